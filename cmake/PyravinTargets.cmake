@@ -1,0 +1,78 @@
+# Helpers shared by every target of our own: warnings, sanitizers and the
+# one-test-executable-per-module convention with CTest labels per area.
+
+set(PYRAVIN_WARNING_FLAGS -Wall -Wextra)
+
+set(PYRAVIN_SANITIZER_FLAGS)
+if(PYRAVIN_SANITIZE)
+    set(PYRAVIN_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+elseif(PYRAVIN_TSAN)
+    set(PYRAVIN_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+endif()
+
+# Applies our warning and sanitizer settings to a target of our own code.
+function(pyravin_configure_target target)
+    target_compile_options(${target} PRIVATE ${PYRAVIN_WARNING_FLAGS} ${PYRAVIN_SANITIZER_FLAGS})
+    if(PYRAVIN_SANITIZER_FLAGS)
+        target_link_options(${target} PUBLIC ${PYRAVIN_SANITIZER_FLAGS})
+    endif()
+endfunction()
+
+# A framework module: one static library built from every source below its folder.
+function(pyravin_add_module name)
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    if(NOT sources)
+        # Header-only so far.
+        add_library(${name} INTERFACE ${headers})
+        target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}/modules")
+        target_link_libraries(${name} INTERFACE Threads::Threads ${ARG_DEPENDS})
+        return()
+    endif()
+    add_library(${name} STATIC ${sources} ${headers})
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/modules")
+    target_link_libraries(${name} PUBLIC Threads::Threads ${ARG_DEPENDS})
+    pyravin_configure_target(${name})
+endfunction()
+
+# One GoogleTest executable for everything under the current folder. Each
+# direct subfolder is an area: its tests carry the area's name as a CTest label.
+function(pyravin_add_test_executable name)
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_compile_definitions(${name} PRIVATE
+        PYRAVIN_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        PYRAVIN_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    pyravin_configure_target(${name})
+
+    file(GLOB areas LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+    foreach(area IN LISTS areas)
+        if(NOT IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${area}")
+            continue()
+        endif()
+        file(GLOB_RECURSE area_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp")
+        if(NOT area_sources)
+            continue()
+        endif()
+        gtest_add_tests(TARGET ${name} SOURCES ${area_sources} TEST_LIST area_tests
+            WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+        if(area_tests)
+            set_tests_properties(${area_tests} PROPERTIES LABELS "${area};${name}" TIMEOUT 300)
+        endif()
+    endforeach()
+endfunction()
+
+# A Google Benchmark executable built from the given sources.
+function(pyravin_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
+    pyravin_configure_target(${name})
+endfunction()

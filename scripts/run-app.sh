@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine, builds the program and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup-debian.sh
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRAVIN_BUILD_TESTS=OFF -DPYRAVIN_BUILD_BENCH=OFF
+cmake --build build -j "$(nproc)" --target marrowind
+exec build/Source/marrowind "$@"

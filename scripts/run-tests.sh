@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine, builds everything and runs every test:
+#   1. the full build (application, modules, tests, benchmarks) and its tests;
+#   2. our code under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   3. the thread hand-over tests (named ...ThreadSafety...) under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup-debian.sh
+
+jobs=$(nproc)
+# Tests never touch the real home folder.
+export PYRAVIN_HOME="${PYRAVIN_HOME:-$(mktemp -d)}"
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+ctest --test-dir build -j "$jobs" --output-on-failure
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPYRAVIN_WITH_JUCE=OFF \
+    -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_SANITIZE=ON
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan -j "$jobs" --output-on-failure
+
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRAVIN_WITH_JUCE=OFF \
+    -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_TSAN=ON
+cmake --build build-tsan -j "$jobs"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" -R ThreadSafety --output-on-failure --no-tests=ignore
