@@ -5,6 +5,6 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup-debian.sh
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRAVIN_BUILD_TESTS=OFF -DPYRAVIN_BUILD_BENCH=OFF
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)" --target marrowind
 exec build/Source/marrowind "$@"

@@ -12,7 +12,7 @@ jobs=$(nproc)
 # Tests never touch the real home folder.
 export PYRAVIN_HOME="${PYRAVIN_HOME:-$(mktemp -d)}"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRAVIN_BUILD_TESTS=ON -DPYRAVIN_BUILD_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure
 
