@@ -72,20 +72,21 @@ void PyravinTriodePlateCurrentModel::calculatePlateCurrentAndDerivatives(double 
                                                                          double& current, double& byVg,
                                                                          double& byVk, double& byVp) const noexcept
 {
+    // Same operation order as the four-lane models, so that both agree to the last bit.
     const Terms t = evaluate(parameters, vg, vk, vp);
-    const double ratio = t.vpk / t.knee;
-    const double ip = ratio * t.qSqrtQ * t.perveance;
+    const double total = t.qSqrtQ * t.perveance;
+    const double ip = t.vpk * total / t.knee;
     if (!(t.q > 0.0) || ip < 0.0)
     {
         current = byVg = byVk = byVp = 0.0;
         return;
     }
+    const double ratio = t.vpk / t.knee;
     const double halfPowerTerm = 1.5 * ratio * t.perveance * t.sqrtQ;
-    const double kneeTerm = t.qSqrtQ * t.perveance - ip;
     current = ip;
-    byVg = ratio * (1.5 * t.sqrtQ * t.perveance * t.slope + t.qSqrtQ * parameters.perveanceSlope);
-    byVk = -(t.vpk * parameters.perveanceSlope * t.qSqrtQ + kneeTerm) / t.knee - (t.slope + 1.0) * halfPowerTerm;
-    byVp = kneeTerm / t.knee + halfPowerTerm;
+    byVg = (1.5 * t.perveance * t.slope * t.sqrtQ + parameters.perveanceSlope * t.qSqrtQ) * t.vpk / t.knee;
+    byVk = -(t.vpk * parameters.perveanceSlope * t.qSqrtQ + (total - ip)) / t.knee - (t.slope + 1.0) * halfPowerTerm;
+    byVp = (total - ip) / t.knee + halfPowerTerm;
 }
 
 } // namespace Pyravin

@@ -74,18 +74,26 @@ void QuadraticToLinearTriodeGridCurrentModel::calculateGridCurrentAndDerivatives
 double QuadraticToLinearTriodeGridCurrentModel::calculateGridCurrentDirect(double& v, double vk, double r,
                                                                            double g) const noexcept
 {
+    // (v - Vg) / r = Ig(Vg - Vk) has one solution, since Ig never falls. Each branch of
+    // the law is solved in closed form and taken where its solution lies in its region:
+    // the source's own distance from the cathode can sit above the knee while the
+    // solution, pulled down by the grid current, lies below it.
     const auto& p = parameters;
     const double d = v - vk;
-    double vg;
-    if (d <= 0.0)
-        vg = v - r * p.c;
-    else if (d >= p.knee)
-        vg = ((p.knee * slope - kneeCurrent) * r + vk * slope * r + v) / (slope * r + 1.0);
-    else
-        vg = (2.0 * p.a * r * vk +
-              std::sqrt(1.0 + 2.0 * p.b * r + (p.b * p.b - 4.0 * p.a * p.c) * r * r + 4.0 * p.a * r * (v - vk)) -
-              p.b * r - 1.0) /
-             (2.0 * p.a * r);
+    double vg = v - r * p.c;
+    if (d > 0.0)
+    {
+        const double linear = ((p.knee * slope - kneeCurrent) * r + vk * slope * r + v) / (slope * r + 1.0);
+        const double quadratic =
+            (2.0 * p.a * r * vk +
+             std::sqrt(1.0 + 2.0 * p.b * r + (p.b * p.b - 4.0 * p.a * p.c) * r * r + 4.0 * p.a * r * (v - vk)) -
+             p.b * r - 1.0) /
+            (2.0 * p.a * r);
+        if (linear - vk >= p.knee)
+            vg = linear;
+        else if (quadratic - vk > 0.0)
+            vg = quadratic;
+    }
     const double current = (v - vg) * g;
     v = vg;
     return current;

@@ -38,7 +38,7 @@ public:
     void calculateGridCurrentAndDerivatives(double vg, double vk, double vp, double& current, double& byVg,
                                             double& byVk, double& byVp) const noexcept override;
 
-    /** Exact solve of the grid node; the region is chosen by v - Vk, not by the solution. */
+    /** Exact solve of the grid node in the region of the law where the solution lies. */
     double calculateGridCurrentDirect(double& v, double vk, double r, double g) const noexcept override;
 
 private:
