@@ -30,13 +30,27 @@ struct ZTransform
     {
         switch (order)
         {
-        case 1: bilinearTransform<T, 1>(sampleRate, analogA, analogB, digitalA, digitalB, order); break;
-        case 2: bilinearTransform<T, 2>(sampleRate, analogA, analogB, digitalA, digitalB, order); break;
-        case 3: bilinearTransform<T, 3>(sampleRate, analogA, analogB, digitalA, digitalB, order); break;
-        case 4: bilinearTransform<T, 4>(sampleRate, analogA, analogB, digitalA, digitalB, order); break;
-        case 5: bilinearTransform<T, 5>(sampleRate, analogA, analogB, digitalA, digitalB, order); break;
-        case 6: bilinearTransform<T, 6>(sampleRate, analogA, analogB, digitalA, digitalB, order); break;
-        default: bilinearTransform<T, 16>(sampleRate, analogA, analogB, digitalA, digitalB, order); break;
+        case 1:
+            bilinearTransform<T, 1>(sampleRate, analogA, analogB, digitalA, digitalB, order);
+            break;
+        case 2:
+            bilinearTransform<T, 2>(sampleRate, analogA, analogB, digitalA, digitalB, order);
+            break;
+        case 3:
+            bilinearTransform<T, 3>(sampleRate, analogA, analogB, digitalA, digitalB, order);
+            break;
+        case 4:
+            bilinearTransform<T, 4>(sampleRate, analogA, analogB, digitalA, digitalB, order);
+            break;
+        case 5:
+            bilinearTransform<T, 5>(sampleRate, analogA, analogB, digitalA, digitalB, order);
+            break;
+        case 6:
+            bilinearTransform<T, 6>(sampleRate, analogA, analogB, digitalA, digitalB, order);
+            break;
+        default:
+            bilinearTransform<T, 16>(sampleRate, analogA, analogB, digitalA, digitalB, order);
+            break;
         }
     }
 
@@ -48,8 +62,8 @@ struct ZTransform
         lower the effective order, so the result is padded with zeros rather than given
         pole-zero pairs at z = -1. */
     template <typename T, int Order>
-    static void bilinearTransform(float sampleRate, const T* analogA, const T* analogB, T* digitalA, T* digitalB,
-                                  int order) noexcept
+    static void bilinearTransform(float sampleRate, const T* analogA, const T* analogB, T* digitalA,
+                                  T* digitalB, int order) noexcept
     {
         T w[Order + 1] = {};
         T p[Order + 1] = {};

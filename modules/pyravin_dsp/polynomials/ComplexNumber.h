@@ -79,12 +79,24 @@ struct ComplexNumber
         return *this *= scale;
     }
 
-    friend constexpr ComplexNumber operator+(ComplexNumber a, const ComplexNumber& b) noexcept { return a += b; }
-    friend constexpr ComplexNumber operator-(ComplexNumber a, const ComplexNumber& b) noexcept { return a -= b; }
-    friend constexpr ComplexNumber operator*(ComplexNumber a, const ComplexNumber& b) noexcept { return a *= b; }
+    friend constexpr ComplexNumber operator+(ComplexNumber a, const ComplexNumber& b) noexcept
+    {
+        return a += b;
+    }
+    friend constexpr ComplexNumber operator-(ComplexNumber a, const ComplexNumber& b) noexcept
+    {
+        return a -= b;
+    }
+    friend constexpr ComplexNumber operator*(ComplexNumber a, const ComplexNumber& b) noexcept
+    {
+        return a *= b;
+    }
     friend constexpr ComplexNumber operator*(ComplexNumber a, T factor) noexcept { return a *= factor; }
     friend constexpr ComplexNumber operator*(T factor, ComplexNumber a) noexcept { return a *= factor; }
-    friend constexpr ComplexNumber operator/(ComplexNumber a, const ComplexNumber& b) noexcept { return a /= b; }
+    friend constexpr ComplexNumber operator/(ComplexNumber a, const ComplexNumber& b) noexcept
+    {
+        return a /= b;
+    }
 
     friend constexpr bool operator==(const ComplexNumber& a, const ComplexNumber& b) noexcept
     {

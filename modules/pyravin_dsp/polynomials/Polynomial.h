@@ -51,7 +51,8 @@ public:
         if (o1 >= 0 && o2 >= 0)
             for (int i = 0; i <= o1; ++i)
                 for (int j = 0; j <= o2; ++j)
-                    product[static_cast<size_t>(i + j)] = other[j] * (*this)[i] + product[static_cast<size_t>(i + j)];
+                    product[static_cast<size_t>(i + j)] =
+                        other[j] * (*this)[i] + product[static_cast<size_t>(i + j)];
         coefficients = std::move(product);
         return *this;
     }

@@ -35,8 +35,8 @@ public:
         const T beta1 = this->digitalB[1] / a0;
         const T alpha1 = this->digitalA[1] / a0;
         const T cosW = std::cos(w);
-        const T ratio = (beta0 * beta0 + beta1 * beta1 + T(2) * beta0 * beta1 * cosW)
-                        / (T(1) + alpha1 * alpha1 + T(2) * alpha1 * cosW);
+        const T ratio = (beta0 * beta0 + beta1 * beta1 + T(2) * beta0 * beta1 * cosW) /
+                        (T(1) + alpha1 * alpha1 + T(2) * alpha1 * cosW);
         T magnitude = std::sqrt(std::abs(ratio));
         if (ratio < T(0))
             magnitude = -magnitude;

@@ -40,7 +40,8 @@ public:
     T getGainAtFrequency(T w, bool inDecibels) const noexcept override
     {
         const T a0 = this->digitalA[0];
-        const T beta0 = this->digitalB[0] / a0, beta1 = this->digitalB[1] / a0, beta2 = this->digitalB[2] / a0;
+        const T beta0 = this->digitalB[0] / a0, beta1 = this->digitalB[1] / a0,
+                beta2 = this->digitalB[2] / a0;
         const T alpha1 = this->digitalA[1] / a0, alpha2 = this->digitalA[2] / a0;
         const T sinHalf = std::sin(w * T(0.5));
         const T phi = sinHalf * sinHalf * T(4);

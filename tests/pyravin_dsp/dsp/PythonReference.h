@@ -14,7 +14,8 @@ namespace PyravinTest
     standard output, each as a little-endian int64 count followed by that many float64 values. */
 inline std::vector<std::vector<double>> runPythonReference(const std::string& command)
 {
-    const std::string script = std::string(PYRAVIN_TEST_SOURCE_DIR) + "/tests/pyravin_dsp/dsp/reference/dsp_reference.py";
+    const std::string script =
+        std::string(PYRAVIN_TEST_SOURCE_DIR) + "/tests/pyravin_dsp/dsp/reference/dsp_reference.py";
     const std::string line = "/usr/bin/python3 '" + script + "' " + command;
     FILE* pipe = popen(line.c_str(), "r");
     if (pipe == nullptr)
