@@ -556,11 +556,26 @@ void OouraFFTProcessor::inverseSplit(T* out, const T* re, const T* im) noexcept
         out[j] = static_cast<T>(a[j] * s);
 }
 
-void OouraFFTProcessor::fft(const float* in, float* out) noexcept { forwardInterleaved(in, out); }
-void OouraFFTProcessor::fft(const float* in, float* re, float* im) noexcept { forwardSplit(in, re, im); }
-void OouraFFTProcessor::ifft(float* out, const float* re, const float* im) noexcept { inverseSplit(out, re, im); }
-void OouraFFTProcessor::fft(const double* in, double* out) noexcept { forwardInterleaved(in, out); }
-void OouraFFTProcessor::fft(const double* in, double* re, double* im) noexcept { forwardSplit(in, re, im); }
+void OouraFFTProcessor::fft(const float* in, float* out) noexcept
+{
+    forwardInterleaved(in, out);
+}
+void OouraFFTProcessor::fft(const float* in, float* re, float* im) noexcept
+{
+    forwardSplit(in, re, im);
+}
+void OouraFFTProcessor::ifft(float* out, const float* re, const float* im) noexcept
+{
+    inverseSplit(out, re, im);
+}
+void OouraFFTProcessor::fft(const double* in, double* out) noexcept
+{
+    forwardInterleaved(in, out);
+}
+void OouraFFTProcessor::fft(const double* in, double* re, double* im) noexcept
+{
+    forwardSplit(in, re, im);
+}
 void OouraFFTProcessor::ifft(double* out, const double* re, const double* im) noexcept
 {
     inverseSplit(out, re, im);

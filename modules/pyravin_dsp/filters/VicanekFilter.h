@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pyravin_core/containers/Array.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -80,6 +82,8 @@ struct VicanekFilter
 
     void resetMemory() noexcept { x1 = x2 = y1 = y2 = 0; }
 
+    bool operator==(const VicanekFilter&) const = default;
+
     class Chain;
 
 private:
@@ -159,8 +163,10 @@ private:
         case firstOrderLowShelf:
         {
             const double w0Squared = w0 * w0;
-            const double cp = shelfCoefficient(type == firstOrderHighShelf ? 1.0 / (w0Squared * g) : g / w0Squared);
-            const double cz = shelfCoefficient(type == firstOrderHighShelf ? g / w0Squared : 1.0 / (w0Squared * g));
+            const double cp =
+                shelfCoefficient(type == firstOrderHighShelf ? 1.0 / (w0Squared * g) : g / w0Squared);
+            const double cz =
+                shelfCoefficient(type == firstOrderHighShelf ? g / w0Squared : 1.0 / (w0Squared * g));
             b0 = (type == firstOrderHighShelf ? 1.0 : g) * (1.0 + cp) / (1.0 + cz);
             a1 = cp;
             a2 = 0;
@@ -184,7 +190,8 @@ private:
     {
         const double A = std::pow(10.0, static_cast<double>(20.0f * std::log10(gain)) / 40.0);
         const float limited = std::min({frequency, maxShelfFrequency, maxFrequencyRatio * sampleRate});
-        const double w = 2.0 * std::numbers::pi * static_cast<double>(limited) / static_cast<double>(sampleRate);
+        const double w =
+            2.0 * std::numbers::pi * static_cast<double>(limited) / static_cast<double>(sampleRate);
         const double alpha = std::sin(w) / static_cast<double>(2.0f * Q);
         const double s = 2.0 * std::sqrt(A) * alpha;
         const double c = std::cos(w);
@@ -213,6 +220,50 @@ private:
         b1 /= norm;
         b2 /= norm;
         a0 = 1;
+    }
+};
+
+} // namespace Pyravin
+
+namespace Pyravin
+{
+
+/** Several matched filters in series over a block: the first filters from in to out, every
+    further one filters out in place. */
+template <typename T>
+class VicanekFilter<T>::Chain : public Array<VicanekFilter<T>>
+{
+public:
+    void process(const T* in, T* out, int n) noexcept
+    {
+        if (n <= 0 || this->size() == 0)
+            return;
+        processOne((*this)[0], in, out, n);
+        for (int f = 1; f < this->size(); ++f)
+            processOne((*this)[f], out, out, n);
+    }
+
+private:
+    /** The recurrence with the memories in locals for the block. */
+    static void processOne(VicanekFilter<T>& f, const T* in, T* out, int n) noexcept
+    {
+        const double b0 = f.b0, b1 = f.b1, b2 = f.b2, a1 = f.a1, a2 = f.a2;
+        const double wet = static_cast<double>(f.mix), dry = static_cast<double>(1.0f - f.mix);
+        double x1 = f.x1, x2 = f.x2, y1 = f.y1, y2 = f.y2;
+        for (int i = 0; i < n; ++i)
+        {
+            const double x = static_cast<double>(in[i]);
+            const double y = ((b1 * x1 + b0 * x) + b2 * x2) - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            out[i] = static_cast<T>(x * dry + y * wet);
+        }
+        f.x1 = x1;
+        f.x2 = x2;
+        f.y1 = y1;
+        f.y2 = y2;
     }
 };
 

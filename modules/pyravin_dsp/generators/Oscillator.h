@@ -52,11 +52,21 @@ public:
         double value = 0;
         switch (waveform)
         {
-        case sine: value = std::sin(2.0 * std::numbers::pi * p); break;
-        case square: value = p < 0.5 ? 1.0 : -1.0; break;
-        case risingSaw: value = 2.0 * p - 1.0; break;
-        case fallingSaw: value = 1.0 - 2.0 * p; break;
-        case triangle: value = p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p; break;
+        case sine:
+            value = std::sin(2.0 * std::numbers::pi * p);
+            break;
+        case square:
+            value = p < 0.5 ? 1.0 : -1.0;
+            break;
+        case risingSaw:
+            value = 2.0 * p - 1.0;
+            break;
+        case fallingSaw:
+            value = 1.0 - 2.0 * p;
+            break;
+        case triangle:
+            value = p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p;
+            break;
         case random:
         {
             randomState = randomState * 663608941u;
@@ -68,7 +78,8 @@ public:
             value = lastRandomValue;
             break;
         }
-        default: break;
+        default:
+            break;
         }
 
         phase += increment;

@@ -22,7 +22,8 @@ TEST(OouraFFTProcessor, MatchesNumpyRfftInBothPackingsFromSize2To65536)
         const auto& im = data[c + 2];
         const size_t n = x.size();
         fft.initialize(n);
-        const double tolerance = 1e-12 * std::sqrt(static_cast<double>(n)) * std::log2(static_cast<double>(n) + 1);
+        const double tolerance =
+            1e-12 * std::sqrt(static_cast<double>(n)) * std::log2(static_cast<double>(n) + 1);
 
         std::vector<double> splitRe(n / 2 + 1), splitIm(n / 2 + 1), interleaved(n + 2);
         fft.fft(x.data(), splitRe.data(), splitIm.data());

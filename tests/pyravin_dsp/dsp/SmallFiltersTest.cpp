@@ -1,6 +1,6 @@
 #include "pyravin_dsp/filters/DCFilter.h"
-#include "pyravin_dsp/filters/SpeakerResonanceFilter.h"
 #include "pyravin_dsp/filters/IIRFilterAnalyzer.h"
+#include "pyravin_dsp/filters/SpeakerResonanceFilter.h"
 #include "pyravin_dsp/generators/Oscillator.h"
 
 #include <gtest/gtest.h>
@@ -120,8 +120,10 @@ TEST(SpeakerResonanceFilter, DCGainAndResonancePeak)
         double peakDb = -100, peakHz = 0;
         for (double hz = 20; hz < 300; hz += 0.5)
         {
-            const double db = 20 * std::log10(
-                                       IIRFilterAnalyzer::getDiscreteTimeFrequencyResponse(a, b, 4, hz, double(rate)).abs());
+            const double db =
+                20 *
+                std::log10(
+                    IIRFilterAnalyzer::getDiscreteTimeFrequencyResponse(a, b, 4, hz, double(rate)).abs());
             if (db > peakDb)
             {
                 peakDb = db;

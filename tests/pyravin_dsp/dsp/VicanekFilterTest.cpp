@@ -18,7 +18,8 @@ double magnitude(const VicanekFilter<T>& f, double hz)
     return std::abs((f.b0 + f.b1 * z1 + f.b2 * z2) / (f.a0 + f.a1 * z1 + f.a2 * z2));
 }
 
-VicanekFilter<double> make(int type, float frequency, float q = 0.7071f, float gain = 2.0f, float rate = 44100.0f)
+VicanekFilter<double> make(int type, float frequency, float q = 0.7071f, float gain = 2.0f,
+                           float rate = 44100.0f)
 {
     VicanekFilter<double> f;
     f.sampleRate = rate;
@@ -52,17 +53,26 @@ TEST(VicanekFilter, MagnitudesOfEachDesign)
         double hz, expected, tolerance;
     };
     const Case cases[] = {
-        {F::highPass, 1000, 0.7071, 1e-4},    {F::highPass, 0, 0, 1e-9},
-        {F::bandPass, 1000, 1, 1e-9},          {F::bandPass, 0, 0, 1e-9},
-        {F::peakingConstantQ, 1000, 2, 1e-9}, {F::peakingConstantQ, 0, 1, 1e-9},
-        {F::peaking, 1000, 2, 1e-9},          {F::peaking, 22050, 1.01, 1e-3},
-        {F::firstOrderHighShelf, 0, 1, 1e-12}, {F::firstOrderHighShelf, 1000, 1.07, 0.01},
-        {F::firstOrderHighShelf, 22050, 1.97, 0.01}, {F::firstOrderLowShelf, 0, 2, 1e-12},
-        {F::cookbookHighShelf, 0, 1, 1e-9},   {F::cookbookHighShelf, 22050, 2, 1e-6},
-        {F::cookbookLowShelf, 0, 2, 1e-6},    {F::cookbookLowShelf, 22050, 1, 1e-9},
+        {F::highPass, 1000, 0.7071, 1e-4},
+        {F::highPass, 0, 0, 1e-9},
+        {F::bandPass, 1000, 1, 1e-9},
+        {F::bandPass, 0, 0, 1e-9},
+        {F::peakingConstantQ, 1000, 2, 1e-9},
+        {F::peakingConstantQ, 0, 1, 1e-9},
+        {F::peaking, 1000, 2, 1e-9},
+        {F::peaking, 22050, 1.01, 1e-3},
+        {F::firstOrderHighShelf, 0, 1, 1e-12},
+        {F::firstOrderHighShelf, 1000, 1.07, 0.01},
+        {F::firstOrderHighShelf, 22050, 1.97, 0.01},
+        {F::firstOrderLowShelf, 0, 2, 1e-12},
+        {F::cookbookHighShelf, 0, 1, 1e-9},
+        {F::cookbookHighShelf, 22050, 2, 1e-6},
+        {F::cookbookLowShelf, 0, 2, 1e-6},
+        {F::cookbookLowShelf, 22050, 1, 1e-9},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(magnitude(make(c.type, 1000), c.hz), c.expected, c.tolerance) << "type " << c.type << " at " << c.hz;
+        EXPECT_NEAR(magnitude(make(c.type, 1000), c.hz), c.expected, c.tolerance)
+            << "type " << c.type << " at " << c.hz;
 
     // A cut keeps its centre gain.
     EXPECT_NEAR(magnitude(make(F::peaking, 1000, 0.7071f, 0.5f), 1000), 0.5, 1e-9);
@@ -123,4 +133,21 @@ TEST(VicanekFilter, MixAndCriticalDamping)
     for (int i = 0; i < 48000; ++i)
         y = cabinet.process(1.0f);
     EXPECT_NEAR(y, 0.0f, 1e-4f);
+}
+
+TEST(VicanekFilterChain, RunsFiltersInSeriesAndKeepsTheirMemories)
+{
+    VicanekFilter<double>::Chain chain;
+    chain.insertLast(make(VicanekFilter<double>::peaking, 100));
+    chain.insertLast(make(VicanekFilter<double>::firstOrderLowShelf, 500));
+    auto first = make(VicanekFilter<double>::peaking, 100);
+    auto second = make(VicanekFilter<double>::firstOrderLowShelf, 500);
+
+    double in[64], out[64];
+    for (int i = 0; i < 64; ++i)
+        in[i] = std::sin(0.05 * i) + (i == 3 ? 1.0 : 0.0);
+    chain.process(in, out, 40);
+    chain.process(in + 40, out + 40, 24);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_NEAR(out[i], second.process(first.process(in[i])), 1e-15) << i;
 }
