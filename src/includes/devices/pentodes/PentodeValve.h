@@ -33,6 +33,7 @@ public:
     PentodeValve& operator=(const PentodeValve&) = delete;
 
     PentodeModel& getModel() noexcept { return model; }
+    const PentodeModel& getModel() const noexcept { return model; }
     const KorenPentodePlateCurrentModel& getPlateModel() const noexcept { return plate; }
     const KorenPentodeScreenCurrentModel& getScreenModel() const noexcept { return screen; }
     const ZoelzerPentodeGridCurrentModel& getGridModel() const noexcept { return grid; }
