@@ -47,7 +47,8 @@ PentodeStageComponents parseComponents(const std::string& text)
     }
     if (count != 9)
         fail("nine component values expected in '" + text + "'");
-    return {values[0], values[1], values[2], values[3], values[4], values[5], values[6], values[7], values[8]};
+    return {values[0], values[1], values[2], values[3], values[4],
+            values[5], values[6], values[7], values[8]};
 }
 } // namespace
 
@@ -75,12 +76,13 @@ int main(int argc, char** argv)
     components.pull =
         options.count("pull-components") ? parseComponents(options["pull-components"]) : components.push;
 
-    const auto tables = PentodeCurveGenerator::generatePushPull(static_cast<PentodeType::Value>(type), components);
+    const auto tables =
+        PentodeCurveGenerator::generatePushPull(static_cast<PentodeType::Value>(type), components);
 
     std::ostringstream text;
     PentodeCurveGenerator::writeHeader(text, tables, options["namespace"], options["prefix"],
-                                       "Output-valve curves of valve type " + options["type"] + ", components " +
-                                           options["components"] + ".");
+                                       "Output-valve curves of valve type " + options["type"] +
+                                           ", components " + options["components"] + ".");
     std::ofstream file(options["output"], std::ios::binary);
     file << text.str();
     file.close();

@@ -1,5 +1,5 @@
-#include "devices/pentodes/PentodeValve.h"
 #include "devices/stages/BasePentodeStage.h"
+#include "devices/pentodes/PentodeValve.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,8 @@ TEST(BasePentodeStage, NonFiniteDriveKeepsTheOperatingPoint)
 {
     PentodeValve valve(PentodeType::SixL6GC, PentodeValve::Side::push);
     const BasePentodeStage stage(valve.getModel(), outputStage, 176400);
-    for (const double drive : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    for (const double drive :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
     {
         PentodeStageStatus status = stage.getStaticStatus();
         stage.polarizeAC(drive, status);
@@ -92,8 +93,10 @@ TEST(BasePentodeStage, SweepSpansTheDriveRangeOfEachValve)
         EXPECT_LT(tables.outputVoltage.back(), 5.0);
         for (std::size_t k = 1; k < tables.x.size(); ++k)
         {
-            ASSERT_LE(tables.outputVoltage[k], tables.outputVoltage[k - 1]) << "plate voltage falls with drive";
-            ASSERT_GE(tables.screenCurrent[k], tables.screenCurrent[k - 1]) << "screen current rises with drive";
+            ASSERT_LE(tables.outputVoltage[k], tables.outputVoltage[k - 1])
+                << "plate voltage falls with drive";
+            ASSERT_GE(tables.screenCurrent[k], tables.screenCurrent[k - 1])
+                << "screen current rises with drive";
         }
     }
 }

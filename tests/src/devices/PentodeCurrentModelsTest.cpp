@@ -45,10 +45,12 @@ TEST(PentodeCurrentModels, DerivativesOfEveryTableRowMatchCentralDifferences)
             for (const Voltages& v : operatingPoints)
             {
                 SCOPED_TRACE(testing::Message() << "type " << type << " at Vg " << v[0] << ", Vp " << v[3]);
-                const auto ip = [&](const Voltages& w) { return plate.calculatePlateCurrent(w[0], w[1], w[2], w[3]); };
+                const auto ip = [&](const Voltages& w)
+                { return plate.calculatePlateCurrent(w[0], w[1], w[2], w[3]); };
                 const auto is = [&](const Voltages& w)
                 { return screen.calculateScreenCurrent(w[0], w[1], w[2], w[3]); };
-                const auto ig = [&](const Voltages& w) { return grid.calculateGridCurrent(w[0], w[1], w[2], w[3]); };
+                const auto ig = [&](const Voltages& w)
+                { return grid.calculateGridCurrent(w[0], w[1], w[2], w[3]); };
                 const auto [vg, vk, vs, vp] = v;
                 expectDerivative(ip, plate.calculatePlateCurrent1stDerivativeByVg(vg, vk, vs, vp), v, 0);
                 expectDerivative(ip, plate.calculatePlateCurrent1stDerivativeByVk(vg, vk, vs, vp), v, 1);
@@ -88,7 +90,8 @@ TEST(PentodeCurrentModels, CutOffGivesExactZeros)
     EXPECT_EQ(dg, 0.0);
     EXPECT_EQ(dk + 0.0, 0.0);
 
-    valve.getScreenModel().calculateScreenCurrentAndDerivatives(-60, 0, 100, 300, i, dg, dk, ds, dp); // t <= 0
+    valve.getScreenModel().calculateScreenCurrentAndDerivatives(-60, 0, 100, 300, i, dg, dk, ds,
+                                                                dp); // t <= 0
     for (const double value : {i, dg, dk, ds, dp})
         EXPECT_EQ(value + 0.0, 0.0);
 
@@ -104,7 +107,8 @@ TEST(PentodeCurrentModels, ValveTableScalesPushAndPullAroundNominal)
     EXPECT_EQ(push.getPlateModel().getParameters(), 11.0 * 1.025);
     EXPECT_DOUBLE_EQ(push.getPlateModel().getParameters(), 11.275);
     EXPECT_DOUBLE_EQ(pull.getPlateModel().getParameters(), 10.725);
-    // The grid law of every row: nominal {3.263e-4, 11.99, 1.156, 0}, push {0.0003344575, 12.28975, 1.1849, 0}.
+    // The grid law of every row: nominal {3.263e-4, 11.99, 1.156, 0}, push {0.0003344575, 12.28975, 1.1849,
+    // 0}.
     const PentodeValve sixL6(PentodeType::SixL6GC, PentodeValve::Side::push);
     const ZoelzerPentodeGridCurrentModel expectedGrid(0.0003344575, 12.28975, 1.1849, 0);
     EXPECT_DOUBLE_EQ(sixL6.getGridModel().calculateGridCurrent(1.0, 0, 0, 0),

@@ -1,6 +1,6 @@
+#include "devices/stages/PentodeCurveGenerator.h"
 #include "devices/pentodes/PentodeValve.h"
 #include "devices/stages/BasePentodeStage.h"
-#include "devices/stages/PentodeCurveGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,10 @@ std::vector<double> readArray(const std::string& header, const std::string& name
 class PentodeCurveGeneratorTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { tables = PentodeCurveGenerator::generatePushPull(PentodeType::SixL6GC, sixL6Pair); }
+    static void SetUpTestSuite()
+    {
+        tables = PentodeCurveGenerator::generatePushPull(PentodeType::SixL6GC, sixL6Pair);
+    }
     static PentodeCurveGenerator::PushPullTables tables;
 };
 

@@ -30,7 +30,8 @@ struct PushPullTables
 PentodeStageCurveTables generate(PentodeModel& model, const PentodeStageComponents& components);
 
 /** Tables of both valves of a push-pull pair of one valve type of the valve table. */
-PushPullTables generatePushPull(PentodeType::Value type, const PushPullPentodeCoupledStagesComponents& components);
+PushPullTables generatePushPull(PentodeType::Value type,
+                                const PushPullPentodeCoupledStagesComponents& components);
 
 /**
     Writes the tables as a C++ header of constexpr arrays in namespace Pyravin::space:
@@ -38,8 +39,8 @@ PushPullTables generatePushPull(PentodeType::Value type, const PushPullPentodeCo
     prefix_grid_current_push_x and _y, the same for pull, and a _count for each pair.
     Values are written with 17 significant digits, so they read back exactly.
 */
-void writeHeader(std::ostream& out, const PushPullTables& tables, const std::string& space, const std::string& prefix,
-                 const std::string& comment);
+void writeHeader(std::ostream& out, const PushPullTables& tables, const std::string& space,
+                 const std::string& prefix, const std::string& comment);
 
 } // namespace PentodeCurveGenerator
 
