@@ -335,7 +335,7 @@ TEST(MidiLearnHandlerThreadSafetyTest, CompletingWhileAnotherThreadApplies)
                 }
         });
 
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; !done; ++i)
     {
         handler.setPresetBindingMinValue(i % 4, 0.25f);
         handler.removePresetBinding(i % 4, {MidiMessageType::ControlChange, static_cast<uint8_t>(i % 8)});
