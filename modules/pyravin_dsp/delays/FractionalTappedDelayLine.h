@@ -1,0 +1,78 @@
+#pragma once
+
+#include "pyravin_core/memory/AlignedVector.h"
+#include "pyravin_dsp/delays/DelayLine.h"
+
+#include <algorithm>
+
+namespace Pyravin
+{
+
+/**
+ * Multi-tap delay: one ring read at any number of fractional distances, each with a gain, whose
+ * weighted sum is the output (the output taps of a Dattorro-style plate reverb). Tap delays are held
+ * in samples and follow sample-rate changes through their duration in milliseconds.
+ */
+template <typename T>
+class FractionalTappedDelayLine
+{
+public:
+    FractionalTappedDelayLine(int delaySamples, float sampleRate) : line(delaySamples, sampleRate)
+    {
+        tapDelays.resize(initialTapCapacity);
+        tapGains.resize(initialTapCapacity);
+    }
+
+    virtual ~FractionalTappedDelayLine() = default;
+
+    /** Adds a tap at delayMillis (negative counts as 0); configuration only, may allocate. */
+    void addTap(double delayMillis, double gain)
+    {
+        if (numTaps == tapDelays.getCount())
+        {
+            tapDelays.resize(2 * numTaps);
+            tapGains.resize(2 * numTaps);
+        }
+        tapDelays[numTaps] = std::max(0.0, static_cast<double>(line.getSampleRate()) * delayMillis / 1000.0);
+        tapGains[numTaps] = gain;
+        ++numTaps;
+    }
+
+    /** Sum of the taps read before x enters the line: a tap of 1 sample returns the previous input. */
+    T processTapped(T x) noexcept
+    {
+        const double* delays = tapDelays.getData();
+        const double* gains = tapGains.getData();
+        T y = 0;
+        for (int i = 0; i < numTaps; ++i)
+            y += static_cast<T>(gains[i]) * line.getFractional(static_cast<T>(delays[i]));
+        line.write(x);
+        line.advance();
+        return y;
+    }
+
+    void setSampleRate(float rate)
+    {
+        const double oldRate = line.getSampleRate();
+        for (int i = 0; i < numTaps; ++i)
+            tapDelays[i] = std::max(0.0, std::max(0.0, tapDelays[i] * 1000.0 / oldRate) * rate / 1000.0);
+        line.setSampleRate(rate);
+    }
+
+    int getNumTaps() const noexcept { return numTaps; }
+    double getTapDelaySamples(int tap) const noexcept { return tapDelays[tap]; }
+    double getTapGain(int tap) const noexcept { return tapGains[tap]; }
+    int getTapCapacity() const noexcept { return tapDelays.getCount(); }
+    DelayLine<T>& getLine() noexcept { return line; }
+    const DelayLine<T>& getLine() const noexcept { return line; }
+
+private:
+    static constexpr int initialTapCapacity = 16;
+
+    DelayLine<T> line;
+    Vector<double> tapDelays;
+    Vector<double> tapGains;
+    int numTaps = 0;
+};
+
+} // namespace Pyravin
