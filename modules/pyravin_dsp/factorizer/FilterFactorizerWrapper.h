@@ -2,6 +2,7 @@
 
 #include "pyravin_core/containers/AutoPointer.h"
 #include "pyravin_core/containers/ObjectAllocator.h"
+#include "pyravin_core/threads/ConcurrentObject.h"
 #include "pyravin_dsp/filters/ZTransform.h"
 #include "pyravin_dsp/polynomials/ComplexNumber.h"
 #include "pyravin_dsp/polynomials/FixedOrderPolynomial.h"
@@ -12,7 +13,6 @@
 #include "pyravin_dsp/sections/TZeroOrderFilter.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -29,7 +29,7 @@ namespace Pyravin
     rounding, while each section keeps the small coefficient range that a direct form of order 10
     cannot.
 
-    New coefficients are published by the control side into a triple buffer and adopted by the audio
+    New coefficients are published by the control side through a triple buffer and adopted by the audio
     thread at its next processing call, which refactorises there: the new cascade is built in a second
     chain of sections taken from fixed pools, inherits the signal memory of the running sections (also
     across splits of a second-order section into two first-order ones and merges of two into one) and
@@ -94,10 +94,6 @@ public:
         const double rate = static_cast<double>(filter->getSampleRate());
         crossfadeLength = static_cast<int32_t>(std::ceil(rate * 10.0 / 1000.0));
         sampleRate = static_cast<float>(rate);
-
-        currentCoefficients = coefficientBuffers[0];
-        spareCoefficients = coefficientBuffers[1];
-        pendingCoefficients.store(2, std::memory_order_relaxed);
 
         std::fill(std::begin(pairing), std::end(pairing), -1);
         std::fill(std::begin(previousPairing), std::end(previousPairing), -1);
@@ -190,16 +186,8 @@ public:
     /** Hands the filter's present analog coefficients to the audio side. One control thread at a time. */
     void publishCoefficients() noexcept
     {
-        T* spare = spareCoefficients;
-        for (int i = 0; i <= Order; ++i)
-        {
-            spare[i] = filter->analogB[i];
-            spare[Order + 1 + i] = filter->analogA[i];
-        }
-
-        const uint32_t published = bufferIndexOf(spare) | freshFlag;
-        const uint32_t previous = pendingCoefficients.exchange(published, std::memory_order_acq_rel);
-        spareCoefficients = coefficientBuffers[previous & indexMask];
+        copyFilterCoefficients(coefficientSets.getSpare().values);
+        coefficientSets.publish();
     }
 
     /** Sets one parameter of the wrapped filter and publishes the result when it changed the
@@ -246,16 +234,12 @@ public:
     //==============================================================================
     // Factorization steps
 
-    /** The initial factorization: reads the filter's coefficients into both published buffers and
-        builds the first cascade without crossfade or memory transfer. */
+    /** The initial factorization: reads the filter's coefficients into the audio side's set and builds
+        the first cascade without crossfade or memory transfer. */
     void factorize() noexcept
     {
-        for (auto* buffer : coefficientBuffers)
-            for (int i = 0; i <= Order; ++i)
-            {
-                buffer[i] = filter->analogB[i];
-                buffer[Order + 1 + i] = filter->analogA[i];
-            }
+        currentCoefficients = coefficientSets.getCurrent().values;
+        copyFilterCoefficients(currentCoefficients);
 
         if (!buildCascade(false))
         {
@@ -753,35 +737,27 @@ public:
     T crossfadePosition = T(0);
     bool flag;
 
-    /** Three complete coefficient sets (b0..bN, a0..aN) forming a triple buffer between one control
-        thread and the audio thread: the control side fills spareCoefficients, the audio side reads
-        currentCoefficients, and pendingCoefficients holds the index of the third buffer together
-        with freshFlag while that buffer holds a set not yet adopted. Publishing and adopting are single
-        atomic exchanges, so a set is always adopted whole and only the latest one is adopted. */
-    T coefficientBuffers[3][numCoefficients] = {};
-    T* currentCoefficients;
-    std::atomic<uint32_t> pendingCoefficients;
-    T* spareCoefficients;
+    /** One complete set of analog coefficients: the numerator b0..bN, then the denominator a0..aN. */
+    struct CoefficientSet
+    {
+        T values[numCoefficients] = {};
+    };
 
-    static constexpr uint32_t indexMask = 3u;
-    static constexpr uint32_t freshFlag = 4u;
+    /** Sets published by the control side and adopted whole by the audio side, only the latest of them. */
+    ConcurrentObject<CoefficientSet> coefficientSets;
+
+    /** The set the active cascade was built from; audio side only. */
+    T* currentCoefficients = nullptr;
 
 private:
     //==============================================================================
     void adoptPublishedCoefficients() noexcept
     {
-        if (crossfading || (pendingCoefficients.load(std::memory_order_relaxed) & freshFlag) == 0)
+        if (crossfading || !coefficientSets.hasNewState())
             return;
 
-        const uint32_t published =
-            pendingCoefficients.exchange(bufferIndexOf(currentCoefficients), std::memory_order_acq_rel);
-        currentCoefficients = coefficientBuffers[published & indexMask];
+        currentCoefficients = coefficientSets.acquire().values;
         updateFactorization();
-    }
-
-    uint32_t bufferIndexOf(const T* buffer) const noexcept
-    {
-        return static_cast<uint32_t>((buffer - coefficientBuffers[0]) / numCoefficients);
     }
 
     void copyFilterCoefficients(T* destination) const noexcept

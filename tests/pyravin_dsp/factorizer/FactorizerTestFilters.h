@@ -4,12 +4,15 @@
 #include "pyravin_dsp/filters/ParametricIIRFilter.h"
 
 #include <cmath>
-#include <initializer_list>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace Pyravin::FactorizerTest
 {
+
+/** Analog coefficients, lowest power of s first. */
+using Coefficients = std::vector<double>;
 
 /** A filter whose analog coefficients a test writes directly (lowest power of s first); its one
     parameter, when set, scales the numerator by the parameter value. */
@@ -17,14 +20,14 @@ template <int N>
 class AnalogFilter : public ParametricIIRFilter<double, N, 1>
 {
 public:
-    AnalogFilter(float rate, std::initializer_list<double> b, std::initializer_list<double> a)
+    AnalogFilter(float rate, const Coefficients& b, const Coefficients& a)
         : ParametricIIRFilter<double, N, 1>(rate)
     {
         set(b, a);
         std::copy(std::begin(this->analogB), std::end(this->analogB), std::begin(baseNumerator));
     }
 
-    void set(std::initializer_list<double> b, std::initializer_list<double> a)
+    void set(const Coefficients& b, const Coefficients& a)
     {
         std::fill(std::begin(this->analogB), std::end(this->analogB), 0.0);
         std::fill(std::begin(this->analogA), std::end(this->analogA), 0.0);

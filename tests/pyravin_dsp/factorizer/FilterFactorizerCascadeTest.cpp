@@ -91,8 +91,7 @@ TEST(FilterFactorizerCascade, SectionsShareTheGainByOrderWithItsSignOnTheFirst)
     for (const auto& c : cases)
     {
         // H(s) = b0 / (s^2 + 5s + 4): poles -1 and -4.
-        auto w = makeWrapper<AnalogFilter<4>>(44100.0f, std::initializer_list<double>{c.b0},
-                                              std::initializer_list<double>{4.0, 5.0, 1.0});
+        auto w = makeWrapper<AnalogFilter<4>>(44100.0f, Coefficients{c.b0}, Coefficients{4.0, 5.0, 1.0});
         ASSERT_EQ(w->activeCount, 2);
         const auto& first = *w->activeChain[0];
         const auto& second = *w->activeChain[1];
@@ -112,14 +111,14 @@ TEST(FilterFactorizerCascade, QuadraticDenominatorAlwaysTakesASecondOrderSection
 {
     struct Case
     {
-        std::initializer_list<double> b;
+        Coefficients b;
         int numeratorSize;
     };
     // Denominator s^2 + 200 s + 1e6: one conjugate pair.
     const Case cases[] = {{{1e6}, 1}, {{1e6, 10.0}, 2}, {{1e6, 10.0, 1.0}, 3}};
     for (const auto& c : cases)
     {
-        auto w = makeWrapper<AnalogFilter<4>>(44100.0f, c.b, std::initializer_list<double>{1e6, 200.0, 1.0});
+        auto w = makeWrapper<AnalogFilter<4>>(44100.0f, c.b, Coefficients{1e6, 200.0, 1.0});
         ASSERT_EQ(w->activeCount, 1);
         const auto& section = *w->activeChain[0];
         EXPECT_EQ(section.order, 2);
@@ -131,8 +130,7 @@ TEST(FilterFactorizerCascade, QuadraticDenominatorAlwaysTakesASecondOrderSection
 
 TEST(FilterFactorizerCascade, ConstantFilterRunsAsItsGainInBothForms)
 {
-    auto w = makeWrapper<AnalogFilter<4>>(44100.0f, std::initializer_list<double>{3.0},
-                                          std::initializer_list<double>{2.0});
+    auto w = makeWrapper<AnalogFilter<4>>(44100.0f, Coefficients{3.0}, Coefficients{2.0});
     EXPECT_EQ(w->activeCount, 0);
     EXPECT_EQ(w->activeChain[0], &w->gainSection);
     EXPECT_EQ(w->process(2.0), 3.0);
@@ -148,7 +146,7 @@ TEST(FilterFactorizerCascade, NumeratorDegreeIsItsHighestNonZeroCoefficient)
 {
     struct Case
     {
-        std::initializer_list<double> b;
+        Coefficients b;
         int expectedSections;
         int firstSectionNumeratorSize;
     };
@@ -162,7 +160,7 @@ TEST(FilterFactorizerCascade, NumeratorDegreeIsItsHighestNonZeroCoefficient)
     };
     for (const auto& c : cases)
     {
-        auto w = makeWrapper<AnalogFilter<4>>(44100.0f, c.b, std::initializer_list<double>{1e5, 1100.0, 1.0});
+        auto w = makeWrapper<AnalogFilter<4>>(44100.0f, c.b, Coefficients{1e5, 1100.0, 1.0});
         ASSERT_EQ(w->activeCount, c.expectedSections);
         if (c.expectedSections == 0)
         {

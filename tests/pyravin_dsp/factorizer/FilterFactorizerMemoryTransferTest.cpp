@@ -86,8 +86,7 @@ TEST(FilterFactorizerMemoryTransfer, NewCascadeContinuesTheOldOutput)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto w = makeWrapper<AnalogFilter<4>>(44100.0f, std::initializer_list<double>{1.0},
-                                              std::initializer_list<double>{1.0, 1.0});
+        auto w = makeWrapper<AnalogFilter<4>>(44100.0f, Coefficients{1.0}, Coefficients{1.0, 1.0});
 
         std::vector<std::unique_ptr<Section>> owned;
         std::vector<Section*> before, after;
@@ -121,8 +120,7 @@ TEST(FilterFactorizerMemoryTransfer, NewCascadeContinuesTheOldOutput)
 
 TEST(FilterFactorizerMemoryTransfer, MergeTakesInputOfTheFirstAndOutputOfTheSecondSection)
 {
-    auto w = makeWrapper<AnalogFilter<4>>(44100.0f, std::initializer_list<double>{1.0},
-                                          std::initializer_list<double>{1.0, 1.0});
+    auto w = makeWrapper<AnalogFilter<4>>(44100.0f, Coefficients{1.0}, Coefficients{1.0, 1.0});
     auto p = makeSection(low1000), q = makeSection(low5000), merged = makeSection(lowPair);
     for (int k = 1; k <= 2; ++k)
     {
@@ -147,8 +145,7 @@ TEST(FilterFactorizerMemoryTransfer, MergeTakesInputOfTheFirstAndOutputOfTheSeco
 // instead of storing a division by zero.
 TEST(FilterFactorizerMemoryTransfer, DegenerateSplitIsRefused)
 {
-    auto w = makeWrapper<AnalogFilter<4>>(44100.0f, std::initializer_list<double>{1.0},
-                                          std::initializer_list<double>{1.0, 1.0});
+    auto w = makeWrapper<AnalogFilter<4>>(44100.0f, Coefficients{1.0}, Coefficients{1.0, 1.0});
     auto s = makeSection(lowPair), p = makeSection(low1000), q = makeSection(low5000);
     s->inputMemory[1] = s->outputMemory[1] = 0.5;
     p->digitalA[1] = -0.5;

@@ -12,13 +12,13 @@ namespace
 {
 using W = Wrapper<AnalogFilter<4>>;
 using C = ComplexNumber<double>;
-using Coefficients = std::array<double, 3>;
+using Triple = std::array<double, 3>;
 
 const C pairUp(-200.0, 300.0), pairDown(-200.0, -300.0); // (s - p)(s - p*) = s^2 + 400 s + 130000
 const C zeroUp(-50.0, 500.0), zeroDown(-50.0, -500.0);   // (s - z)(s - z*) = s^2 + 100 s + 252500
-const Coefficients one{1.0, 0.0, 0.0};
-const Coefficients polePair{130000.0, 400.0, 1.0};
-const Coefficients zeroPair{252500.0, 100.0, 1.0};
+const Triple one{1.0, 0.0, 0.0};
+const Triple polePair{130000.0, 400.0, 1.0};
+const Triple zeroPair{252500.0, 100.0, 1.0};
 
 struct Case
 {
@@ -27,8 +27,8 @@ struct Case
     std::vector<C> zeros;
     std::vector<C> poles;
     std::vector<int> pairing;
-    std::vector<Coefficients> numerators;
-    std::vector<Coefficients> denominators;
+    std::vector<Triple> numerators;
+    std::vector<Triple> denominators;
 };
 
 } // namespace
@@ -124,8 +124,7 @@ TEST(FilterFactorizerPairing, PoliciesPairRootsIntoSections)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto w = makeWrapper<AnalogFilter<4>>(44100.0f, std::initializer_list<double>{1.0},
-                                              std::initializer_list<double>{1.0, 1.0});
+        auto w = makeWrapper<AnalogFilter<4>>(44100.0f, Coefficients{1.0}, Coefficients{1.0, 1.0});
         const int numZeros = static_cast<int>(c.zeros.size());
         const int numPoles = static_cast<int>(c.poles.size());
         const auto associate = [&]

@@ -15,7 +15,6 @@ using namespace Pyravin::FactorizerTest;
 namespace
 {
 using W = Wrapper<AnalogFilter<4>>;
-using Coefficients = std::initializer_list<double>;
 
 // (s + 500) / ((s + 2000)(s + 30000)) scaled to unit gain at high frequencies.
 const Coefficients numerator{500.0, 1.0};
