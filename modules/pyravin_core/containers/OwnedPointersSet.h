@@ -1,0 +1,105 @@
+#pragma once
+
+#include "pyravin_core/containers/ObjectAllocator.h"
+#include "pyravin_core/containers/PointersSet.h"
+#include "pyravin_core/containers/Uncopyable.h"
+
+namespace Pyravin
+{
+
+/** Set of distinct pointers that owns its objects and deletes them through A whenever it drops them: set,
+    remove (and every removal built on it), removeFrom, removeRange, zeroFill, clear, removeAll, retainAll and
+    its destruction. Array's own remove takes an object out without deleting it. */
+template <typename T, typename A = ObjectAllocator>
+class OwnedPointersSet : public PointersSet<T>, private Uncopyable
+{
+public:
+    OwnedPointersSet() = default;
+    explicit OwnedPointersSet(int initialCapacity) : PointersSet<T>(initialCapacity) {}
+
+    ~OwnedPointersSet() override { releaseRange(0, this->count); }
+
+    /** Replaces the pointer in the slot and deletes the object it replaced. Refused (false, nothing changes)
+       when the slot already holds object, or when the set holds it in another slot, which would delete it
+       twice. */
+    bool set(int index, T* const& object) override
+    {
+        T* const old = this->storage.data[index];
+        if (old == object || (object != nullptr && this->indexOfElement(object) >= 0))
+            return false;
+        this->storage.data[index] = object;
+        if (old != nullptr)
+            A::release(old);
+        return true;
+    }
+
+    /** Removes the pointer at index and deletes its object; returns null. */
+    T* remove(int index) override
+    {
+        if (T* const object = Array<T*>::remove(index))
+            A::release(object);
+        return nullptr;
+    }
+
+    void removeFrom(int index) override
+    {
+        releaseRange(index, this->count);
+        Array<T*>::removeFrom(index);
+    }
+
+    void removeRange(int from, int to, bool inclusive) override
+    {
+        releaseRange(from, inclusive ? to + 1 : to);
+        Array<T*>::removeRange(from, to, inclusive);
+    }
+
+    /** Deletes every object and leaves the slots empty; the count stays. */
+    void zeroFill() override { releaseRange(0, this->count); }
+
+    /** Deletes every object in set order; the count becomes 0 and the storage stays. */
+    void clear() override
+    {
+        releaseRange(0, this->count);
+        this->count = 0;
+    }
+
+    /** Removes and deletes the first occurrence of each pointer of other. */
+    void removeAll(const Array<T*>& other) override
+    {
+        if (other.count == 0 || this->count == 0)
+            return;
+        for (int k = 0; k < other.count; ++k)
+        {
+            const int index = this->indexOfElement(other.storage.data[k]);
+            if (index >= 0)
+                this->remove(index);
+        }
+    }
+
+    /** Removes and deletes every element whose pointer is not in other. */
+    void retainAll(const Array<T*>& other) override
+    {
+        int i = 0;
+        while (i < this->count)
+        {
+            if (other.indexOfElement(this->storage.data[i]) < 0)
+                this->remove(i);
+            else
+                ++i;
+        }
+    }
+
+private:
+    void releaseRange(int first, int end)
+    {
+        T** const d = this->storage.data;
+        for (int i = first; i < end; ++i)
+            if (T* const object = d[i])
+            {
+                d[i] = nullptr;
+                A::release(object);
+            }
+    }
+};
+
+} // namespace Pyravin

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "devices/triodes/VectorizedPyravinTriodePlateCurrent.h"
+#include "devices/triodes/VectorizedTriodePlateCurrentModel.h"
+
+namespace Pyravin
+{
+
+/** Lane record of the framework plate model without its Vgk^2 term. */
+struct PyravinTriodePlateCurrentModelV2Parameters
+{
+    double mu;             // coefficient of Vgk
+    double perveanceSlope; // coefficient of Vgk in the perveance
+    double plateKnee;      // V
+    double perveance;      // perveance at Vgk = 0
+    double offset;         // V
+};
+
+/**
+    Four lanes of the framework's plate-current model with a linear effective voltage,
+    q = mu * Vgk + offset + Vpk, evaluated with packed arithmetic and one packed square
+    root per half, without branches.
+*/
+template <typename T, int Set>
+class VectorizedPyravinTriodePlateCurrentModelV2 : public VectorizedTriodePlateCurrentModel<T, Set>
+{
+public:
+    using Packed = PackedType<T, Set>;
+    using Parameters = PyravinTriodePlateCurrentModelV2Parameters;
+
+    explicit VectorizedPyravinTriodePlateCurrentModelV2(const Parameters (&lanes)[Packed::numLanes]) noexcept
+    {
+        for (int lane = 0; lane < Packed::numLanes; ++lane)
+        {
+            const Parameters& p = parameters[lane] = lanes[lane];
+            mu.set(lane, p.mu);
+            perveance.set(lane, p.perveance);
+            offset.set(lane, p.offset);
+            perveanceSlope.set(lane, p.perveanceSlope);
+            plateKnee.set(lane, p.plateKnee);
+        }
+    }
+
+    const void* getParameters(int lane) const noexcept override { return &parameters[lane]; }
+
+    void calculatePlateCurrentAndDerivatives(const Packed& vg, const Packed& vk, const Packed& vp, Packed& current,
+                                             Packed& byVg, Packed& byVk, Packed& byVp) const noexcept override
+    {
+        VectorizedPyravinTriodePlateCurrent::evaluate<false>(mu, muQuadratic, perveance, offset, perveanceSlope,
+                                                             plateKnee, vg, vk, vp, current, byVg, byVk, byVp);
+    }
+
+private:
+    Parameters parameters[Packed::numLanes];
+    Packed mu, muQuadratic, perveance, offset, perveanceSlope, plateKnee; // muQuadratic stays 0
+};
+
+} // namespace Pyravin
