@@ -57,7 +57,8 @@ public:
                            const HeapBlock<unsigned char>& key);
 
     /** Deciphers in cipher-block chaining from the first 16 bytes of iv and drops the padding. Returns false,
-        with an empty output, when the input is not a whole number of blocks or iv holds fewer than 16 bytes. */
+        with an empty output, when the input is not a whole number of blocks or iv holds fewer than 16 bytes.
+     */
     static bool decryptCBC(const HeapBlock<unsigned char>& input, HeapBlock<unsigned char>& output,
                            const HeapBlock<unsigned char>& key, const HeapBlock<unsigned char>& iv);
 

@@ -45,7 +45,8 @@ const Symbol symbols[] = {
 
 std::string bytesOf(const String& s)
 {
-    return s.isNull() ? std::string() : std::string(s.getCharPointer(), static_cast<std::size_t>(s.getSizeInBytes(false)));
+    return s.isNull() ? std::string()
+                      : std::string(s.getCharPointer(), static_cast<std::size_t>(s.getSizeInBytes(false)));
 }
 
 std::string withoutTrailingSlashes(std::string path)
@@ -100,9 +101,7 @@ File::SpecialLocation::Value File::SpecialLocation::fromSymbol(const String& sym
     return static_cast<Value>(-1);
 }
 
-File::File(const String& path) : fullPath(getAbsolutePath(replacePathPlaceholders(path)))
-{
-}
+File::File(const String& path) : fullPath(getAbsolutePath(replacePathPlaceholders(path))) {}
 
 String File::replacePathPlaceholders(const String& path)
 {
@@ -133,7 +132,8 @@ String File::getAbsolutePath(const String& path)
         else
         {
             const std::size_t slash = text.find('/');
-            const std::string user = text.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+            const std::string user =
+                text.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
             const std::string userHome = PlatformFolders::getHomeFolderOfUser(user);
             if (!userHome.empty())
                 text = userHome + "/" + (slash == std::string::npos ? std::string() : text.substr(slash + 1));
@@ -408,7 +408,8 @@ Result File::remove() const
 {
     if (fullPath.isNullOrEmpty() || !exists())
         return Result(true, "OK", 0);
-    const int outcome = isDirectory() ? ::rmdir(fullPath.getCharPointer()) : std::remove(fullPath.getCharPointer());
+    const int outcome =
+        isDirectory() ? ::rmdir(fullPath.getCharPointer()) : std::remove(fullPath.getCharPointer());
     return Result(outcome == 0, String::null, 0);
 }
 
@@ -418,12 +419,14 @@ int File::CaseInsensitiveTypeAndNameComparator::compare(const File& a, const Fil
         return 1;
     if (b.exists() && !b.isDirectory() && a.isDirectory())
         return -1;
-    return sign(bytesOf(a.getFileName(true).toLowerCase()).compare(bytesOf(b.getFileName(true).toLowerCase())));
+    return sign(
+        bytesOf(a.getFileName(true).toLowerCase()).compare(bytesOf(b.getFileName(true).toLowerCase())));
 }
 
 bool File::CaseInsensitiveTypeAndNameComparator::equals(const File& a, const File& b) const
 {
-    if ((a.exists() && !a.isDirectory() && b.isDirectory()) || (b.exists() && !b.isDirectory() && a.isDirectory()))
+    if ((a.exists() && !a.isDirectory() && b.isDirectory()) ||
+        (b.exists() && !b.isDirectory() && a.isDirectory()))
         return false;
     return bytesOf(a.getFileName(true).toLowerCase()) == bytesOf(b.getFileName(true).toLowerCase());
 }
@@ -441,7 +444,8 @@ FileIterator::FileIterator(const File& file)
 }
 
 FileIterator::FileIterator(FileIterator&& other) noexcept
-    : directory(other.directory), handle(other.handle), hasNextEntry(other.hasNextEntry), nextPath(other.nextPath)
+    : directory(other.directory), handle(other.handle), hasNextEntry(other.hasNextEntry),
+      nextPath(other.nextPath)
 {
     other.handle = nullptr;
     other.hasNextEntry = false;

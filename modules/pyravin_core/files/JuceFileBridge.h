@@ -10,9 +10,7 @@
 namespace Pyravin
 {
 
-inline File::File(const juce::File& file) : fullPath(file.getFullPathName())
-{
-}
+inline File::File(const juce::File& file) : fullPath(file.getFullPathName()) {}
 
 inline juce::File File::toJuceFile() const
 {

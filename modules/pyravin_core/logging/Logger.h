@@ -19,7 +19,8 @@ enum LogLevel : int32_t
     FATAL = 4,
 };
 
-/** A thread-safe line logger over any OutputStream. A line is: the level tag ("[DEBUG]", "[INFO ]", "[WARN ]",
+/** A thread-safe line logger over any OutputStream. A line is: the level tag ("[DEBUG]", "[INFO ]", "[WARN
+   ]",
     "[ERROR]", "[FATAL]"; empty for other levels) and a blank when printLevel is set, the thread tag
     "[T:" id "]" and a blank when printThreadId is set, the text, then CR LF. Lines below the minimum level
     are dropped; a whole line is written under the logger's lock. */

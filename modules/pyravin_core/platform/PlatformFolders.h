@@ -47,7 +47,8 @@ public:
     /** The home folder: PYRAVIN_HOME, else HOME, else the user database's entry for the current user. */
     static std::string getHomeFolder();
 
-    /** The home folder of the named user from the user database; the empty text when there is no such user. */
+    /** The home folder of the named user from the user database; the empty text when there is no such user.
+     */
     static std::string getHomeFolderOfUser(const std::string& userName);
 
     /** The running executable, from /proc/self/exe; the empty text when it cannot be read. */

@@ -15,7 +15,9 @@ public:
     static const Result OK;
     static const Result KO;
 
-    Result(bool success, const String& message, int32_t code) : success(success), code(code), message(message) {}
+    Result(bool success, const String& message, int32_t code) : success(success), code(code), message(message)
+    {
+    }
 
     /** Failure with the system's text for the current errno. */
     static Result getResultForErrno();

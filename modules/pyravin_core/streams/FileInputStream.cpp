@@ -40,7 +40,8 @@ int64_t FileInputStream::read(void* buffer, int64_t size)
     int64_t got = 0;
     while (got < size)
     {
-        const ssize_t n = ::read(fileHandle, static_cast<char*>(buffer) + got, static_cast<size_t>(size - got));
+        const ssize_t n =
+            ::read(fileHandle, static_cast<char*>(buffer) + got, static_cast<size_t>(size - got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

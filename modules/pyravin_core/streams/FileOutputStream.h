@@ -31,7 +31,8 @@ public:
     void flush() override;
     int64_t getPosition() override { return position; }
     bool setPosition(int64_t newPosition) override;
-    /** Flushes, syncs and closes the temporary file and renames it over the target (see the class comment). */
+    /** Flushes, syncs and closes the temporary file and renames it over the target (see the class comment).
+     */
     void close() override;
 
     /** Cuts the content at the current position. */

@@ -73,7 +73,7 @@ bool InputStream::isEntireStreamAValidString()
     std::vector<char> buffer(static_cast<std::size_t>(remaining > 0 ? remaining : 0));
     const int64_t got = buffer.empty() ? 0 : read(buffer.data(), remaining);
     setPosition(remembered);
-    return Encoding::isValid(buffer.data(), static_cast<int>(got > 0 ? got : 0), true);
+    return Encoding<EncodingType::UTF8>::isValid(buffer.data(), static_cast<int>(got > 0 ? got : 0), true);
 }
 
 } // namespace Pyravin

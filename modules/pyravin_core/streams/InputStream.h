@@ -29,8 +29,8 @@ public:
     /** Appends the rest of the stream to block in steps of chunkSize bytes (all of it at once when chunkSize
         is not positive); stops early, returning false, when a read delivers less than asked. */
     virtual bool readEntireStreamIntoBuffer(HeapBlock<unsigned char>& block, int chunkSize);
-    /** Whether the rest of the stream is valid UTF-8 with a zero byte only as its last byte; the read position
-        is left where it was. */
+    /** Whether the rest of the stream is valid UTF-8 with a zero byte only as its last byte; the read
+       position is left where it was. */
     virtual bool isEntireStreamAValidString();
 
     virtual void close() = 0;

@@ -72,7 +72,7 @@ bool OutputStream::write(const String& text, bool asUtf16, bool writeByteOrderMa
     while (i < size)
     {
         char32_t codePoint = 0;
-        const int n = Encoding::decodeWellFormed(bytes + i, codePoint);
+        const int n = Encoding<EncodingType::UTF8>::decodeWellFormed(bytes + i, codePoint);
         i += n > 0 ? n : 1;
         if (n <= 0)
             codePoint = 0xFFFD;
@@ -82,7 +82,8 @@ bool OutputStream::write(const String& text, bool asUtf16, bool writeByteOrderMa
         {
             // Beyond the basic plane: a surrogate pair.
             const char32_t v = codePoint - 0x10000;
-            if (!write(static_cast<short>(0xD800 + (v >> 10))) || !write(static_cast<short>(0xDC00 + (v & 0x3FF))))
+            if (!write(static_cast<short>(0xD800 + (v >> 10))) ||
+                !write(static_cast<short>(0xDC00 + (v & 0x3FF))))
                 return false;
         }
         else if (!write(static_cast<short>(codePoint)))

@@ -8,8 +8,8 @@
 namespace Pyravin
 {
 
-/** An abstract byte sink with a sticky status: raw and typed writes (native byte order), text writes that turn
-    bare line feeds into CR LF, and operator<< formatting of numbers and text. */
+/** An abstract byte sink with a sticky status: raw and typed writes (native byte order), text writes that
+   turn bare line feeds into CR LF, and operator<< formatting of numbers and text. */
 class OutputStream
 {
 public:
@@ -22,8 +22,9 @@ public:
     virtual bool setPosition(int64_t position) = 0;
     virtual void close() { flush(); }
 
-    /** Writes the text as UTF-8, or as UTF-16 in native order (with the mark FF FE first when asked), with every
-        line feed that does not follow a carriage return written as CR LF. Stops at the first failed write. */
+    /** Writes the text as UTF-8, or as UTF-16 in native order (with the mark FF FE first when asked), with
+       every line feed that does not follow a carriage return written as CR LF. Stops at the first failed
+       write. */
     virtual bool write(const String& text, bool asUtf16, bool writeByteOrderMark);
     virtual bool write(const String& text) { return write(text, false, false); }
 

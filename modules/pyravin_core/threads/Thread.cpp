@@ -7,9 +7,7 @@
 namespace Pyravin
 {
 
-Thread::Thread(const String& name, Runnable& runnableToUse) : threadName(name), runnable(runnableToUse)
-{
-}
+Thread::Thread(const String& name, Runnable& runnableToUse) : threadName(name), runnable(runnableToUse) {}
 
 Thread::~Thread()
 {
@@ -42,14 +40,16 @@ bool Thread::startThread()
     running.store(true, std::memory_order_release);
     try
     {
-        handle = std::thread([this] {
-            threadId.store(static_cast<int64_t>(getCurrentThreadId()), std::memory_order_release);
-            if (!threadName.isNullOrEmpty())
-                pthread_setname_np(pthread_self(), threadName.toStdString().substr(0, 15).c_str());
-            run();
-            threadId.store(0, std::memory_order_release);
-            running.store(false, std::memory_order_release);
-        });
+        handle = std::thread(
+            [this]
+            {
+                threadId.store(static_cast<int64_t>(getCurrentThreadId()), std::memory_order_release);
+                if (!threadName.isNullOrEmpty())
+                    pthread_setname_np(pthread_self(), threadName.toStdString().substr(0, 15).c_str());
+                run();
+                threadId.store(0, std::memory_order_release);
+                running.store(false, std::memory_order_release);
+            });
     }
     catch (const std::system_error&)
     {

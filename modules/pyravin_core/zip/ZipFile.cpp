@@ -11,7 +11,8 @@ namespace Pyravin
 
 ZipFile::ZipFile(const File& file) : path(file.getFullPath())
 {
-    std::FILE* stream = file.getFullPath().isNullOrEmpty() ? nullptr : std::fopen(file.getFullPath().getCharPointer(), "rb");
+    std::FILE* stream =
+        file.getFullPath().isNullOrEmpty() ? nullptr : std::fopen(file.getFullPath().getCharPointer(), "rb");
     archive = new ZipReader(stream);
     listEntries();
 }
@@ -65,7 +66,8 @@ Result ZipFile::extractEntryTo(int index, OutputStream& stream) const
     if (!archive->isOpen() || index < 0 || index >= static_cast<int>(archive->getRecords().size()))
         return Result::KO;
     const ZipReader::Record& record = archive->getRecords()[static_cast<std::size_t>(index)];
-    if (!File::isSafeChildName(String::parseRawData(record.name.data(), 0, static_cast<int64_t>(record.name.size()))))
+    if (!File::isSafeChildName(
+            String::parseRawData(record.name.data(), 0, static_cast<int64_t>(record.name.size()))))
         return Result(false, "Entry name leaves its folder", 0);
 
     std::vector<unsigned char> content;

@@ -104,15 +104,17 @@ TEST(AES128Encryptor, EcbAndCbcMatchSp80038aWithAPaddingBlockAfter)
 
     AES128Encryptor::encryptEBC(plain, cipher, key);
     ASSERT_EQ(cipher.size, 80); // whole blocks gain a block of sixteen 16s
-    EXPECT_EQ(hexOf(cipher).substr(0, 128), "3ad77bb40d7a3660a89ecaf32466ef97f5d3d58503b9699de785895a96fdbaaf"
-                                            "43b1cd7f598ece23881b00e3ed0306887b0c785e27e8ad3f8223207104725dd4");
+    EXPECT_EQ(hexOf(cipher).substr(0, 128),
+              "3ad77bb40d7a3660a89ecaf32466ef97f5d3d58503b9699de785895a96fdbaaf"
+              "43b1cd7f598ece23881b00e3ed0306887b0c785e27e8ad3f8223207104725dd4");
     EXPECT_TRUE(AES128Encryptor::decryptEBC(cipher, back, key));
     EXPECT_EQ(hexOf(back), sp800Plain);
 
     EXPECT_TRUE(AES128Encryptor::encryptCBC(plain, cipher, key, iv));
     ASSERT_EQ(cipher.size, 80);
-    EXPECT_EQ(hexOf(cipher).substr(0, 128), "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
-                                            "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7");
+    EXPECT_EQ(hexOf(cipher).substr(0, 128),
+              "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
+              "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7");
     EXPECT_TRUE(AES128Encryptor::decryptCBC(cipher, back, key, iv));
     EXPECT_EQ(hexOf(back), sp800Plain);
 }

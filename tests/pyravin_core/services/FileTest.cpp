@@ -1,5 +1,5 @@
-#include "pyravin_core/containers/Array.h"
 #include "pyravin_core/files/File.h"
+#include "pyravin_core/containers/Array.h"
 #include "pyravin_core/files/FileIterator.h"
 
 #include "TemporaryFolder.h"
@@ -132,8 +132,14 @@ TEST(File, ChildPaths)
         const char* expected;
     };
     const Case cases[] = {
-        {"../x", "/a/x"},      {"./x", "/a/b/x"},       {"..", "/a"},           {"...", "/a/b/..."},
-        {"../../..", "/"},     {"x/y/", "/a/b/x/y"},    {"/etc/passwd", "/etc/passwd"}, {"", "/a/b"},
+        {"../x", "/a/x"},
+        {"./x", "/a/b/x"},
+        {"..", "/a"},
+        {"...", "/a/b/..."},
+        {"../../..", "/"},
+        {"x/y/", "/a/b/x/y"},
+        {"/etc/passwd", "/etc/passwd"},
+        {"", "/a/b"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(text(base.getChildFile(String(c.relative)).getFullPath()), c.expected) << c.relative;
@@ -171,7 +177,9 @@ TEST(File, CheckedChildNamesStayInsideTheirFolder)
         EXPECT_EQ(r.success, c.expected != nullptr) << c.name;
         EXPECT_EQ(text(child.getFullPath()), c.expected != nullptr ? c.expected : "/unchanged") << c.name;
         if (!r.success)
+        {
             EXPECT_FALSE(r.message.isNullOrEmpty()) << c.name;
+        }
     }
 }
 
@@ -246,7 +254,8 @@ TEST(File, IteratorAndComparator)
     files.add(File(String(folder / "b.txt")));
     files.add(File(String(folder / "A")));
     files.add(File(String(folder / "a.txt")));
-    files.sort(Singleton<File::CaseInsensitiveTypeAndNameComparator>::getInstance(), 0, files.size() - 1, true);
+    files.sort(Singleton<File::CaseInsensitiveTypeAndNameComparator>::getInstance(), 0, files.size() - 1,
+               true);
     EXPECT_EQ(text(files[0].getFileName(true)), "A");
     EXPECT_EQ(text(files[1].getFileName(true)), "a.txt");
     EXPECT_EQ(text(files[2].getFileName(true)), "b.txt");
@@ -283,7 +292,8 @@ TEST(File, LinuxLocationsResolveBelowTheHomeFolder)
 
     // While the home folder is moved, the XDG variables (which point into the real home) are ignored.
     ScopedEnvironmentVariable xdg("XDG_DOCUMENTS_DIR", std::string("/real/home/Documents"));
-    EXPECT_EQ(text(File::getSpecialLocation(File::SpecialLocation::documents).getFullPath()), home + "/Documents");
+    EXPECT_EQ(text(File::getSpecialLocation(File::SpecialLocation::documents).getFullPath()),
+              home + "/Documents");
 
     const File temp = File::getSpecialLocation(File::SpecialLocation::temp);
     EXPECT_EQ(text(temp.getFullPath()), home + "/.cache/pyravin_core_tests");
@@ -294,8 +304,10 @@ TEST(File, LinuxLocationsResolveBelowTheHomeFolder)
     EXPECT_TRUE(executable.existsAsFile());
     EXPECT_TRUE(File::getSpecialLocation(File::SpecialLocation::hostApplicationPath) == executable);
     EXPECT_TRUE(File::getSpecialLocation(File::SpecialLocation::currentApplicationFile) == executable);
-    EXPECT_TRUE(File::getSpecialLocation(static_cast<File::SpecialLocation::Value>(-1)).getFullPath().isNull());
-    EXPECT_TRUE(File::getSpecialLocation(static_cast<File::SpecialLocation::Value>(16)).getFullPath().isNull());
+    EXPECT_TRUE(
+        File::getSpecialLocation(static_cast<File::SpecialLocation::Value>(-1)).getFullPath().isNull());
+    EXPECT_TRUE(
+        File::getSpecialLocation(static_cast<File::SpecialLocation::Value>(16)).getFullPath().isNull());
 }
 
 TEST(File, LinuxLocationsFollowTheirOverrides)
@@ -337,7 +349,8 @@ TEST(File, LinuxLocationsFollowXdgWithoutAMovedHome)
     ScopedEnvironmentVariable xdgConfig("XDG_CONFIG_HOME", folder / "cfg");
     ScopedEnvironmentVariable xdgData("XDG_DATA_HOME", std::nullopt);
     EXPECT_EQ(text(File::getSpecialLocation(File::SpecialLocation::home).getFullPath()), folder.path);
-    EXPECT_EQ(text(File::getSpecialLocation(File::SpecialLocation::documents).getFullPath()), folder / "Dokumente");
+    EXPECT_EQ(text(File::getSpecialLocation(File::SpecialLocation::documents).getFullPath()),
+              folder / "Dokumente");
     EXPECT_EQ(text(File::getSpecialLocation(File::SpecialLocation::userApplicationData).getFullPath()),
               folder / "cfg");
     EXPECT_EQ(text(File::getSpecialLocation(File::SpecialLocation::sharedFolder).getFullPath()),

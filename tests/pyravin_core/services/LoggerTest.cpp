@@ -1,5 +1,5 @@
-#include "pyravin_core/logging/ConsoleLogger.h"
 #include "pyravin_core/logging/Logger.h"
+#include "pyravin_core/logging/ConsoleLogger.h"
 #include "pyravin_core/streams/FileOutputStream.h"
 #include "pyravin_core/streams/MemoryOutputStream.h"
 #include "pyravin_core/threads/Thread.h"
@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -20,8 +19,9 @@ namespace
 {
 std::string bytesOf(const HeapBlock<unsigned char>& block)
 {
-    return block.size > 0 ? std::string(reinterpret_cast<const char*>(block.data), static_cast<std::size_t>(block.size))
-                          : std::string();
+    return block.size > 0
+               ? std::string(reinterpret_cast<const char*>(block.data), static_cast<std::size_t>(block.size))
+               : std::string();
 }
 
 /** Counts flushes, to show which lines reach the stream and how. */
@@ -43,12 +43,9 @@ TEST(Logger, LineFormat)
         std::string expected;
     };
     const Case cases[] = {
-        {DEBUG, true, "[DEBUG] text\r\n"},
-        {INFO, true, "[INFO ] text\r\n"},
-        {WARN, true, "[WARN ] text\r\n"},
-        {ERROR, true, "[ERROR] text\r\n"},
-        {FATAL, true, "[FATAL] text\r\n"},
-        {static_cast<LogLevel>(7), true, " text\r\n"},
+        {DEBUG, true, "[DEBUG] text\r\n"}, {INFO, true, "[INFO ] text\r\n"},
+        {WARN, true, "[WARN ] text\r\n"},  {ERROR, true, "[ERROR] text\r\n"},
+        {FATAL, true, "[FATAL] text\r\n"}, {static_cast<LogLevel>(7), true, " text\r\n"},
         {INFO, false, "text\r\n"},
     };
     for (const Case& c : cases)
@@ -74,7 +71,8 @@ TEST(Logger, ThreadTagAndRawData)
     Logger logger(&stream, DEBUG, true, true);
     logger.print(DEBUG, String("hello"));
     logger.printRawData(WARN, "", 0);
-    const std::string id = String::valueOf(reinterpret_cast<const void*>(Thread::getCurrentThreadId())).toStdString();
+    const std::string id =
+        String::valueOf(reinterpret_cast<const void*>(Thread::getCurrentThreadId())).toStdString();
     EXPECT_EQ(logger.getThreadIdBlock().toStdString(), "[T:" + id + "]");
     EXPECT_EQ(bytesOf(block), "[DEBUG] [T:" + id + "] hello\r\n[WARN ] [T:" + id + "] \r\n");
 }
@@ -117,7 +115,8 @@ TEST(Logger, ConsoleLoggerWritesToStandardOutput)
     quiet.print(WARN, String("dropped"));
     quiet.print(FATAL, String("untagged"));
     std::cout.flush();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[INFO ] to the console\r\n[DEBUG] raw\r\nuntagged\r\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[INFO ] to the console\r\n[DEBUG] raw\r\nuntagged\r\n");
 }
 
 TEST(LoggerThreadSafety, LinesFromManyThreadsNeverInterleave)
@@ -129,18 +128,31 @@ TEST(LoggerThreadSafety, LinesFromManyThreadsNeverInterleave)
     constexpr int linesPerThread = 200;
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&logger, t] {
-            for (int i = 0; i < linesPerThread; ++i)
-                logger.print(INFO, String("thread ") + String(t) + String(" line ") + String(i));
-        });
+        workers.emplace_back(
+            [&logger, t]
+            {
+                for (int i = 0; i < linesPerThread; ++i)
+                    logger.print(INFO, String("thread ") + String(t) + String(" line ") + String(i));
+            });
     for (auto& w : workers)
         w.join();
 
+    // Every line whole: tag, thread tag, one thread's text, CR LF.
     const std::string all = bytesOf(block);
-    const std::regex line(R"(\[INFO \] \[T:[^\]]+\] thread \d line \d+\r\n)");
-    std::size_t matched = 0;
-    for (auto it = std::sregex_iterator(all.begin(), all.end(), line); it != std::sregex_iterator(); ++it)
-        matched += static_cast<std::size_t>(it->length());
-    EXPECT_EQ(matched, all.size());
-    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), threads * linesPerThread);
+    int lines = 0;
+    bool whole = true;
+    std::size_t p = 0;
+    while (p < all.size())
+    {
+        const std::size_t end = all.find("\r\n", p);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = all.substr(p, end - p);
+        const std::size_t threadTagEnd = line.find("] thread ");
+        whole = whole && line.rfind("[INFO ] [T:", 0) == 0 && threadTagEnd != std::string::npos &&
+                line.find(" line ", threadTagEnd) == threadTagEnd + 10 && line.find('[', 11) == std::string::npos;
+        ++lines;
+        p = end + 2;
+    }
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(lines, threads * linesPerThread);
 }

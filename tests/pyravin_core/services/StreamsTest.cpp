@@ -23,8 +23,9 @@ namespace
 {
 std::string bytesOf(const HeapBlock<unsigned char>& block)
 {
-    return block.size > 0 ? std::string(reinterpret_cast<const char*>(block.data), static_cast<std::size_t>(block.size))
-                          : std::string();
+    return block.size > 0
+               ? std::string(reinterpret_cast<const char*>(block.data), static_cast<std::size_t>(block.size))
+               : std::string();
 }
 
 std::string readFile(const std::string& path)
@@ -57,9 +58,8 @@ TEST(Streams, TextWriteTurnsBareLineFeedsIntoCrLf)
         std::string bytes;
     };
     const Case cases[] = {
-        {"a\nb", "a\r\nb"},         {"a\r\nb", "a\r\nb"},     {"\n\n", "\r\n\r\n"},
-        {"a\rb", "a\rb"},           {"plain", "plain"},       {"\n", "\r\n"},
-        {"x\r\n\ny", "x\r\n\r\ny"}, {"", ""},
+        {"a\nb", "a\r\nb"}, {"a\r\nb", "a\r\nb"}, {"\n\n", "\r\n\r\n"},       {"a\rb", "a\rb"},
+        {"plain", "plain"}, {"\n", "\r\n"},       {"x\r\n\ny", "x\r\n\r\ny"}, {"", ""},
     };
     for (const Case& c : cases)
     {
@@ -75,7 +75,9 @@ TEST(Streams, Utf16TextWrite)
     HeapBlock<unsigned char> block;
     MemoryOutputStream stream(block);
     EXPECT_TRUE(stream.write(String("A\n\xc3\xa9\xf0\x9f\x8e\xb8"), true, true));
-    const std::string expected("\xff\xfe" "A\0\r\0\n\0\xe9\0\x3c\xd8\xb8\xdf", 16);
+    const std::string expected("\xff\xfe"
+                               "A\0\r\0\n\0\xe9\0\x3c\xd8\xb8\xdf",
+                               14);
     EXPECT_EQ(bytesOf(block), expected);
 }
 
@@ -96,7 +98,9 @@ TEST(Streams, FormattedAndTypedWrites)
     binary.write(static_cast<wchar_t>(0x41));
     binary.write(1.0);
     binary.write("abc");
-    const std::string expected("\x01\x02\x01\x04\x03\x02\x01\x41\0\0\0\0\0\0\0\0\0\xf0\x3f" "abc", 22);
+    const std::string expected("\x01\x02\x01\x04\x03\x02\x01\x41\0\0\0\0\0\0\0\0\0\xf0\x3f"
+                               "abc",
+                               22);
     EXPECT_EQ(bytesOf(typed), expected);
 }
 
@@ -200,7 +204,7 @@ TEST(Streams, FileInputStreamReadsLinesAndWholeContent)
     TemporaryFolder folder;
     const std::string path = folder / "lines.txt";
     writeFile(path, std::string("a\r\nb\rc\n", 7));
-    FileInputStream in(File(String(path)));
+    FileInputStream in{File(String(path))};
     ASSERT_TRUE(in.getStatus().success);
     EXPECT_EQ(in.getTotalLength(), 7);
     EXPECT_EQ(in.readNextLineAsString().toStdString(), "a");
@@ -217,13 +221,13 @@ TEST(Streams, FileInputStreamReadsLinesAndWholeContent)
     EXPECT_EQ(in.getPosition(), 7);
 
     writeFile(path, std::string("ab\0cd", 5));
-    FileInputStream zero(File(String(path)));
+    FileInputStream zero{File(String(path))};
     EXPECT_TRUE(zero.setPosition(1));
     EXPECT_FALSE(zero.isEntireStreamAValidString());
     EXPECT_EQ(zero.getPosition(), 1);
 
     HeapBlock<unsigned char> block;
-    FileInputStream chunks(File(String(path)));
+    FileInputStream chunks{File(String(path))};
     EXPECT_TRUE(chunks.readEntireStreamIntoBuffer(block, 2));
     EXPECT_EQ(bytesOf(block), std::string("ab\0cd", 5));
 }
@@ -231,7 +235,7 @@ TEST(Streams, FileInputStreamReadsLinesAndWholeContent)
 TEST(Streams, FileInputStreamOnAMissingFile)
 {
     TemporaryFolder folder;
-    FileInputStream in(File(String(folder / "missing")));
+    FileInputStream in{File(String(folder / "missing"))};
     EXPECT_FALSE(in.getStatus().success);
     char buffer[4];
     EXPECT_EQ(in.read(buffer, 4), 0);
@@ -251,7 +255,7 @@ TEST(Streams, DescriptorZeroIsAValidDescriptor)
     ::close(0);
     std::string content;
     {
-        FileInputStream in(File(String(path))); // takes the lowest free descriptor: 0
+        FileInputStream in{File(String(path))}; // takes the lowest free descriptor: 0
         content = in.readEntireStreamAsString().toStdString();
     }
     const int check = ::open("/dev/null", O_RDONLY); // 0 again: the stream closed it

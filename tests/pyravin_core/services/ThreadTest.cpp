@@ -1,5 +1,5 @@
-#include "pyravin_core/threads/CriticalSection.h"
 #include "pyravin_core/threads/Thread.h"
+#include "pyravin_core/threads/CriticalSection.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +131,8 @@ TEST(CriticalSectionThreadSafety, SerialisesIncrements)
 {
     CriticalSection lock;
     long counter = 0;
-    auto work = [&] {
+    auto work = [&]
+    {
         for (int i = 0; i < 10000; ++i)
         {
             const std::lock_guard<CriticalSection> hold(lock);

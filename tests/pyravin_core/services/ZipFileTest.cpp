@@ -1,6 +1,6 @@
+#include "pyravin_core/zip/ZipFile.h"
 #include "pyravin_core/files/File.h"
 #include "pyravin_core/streams/MemoryOutputStream.h"
-#include "pyravin_core/zip/ZipFile.h"
 
 #include "TemporaryFolder.h"
 
@@ -18,8 +18,9 @@ namespace
 {
 std::string bytesOf(const HeapBlock<unsigned char>& block)
 {
-    return block.size > 0 ? std::string(reinterpret_cast<const char*>(block.data), static_cast<std::size_t>(block.size))
-                          : std::string();
+    return block.size > 0
+               ? std::string(reinterpret_cast<const char*>(block.data), static_cast<std::size_t>(block.size))
+               : std::string();
 }
 
 std::string repeat(const std::string& s, int n)
@@ -228,8 +229,12 @@ TEST_F(ZipFileTest, EntriesWhoseNamesLeaveTheirFolderAreRefused)
         bool accepted;
     };
     const Case cases[] = {
-        {"../evil.txt", false},   {"/etc/abs.txt", false}, {"ok/../../up.txt", false},
-        {"~/home.txt", false},    {"..\\win.txt", true},   {"C:/drive.txt", true},
+        {"../evil.txt", false},
+        {"/etc/abs.txt", false},
+        {"ok/../../up.txt", false},
+        {"~/home.txt", false},
+        {"..\\win.txt", true},
+        {"C:/drive.txt", true},
         {"fine/name..with..dots.txt", true},
     };
     ASSERT_EQ(zip.getNumEntries(), 7);
