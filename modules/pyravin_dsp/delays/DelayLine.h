@@ -184,6 +184,23 @@ public:
         storageSize = needed;
     }
 
+    /**
+     * Copies the other line's most recent samples into this ring, aligned to this line's write position:
+     * afterwards get(d) of both lines agree for every d up to the smaller ring. The positions stay.
+     */
+    void copyHistoryFrom(const DelayLine& other) noexcept
+    {
+        const int n = std::min(bufferSize, other.bufferSize);
+        int to = writeIndex;
+        int from = other.writeIndex;
+        for (int d = 0; d < n; ++d)
+        {
+            to = to == 0 ? bufferSize - 1 : to - 1;
+            from = from == 0 ? other.bufferSize - 1 : from - 1;
+            buffer[to] = other.buffer[from];
+        }
+    }
+
     /** Writes x at the write position without advancing; pair with advance(). */
     void write(T x) noexcept { buffer[writeIndex] = x; }
 

@@ -1,0 +1,240 @@
+#pragma once
+
+#include "pyravin_audio/crossfade/CrossfadeRamp.h"
+#include "pyravin_audio/crossfade/ParameterChangeExchange.h"
+#include "pyravin_core/memory/AlignedVector.h"
+
+#include <algorithm>
+#include <bit>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Pyravin
+{
+
+/**
+ * Click-free parameter changes for a plain signal component (one set through setParameter(kind, value)
+ * and read back through getParameter(kind)). Two instances run: the active one renders; a new value of a
+ * crossfaded kind goes to the standby one only, both render for one fade while the output moves from the
+ * active to the standby output, and then they swap roles. Values of other kinds reach both at once.
+ *
+ * Crossfaded values travel from any thread to the audio thread through one exchange per kind and are taken
+ * at the start of a block when no fade is running; only the newest value of each kind is taken. A component
+ * that can continue another one's signal (continueFrom) enters each fade from the active one's memory,
+ * otherwise from a cleared state.
+ */
+template <typename Processor, typename T>
+class ProcessorCrossfader
+{
+public:
+    /** Takes ownership of both components; the first one starts active. */
+    ProcessorCrossfader(Processor* first, Processor* second, float fadeMillis, ScaleType curve)
+        : active(first), standby(second), ramp(fadeMillis, first->getSampleRate(), curve)
+    {
+        exchanges.reserve(16);
+    }
+
+    ProcessorCrossfader(const ProcessorCrossfader&) = delete;
+    ProcessorCrossfader& operator=(const ProcessorCrossfader&) = delete;
+
+    virtual ~ProcessorCrossfader()
+    {
+        delete standby;
+        delete active;
+    }
+
+    /** Configuration, before processing starts. */
+    void addCrossfadedParameter(int kind)
+    {
+        for (const auto& exchange : exchanges)
+            if (exchange->getIndex() == kind)
+                return;
+        exchanges.push_back(std::make_unique<ParameterChangeExchange>(kind));
+    }
+
+    /** Any thread: crossfaded kinds are handed to the audio thread, others are set on both at once. */
+    void setParameter(int kind, float value)
+    {
+        if (ParameterChangeExchange* exchange = findExchange(kind))
+        {
+            exchange->publish(value);
+            return;
+        }
+        active->setParameter(kind, value);
+        standby->setParameter(kind, value);
+    }
+
+    /** Configuration: both components take the rate; the fade keeps its duration and restarts. */
+    void setSampleRate(float rate)
+    {
+        const float previousRate = active->getSampleRate();
+        active->setSampleRate(rate);
+        standby->setSampleRate(rate);
+        ramp.changeSampleRate(previousRate, rate);
+    }
+
+    /** Configuration: grows the fade buffers to the next power of two of the block size. */
+    void setBlockSize(int numSamples)
+    {
+        if (numSamples < 1)
+            return;
+        const int size = static_cast<int>(std::bit_ceil(static_cast<unsigned>(numSamples)));
+        if (size > fadeBufferCapacity)
+        {
+            for (auto& buffer : fadeBuffers)
+            {
+                buffer = Vector<T>();
+                buffer.resize(size);
+            }
+            fadeBufferCapacity = size;
+        }
+    }
+
+    void resetMemory()
+    {
+        active->resetMemory();
+        standby->resetMemory();
+        ramp.restart();
+    }
+
+    /** Mono block; input and output may be the same buffer. */
+    void process(const T* in, T* out, int numSamples) noexcept
+    {
+        processInChunks(numSamples,
+                        [&](int offset, int n, bool fading)
+                        {
+                            if (fading)
+                                standby->process(in + offset, fadeBuffers[0].getData(), n);
+                            active->process(in + offset, out + offset, n);
+                            if (fading)
+                                ramp.mix(out + offset, fadeBuffers[0].getData(), n);
+                        });
+    }
+
+    /** Mono-to-stereo block. */
+    void process(const T* in, T* outLeft, T* outRight, int numSamples) noexcept
+    {
+        processInChunks(numSamples,
+                        [&](int offset, int n, bool fading)
+                        {
+                            if (fading)
+                                standby->process(in + offset, fadeBuffers[0].getData(),
+                                                 fadeBuffers[1].getData(), n);
+                            active->process(in + offset, outLeft + offset, outRight + offset, n);
+                            if (fading)
+                                mixBoth(outLeft + offset, outRight + offset, n);
+                        });
+    }
+
+    /** Stereo block. */
+    void process(const T* inLeft, const T* inRight, T* outLeft, T* outRight, int numSamples) noexcept
+    {
+        processInChunks(numSamples,
+                        [&](int offset, int n, bool fading)
+                        {
+                            if (fading)
+                                standby->process(inLeft + offset, inRight + offset, fadeBuffers[0].getData(),
+                                                 fadeBuffers[1].getData(), n);
+                            active->process(inLeft + offset, inRight + offset, outLeft + offset,
+                                            outRight + offset, n);
+                            if (fading)
+                                mixBoth(outLeft + offset, outRight + offset, n);
+                        });
+    }
+
+    /** Start of a block: takes new values when no fade runs, and starts a fade when one differs. */
+    void updateCrossfadingStateBeforeProcessing() noexcept
+    {
+        if (fading)
+            return;
+        bool changed = false;
+        for (const auto& exchange : exchanges)
+        {
+            ParameterChange change;
+            if (exchange->take(change) && !(change.value == active->getParameter(change.index)))
+            {
+                standby->setParameter(change.index, change.value);
+                changed = true;
+            }
+        }
+        if (!changed)
+            return;
+        if constexpr (requires(Processor & a, const Processor& b) { a.continueFrom(b); })
+            standby->continueFrom(*active);
+        fading = true;
+    }
+
+    /** End of a block: once the fade is complete the components agree, swap and the old one is cleared. */
+    void updateCrossfadingStateAfterProcessing() noexcept
+    {
+        if (!ramp.isComplete())
+            return;
+        for (const auto& exchange : exchanges)
+        {
+            const int kind = exchange->getIndex();
+            const float value = standby->getParameter(kind);
+            if (!(active->getParameter(kind) == value))
+                active->setParameter(kind, value);
+        }
+        std::swap(active, standby);
+        standby->resetMemory();
+        fading = false;
+        ramp.restart();
+    }
+
+    bool isFading() const noexcept { return fading; }
+    int getFadeLength() const noexcept { return ramp.getLength(); }
+    int getFadePosition() const noexcept { return ramp.getPosition(); }
+    int getFadeBufferCapacity() const noexcept { return fadeBufferCapacity; }
+    Processor& getActive() noexcept { return *active; }
+    Processor& getStandby() noexcept { return *standby; }
+
+private:
+    ParameterChangeExchange* findExchange(int kind) const noexcept
+    {
+        for (const auto& exchange : exchanges)
+            if (exchange->getIndex() == kind)
+                return exchange.get();
+        return nullptr;
+    }
+
+    void mixBoth(T* outLeft, T* outRight, int n) noexcept
+    {
+        ramp.mix(outLeft, fadeBuffers[0].getData(), n);
+        ramp.mix(outRight, fadeBuffers[1].getData(), n);
+    }
+
+    // A block longer than the fade buffers is faded in pieces that fit them; without fade buffers a
+    // change is taken over at once.
+    template <typename Render>
+    void processInChunks(int numSamples, Render&& render) noexcept
+    {
+        updateCrossfadingStateBeforeProcessing();
+        if (fading && fadeBufferCapacity == 0)
+            ramp.advance(ramp.getLength() - ramp.getPosition());
+        int offset = 0;
+        do
+        {
+            const int n = fading ? std::min(numSamples - offset, fadeBufferCapacity) : numSamples - offset;
+            const bool fadingNow = fading && n > 0;
+            render(offset, n, fadingNow);
+            offset += n;
+            if (fading)
+            {
+                ramp.advance(n);
+                updateCrossfadingStateAfterProcessing();
+            }
+        } while (offset < numSamples);
+    }
+
+    Processor* active;
+    Processor* standby;
+    std::vector<std::unique_ptr<ParameterChangeExchange>> exchanges;
+    bool fading = false;
+    CrossfadeRamp<T> ramp;
+    Vector<T> fadeBuffers[2];
+    int fadeBufferCapacity = 0;
+};
+
+} // namespace Pyravin
