@@ -196,6 +196,12 @@ TEST(Array, InsertShiftsTheTailAndCopiesTheValue)
     EXPECT_TRUE(last.add(9));
     EXPECT_EQ(last.count, 5);
 
+    Array<int> empty;
+    const int* const storage = empty.getData();
+    empty.insert(0, 4);
+    EXPECT_EQ(empty.getData(), storage);
+    EXPECT_EQ(empty[0], 4);
+
     // An element of the same array is copied before the storage moves under it.
     Array<Text> texts(1);
     texts.add("first");

@@ -13,10 +13,10 @@ struct PentodeModel
     PentodeGridCurrentModel* gridModel;
     PentodeScreenCurrentModel* screenModel;
     PentodePlateCurrentModel* plateModel;
-    double plateResistance;          // rp (ohm)
-    double gridCathodeCapacitance;   // F
-    double gridPlateCapacitance;     // F
-    double plateCathodeCapacitance;  // F, carried with the valve data
+    double plateResistance;         // rp (ohm)
+    double gridCathodeCapacitance;  // F
+    double gridPlateCapacitance;    // F
+    double plateCathodeCapacitance; // F, carried with the valve data
 };
 
 /** The two valves of a push-pull pair. */
@@ -29,7 +29,7 @@ struct PentodeDualModel
 /** Rows of the valve table; rows 2 to 6 carry no names. */
 struct PentodeType
 {
-    enum Value
+    enum Value : int
     {
         EL34 = 0,
         SixL6GC = 1
