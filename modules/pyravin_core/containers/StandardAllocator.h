@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <type_traits>
 
 namespace Pyravin
@@ -17,10 +18,13 @@ struct StandardAllocator
         return static_cast<T*>(std::calloc(static_cast<size_t>(n), sizeof(T)));
     }
 
-    /** The block resized to n elements, its first bytes kept; null (block untouched) on failure. */
+    /** The block resized to n elements, its first bytes kept; null (block untouched) on failure, also when n
+        elements do not fit the address space. */
     template <typename T>
     static T* reallocate(T* block, int64_t n) noexcept
     {
+        if (static_cast<uint64_t>(n) > std::numeric_limits<size_t>::max() / sizeof(T))
+            return nullptr;
         return static_cast<T*>(std::realloc(static_cast<void*>(block), static_cast<size_t>(n) * sizeof(T)));
     }
 

@@ -94,7 +94,15 @@ char* EncodingConverter<EncodingType::UTF8>::normalise(const char* utf8, size_t 
             continue;
         }
         char32_t codePoint = 0;
-        const int n = Utf8::decodeWellFormed(p, codePoint);
+        unsigned char tail[4] = {};
+        const unsigned char* at = p;
+        if (end - p < 4)
+        {
+            // Near the end of a range that need not be NUL-terminated: decode from a zero-padded copy.
+            std::memcpy(tail, p, static_cast<size_t>(end - p));
+            at = tail;
+        }
+        const int n = Utf8::decodeWellFormed(at, codePoint);
         if (n > 0 && p + n <= end)
         {
             std::memcpy(out + used, p, static_cast<size_t>(n));

@@ -33,7 +33,8 @@ struct EncodingConverter<EncodingType::UTF8>
     /** 1 to 4 bytes (plus a NUL when asked); null for values above U+10FFFF. */
     static std::unique_ptr<char[]> convertSingleChar(wchar_t codePoint, bool addTerminator);
 
-    /** Bytes of the normalised form of a UTF-8 text (decoded and encoded again), NUL-terminated, in one pass.
+    /** Bytes of the normalised form of inputBytes bytes of UTF-8 (decoded and encoded again), NUL-terminated,
+        in one pass; the input needs no terminator.
         numBytes and numChars receive the stored byte count and the code-point count. */
     static char* normalise(const char* utf8, size_t inputBytes, size_t& numBytes, int64_t& numChars);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pyravin_core/containers/Uncopyable.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -9,12 +11,10 @@ namespace Pyravin
 /** Base of objects shared by several handles. The count changes only by atomic increment and decrement;
     the handle whose release brings it to zero calls onReferenceCountSetToZero and then deletes the object. */
 template <typename ObjectType>
-class ReferenceCountedObject
+class ReferenceCountedObject : private Uncopyable
 {
 public:
     ReferenceCountedObject() = default;
-    ReferenceCountedObject(const ReferenceCountedObject&) = delete;
-    ReferenceCountedObject& operator=(const ReferenceCountedObject&) = delete;
     virtual ~ReferenceCountedObject() = default;
 
     void incReferenceCount() noexcept { referenceCount.fetch_add(1, std::memory_order_relaxed); }

@@ -92,6 +92,11 @@ String String::fromNormalised(const char* text, size_t inputBytes)
     return result;
 }
 
+String String::fromUTF8(const char* bytes, int64_t numBytes)
+{
+    return fromNormalised(bytes, numBytes > 0 ? strnlen(bytes, static_cast<size_t>(numBytes)) : 0);
+}
+
 String::String(const char* text) : String(fromNormalised(text, std::strlen(text))) {}
 
 String::String(const std::string& text) : String(fromNormalised(text.c_str(), std::strlen(text.c_str()))) {}

@@ -63,6 +63,9 @@ public:
     /** One code point; a null String for values that have no UTF-8 form (above U+10FFFF, or below 1). */
     static String parseChar(wchar_t codePoint);
 
+    /** Normalised copy of numBytes bytes of UTF-8, up to the first NUL among them (no terminator needed). */
+    static String fromUTF8(const char* bytes, int64_t numBytes);
+
     /** The bytes [from, to) exactly as they are, followed by a terminator. */
     static String parseRawData(const char* bytes, int64_t from, int64_t to);
     static String parseRawData(const unsigned char* bytes, int64_t from, int64_t to);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include "pyravin_core/containers/PointersArray.h"
 
 namespace Pyravin
 {
@@ -38,12 +38,12 @@ public:
         given rate, without touching the filter's coefficients or memory. Allocates. */
     virtual void getDigitalImpulseResponse(T* out, int length, float rate) const = 0;
 
-    void addListener(CoefficentsChangeListener* listener) { listeners.push_back(listener); }
+    void addListener(CoefficentsChangeListener* listener) { listeners.insertLast(listener); }
 
-    void removeListener(CoefficentsChangeListener* listener) { std::erase(listeners, listener); }
+    void removeListener(CoefficentsChangeListener* listener) { listeners.removeFirstOccurence(listener); }
 
 protected:
-    std::vector<CoefficentsChangeListener*> listeners;
+    PointersArray<CoefficentsChangeListener> listeners;
     float sampleRate;
 };
 

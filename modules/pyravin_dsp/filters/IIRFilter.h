@@ -73,8 +73,8 @@ protected:
     void updateDigitalCoefficients() noexcept
     {
         discretise(this->getSampleRate(), digitalA, digitalB);
-        for (auto* listener : this->listeners)
-            listener->onCoefficientsChange(this, analogA, analogB, digitalA, digitalB, Order);
+        for (int i = 0; i < this->listeners.size(); ++i)
+            this->listeners[i]->onCoefficientsChange(this, analogA, analogB, digitalA, digitalB, Order);
     }
 
 private:

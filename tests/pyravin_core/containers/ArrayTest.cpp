@@ -63,6 +63,27 @@ struct KeyComparator : AbstractComparator<std::pair<int, int>>
     bool equals(const std::pair<int, int>& a, const std::pair<int, int>& b) const override { return a == b; }
 };
 
+/** Counts the calls that reach the single-element primitives. */
+struct CountingArray : Array<int>
+{
+    bool insert(int index, const int& value) override
+    {
+        ++inserts;
+        return Array<int>::insert(index, value);
+    }
+    int remove(int index) override
+    {
+        ++removes;
+        return Array<int>::remove(index);
+    }
+    bool removeAllOccurences(const int& value) override
+    {
+        ++removeAllOccurencesCalls;
+        return Array<int>::removeAllOccurences(value);
+    }
+    int inserts = 0, removes = 0, removeAllOccurencesCalls = 0;
+};
+
 /** Records the exchanges that sort makes through the virtual swapElement. */
 struct SwapRecordingArray : Array<int>
 {
@@ -175,6 +196,12 @@ TEST(Array, InsertShiftsTheTailAndCopiesTheValue)
     EXPECT_TRUE(last.add(9));
     EXPECT_EQ(last.count, 5);
 
+    Array<int> empty;
+    const int* const storage = empty.getData();
+    empty.insert(0, 4);
+    EXPECT_EQ(empty.getData(), storage);
+    EXPECT_EQ(empty[0], 4);
+
     // An element of the same array is copied before the storage moves under it.
     Array<Text> texts(1);
     texts.add("first");
@@ -233,6 +260,39 @@ TEST(Array, EveryElementIsDestroyedExactlyOnce)
         array.add(Tracked(7));
     }
     EXPECT_EQ(Tracked::counts.destructions, Tracked::counts.copies + 40 + 2);
+}
+
+TEST(Array, ConvenienceOperationsReachThePrimitivesThroughTheVirtualTable)
+{
+    CountingArray array;
+    array.add(1);
+    array.insertFirst(2);
+    array.insertLast(3);
+    array.addIfMissing(4);
+    array.addIfMissing(4);
+    EXPECT_EQ(array.inserts, 4);
+    array.addAll(arrayOf({5, 6}));
+    array.insertAll(0, arrayOf({7}));
+    EXPECT_EQ(array.inserts, 4);
+
+    array.removeFirst();
+    array.removeLast();
+    array.removeFirstOccurence(2);
+    array.removeLastOccurence(1);
+    EXPECT_EQ(array.removes, 4);
+    array.removeRange(0, 1, false);
+    array.removeFrom(1);
+    EXPECT_EQ(array.removes, 4);
+    EXPECT_EQ(valuesOf(array), std::vector<int>({4}));
+
+    array.removeAll(arrayOf({9, 9, 4}));
+    EXPECT_EQ(array.removeAllOccurencesCalls, 3);
+    EXPECT_EQ(array.removes, 5);
+    for (int v : {1, 2, 1})
+        array.add(v);
+    array.retainAll(arrayOf({2}));
+    EXPECT_EQ(array.removeAllOccurencesCalls, 4);
+    EXPECT_EQ(valuesOf(array), std::vector<int>({2}));
 }
 
 //======================================================================================================================

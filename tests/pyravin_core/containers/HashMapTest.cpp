@@ -23,15 +23,15 @@ public:
 
     void onEntryGet(Entry* e) const override { log.push_back("get " + std::to_string(e->key)); }
     void onEntryAdd(Entry* e) const override { log.push_back("add " + std::to_string(e->key)); }
-    void onEntrySet(Entry* e) const override { log.push_back("set " + std::to_string(e->key)); }
-    void onEntryRemove(Entry* e) const override { log.push_back("remove " + std::to_string(e->key)); }
-    void resize(int newCapacity) override
+    void onEntrySet(Entry* e) const override
     {
-        log.push_back("resize " + std::to_string(newCapacity));
-        HashMap::resize(newCapacity);
+        log.push_back("set " + std::to_string(e->key) + "=" + std::to_string(e->value));
     }
+    void onEntryRemove(Entry* e) const override { log.push_back("remove " + std::to_string(e->key)); }
+    void resize(int newCapacity) override;
 
     std::vector<std::string>& log;
+    std::vector<int> visitOrderBeforeResize;
 };
 
 template <typename Map>
@@ -41,6 +41,13 @@ std::vector<int> keysInIterationOrder(const Map& map)
     for (typename Map::Iterator it(map); it.hasNext();)
         keys.push_back(it.next().key);
     return keys;
+}
+
+void RecordingMap::resize(int newCapacity)
+{
+    log.push_back("resize " + std::to_string(newCapacity));
+    visitOrderBeforeResize = keysInIterationOrder(*this);
+    HashMap::resize(newCapacity);
 }
 
 /** Every entry sits in the chain of the bucket its key indexes, and the chains hold size entries. */
@@ -131,6 +138,20 @@ TEST(HashMap, TableDoublesWhenAnInsertionFindsTheThresholdReached)
         EXPECT_EQ(map.get(key * 7), key);
     expectConsistent(map);
 
+    // Relinked in bucket order to the heads of their new chains: each new chain is the reverse of visit
+    // order.
+    for (int b = 0; b < 32; ++b)
+    {
+        std::vector<int> expectedChain;
+        for (int key : map.visitOrderBeforeResize)
+            if (map.bucketIndexOf(key) == b)
+                expectedChain.insert(expectedChain.begin(), key);
+        std::vector<int> chain;
+        for (auto* e = map.getBuckets()[b]; e != nullptr; e = e->next)
+            chain.push_back(e->key);
+        EXPECT_EQ(chain, expectedChain) << "bucket " << b;
+    }
+
     for (int key = 13; key < 25; ++key)
         map.put(key * 7, key);
     EXPECT_EQ(map.getBucketCount(), 64);
@@ -157,7 +178,7 @@ TEST(HashMap, HooksReportEveryChange)
     EXPECT_FALSE(map.removeEntry(3));
     EXPECT_TRUE(map.removeEntry(17));
     EXPECT_FALSE(map.removeEntry(17));
-    EXPECT_EQ(log, (std::vector<std::string>{"add 1", "add 17", "set 1", "get 1", "remove 17"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"add 1", "add 17", "set 1=11", "get 1", "remove 17"}));
 }
 
 TEST(HashMap, ClearKeepsTheTableAndDestructionCallsNoHook)

@@ -75,6 +75,19 @@ TEST(LinkedHashMap, GrowthKeepsTheOrderInBothModes)
         EXPECT_EQ(orderOf(map), expected);
         for (int key = 0; key < 13; ++key)
             EXPECT_TRUE(map.containsKey(key * 5));
+        // Within a new bucket the entries stand in the reverse of their list positions.
+        const std::vector<int> listed = orderOf(map);
+        for (int b = 0; b < 32; ++b)
+        {
+            std::vector<int> expectedChain;
+            for (int key : listed)
+                if (map.bucketIndexOf(key) == b)
+                    expectedChain.insert(expectedChain.begin(), key);
+            std::vector<int> chain;
+            for (auto* e = map.getBuckets()[b]; e != nullptr; e = e->next)
+                chain.push_back(e->key);
+            EXPECT_EQ(chain, expectedChain) << "bucket " << b;
+        }
         EXPECT_EQ(map.get(35), 7);
     }
 }

@@ -84,101 +84,120 @@ std::vector<Case> referenceCases()
     const Packed vg4(-1, -2, 0.5, -6), vk4(0, 1, 0, 0), vp4(200, 150, 5, 20);
     std::vector<Case> cases;
 
-    cases.push_back({"Koren plate at (-1, 0, 200)",
-                     [] {
-                         return plateOutputs(KorenTriodePlateCurrentModel({94.08, 1.4, 1770, 630, 216, 0.424}), -1,
-                                             0, 200);
-                     },
-                     {0.0020941326646957917, 0.001867701261106998, -0.001887710278910444, 2.000901780344559e-05}});
+    cases.push_back(
+        {"Koren plate at (-1, 0, 200)",
+         [] {
+             return plateOutputs(KorenTriodePlateCurrentModel({94.08, 1.4, 1770, 630, 216, 0.424}), -1, 0,
+                                 200);
+         },
+         {0.0020941326646957917, 0.001867701261106998, -0.001887710278910444, 2.000901780344559e-05}});
     cases.push_back(
         {"Cohen plate at (-1, 0, 200)",
-         [] {
-             return plateOutputs(CohenTriodePlateCurrentModel({100, 1.277, 1335, 578.2, 50, 0.378, 18.8}), -1, 0, 200);
+         []
+         {
+             return plateOutputs(CohenTriodePlateCurrentModel({100, 1.277, 1335, 578.2, 50, 0.378, 18.8}), -1,
+                                 0, 200);
          },
          {0.0023265527002631283, 0.0019771959793955405, -0.001997929207140182, 2.073322774464127e-05}});
     cases.push_back(
         {"Framework plate at (-1, 0, 200)",
-         [] {
+         []
+         {
              return plateOutputs(
-                 PyravinTriodePlateCurrentModel({89.5544, 4.171717e-8, 4.2, 1.09433e-6, 50.5, 0.16}), -1, 0, 200);
+                 PyravinTriodePlateCurrentModel({89.5544, 4.171717e-8, 4.2, 1.09433e-6, 50.5, 0.16}), -1, 0,
+                 200);
          },
          {0.0021081857435996916, 0.001835098682108653, -0.0018549440963411283, 1.9845414232474887e-05}});
     cases.push_back(
         {"Cohen grid at (0.5, 0, 150)",
          [] {
-             return gridOutputs(CohenTriodeGridCurrentModel({17.32, 21238.8, 163757, 1.444, -0.2227}), 0.5, 0, 150);
+             return gridOutputs(CohenTriodeGridCurrentModel({17.32, 21238.8, 163757, 1.444, -0.2227}), 0.5, 0,
+                                150);
          },
          {0.00024681276398780873, 0.0004931454563904442, -0.0004930650138091086, -8.044258133557151e-08}});
     cases.push_back(
         {"Zoelzer grid at (0.5, 0, 150)",
-         [] { return gridOutputs(ZoelzerTriodeGridCurrentModel({1.156, 3.263e-4, 11.99, 0}), 0.5, 0, 150); },
+         [] {
+             return gridOutputs(ZoelzerTriodeGridCurrentModel({1.156, 3.263e-4, 11.99, 0}), 0.5, 0, 150);
+         },
          {0.00014649901912801294, 0.0003377238889776523, -0.0003377238889776523, 0}});
     cases.push_back({"Quadratic-to-linear grid at (7, 0, 100)",
                      [] {
                          return gridOutputs(
-                             QuadraticToLinearTriodeGridCurrentModel({2.152147111422227e-4, 0, 0, 5}), 7, 0, 100);
+                             QuadraticToLinearTriodeGridCurrentModel({2.152147111422227e-4, 0, 0, 5}), 7, 0,
+                             100);
                      },
                      {0.009684662001400023, 0.002152147111422227, -0.002152147111422227, 0}});
     cases.push_back({"Cohen direct grid solve from 10 V through 100 kOhm",
-                     [] {
+                     []
+                     {
                          const CohenTriodeGridCurrentModel model({17.32, 21238.8, 163757, 1.444, -0.2227});
                          double v = 10.0;
-                         const double current = model.calculateGridCurrentDirect(v, 0.0, 100000.0, 1.0 / 100000.0);
+                         const double current =
+                             model.calculateGridCurrentDirect(v, 0.0, 100000.0, 1.0 / 100000.0);
                          return Values{v, current};
                      },
                      {0.25004774828811777, 9.749952251711883e-05}});
 
     cases.push_back({"Four-lane V2 plate",
-                     [=] {
+                     [=]
+                     {
                          const PyravinTriodePlateCurrentModelV2Parameters p{79.334984, 2.202666576e-7, 0.42,
                                                                             1.6743249e-6, 14.645};
                          const PyravinTriodePlateCurrentModelV2Parameters lanes[4] = {p, p, p, p};
                          const VectorizedPyravinTriodePlateCurrentModelV2<double, SSE2> model(lanes);
-                         return packedOutputs(
-                             [&](auto&... a) { model.calculatePlateCurrentAndDerivatives(a...); }, vg4, vk4, vp4);
+                         return packedOutputs([&](auto&... a)
+                                              { model.calculatePlateCurrentAndDerivatives(a...); },
+                                              vg4, vk4, vp4);
                      },
                      {0.002283839912984065, -0.0, 0.0007519628078679295, -0.0, 0.002354557277617537, 0,
                       0.0016015308487981048, 0, -0.0023798990664107814, -0.0, -0.0016322018605122565, -0.0,
                       2.5341788793243376e-05, 0, 3.067101171415183e-05, 0}});
-    cases.push_back({"Four-lane full plate",
-                     [=] {
-                         const PyravinTriodePlateCurrentModelParameters p{110, 4.171717e-8, 4.2, 1.09433e-6, 50.5, 0.16};
-                         const PyravinTriodePlateCurrentModelParameters lanes[4] = {p, p, p, p};
-                         const VectorizedPyravinTriodePlateCurrentModel<double, SSE2> model(lanes);
-                         return packedOutputs(
-                             [&](auto&... a) { model.calculatePlateCurrentAndDerivatives(a...); }, vg4, vk4, vp4);
-                     },
-                     {0.0017198827344985955, -0.0, 0.0007043843248120634, -0.0, 0.002079786960217909, 0,
-                      0.0010792940585752783, 0, -0.0020983046845653728, -0.0, -0.0011531657281113662, -0.0,
-                      1.8517724347463604e-05, 0, 7.387166953608754e-05, 0}});
-    cases.push_back({"Four-lane grid",
-                     [] {
-                         const QuadraticToLinearTriodeGridCurrentModelParameters p{2.152147111422227e-4, 0, 0, 5};
-                         const QuadraticToLinearTriodeGridCurrentModelParameters lanes[4] = {p, p, p, p};
-                         const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, SSE2> model(lanes);
-                         const Values all = packedOutputs(
-                             [&](auto&... a) { model.calculateGridCurrentAndDerivatives(a...); }, Packed(1, -1, 7, 5),
-                             Packed(0.0), Packed(100.0));
-                         Values currentAndSlopes(all.begin(), all.begin() + 8);
-                         currentAndSlopes.insert(currentAndSlopes.end(), all.begin() + 12, all.end());
-                         return currentAndSlopes;
-                     },
-                     {0.0002152147111422227, 0, 0.009684662001400023, 0.005380367778555568, 0.0004304294222844454, 0,
-                      0.002152147111422227, 0.002152147111422227, 0, 0, 0, 0}});
+    cases.push_back(
+        {"Four-lane full plate",
+         [=]
+         {
+             const PyravinTriodePlateCurrentModelParameters p{110, 4.171717e-8, 4.2, 1.09433e-6, 50.5, 0.16};
+             const PyravinTriodePlateCurrentModelParameters lanes[4] = {p, p, p, p};
+             const VectorizedPyravinTriodePlateCurrentModel<double, SSE2> model(lanes);
+             return packedOutputs([&](auto&... a) { model.calculatePlateCurrentAndDerivatives(a...); }, vg4,
+                                  vk4, vp4);
+         },
+         {0.0017198827344985955, -0.0, 0.0007043843248120634, -0.0, 0.002079786960217909, 0,
+          0.0010792940585752783, 0, -0.0020983046845653728, -0.0, -0.0011531657281113662, -0.0,
+          1.8517724347463604e-05, 0, 7.387166953608754e-05, 0}});
+    cases.push_back(
+        {"Four-lane grid",
+         []
+         {
+             const QuadraticToLinearTriodeGridCurrentModelParameters p{2.152147111422227e-4, 0, 0, 5};
+             const QuadraticToLinearTriodeGridCurrentModelParameters lanes[4] = {p, p, p, p};
+             const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, SSE2> model(lanes);
+             const Values all =
+                 packedOutputs([&](auto&... a) { model.calculateGridCurrentAndDerivatives(a...); },
+                               Packed(1, -1, 7, 5), Packed(0.0), Packed(100.0));
+             Values currentAndSlopes(all.begin(), all.begin() + 8);
+             currentAndSlopes.insert(currentAndSlopes.end(), all.begin() + 12, all.end());
+             return currentAndSlopes;
+         },
+         {0.0002152147111422227, 0, 0.009684662001400023, 0.005380367778555568, 0.0004304294222844454, 0,
+          0.002152147111422227, 0.002152147111422227, 0, 0, 0, 0}});
     cases.push_back({"Four-lane grid below zero",
-                     [] {
+                     []
+                     {
                          const QuadraticToLinearTriodeGridCurrentModelParameters p{1e-4, 2e-4, 3e-5, 2};
                          const QuadraticToLinearTriodeGridCurrentModelParameters lanes[4] = {p, p, p, p};
                          const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, SSE2> model(lanes);
-                         const Values all = packedOutputs(
-                             [&](auto&... a) { model.calculateGridCurrentAndDerivatives(a...); }, Packed(-1.0),
-                             Packed(0.0), Packed(0.0));
+                         const Values all = packedOutputs([&](auto&... a)
+                                                          { model.calculateGridCurrentAndDerivatives(a...); },
+                                                          Packed(-1.0), Packed(0.0), Packed(0.0));
                          return Values{all[0], all[4], all[8]};
                      },
                      {3e-5, 2e-4, -2e-4}});
 
     cases.push_back({"Symmetric and asymmetric diode pairs at (0, -1)",
-                     [] {
+                     []
+                     {
                          const ShockleyAntiparallelDiodesCurrentModel pair(overdriveDiodes);
                          double i, di, dout, ai, adi, adout;
                          pair.calculateSymmetricCurrentAndDerivatives(0, -1, i, di, dout);
@@ -188,7 +207,8 @@ std::vector<Case> referenceCases()
                      {-1.075206835636787, -19.02254064698034, 19.02254064698034, -0.00015507174657817386,
                       0.0013695041383901558}});
     cases.push_back({"Diode-clipping stage from rest",
-                     [] {
+                     []
+                     {
                          ShockleyAntiparallelDiodesCurrentModel pair(overdriveDiodes);
                          DiodeClippingOpAmpStage stage(pair, 51000, 4700, 4.7e-8, 5.1e-11, 176400);
                          Values out;
@@ -200,7 +220,8 @@ std::vector<Case> referenceCases()
                       0.9668294642894912, 0.9701307621362518, -0.9713352484198762, -0.3692131208420564}});
 
     cases.push_back({"6L6GC push plate model at (-30, 0, 450, 300)",
-                     [] {
+                     []
+                     {
                          const PentodeValve valve(PentodeType::SixL6GC, PentodeValve::Side::push);
                          const auto& m = valve.getPlateModel();
                          return Values{m.calculatePlateCurrent(-30, 0, 450, 300),
@@ -211,18 +232,19 @@ std::vector<Case> referenceCases()
                      },
                      {0.14167090689311618, 1.26349553264832e-05, 0.0009876898844650471, 0.008280777686530724,
                       -0.009281102526322253}});
-    cases.push_back({"6L6GC push screen model, combined",
-                     [] {
-                         const PentodeValve valve(PentodeType::SixL6GC, PentodeValve::Side::push);
-                         double i, dg, dk, ds, dp;
-                         valve.getScreenModel().calculateScreenCurrentAndDerivatives(-30, 0, 450, 300, i, dg, dk, ds,
-                                                                                     dp);
-                         return Values{i, dg, dk, ds, dp};
-                     },
-                     {0.014128786831182811, 0.0009554374326602923, -0.001062579281010199, 0.00010714184834990664,
-                      0}});
+    cases.push_back(
+        {"6L6GC push screen model, combined",
+         []
+         {
+             const PentodeValve valve(PentodeType::SixL6GC, PentodeValve::Side::push);
+             double i, dg, dk, ds, dp;
+             valve.getScreenModel().calculateScreenCurrentAndDerivatives(-30, 0, 450, 300, i, dg, dk, ds, dp);
+             return Values{i, dg, dk, ds, dp};
+         },
+         {0.014128786831182811, 0.0009554374326602923, -0.001062579281010199, 0.00010714184834990664, 0}});
     cases.push_back({"Pentode push grid model at (2, 0, 300, 20)",
-                     [] {
+                     []
+                     {
                          const PentodeValve valve(PentodeType::SixL6GC, PentodeValve::Side::push);
                          const auto& m = valve.getGridModel();
                          return Values{m.calculateGridCurrent(2, 0, 300, 20),
@@ -230,15 +252,17 @@ std::vector<Case> referenceCases()
                      },
                      {0.0007603812182165084, 0.00045048785272245613}});
     cases.push_back({"6L6GC push stage static point",
-                     [] {
+                     []
+                     {
                          PentodeValve valve(PentodeType::SixL6GC, PentodeValve::Side::push);
                          const BasePentodeStage stage(valve.getModel(), outputStageComponents, 176400);
                          return statusValues(stage.getStaticStatus());
                      },
-                     {-45, -45, 0.05379368936032062, 458.79173051069296, 342.5706282915928, 0.0028219406769577466,
-                      0.05097174868336288, 0}});
+                     {-45, -45, 0.05379368936032062, 458.79173051069296, 342.5706282915928,
+                      0.0028219406769577466, 0.05097174868336288, 0}});
     cases.push_back({"6L6GC push stage cutoff points",
-                     [] {
+                     []
+                     {
                          PentodeValve valve(PentodeType::SixL6GC, PentodeValve::Side::push);
                          const BasePentodeStage stage(valve.getModel(), outputStageComponents, 176400);
                          Values both = statusValues(stage.getStaticCutoffStatus());
@@ -250,10 +274,11 @@ std::vector<Case> referenceCases()
                      // The 1e50 ohm AC cathode load leaves Vk = Vk0 * Rk / Rac, about 5e-52 V.
                      1e-40});
     cases.push_back({"6L6GC push stage with cathode resistor and AC loads",
-                     [] {
+                     []
+                     {
                          PentodeValve valve(PentodeType::SixL6GC, PentodeValve::Side::push);
-                         const BasePentodeStage stage(valve.getModel(), {470, 465, 2200, 2200, 2500, 100, 50000, 300, 0},
-                                                      176400);
+                         const BasePentodeStage stage(
+                             valve.getModel(), {470, 465, 2200, 2200, 2500, 100, 50000, 300, 0}, 176400);
                          const PentodeStageStatus& s = stage.getStaticStatus();
                          return Values{s.cathodeVoltage, s.screenVoltage, s.plateVoltage};
                      },

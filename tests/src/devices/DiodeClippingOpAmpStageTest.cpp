@@ -1,5 +1,5 @@
-#include "devices/diodes/ShockleyAntiparallelDiodesCurrentModel.h"
 #include "devices/stages/DiodeClippingOpAmpStage.h"
+#include "devices/diodes/ShockleyAntiparallelDiodesCurrentModel.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,9 @@ protected:
 
 TEST_F(DiodeClippingOpAmpStageTest, NonFiniteInputGivesIdleOutputAndRestartsFromRest)
 {
-    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity()})
+    for (const double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity()})
     {
         for (const double x : {0.3, 0.5, -0.2})
             stage.process(x);

@@ -85,16 +85,16 @@ TEST(TriodeCurrentModels, DerivativesMatchCentralDifferencesAcrossOperatingPoint
     const KorenTriodePlateCurrentModel korenModel(koren);
     const CohenTriodePlateCurrentModel cohenPlateModel(cohenPlate);
     const PyravinTriodePlateCurrentModel frameworkModel(framework);
-    for (const TriodePlateCurrentModel* model :
-         std::initializer_list<const TriodePlateCurrentModel*>{&korenModel, &cohenPlateModel, &frameworkModel})
+    for (const TriodePlateCurrentModel* model : std::initializer_list<const TriodePlateCurrentModel*>{
+             &korenModel, &cohenPlateModel, &frameworkModel})
         for (const Voltages& v : platePoints)
             checkPlateModel(*model, v);
 
     const CohenTriodeGridCurrentModel cohenGridModel(cohenGrid);
     const ZoelzerTriodeGridCurrentModel zoelzerModel(zoelzer);
     const QuadraticToLinearTriodeGridCurrentModel quadraticModel(quadratic);
-    for (const TriodeGridCurrentModel* model :
-         std::initializer_list<const TriodeGridCurrentModel*>{&cohenGridModel, &zoelzerModel, &quadraticModel})
+    for (const TriodeGridCurrentModel* model : std::initializer_list<const TriodeGridCurrentModel*>{
+             &cohenGridModel, &zoelzerModel, &quadraticModel})
         for (const Voltages& v : gridPoints)
             checkGridModel(*model, v);
 }

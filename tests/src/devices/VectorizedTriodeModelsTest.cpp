@@ -106,7 +106,8 @@ TEST(VectorizedTriodeModels, V2PlateModelEqualsScalarModelWithoutQuadraticTerm)
             EXPECT_EQ(dp[lane], sp);
         }
     }
-    EXPECT_EQ(static_cast<const PyravinTriodePlateCurrentModelV2Parameters*>(model.getParameters(2))->offset, 14.645);
+    EXPECT_EQ(static_cast<const PyravinTriodePlateCurrentModelV2Parameters*>(model.getParameters(2))->offset,
+              14.645);
 }
 
 TEST(VectorizedTriodeModels, GridModelEqualsScalarModelLaneByLane)
@@ -136,7 +137,8 @@ TEST(VectorizedTriodeModels, GridModelClampsNaNGridVoltageToZero)
     const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, SSE2> model(gridLanes);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     Packed i, dg, dk, dp;
-    model.calculateGridCurrentAndDerivatives(Packed(nan, 1, nan, 1), Packed(0.0), Packed(100.0), i, dg, dk, dp);
+    model.calculateGridCurrentAndDerivatives(Packed(nan, 1, nan, 1), Packed(0.0), Packed(100.0), i, dg, dk,
+                                             dp);
     EXPECT_EQ(i[0], gridLanes[0].c);
     EXPECT_EQ(i[2], gridLanes[2].c);
     EXPECT_EQ(dg[0], gridLanes[0].b);

@@ -15,9 +15,9 @@ namespace Pyravin
 class ShockleyAsymmetricAntiparallelDiodesCurrentModel : public DiodeCurrentModel
 {
 public:
-    explicit ShockleyAsymmetricAntiparallelDiodesCurrentModel(ShockleyDiodeCurrentModelParameters parameters) noexcept
-        : parameters(parameters),
-          halfThermalFactor(0.5 * parameters.thermalFactor),
+    explicit ShockleyAsymmetricAntiparallelDiodesCurrentModel(
+        ShockleyDiodeCurrentModelParameters parameters) noexcept
+        : parameters(parameters), halfThermalFactor(0.5 * parameters.thermalFactor),
           threeHalvesConductance(1.5 * parameters.parallelConductance)
     {
     }
@@ -48,8 +48,8 @@ public:
     void calculateCurrentAndDerivatives(double vi, double vo, double& current, double& byVi,
                                         double& byVo) const noexcept override
     {
-        ShockleyDiodePairs::asymmetric(parameters, halfThermalFactor, threeHalvesConductance, vi, vo, current, byVi,
-                                       byVo);
+        ShockleyDiodePairs::asymmetric(parameters, halfThermalFactor, threeHalvesConductance, vi, vo, current,
+                                       byVi, byVo);
     }
 
     double getHalfThermalFactor() const noexcept { return halfThermalFactor; }

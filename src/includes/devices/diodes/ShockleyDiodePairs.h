@@ -29,8 +29,8 @@ inline void symmetric(const ShockleyDiodeCurrentModelParameters& p, double vi, d
     I = Is (exp(k v) - exp(-k v / 2)) + 1.5 Gp v; one exp, e = exp(k v / 2).
     halfK and threeHalvesGp are 0.5 k and 1.5 Gp.
 */
-inline void asymmetric(const ShockleyDiodeCurrentModelParameters& p, double halfK, double threeHalvesGp, double vi,
-                       double vo, double& current, double& byVi, double& byVo) noexcept
+inline void asymmetric(const ShockleyDiodeCurrentModelParameters& p, double halfK, double threeHalvesGp,
+                       double vi, double vo, double& current, double& byVi, double& byVo) noexcept
 {
     const double v = vo - vi;
     const double e = std::exp(halfK * v);

@@ -12,7 +12,8 @@ namespace Pyravin
 class ShockleySymmetricAntiparallelDiodesCurrentModel : public DiodeCurrentModel
 {
 public:
-    explicit ShockleySymmetricAntiparallelDiodesCurrentModel(ShockleyDiodeCurrentModelParameters parameters) noexcept
+    explicit ShockleySymmetricAntiparallelDiodesCurrentModel(
+        ShockleyDiodeCurrentModelParameters parameters) noexcept
         : parameters(parameters)
     {
     }
@@ -22,8 +23,8 @@ public:
     double calculateCurrent(double vi, double vo) const noexcept override
     {
         const double v = vo - vi;
-        return 2.0 * (parameters.parallelConductance * v + parameters.saturationCurrent *
-                                                               std::sinh(parameters.thermalFactor * v));
+        return 2.0 * (parameters.parallelConductance * v +
+                      parameters.saturationCurrent * std::sinh(parameters.thermalFactor * v));
     }
 
     double calculateCurrent1stDerivativeByVo(double vi, double vo) const noexcept override

@@ -14,9 +14,15 @@ namespace Pyravin
 template <std::size_t Alignment>
 struct HeapAligned
 {
-    static void* operator new(std::size_t size) { return ::operator new(size, std::align_val_t{Alignment}); }
-    static void* operator new[](std::size_t size) { return ::operator new[](size, std::align_val_t{Alignment}); }
-    static void operator delete(void* pointer) noexcept { ::operator delete(pointer, std::align_val_t{Alignment}); }
+    static void* operator new(std::size_t size) { return ::operator new (size, std::align_val_t{Alignment}); }
+    static void* operator new[](std::size_t size)
+    {
+        return ::operator new[](size, std::align_val_t{Alignment});
+    }
+    static void operator delete(void* pointer) noexcept
+    {
+        ::operator delete (pointer, std::align_val_t{Alignment});
+    }
     static void operator delete[](void* pointer) noexcept
     {
         ::operator delete[](pointer, std::align_val_t{Alignment});
@@ -25,17 +31,18 @@ struct HeapAligned
     // Over-aligned derived classes reach these forms; a larger alignment than ours wins.
     static void* operator new(std::size_t size, std::align_val_t alignment)
     {
-        return ::operator new(size, std::align_val_t{alignFor(alignment)});
+        return ::operator new (size, std::align_val_t{alignFor(alignment)});
     }
     static void operator delete(void* pointer, std::align_val_t alignment) noexcept
     {
-        ::operator delete(pointer, std::align_val_t{alignFor(alignment)});
+        ::operator delete (pointer, std::align_val_t{alignFor(alignment)});
     }
 
 private:
     static constexpr std::size_t alignFor(std::align_val_t alignment) noexcept
     {
-        return static_cast<std::size_t>(alignment) > Alignment ? static_cast<std::size_t>(alignment) : Alignment;
+        return static_cast<std::size_t>(alignment) > Alignment ? static_cast<std::size_t>(alignment)
+                                                               : Alignment;
     }
 };
 

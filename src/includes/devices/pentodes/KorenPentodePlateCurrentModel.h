@@ -21,10 +21,14 @@ public:
 
     double getParameters() const noexcept override { return mu; }
     double calculatePlateCurrent(double vg, double vk, double vs, double vp) const noexcept override;
-    double calculatePlateCurrent1stDerivativeByVp(double vg, double vk, double vs, double vp) const noexcept override;
-    double calculatePlateCurrent1stDerivativeByVs(double vg, double vk, double vs, double vp) const noexcept override;
-    double calculatePlateCurrent1stDerivativeByVg(double vg, double vk, double vs, double vp) const noexcept override;
-    double calculatePlateCurrent1stDerivativeByVk(double vg, double vk, double vs, double vp) const noexcept override;
+    double calculatePlateCurrent1stDerivativeByVp(double vg, double vk, double vs,
+                                                  double vp) const noexcept override;
+    double calculatePlateCurrent1stDerivativeByVs(double vg, double vk, double vs,
+                                                  double vp) const noexcept override;
+    double calculatePlateCurrent1stDerivativeByVg(double vg, double vk, double vs,
+                                                  double vp) const noexcept override;
+    double calculatePlateCurrent1stDerivativeByVk(double vg, double vk, double vs,
+                                                  double vp) const noexcept override;
 
 private:
     struct Terms;

@@ -24,24 +24,30 @@ public:
         return 0.0;
     }
 
-    double calculateScreenCurrent1stDerivativeByVs(double vg, double vk, double vs, double) const noexcept override
+    double calculateScreenCurrent1stDerivativeByVs(double vg, double vk, double vs,
+                                                   double) const noexcept override
     {
         return derivativeByVg(base(vg, vk, vs)) / mu;
     }
 
-    double calculateScreenCurrent1stDerivativeByVk(double vg, double vk, double vs, double) const noexcept override
+    double calculateScreenCurrent1stDerivativeByVk(double vg, double vk, double vs,
+                                                   double) const noexcept override
     {
         return -(1.0 + 1.0 / mu) * derivativeByVg(base(vg, vk, vs));
     }
 
-    double calculateScreenCurrent1stDerivativeByVg(double vg, double vk, double vs, double) const noexcept override
+    double calculateScreenCurrent1stDerivativeByVg(double vg, double vk, double vs,
+                                                   double) const noexcept override
     {
         return derivativeByVg(base(vg, vk, vs));
     }
 
 private:
     double base(double vg, double vk, double vs) const noexcept { return (vs - vk) / mu + (vg - vk); }
-    double derivativeByVg(double t) const noexcept { return t > 0.0 ? ex * std::pow(t, ex - 1.0) / kg2 : 0.0; }
+    double derivativeByVg(double t) const noexcept
+    {
+        return t > 0.0 ? ex * std::pow(t, ex - 1.0) / kg2 : 0.0;
+    }
 
     double mu, ex, kg2;
 };

@@ -13,10 +13,10 @@ struct PentodeModel
     PentodeGridCurrentModel* gridModel;
     PentodeScreenCurrentModel* screenModel;
     PentodePlateCurrentModel* plateModel;
-    double plateResistance;          // rp (ohm)
-    double gridCathodeCapacitance;   // F
-    double gridPlateCapacitance;     // F
-    double plateCathodeCapacitance;  // F, carried with the valve data
+    double plateResistance;         // rp (ohm)
+    double gridCathodeCapacitance;  // F
+    double gridPlateCapacitance;    // F
+    double plateCathodeCapacitance; // F, carried with the valve data
 };
 
 /** The two valves of a push-pull pair. */

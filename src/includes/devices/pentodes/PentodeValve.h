@@ -33,6 +33,7 @@ public:
     PentodeValve& operator=(const PentodeValve&) = delete;
 
     PentodeModel& getModel() noexcept { return model; }
+    const PentodeModel& getModel() const noexcept { return model; }
     const KorenPentodePlateCurrentModel& getPlateModel() const noexcept { return plate; }
     const KorenPentodeScreenCurrentModel& getScreenModel() const noexcept { return screen; }
     const ZoelzerPentodeGridCurrentModel& getGridModel() const noexcept { return grid; }
@@ -43,17 +44,17 @@ public:
     }
 
 private:
-    PentodeValve(const PentodeValveTableData::Row& row, const PentodeValveTableData::GridRow& gridRow) noexcept
+    PentodeValve(const PentodeValveTableData::Row& row,
+                 const PentodeValveTableData::GridRow& gridRow) noexcept
         : plate(row.mu, row.ex, row.kg1, row.kg2, row.kp, row.kvb, row.gridOffset),
           screen(row.mu, row.ex, row.kg2),
-          grid(gridRow.gg, gridRow.cg, gridRow.xi, gridRow.ig0),
-          model{&grid,
-                &screen,
-                &plate,
-                row.plateResistance,
-                row.gridCathodeCapacitance,
-                row.gridPlateCapacitance,
-                row.plateCathodeCapacitance}
+          grid(gridRow.gg, gridRow.cg, gridRow.xi, gridRow.ig0), model{&grid,
+                                                                       &screen,
+                                                                       &plate,
+                                                                       row.plateResistance,
+                                                                       row.gridCathodeCapacitance,
+                                                                       row.gridPlateCapacitance,
+                                                                       row.plateCathodeCapacitance}
     {
     }
 

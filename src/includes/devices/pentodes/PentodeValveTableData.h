@@ -8,14 +8,14 @@ namespace Pyravin::PentodeValveTableData
 /** Nominal Koren data and stage values of one valve type. */
 struct Row
 {
-    double mu, ex, kg1, kg2, kp, kvb, gridOffset;                              // plate model (screen: mu, ex, kg2)
+    double mu, ex, kg1, kg2, kp, kvb, gridOffset; // plate model (screen: mu, ex, kg2)
     double plateResistance, gridCathodeCapacitance, gridPlateCapacitance, plateCathodeCapacitance; // ohm, F
 };
 
 // mu, ex, kg1, kg2, kp, kvb, gridOffset (V), rp (ohm), Cgk, Cgp, Cpk (F)
 constexpr Row nominalRows[PentodeType::numTypes] = {
-    {11.0, 1.35, 650.0, 4200.0, 60.0, 24.0, 0.0, 4700.0, 2.3e-12, 2.4e-12, 9e-13},      // EL34
-    {8.7, 1.35, 1460.0, 4500.0, 48.0, 12.0, 0.0, 4700.0, 2.3e-12, 2.4e-12, 9e-13},      // 6L6GC
+    {11.0, 1.35, 650.0, 4200.0, 60.0, 24.0, 0.0, 4700.0, 2.3e-12, 2.4e-12, 9e-13}, // EL34
+    {8.7, 1.35, 1460.0, 4500.0, 48.0, 12.0, 0.0, 4700.0, 2.3e-12, 2.4e-12, 9e-13}, // 6L6GC
     {8.8, 1.35, 730.0, 4200.0, 32.0, 16.0, 0.0, 4700.0, 2.3e-12, 2.4e-12, 9e-13},
     {12.49, 1.487, 1058.5, 4500.0, 56.64, 19.4, 0.0, 4700.0, 1.65e-11, 1e-12, 9e-12},
     {21.29, 1.24, 401.7, 4500.0, 111.04, 17.9, 0.0, 4700.0, 1e-11, 6e-13, 5.1e-12},

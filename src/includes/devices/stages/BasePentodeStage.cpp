@@ -31,17 +31,12 @@ inline void eliminate(double (&j)[4][4], double (&f)[4]) noexcept
 } // namespace
 
 BasePentodeStage::BasePentodeStage(PentodeModel& model, PentodeStageComponents c, double rate) noexcept
-    : components(c),
-      gridConductance(1.0 / c.gridResistor),
-      screenConductance(1.0 / c.screenResistor),
-      plateConductance(1.0 / c.plateLoad),
-      cathodeConductance(1.0 / c.cathodeResistor),
-      acPlateConductance(1.0 / c.acPlateLoad),
-      acCathodeConductance(1.0 / c.acCathodeLoad),
-      model(model)
+    : components(c), gridConductance(1.0 / c.gridResistor), screenConductance(1.0 / c.screenResistor),
+      plateConductance(1.0 / c.plateLoad), cathodeConductance(1.0 / c.cathodeResistor),
+      acPlateConductance(1.0 / c.acPlateLoad), acCathodeConductance(1.0 / c.acCathodeLoad), model(model)
 {
-    PentodeStageStatus* statuses[] = {&staticStatus, &staticCutoffStatus, &dynamicCutoffStatus, &sweepLowStatus,
-                                      &sweepHighStatus};
+    PentodeStageStatus* statuses[] = {&staticStatus, &staticCutoffStatus, &dynamicCutoffStatus,
+                                      &sweepLowStatus, &sweepHighStatus};
     for (PentodeStageStatus* status : statuses)
         *status = {staticDrive, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
 

@@ -15,15 +15,9 @@ constexpr int maxBracketSteps = 1100; // wide enough for any finite bracket sear
 DiodeClippingOpAmpStage::DiodeClippingOpAmpStage(AntiparallelDiodesCurrentModel& model, double gainResistor,
                                                  double resistor, double capacitor1, double capacitor2,
                                                  double sampleRate) noexcept
-    : model(model),
-      solver(&DiodeClippingOpAmpStage::solveSymmetric),
-      gainResistor(gainResistor),
-      gainConductance(1.0 / gainResistor),
-      resistor(resistor),
-      conductance(1.0 / resistor),
-      capacitor1(capacitor1),
-      capacitor2(capacitor2),
-      sampleRate(sampleRate)
+    : model(model), solver(&DiodeClippingOpAmpStage::solveSymmetric), gainResistor(gainResistor),
+      gainConductance(1.0 / gainResistor), resistor(resistor), conductance(1.0 / resistor),
+      capacitor1(capacitor1), capacitor2(capacitor2), sampleRate(sampleRate)
 {
     updateDerivedValues();
 }
@@ -53,12 +47,14 @@ void DiodeClippingOpAmpStage::resetMemory() noexcept
     vC1Prev = xPrev = yPrev = iC2 = iC1 = yPrev2 = 0.0;
 }
 
-double DiodeClippingOpAmpStage::feedbackCurrent(double vC1, double x, double y, double& derivative) const noexcept
+double DiodeClippingOpAmpStage::feedbackCurrent(double vC1, double x, double y,
+                                                double& derivative) const noexcept
 {
     double current, byVi, byVo;
     model.calculateSymmetricCurrentAndDerivatives(x, y, current, byVi, byVo);
     derivative = g2 + byVo + gainConductance;
-    return (y - x) * gainConductance + g2 * ((y - x) - (yPrev - xPrev)) - iC2 + current - (x - vC1) * conductance;
+    return (y - x) * gainConductance + g2 * ((y - x) - (yPrev - xPrev)) - iC2 + current -
+           (x - vC1) * conductance;
 }
 
 bool DiodeClippingOpAmpStage::solveSymmetric(double vC1, double x, double& y) noexcept

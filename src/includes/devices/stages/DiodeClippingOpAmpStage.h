@@ -52,19 +52,19 @@ private:
     Solver solver;
     double gainResistor, gainConductance;
     double resistor, conductance;
-    double capacitor1;    // in series with R to ground (F)
-    double capacitor2;    // feedback (F)
+    double capacitor1; // in series with R to ground (F)
+    double capacitor2; // feedback (F)
     double sampleRate;
 
     double vC1Prev = 0.0; // voltage across C1
     double xPrev = 0.0;
     double yPrev = 0.0;
-    double iC2 = 0.0;     // trapezoidal history current of C2
-    double iC1 = 0.0;     // trapezoidal history current of C1
-    double yPrev2 = 0.0;  // output two samples back
+    double iC2 = 0.0;    // trapezoidal history current of C2
+    double iC1 = 0.0;    // trapezoidal history current of C1
+    double yPrev2 = 0.0; // output two samples back
 
-    double g1 = 0.0;      // 2 fs C1
-    double g2 = 0.0;      // 2 fs C2
+    double g1 = 0.0; // 2 fs C1
+    double g2 = 0.0; // 2 fs C2
     double inverseG1PlusConductance = 0.0;
 };
 

@@ -64,7 +64,8 @@ double CohenTriodeGridCurrentModel::calculateGridCurrent1stDerivativeByVk(double
 }
 
 void CohenTriodeGridCurrentModel::calculateGridCurrentAndDerivatives(double vg, double vk, double vp,
-                                                                     double& current, double& byVg, double& byVk,
+                                                                     double& current, double& byVg,
+                                                                     double& byVk,
                                                                      double& byVp) const noexcept
 {
     current = calculateGridCurrent(vg, vk, vp);

@@ -37,8 +37,8 @@ double CohenTriodePlateCurrentModel::derivativeByVp(const Terms& t) const noexce
     const auto& p = parameters;
     const double ip = 2.0 * std::pow(t.e1, p.ex) / p.kg1;
     const double halfDsDVpk = (2.0 * t.vpk + p.kvb2) * 0.5;
-    return p.ex * ip / t.vpk - (2.0 / p.kg1) * p.ex * std::pow(t.u, p.ex) * std::pow(t.logTerm, p.ex - 1.0) * p.kp *
-                                   t.g * halfDsDVpk * t.h / ((1.0 + t.h) * t.s * t.s * t.s);
+    return p.ex * ip / t.vpk - (2.0 / p.kg1) * p.ex * std::pow(t.u, p.ex) * std::pow(t.logTerm, p.ex - 1.0) *
+                                   p.kp * t.g * halfDsDVpk * t.h / ((1.0 + t.h) * t.s * t.s * t.s);
 }
 
 double CohenTriodePlateCurrentModel::calculatePlateCurrent(double vg, double vk, double vp) const noexcept
@@ -72,7 +72,8 @@ double CohenTriodePlateCurrentModel::calculatePlateCurrent1stDerivativeByVk(doub
 
 void CohenTriodePlateCurrentModel::calculatePlateCurrentAndDerivatives(double vg, double vk, double vp,
                                                                        double& current, double& byVg,
-                                                                       double& byVk, double& byVp) const noexcept
+                                                                       double& byVk,
+                                                                       double& byVp) const noexcept
 {
     current = calculatePlateCurrent(vg, vk, vp);
     byVg = calculatePlateCurrent1stDerivativeByVg(vg, vk, vp);

@@ -74,8 +74,8 @@ double KorenTriodePlateCurrentModel::calculatePlateCurrent1stDerivativeByVp(doub
     if (!(t.e1 > 0.0))
         return 0.0;
     const double ip = 2.0 * std::pow(t.e1, p.ex) / p.kg1;
-    return p.ex * ip / t.vpk - (2.0 / p.kg1) * p.ex * std::pow(t.u, p.ex) * std::pow(t.logTerm, p.ex - 1.0) * p.kp *
-                                   t.g * t.vpk * t.h / ((1.0 + t.h) * t.s * t.s * t.s);
+    return p.ex * ip / t.vpk - (2.0 / p.kg1) * p.ex * std::pow(t.u, p.ex) * std::pow(t.logTerm, p.ex - 1.0) *
+                                   p.kp * t.g * t.vpk * t.h / ((1.0 + t.h) * t.s * t.s * t.s);
 }
 
 double KorenTriodePlateCurrentModel::calculatePlateCurrent1stDerivativeByVk(double vg, double vk,
@@ -93,7 +93,8 @@ double KorenTriodePlateCurrentModel::calculatePlateCurrent1stDerivativeByVk(doub
 
 void KorenTriodePlateCurrentModel::calculatePlateCurrentAndDerivatives(double vg, double vk, double vp,
                                                                        double& current, double& byVg,
-                                                                       double& byVk, double& byVp) const noexcept
+                                                                       double& byVk,
+                                                                       double& byVp) const noexcept
 {
     const auto& p = parameters;
     const double vpk = vp - vk;

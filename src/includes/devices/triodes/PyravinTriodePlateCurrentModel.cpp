@@ -13,7 +13,8 @@ struct Terms
 };
 
 // q, sqrt(q), q^(3/2), P = perveanceSlope * Vgk + perveance, D = Vpk + plateKnee and dq/dVgk.
-inline Terms evaluate(const PyravinTriodePlateCurrentModelParameters& p, double vg, double vk, double vp) noexcept
+inline Terms evaluate(const PyravinTriodePlateCurrentModelParameters& p, double vg, double vk,
+                      double vp) noexcept
 {
     Terms t;
     t.vgk = vg - vk;
@@ -70,23 +71,26 @@ double PyravinTriodePlateCurrentModel::calculatePlateCurrent1stDerivativeByVk(do
 
 void PyravinTriodePlateCurrentModel::calculatePlateCurrentAndDerivatives(double vg, double vk, double vp,
                                                                          double& current, double& byVg,
-                                                                         double& byVk, double& byVp) const noexcept
+                                                                         double& byVk,
+                                                                         double& byVp) const noexcept
 {
     // Same operation order as the four-lane models, so that both agree to the last bit.
     const Terms t = evaluate(parameters, vg, vk, vp);
     const double total = t.qSqrtQ * t.perveance;
-    const double ip = t.vpk * total / t.knee;
+    const double inverseD = 1.0 / t.knee;
+    const double ratio = t.vpk * inverseD;
+    const double ip = ratio * total;
     if (!(t.q > 0.0) || ip < 0.0)
     {
         current = byVg = byVk = byVp = 0.0;
         return;
     }
-    const double ratio = t.vpk / t.knee;
     const double halfPowerTerm = 1.5 * ratio * t.perveance * t.sqrtQ;
     current = ip;
-    byVg = (1.5 * t.perveance * t.slope * t.sqrtQ + parameters.perveanceSlope * t.qSqrtQ) * t.vpk / t.knee;
-    byVk = -(t.vpk * parameters.perveanceSlope * t.qSqrtQ + (total - ip)) / t.knee - (t.slope + 1.0) * halfPowerTerm;
-    byVp = (total - ip) / t.knee + halfPowerTerm;
+    byVg = (1.5 * t.perveance * t.slope * t.sqrtQ + parameters.perveanceSlope * t.qSqrtQ) * ratio;
+    byVk = -(t.vpk * parameters.perveanceSlope * t.qSqrtQ + (total - ip)) * inverseD -
+           (t.slope + 1.0) * halfPowerTerm;
+    byVp = (total - ip) * inverseD + halfPowerTerm;
 }
 
 } // namespace Pyravin

@@ -14,7 +14,8 @@ double QuadraticToLinearTriodeGridCurrentModel::slopeAt(double x) const noexcept
     return 2.0 * parameters.a * x + parameters.b;
 }
 
-double QuadraticToLinearTriodeGridCurrentModel::calculateGridCurrent(double vg, double vk, double) const noexcept
+double QuadraticToLinearTriodeGridCurrentModel::calculateGridCurrent(double vg, double vk,
+                                                                     double) const noexcept
 {
     const auto& p = parameters;
     const double x = vg - vk;
@@ -44,8 +45,8 @@ double QuadraticToLinearTriodeGridCurrentModel::calculateGridCurrent1stDerivativ
 }
 
 void QuadraticToLinearTriodeGridCurrentModel::calculateGridCurrentAndDerivatives(double vg, double vk, double,
-                                                                                 double& current, double& byVg,
-                                                                                 double& byVk,
+                                                                                 double& current,
+                                                                                 double& byVg, double& byVk,
                                                                                  double& byVp) const noexcept
 {
     const auto& p = parameters;
@@ -84,11 +85,11 @@ double QuadraticToLinearTriodeGridCurrentModel::calculateGridCurrentDirect(doubl
     if (d > 0.0)
     {
         const double linear = ((p.knee * slope - kneeCurrent) * r + vk * slope * r + v) / (slope * r + 1.0);
-        const double quadratic =
-            (2.0 * p.a * r * vk +
-             std::sqrt(1.0 + 2.0 * p.b * r + (p.b * p.b - 4.0 * p.a * p.c) * r * r + 4.0 * p.a * r * (v - vk)) -
-             p.b * r - 1.0) /
-            (2.0 * p.a * r);
+        const double quadratic = (2.0 * p.a * r * vk +
+                                  std::sqrt(1.0 + 2.0 * p.b * r + (p.b * p.b - 4.0 * p.a * p.c) * r * r +
+                                            4.0 * p.a * r * (v - vk)) -
+                                  p.b * r - 1.0) /
+                                 (2.0 * p.a * r);
         if (linear - vk >= p.knee)
             vg = linear;
         else if (quadratic - vk > 0.0)

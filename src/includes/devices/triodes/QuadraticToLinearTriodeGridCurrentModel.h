@@ -21,10 +21,11 @@ struct QuadraticToLinearTriodeGridCurrentModelParameters
 class QuadraticToLinearTriodeGridCurrentModel : public TriodeGridCurrentModel
 {
 public:
-    explicit QuadraticToLinearTriodeGridCurrentModel(QuadraticToLinearTriodeGridCurrentModelParameters parameters) noexcept
-        : parameters(parameters),
-          slope(2.0 * parameters.a * parameters.knee + parameters.b),
-          kneeCurrent(parameters.a * parameters.knee * parameters.knee + parameters.b * parameters.knee + parameters.c)
+    explicit QuadraticToLinearTriodeGridCurrentModel(
+        QuadraticToLinearTriodeGridCurrentModelParameters parameters) noexcept
+        : parameters(parameters), slope(2.0 * parameters.a * parameters.knee + parameters.b),
+          kneeCurrent(parameters.a * parameters.knee * parameters.knee + parameters.b * parameters.knee +
+                      parameters.c)
     {
     }
 

@@ -20,8 +20,9 @@ public:
     virtual double calculateGridCurrent1stDerivativeByVk(double vg, double vk, double vp) const noexcept = 0;
 
     /** Writes Ig, dIg/dVg, dIg/dVk and dIg/dVp in this order. */
-    virtual void calculateGridCurrentAndDerivatives(double vg, double vk, double vp, double& current, double& byVg,
-                                                    double& byVk, double& byVp) const noexcept = 0;
+    virtual void calculateGridCurrentAndDerivatives(double vg, double vk, double vp, double& current,
+                                                    double& byVg, double& byVk,
+                                                    double& byVp) const noexcept = 0;
 
     /**
         Solves the grid node fed from a source at v through the resistance r: on return

@@ -20,8 +20,9 @@ public:
     virtual double calculatePlateCurrent1stDerivativeByVk(double vg, double vk, double vp) const noexcept = 0;
 
     /** Writes Ip, dIp/dVg, dIp/dVk and dIp/dVp in this order. */
-    virtual void calculatePlateCurrentAndDerivatives(double vg, double vk, double vp, double& current, double& byVg,
-                                                     double& byVk, double& byVp) const noexcept = 0;
+    virtual void calculatePlateCurrentAndDerivatives(double vg, double vk, double vp, double& current,
+                                                     double& byVg, double& byVk,
+                                                     double& byVp) const noexcept = 0;
 };
 
 } // namespace Pyravin

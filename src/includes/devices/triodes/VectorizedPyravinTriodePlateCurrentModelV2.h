@@ -43,11 +43,13 @@ public:
 
     const void* getParameters(int lane) const noexcept override { return &parameters[lane]; }
 
-    void calculatePlateCurrentAndDerivatives(const Packed& vg, const Packed& vk, const Packed& vp, Packed& current,
-                                             Packed& byVg, Packed& byVk, Packed& byVp) const noexcept override
+    void calculatePlateCurrentAndDerivatives(const Packed& vg, const Packed& vk, const Packed& vp,
+                                             Packed& current, Packed& byVg, Packed& byVk,
+                                             Packed& byVp) const noexcept override
     {
-        VectorizedPyravinTriodePlateCurrent::evaluate<false>(mu, muQuadratic, perveance, offset, perveanceSlope,
-                                                             plateKnee, vg, vk, vp, current, byVg, byVk, byVp);
+        VectorizedPyravinTriodePlateCurrent::evaluate<false>(mu, muQuadratic, perveance, offset,
+                                                             perveanceSlope, plateKnee, vg, vk, vp, current,
+                                                             byVg, byVk, byVp);
     }
 
 private:

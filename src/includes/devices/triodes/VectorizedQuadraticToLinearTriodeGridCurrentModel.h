@@ -19,7 +19,8 @@ public:
     using Packed = PackedType<T, Set>;
     using Parameters = QuadraticToLinearTriodeGridCurrentModelParameters;
 
-    explicit VectorizedQuadraticToLinearTriodeGridCurrentModel(const Parameters (&lanes)[Packed::numLanes]) noexcept
+    explicit VectorizedQuadraticToLinearTriodeGridCurrentModel(
+        const Parameters (&lanes)[Packed::numLanes]) noexcept
     {
         for (int lane = 0; lane < Packed::numLanes; ++lane)
         {
@@ -35,8 +36,9 @@ public:
 
     const void* getParameters(int lane) const noexcept override { return &parameters[lane]; }
 
-    void calculateGridCurrentAndDerivatives(const Packed& vg, const Packed& vk, const Packed&, Packed& current,
-                                            Packed& byVg, Packed& byVk, Packed& byVp) const noexcept override
+    void calculateGridCurrentAndDerivatives(const Packed& vg, const Packed& vk, const Packed&,
+                                            Packed& current, Packed& byVg, Packed& byVk,
+                                            Packed& byVp) const noexcept override
     {
         const Packed zero;
         const Packed vgk = vg - vk;

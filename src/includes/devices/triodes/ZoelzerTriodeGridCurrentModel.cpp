@@ -27,7 +27,8 @@ double ZoelzerTriodeGridCurrentModel::calculateGridCurrent(double vg, double vk,
     return p.gg * std::pow(logTerm / p.cg, p.xi) + p.ig0;
 }
 
-double ZoelzerTriodeGridCurrentModel::calculateGridCurrent1stDerivativeByVp(double, double, double) const noexcept
+double ZoelzerTriodeGridCurrentModel::calculateGridCurrent1stDerivativeByVp(double, double,
+                                                                            double) const noexcept
 {
     return 0.0;
 }
@@ -46,7 +47,8 @@ double ZoelzerTriodeGridCurrentModel::calculateGridCurrent1stDerivativeByVk(doub
 
 void ZoelzerTriodeGridCurrentModel::calculateGridCurrentAndDerivatives(double vg, double vk, double,
                                                                        double& current, double& byVg,
-                                                                       double& byVk, double& byVp) const noexcept
+                                                                       double& byVk,
+                                                                       double& byVp) const noexcept
 {
     const auto& p = parameters;
     const double h = std::exp(p.cg * (vg - vk));

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "pyravin_dsp/fft/BaseFFTProcessor.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Pyravin
+{
+
+/** Real FFT after Ooura's fft4g package (rdft): a split-radix-4 complex FFT of n/2 points
+    (bit reversal, first and middle radix-4 stages) with the real-input post- and pre-processing
+    steps, always computed in double precision in an internal work buffer. Tables are built by
+    initialize(); transforms never allocate. */
+class OouraFFTProcessor : public BaseFFTProcessor
+{
+public:
+    OouraFFTProcessor() = default;
+    explicit OouraFFTProcessor(unsigned long n) { initialize(n); }
+
+    /** Prepares transforms of n points, n a power of two of at least 2. Keeps the tables when n
+        is the current size. */
+    void initialize(unsigned long n) override;
+
+    uint64_t getSize() const noexcept { return size; }
+
+    void fft(float* data) noexcept override { fft(static_cast<const float*>(data), data); }
+    void fft(const float* in, float* out) noexcept override;
+    void fft(const float* in, float* re, float* im) noexcept override;
+    void ifft(float* out, const float* re, const float* im) noexcept override;
+
+    void fft(double* data) noexcept override { fft(static_cast<const double*>(data), data); }
+    void fft(const double* in, double* out) noexcept override;
+    void fft(const double* in, double* re, double* im) noexcept override;
+    void ifft(double* out, const double* re, const double* im) noexcept override;
+
+    /** In-place inverse of the interleaved form: reads n + 2 values, writes n samples. */
+    void ifft(double* data) noexcept;
+
+private:
+    template <typename T>
+    void forwardInterleaved(const T* in, T* out) noexcept;
+    template <typename T>
+    void forwardSplit(const T* in, T* re, T* im) noexcept;
+    template <typename T>
+    void inverseSplit(T* out, const T* re, const T* im) noexcept;
+
+    void rdft(int direction, double* a) noexcept;
+
+    uint64_t size = 0;
+    std::vector<int> ip;
+    std::vector<double> w;
+    std::vector<double> work;
+    float scale = 0;
+};
+
+} // namespace Pyravin

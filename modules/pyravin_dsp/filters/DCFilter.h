@@ -1,0 +1,70 @@
+#pragma once
+
+#include <numbers>
+
+namespace Pyravin
+{
+
+/** One-pole, one-zero DC blocker y[n] = k (x[n] - x[n-1] + y[n-1]), k = a/(1 + a) with
+    a = fs/(2π fc). Valve stages use it as the coupling capacitor between stages and store their
+    idle operating point as the default memory, so a reset returns them to idle, not to zero. */
+class DCFilter
+{
+public:
+    DCFilter(double cutoffHz, double sampleRateHz) : cutoff(cutoffHz), sampleRate(sampleRateHz) { updateK(); }
+
+    void setSampleRate(double newSampleRate) noexcept
+    {
+        sampleRate = newSampleRate;
+        updateK();
+    }
+
+    void setFrequency(double newCutoffHz) noexcept
+    {
+        cutoff = newCutoffHz;
+        updateK();
+    }
+
+    void setMemory(double lastInput, double lastOutput, bool alsoAsDefault) noexcept
+    {
+        x1 = lastInput;
+        y1 = lastOutput;
+        if (alsoAsDefault)
+            setCurrentStateAsDefault();
+    }
+
+    void setCurrentStateAsDefault() noexcept
+    {
+        defaultX1 = x1;
+        defaultY1 = y1;
+    }
+
+    void resetMemory() noexcept
+    {
+        x1 = defaultX1;
+        y1 = defaultY1;
+    }
+
+    double process(double x) noexcept
+    {
+        const double y = ((x - x1) + y1) * k;
+        y1 = y;
+        x1 = x;
+        return y;
+    }
+
+    double k = 0;
+    double cutoff;
+    double sampleRate;
+    double x1 = 0, y1 = 0;
+    double defaultX1 = 0, defaultY1 = 0;
+
+private:
+    void updateK() noexcept
+    {
+        const double a = (1.0 / (2.0 * std::numbers::pi * cutoff)) * sampleRate;
+        k = a / (1.0 + a);
+    }
+};
+
+} // namespace Pyravin

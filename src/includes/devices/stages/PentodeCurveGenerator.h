@@ -1,0 +1,47 @@
+#pragma once
+
+#include "devices/pentodes/PentodeModel.h"
+#include "devices/stages/PentodeStageCurveTables.h"
+#include "devices/stages/PushPullPentodeCoupledStagesComponents.h"
+
+#include <iosfwd>
+#include <string>
+
+namespace Pyravin
+{
+
+/**
+    Transfer-curve tables of output-valve stages, computed from the stage circuit by
+    the large-signal sweep of BasePentodeStage: the drive range found from the static
+    point, then one Newton solve per 0.1 V. Pure and deterministic (the same inputs
+    give the same tables, bit for bit), so amplifier models can build their tables
+    at first use or have tools/ write them out as data at build time.
+*/
+namespace PentodeCurveGenerator
+{
+
+struct PushPullTables
+{
+    PentodeStageCurveTables push;
+    PentodeStageCurveTables pull;
+};
+
+/** Plate-voltage, screen-current and grid-current tables of one stage at 0.1 V spacing. */
+PentodeStageCurveTables generate(PentodeModel& model, const PentodeStageComponents& components);
+
+/** Tables of both valves of a push-pull pair of one valve type of the valve table. */
+PushPullTables generatePushPull(PentodeType::Value type,
+                                const PushPullPentodeCoupledStagesComponents& components);
+
+/**
+    Writes the tables as a C++ header of constexpr arrays in namespace Pyravin::space:
+    prefix_plate_voltage_push_x and _y, prefix_screen_current_push_x and _y,
+    prefix_grid_current_push_x and _y, the same for pull, and a _count for each pair.
+    Values are written with 17 significant digits, so they read back exactly.
+*/
+void writeHeader(std::ostream& out, const PushPullTables& tables, const std::string& space,
+                 const std::string& prefix, const std::string& comment);
+
+} // namespace PentodeCurveGenerator
+
+} // namespace Pyravin

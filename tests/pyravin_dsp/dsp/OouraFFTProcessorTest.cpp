@@ -1,0 +1,93 @@
+#include "PythonReference.h"
+
+#include "pyravin_dsp/fft/OouraFFTProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+using namespace Pyravin;
+
+TEST(OouraFFTProcessor, MatchesNumpyRfftInBothPackingsFromSize2To65536)
+{
+    const auto data = PyravinTest::runPythonReference("fft");
+    ASSERT_EQ(data.size(), 3u * 16);
+    OouraFFTProcessor fft;
+    for (size_t c = 0; c < data.size(); c += 3)
+    {
+        const auto& x = data[c];
+        const auto& re = data[c + 1];
+        const auto& im = data[c + 2];
+        const size_t n = x.size();
+        fft.initialize(n);
+        const double tolerance =
+            1e-12 * std::sqrt(static_cast<double>(n)) * std::log2(static_cast<double>(n) + 1);
+
+        std::vector<double> splitRe(n / 2 + 1), splitIm(n / 2 + 1), interleaved(n + 2);
+        fft.fft(x.data(), splitRe.data(), splitIm.data());
+        fft.fft(x.data(), interleaved.data());
+        for (size_t k = 0; k <= n / 2; ++k)
+        {
+            ASSERT_NEAR(splitRe[k], re[k], tolerance) << "n " << n << " k " << k;
+            ASSERT_NEAR(splitIm[k], im[k], tolerance) << "n " << n << " k " << k;
+            ASSERT_NEAR(interleaved[2 * k], re[k], tolerance) << "n " << n << " k " << k;
+            ASSERT_NEAR(interleaved[2 * k + 1], -im[k], tolerance) << "n " << n << " k " << k;
+        }
+        EXPECT_EQ(interleaved[1], 0.0);
+        EXPECT_EQ(interleaved[n + 1], 0.0);
+
+        std::vector<double> back(n);
+        fft.ifft(back.data(), splitRe.data(), splitIm.data());
+        fft.ifft(interleaved.data());
+        for (size_t j = 0; j < n; ++j)
+        {
+            ASSERT_NEAR(back[j], x[j], 1e-13 * std::log2(static_cast<double>(n) + 1)) << "n " << n;
+            ASSERT_NEAR(interleaved[j], x[j], 1e-13 * std::log2(static_cast<double>(n) + 1)) << "n " << n;
+        }
+    }
+}
+
+TEST(OouraFFTProcessor, WorkedExamplesOfSize8)
+{
+    OouraFFTProcessor fft(8);
+    float impulse[10] = {1, 0, 0, 0, 0, 0, 0, 0};
+    fft.fft(impulse);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(impulse[i], i % 2 == 0 ? 1.0f : 0.0f) << i;
+
+    float sine[8], re[5], im[5], interleaved[10];
+    for (int j = 0; j < 8; ++j)
+        sine[j] = static_cast<float>(std::sin(2 * std::numbers::pi * j / 8));
+    fft.fft(sine, re, im);
+    fft.fft(sine, interleaved);
+    EXPECT_NEAR(im[1], -4.0f, 1e-6f);
+    EXPECT_NEAR(interleaved[3], 4.0f, 1e-6f);
+    for (float v : re)
+        EXPECT_NEAR(v, 0.0f, 1e-6f);
+
+    float back[8];
+    fft.ifft(back, re, im);
+    for (int j = 0; j < 8; ++j)
+        EXPECT_NEAR(back[j], sine[j], 1e-6f);
+}
+
+TEST(OouraFFTProcessor, InitializeKeepsOrRebuildsTheTables)
+{
+    OouraFFTProcessor fft(16);
+    double x[16] = {}, first[18], second[18];
+    x[3] = 1;
+    fft.fft(x, first);
+    fft.initialize(16);
+    fft.fft(x, second);
+    EXPECT_TRUE(std::equal(first, first + 18, second));
+
+    fft.initialize(32);
+    EXPECT_EQ(fft.getSize(), 32u);
+    double y[32] = {}, spectrum[34];
+    y[0] = 2;
+    fft.fft(y, spectrum);
+    for (int k = 0; k <= 16; ++k)
+        EXPECT_EQ(spectrum[2 * k], 2.0);
+}

@@ -1,0 +1,138 @@
+#include "pyravin_dsp/filters/DCFilter.h"
+#include "pyravin_dsp/filters/IIRFilterAnalyzer.h"
+#include "pyravin_dsp/filters/SpeakerResonanceFilter.h"
+#include "pyravin_dsp/generators/Oscillator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+using namespace Pyravin;
+
+TEST(DCFilter, RemovesDCAndResetsToItsDefaultMemory)
+{
+    DCFilter filter(20, 44100);
+    EXPECT_NEAR(filter.k, 350.9 / 351.9, 1e-4);
+    double y = 0;
+    for (int i = 0; i < 44100; ++i)
+        y = filter.process(1.0);
+    EXPECT_LT(std::abs(y), 1e-3);
+
+    filter.setMemory(0.4, 0, true);
+    for (int i = 0; i < 10; ++i)
+        filter.process(0.1 * i);
+    filter.resetMemory();
+    EXPECT_EQ(filter.x1, 0.4);
+    EXPECT_EQ(filter.y1, 0.0);
+
+    filter.setSampleRate(88200);
+    EXPECT_EQ(filter.x1, 0.4);
+    EXPECT_GT(filter.k, 0.998);
+}
+
+TEST(Oscillator, WaveformsAndStartPhase)
+{
+    LFO<double> lfo;
+    lfo.frequency = 1000;
+    lfo.setSampleRate(8000.0f);
+    EXPECT_EQ(lfo.period, 8);
+    EXPECT_EQ(lfo.increment, 0.125);
+
+    struct Case
+    {
+        int waveform;
+        double expected[8];
+    };
+    const Case cases[] = {
+        {LFO<double>::square, {1, 1, 1, 1, -1, -1, -1, -1}},
+        {LFO<double>::triangle, {-1, -0.5, 0, 0.5, 1, 0.5, 0, -0.5}},
+        {LFO<double>::risingSaw, {-1, -0.75, -0.5, -0.25, 0, 0.25, 0.5, 0.75}},
+        {LFO<double>::fallingSaw, {1, 0.75, 0.5, 0.25, 0, -0.25, -0.5, -0.75}},
+    };
+    for (const auto& c : cases)
+    {
+        lfo.waveform = c.waveform;
+        lfo.resetMemory();
+        for (int i = 0; i < 8; ++i)
+            EXPECT_NEAR(lfo.generateNextValue(), c.expected[i], 1e-12) << c.waveform << " " << i;
+    }
+
+    // The ping-pong delay's sine: amplitude 0.5, offset 0.5, starting at its minimum.
+    lfo.waveform = LFO<double>::sine;
+    lfo.amplitude = 0.5;
+    lfo.offset = 0.5;
+    lfo.waveformPhaseOffsets[LFO<double>::sine] = 0.75;
+    lfo.resetMemory();
+    EXPECT_NEAR(lfo.generateNextValue(), 0.0, 1e-12);
+    for (int i = 0; i < 3; ++i)
+        lfo.generateNextValue();
+    EXPECT_NEAR(lfo.generateNextValue(), 1.0, 1e-12);
+}
+
+TEST(Oscillator, RandomWaveformUsesItsOwnGenerator)
+{
+    Oscillator<double> osc;
+    osc.waveform = Oscillator<double>::random;
+    osc.randomSeed = 1;
+    osc.resetMemory();
+    const double v = osc.generateNextValue();
+    EXPECT_EQ(osc.randomState, 663608941u);
+    EXPECT_GE(v, -1.0);
+    EXPECT_LT(v, 1.0);
+    EXPECT_EQ(v, osc.lastRandomValue);
+}
+
+TEST(SpeakerResonanceFilter, DesignedAtOnceAndFollowsTheRate)
+{
+    SpeakerResonanceFilter<float> filter(48000.0f);
+    float a[5], b[5];
+    ZTransform<>::bilinearTransform<float, 4>(48000.0f, filter.analogA, filter.analogB, a, b, 4);
+    for (int k = 0; k < 5; ++k)
+    {
+        EXPECT_EQ(filter.digitalA[k], a[k]);
+        EXPECT_EQ(filter.digitalB[k], b[k]);
+    }
+    filter.setSampleRate(96000.0f);
+    EXPECT_NE(filter.digitalA[1], a[1]);
+    filter.setSampleRate(48000.0f);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(filter.digitalA[k], a[k]);
+}
+
+// The response is checked on the double instance: an order-4 direct form in single precision
+// cannot hold a resonance this far below the sample rate (the float filter runs factorised).
+TEST(SpeakerResonanceFilter, DCGainAndResonancePeak)
+{
+    for (const float rate : {44100.0f, 48000.0f, 96000.0f})
+    {
+        SpeakerResonanceFilter<double> filter(rate);
+        double a[5], b[5];
+        for (int k = 0; k < 5; ++k)
+        {
+            a[k] = filter.digitalA[k];
+            b[k] = filter.digitalB[k];
+        }
+        const auto dc = IIRFilterAnalyzer::getDiscreteTimeFrequencyResponse(a, b, 4, 0.0, double(rate));
+        EXPECT_NEAR(dc.re, 380933.875 / 450228.5, 1e-6) << rate;
+
+        double peakDb = -100, peakHz = 0;
+        for (double hz = 20; hz < 300; hz += 0.5)
+        {
+            const double db =
+                20 *
+                std::log10(
+                    IIRFilterAnalyzer::getDiscreteTimeFrequencyResponse(a, b, 4, hz, double(rate)).abs());
+            if (db > peakDb)
+            {
+                peakDb = db;
+                peakHz = hz;
+            }
+        }
+        EXPECT_NEAR(peakDb, 6.7, 0.1) << rate;
+        EXPECT_NEAR(peakHz, 70, 5) << rate;
+    }
+    EXPECT_NEAR(20 * std::log10(380933.875 / 450228.5), -1.45, 0.01);
+    EXPECT_NEAR(20 * std::log10(6.54632629e-07 / 3.29655506e-07), 5.96, 0.01);
+}
