@@ -3,6 +3,7 @@
 #include "pyravin_core/crypto/AES128Tables.h"
 
 #include <cstring>
+#include <vector>
 
 namespace Pyravin
 {
@@ -47,7 +48,122 @@ void inverseShiftRows(unsigned char* state) noexcept
             t[((column + row) % 4) * 4 + row] = state[column * 4 + row];
     std::memcpy(state, t, 16);
 }
+/** The first min(16, key size) bytes of the key, completed with zeros, expanded. */
+void expandKey(const HeapBlock<unsigned char>& key, unsigned char* expandedKey) noexcept
+{
+    unsigned char k[16] = {};
+    if (key.data != nullptr && key.size > 0)
+        std::memcpy(k, key.data, static_cast<std::size_t>(key.size < 16 ? key.size : 16));
+    AES128Encryptor::keyExpansion(k, expandedKey);
+}
+
+/** A copy of the input followed by p bytes of value p, p from 1 to 16 (PKCS#7). */
+std::vector<unsigned char> padded(const HeapBlock<unsigned char>& input)
+{
+    const auto inputSize = static_cast<std::size_t>(input.size > 0 ? input.size : 0);
+    const std::size_t p = 16 - inputSize % 16;
+    std::vector<unsigned char> copy(inputSize + p, static_cast<unsigned char>(p));
+    if (inputSize > 0)
+        std::memcpy(copy.data(), input.data, inputSize);
+    return copy;
+}
+
+bool isWholeBlocks(const HeapBlock<unsigned char>& input) noexcept
+{
+    return input.size >= 0 && input.size % 16 == 0;
+}
+
+bool hasInitialisationVector(const HeapBlock<unsigned char>& iv) noexcept
+{
+    return iv.data != nullptr && iv.size >= 16;
+}
+
+void dropPadding(HeapBlock<unsigned char>& output)
+{
+    if (output.size == 0)
+        return;
+    const int64_t v = output.data[output.size - 1];
+    output.reallocate(output.size > v ? output.size - v : 0);
+}
 } // namespace
+
+void AES128Encryptor::encryptEBC(const HeapBlock<unsigned char>& input, HeapBlock<unsigned char>& output,
+                                 const HeapBlock<unsigned char>& key)
+{
+    unsigned char expanded[expandedKeySize];
+    expandKey(key, expanded);
+    const std::vector<unsigned char> plain = padded(input);
+    output.reallocate(static_cast<int64_t>(plain.size()));
+    for (std::size_t i = 0; i < plain.size(); i += 16)
+        Encryptor::encrypt(plain.data() + i, expanded, output.data + i);
+}
+
+bool AES128Encryptor::encryptCBC(const HeapBlock<unsigned char>& input, HeapBlock<unsigned char>& output,
+                                 const HeapBlock<unsigned char>& key, const HeapBlock<unsigned char>& iv)
+{
+    if (!hasInitialisationVector(iv))
+    {
+        output.reallocate(0);
+        return false;
+    }
+    unsigned char expanded[expandedKeySize];
+    expandKey(key, expanded);
+    std::vector<unsigned char> plain = padded(input);
+    unsigned char chain[16];
+    std::memcpy(chain, iv.data, 16);
+    output.reallocate(static_cast<int64_t>(plain.size()));
+    for (std::size_t i = 0; i < plain.size(); i += 16)
+    {
+        for (int j = 0; j < 16; ++j)
+            plain[i + static_cast<std::size_t>(j)] ^= chain[j];
+        Encryptor::encrypt(plain.data() + i, expanded, output.data + i);
+        std::memcpy(chain, output.data + i, 16);
+    }
+    return true;
+}
+
+bool AES128Encryptor::decryptEBC(const HeapBlock<unsigned char>& input, HeapBlock<unsigned char>& output,
+                                 const HeapBlock<unsigned char>& key)
+{
+    if (!isWholeBlocks(input))
+    {
+        output.reallocate(0);
+        return false;
+    }
+    unsigned char expanded[expandedKeySize];
+    expandKey(key, expanded);
+    output.reallocate(input.size);
+    for (int64_t i = 0; i < input.size; i += 16)
+        Decryptor::decrypt(input.data + i, expanded, output.data + i);
+    dropPadding(output);
+    return true;
+}
+
+bool AES128Encryptor::decryptCBC(const HeapBlock<unsigned char>& input, HeapBlock<unsigned char>& output,
+                                 const HeapBlock<unsigned char>& key, const HeapBlock<unsigned char>& iv)
+{
+    if (!isWholeBlocks(input) || !hasInitialisationVector(iv))
+    {
+        output.reallocate(0);
+        return false;
+    }
+    unsigned char expanded[expandedKeySize];
+    expandKey(key, expanded);
+    unsigned char chain[16];
+    std::memcpy(chain, iv.data, 16);
+    output.reallocate(input.size);
+    for (int64_t i = 0; i < input.size; i += 16)
+    {
+        unsigned char cipherBlock[16];
+        std::memcpy(cipherBlock, input.data + i, 16); // the output may be the input block itself
+        Decryptor::decrypt(cipherBlock, expanded, output.data + i);
+        for (int j = 0; j < 16; ++j)
+            output.data[i + j] ^= chain[j];
+        std::memcpy(chain, cipherBlock, 16);
+    }
+    dropPadding(output);
+    return true;
+}
 
 void AES128Encryptor::Encryptor::mixColumns(unsigned char* state) noexcept
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pyravin_core/containers/HeapBlock.h"
+
 #include <cstdint>
 
 namespace Pyravin
@@ -38,6 +40,27 @@ public:
         static void round(unsigned char* state, const unsigned char* roundKey) noexcept;
         static void inverseMixColumns(unsigned char* state) noexcept;
     };
+
+    /** Pads the input with PKCS#7 and enciphers each 16-byte block independently (ECB). */
+    static void encryptEBC(const HeapBlock<unsigned char>& input, HeapBlock<unsigned char>& output,
+                           const HeapBlock<unsigned char>& key);
+
+    /** Pads the input with PKCS#7 and enciphers it in cipher-block chaining from the first 16 bytes of iv.
+        Returns false, with an empty output, when iv holds fewer than 16 bytes. */
+    static bool encryptCBC(const HeapBlock<unsigned char>& input, HeapBlock<unsigned char>& output,
+                           const HeapBlock<unsigned char>& key, const HeapBlock<unsigned char>& iv);
+
+    /** Deciphers each 16-byte block and drops the padding, whose value the last byte gives (the padding
+        bytes are not verified, so a wrong key yields wrong bytes). Returns false, with an empty output, when
+        the input is not a whole number of blocks. */
+    static bool decryptEBC(const HeapBlock<unsigned char>& input, HeapBlock<unsigned char>& output,
+                           const HeapBlock<unsigned char>& key);
+
+    /** Deciphers in cipher-block chaining from the first 16 bytes of iv and drops the padding. Returns false,
+        with an empty output, when the input is not a whole number of blocks or iv holds fewer than 16 bytes.
+     */
+    static bool decryptCBC(const HeapBlock<unsigned char>& input, HeapBlock<unsigned char>& output,
+                           const HeapBlock<unsigned char>& key, const HeapBlock<unsigned char>& iv);
 
     /** FIPS-197 key expansion (section 5.2) of 16 key bytes into 176 bytes. */
     static void keyExpansion(const unsigned char* key, unsigned char* expandedKey) noexcept;

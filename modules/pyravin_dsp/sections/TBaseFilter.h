@@ -48,6 +48,14 @@ public:
         std::copy_n(other.outputMemory, memoryOrder + 1, outputMemory);
     }
 
+    using TFilterCoefficients<T>::toStringLaplace;
+
+    /** The analog transfer function with the gain estimate on the bar. */
+    String toStringLaplace() const override
+    {
+        return this->toStringLaplace(String::valueOf(getGain(), "%f"));
+    }
+
     /** Gain estimate used to spread a cascade's overall gain over its sections. Allocation-free. */
     virtual T getGain() const noexcept = 0;
 

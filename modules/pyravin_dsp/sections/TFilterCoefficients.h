@@ -1,7 +1,10 @@
 #pragma once
 
+#include "pyravin_core/text/String.h"
+
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 namespace Pyravin
 {
@@ -40,6 +43,14 @@ public:
         std::fill_n(digitalB, order + 1, T(0));
     }
 
+    /** The digital transfer function as text (numerator, bar, denominator), for diagnostics. */
+    virtual String toStringZeta() const
+    {
+        return format("Digital Filter TF = ", digitalB, digitalA, "*z^-", "*z^-", String::empty);
+    }
+
+    virtual String toStringLaplace() const { return toStringLaplace(String::empty); }
+
     virtual ~TFilterCoefficients()
     {
         delete[] analogA;
@@ -48,11 +59,52 @@ public:
         delete[] digitalB;
     }
 
+    /** The analog transfer function as text; a non-empty gainText is appended to the bar. */
+    virtual String toStringLaplace(const String& gainText) const
+    {
+        return format("Analog Filter TF = ", analogB, analogA, "*s", "*s^", gainText);
+    }
+
     int order;
     T* analogA = nullptr;
     T* analogB = nullptr;
     T* digitalA = nullptr;
     T* digitalB = nullptr;
+
+private:
+    /** "c0 + c1<first>1 + c2<higher>2 ...": the power is written from the second power on, and
+        for the first power only when firstPowerSuffix is followed by a number (digital form). */
+    String terms(const T* coefficients, const char* firstPowerSuffix, const char* higherPowerSuffix) const
+    {
+        const bool digital = std::string(firstPowerSuffix) == higherPowerSuffix;
+        String text = String::empty;
+        for (int k = 0; k <= order; ++k)
+        {
+            text = text + String::valueOf(coefficients[k], "%f");
+            if (k == 1 && !digital)
+                text = text + firstPowerSuffix;
+            else if (k >= 1)
+                text = text + higherPowerSuffix + String::valueOf(k, "%d");
+            if (k < order)
+                text = text + " + ";
+        }
+        return text;
+    }
+
+    String format(const char* prefix, const T* numerator, const T* denominator, const char* firstPowerSuffix,
+                  const char* higherPowerSuffix, const String& gainText) const
+    {
+        const String numeratorLine = terms(numerator, firstPowerSuffix, higherPowerSuffix);
+        const String denominatorLine = terms(denominator, firstPowerSuffix, higherPowerSuffix);
+        const std::string prefixText(prefix);
+        const String pad(std::string(prefixText.size(), ' '));
+        String bar(std::string(
+            static_cast<size_t>(std::max(numeratorLine.length(), denominatorLine.length())), '-'));
+        if (!gainText.isNullOrEmpty())
+            bar = bar + " Gain = " + gainText;
+        return String("\n") + pad + numeratorLine + "\n" + String(prefixText) + bar + "\n" + pad +
+               denominatorLine + "\n";
+    }
 };
 
 } // namespace Pyravin

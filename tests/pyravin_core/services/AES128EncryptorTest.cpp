@@ -75,3 +75,127 @@ TEST(AES128Encryptor, BlockCipherMatchesPublishedVectors)
         EXPECT_EQ(toHex(back, 16), c.plain) << c.source;
     }
 }
+
+namespace
+{
+void fill(HeapBlock<unsigned char>& block, const std::vector<unsigned char>& bytes)
+{
+    block.reallocate(static_cast<int64_t>(bytes.size()));
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        block.data[i] = bytes[i];
+}
+
+std::string hexOf(const HeapBlock<unsigned char>& block)
+{
+    return toHex(block.data, static_cast<std::size_t>(block.size));
+}
+
+const char* const sp800Key = "2b7e151628aed2a6abf7158809cf4f3c";
+const char* const sp800Plain = "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
+                               "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710";
+} // namespace
+
+TEST(AES128Encryptor, EcbAndCbcMatchSp80038aWithAPaddingBlockAfter)
+{
+    HeapBlock<unsigned char> key, iv, plain, cipher, back;
+    fill(key, fromHex(sp800Key));
+    fill(iv, fromHex("000102030405060708090a0b0c0d0e0f"));
+    fill(plain, fromHex(sp800Plain));
+
+    AES128Encryptor::encryptEBC(plain, cipher, key);
+    ASSERT_EQ(cipher.size, 80); // whole blocks gain a block of sixteen 16s
+    EXPECT_EQ(hexOf(cipher).substr(0, 128),
+              "3ad77bb40d7a3660a89ecaf32466ef97f5d3d58503b9699de785895a96fdbaaf"
+              "43b1cd7f598ece23881b00e3ed0306887b0c785e27e8ad3f8223207104725dd4");
+    EXPECT_TRUE(AES128Encryptor::decryptEBC(cipher, back, key));
+    EXPECT_EQ(hexOf(back), sp800Plain);
+
+    EXPECT_TRUE(AES128Encryptor::encryptCBC(plain, cipher, key, iv));
+    ASSERT_EQ(cipher.size, 80);
+    EXPECT_EQ(hexOf(cipher).substr(0, 128),
+              "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
+              "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7");
+    EXPECT_TRUE(AES128Encryptor::decryptCBC(cipher, back, key, iv));
+    EXPECT_EQ(hexOf(back), sp800Plain);
+}
+
+TEST(AES128Encryptor, PaddingAndRoundTrips)
+{
+    HeapBlock<unsigned char> key, iv;
+    fill(key, fromHex(sp800Key));
+    fill(iv, fromHex("f0e0d0c0b0a090807060504030201000"));
+    struct Case
+    {
+        int length;
+        int64_t encryptedLength;
+    };
+    for (const Case c : {Case{0, 16}, Case{1, 16}, Case{15, 16}, Case{16, 32}, Case{17, 32}, Case{100, 112}})
+    {
+        HeapBlock<unsigned char> plain(c.length), ecb, cbc, back;
+        for (int i = 0; i < c.length; ++i)
+            plain.data[i] = static_cast<unsigned char>(i * 7 + 1);
+        AES128Encryptor::encryptEBC(plain, ecb, key);
+        EXPECT_EQ(ecb.size, c.encryptedLength) << c.length;
+        EXPECT_TRUE(AES128Encryptor::decryptEBC(ecb, back, key));
+        EXPECT_EQ(hexOf(back), hexOf(plain)) << c.length;
+        EXPECT_TRUE(AES128Encryptor::encryptCBC(plain, cbc, key, iv));
+        EXPECT_EQ(cbc.size, c.encryptedLength) << c.length;
+        EXPECT_TRUE(AES128Encryptor::decryptCBC(cbc, back, key, iv));
+        EXPECT_EQ(hexOf(back), hexOf(plain)) << c.length;
+    }
+
+    // The empty input enciphers to one block of sixteen bytes of value 16.
+    HeapBlock<unsigned char> empty, encrypted, sixteens(16);
+    for (int i = 0; i < 16; ++i)
+        sixteens.data[i] = 16;
+    HeapBlock<unsigned char> expected;
+    AES128Encryptor::encryptEBC(empty, encrypted, key);
+    unsigned char expanded[AES128Encryptor::expandedKeySize];
+    AES128Encryptor::keyExpansion(key.data, expanded);
+    unsigned char block[16];
+    AES128Encryptor::Encryptor::encrypt(sixteens.data, expanded, block);
+    EXPECT_EQ(hexOf(encrypted), toHex(block, 16));
+
+    HeapBlock<unsigned char> decrypted;
+    EXPECT_TRUE(AES128Encryptor::decryptEBC(empty, decrypted, key));
+    EXPECT_EQ(decrypted.size, 0);
+}
+
+TEST(AES128Encryptor, KeysAreCutOrZeroFilledTo16Bytes)
+{
+    HeapBlock<unsigned char> plain(5), longKey, cutKey, shortKey, paddedKey, a, b;
+    fill(longKey, fromHex("000102030405060708090a0b0c0d0e0f10111213"));
+    fill(cutKey, fromHex("000102030405060708090a0b0c0d0e0f"));
+    fill(shortKey, fromHex("0102030405"));
+    fill(paddedKey, fromHex("01020304050000000000000000000000"));
+    AES128Encryptor::encryptEBC(plain, a, longKey);
+    AES128Encryptor::encryptEBC(plain, b, cutKey);
+    EXPECT_EQ(hexOf(a), hexOf(b));
+    AES128Encryptor::encryptEBC(plain, a, shortKey);
+    AES128Encryptor::encryptEBC(plain, b, paddedKey);
+    EXPECT_EQ(hexOf(a), hexOf(b));
+}
+
+TEST(AES128Encryptor, MalformedInputFailsCleanly)
+{
+    HeapBlock<unsigned char> key, iv, shortIv, ragged(17), output(3);
+    fill(key, fromHex(sp800Key));
+    fill(iv, fromHex("000102030405060708090a0b0c0d0e0f"));
+    fill(shortIv, fromHex("0001020304"));
+    EXPECT_FALSE(AES128Encryptor::decryptEBC(ragged, output, key));
+    EXPECT_EQ(output.size, 0);
+    output.reallocate(3);
+    EXPECT_FALSE(AES128Encryptor::decryptCBC(ragged, output, key, iv));
+    EXPECT_EQ(output.size, 0);
+    HeapBlock<unsigned char> whole(32);
+    EXPECT_FALSE(AES128Encryptor::decryptCBC(whole, output, key, shortIv));
+    EXPECT_FALSE(AES128Encryptor::encryptCBC(whole, output, key, shortIv));
+    EXPECT_EQ(output.size, 0);
+
+    // A wrong key gives whatever bytes remain after the unverified padding, never an overrun.
+    HeapBlock<unsigned char> cipher, wrongKey, back;
+    fill(wrongKey, fromHex("ffffffffffffffffffffffffffffffff"));
+    AES128Encryptor::encryptEBC(whole, cipher, key);
+    EXPECT_TRUE(AES128Encryptor::decryptEBC(cipher, back, wrongKey));
+    EXPECT_LE(back.size, cipher.size);
+}

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <string>
 #include <vector>
 
 using namespace Pyravin;
@@ -138,4 +139,41 @@ TEST(FilterSections, MemoryCopyResetAndBlockProcessing)
     EXPECT_EQ(biquad.analogB[2], 1e-8);
     biquad.resetCoefficients();
     EXPECT_EQ(biquad.analogB[2], 0.0);
+}
+
+TEST(FilterSections, PrintersLayOutTheTransferFunctions)
+{
+    TZeroOrderFilter<double> gain;
+    gain.digitalB[0] = 0.5;
+    gain.digitalA[0] = 1;
+    const std::string pad20(20, ' ');
+    EXPECT_STREQ(gain.toStringZeta().getCharPointer(),
+                 ("\n" + pad20 + "0.500000\nDigital Filter TF = --------\n" + pad20 + "1.000000\n").c_str());
+
+    TBiquadraticFilter<double> biquad;
+    const double a[] = {1, 2, 0.5}, b[] = {3, -1, 0};
+    std::copy(a, a + 3, biquad.analogA);
+    std::copy(b, b + 3, biquad.analogB);
+    const std::string pad19(19, ' ');
+    const std::string numerator = "3.000000 + -1.000000*s + 0*s^2"; // a double zero prints as "0"
+    const std::string denominator = "1.000000 + 2.000000*s + 0.500000*s^2";
+    EXPECT_STREQ(biquad.toStringLaplace(String::empty).getCharPointer(),
+                 ("\n" + pad19 + numerator + "\nAnalog Filter TF = " + std::string(denominator.size(), '-') +
+                  "\n" + pad19 + denominator + "\n")
+                     .c_str());
+    // The section's own form always carries its gain estimate.
+    const std::string withGain = biquad.toStringLaplace().getCharPointer();
+    EXPECT_NE(
+        withGain.find("- Gain = " + std::string(String::valueOf(biquad.getGain(), "%f").getCharPointer())),
+        std::string::npos);
+
+    TBilinearFilterExtended<double> first;
+    first.digitalB[0] = 0.25;
+    first.digitalB[1] = 0.25;
+    first.digitalA[0] = 1;
+    first.digitalA[1] = -0.5;
+    EXPECT_NE(std::string(first.toStringZeta().getCharPointer()).find("0.250000 + 0.250000*z^-1\n"),
+              std::string::npos);
+    EXPECT_NE(std::string(first.toStringZeta().getCharPointer()).find("1.000000 + -0.500000*z^-1\n"),
+              std::string::npos);
 }

@@ -6,6 +6,8 @@
 #include "devices/pentodes/PentodeValve.h"
 #include "devices/stages/BasePentodeStage.h"
 #include "devices/stages/DiodeClippingOpAmpStage.h"
+#include "devices/stages/ParametricPushPullPentodeCoupledStages.h"
+#include "devices/stages/PentodeCurveGenerator.h"
 #include "devices/triodes/CohenTriodeGridCurrentModel.h"
 #include "devices/triodes/CohenTriodePlateCurrentModel.h"
 #include "devices/triodes/KorenTriodePlateCurrentModel.h"
@@ -283,6 +285,29 @@ std::vector<Case> referenceCases()
                          return Values{s.cathodeVoltage, s.screenVoltage, s.plateVoltage};
                      },
                      {3.7211319264137237, 463.03156086688745, 379.20856449092116}});
+    cases.push_back(
+        {"6L6GC push-pull section on generated curve tables at 176400 Hz",
+         []
+         {
+             const PushPullPentodeCoupledStagesComponents pair{outputStageComponents, outputStageComponents};
+             const auto tables = PentodeCurveGenerator::generatePushPull(PentodeType::SixL6GC, pair);
+             ParametricPushPullPentodeCoupledStages section(pair, PentodeType::SixL6GC, -36, -1.06, 176400,
+                                                            false, false);
+             PushPullPentodeCoupledStages& stages = *section.getPushPullPentodeCoupledStages(1);
+             for (auto [stage, t] : {std::pair{&stages.getPushStage(), &tables.push},
+                                     std::pair{&stages.getPullStage(), &tables.pull}})
+             {
+                 const int n = static_cast<int>(t->x.size());
+                 stage->initScreenCurrentInterpolator(t->x.data(), t->screenCurrent.data(), n);
+                 stage->initPlateVoltageInterpolator(t->x.data(), t->outputVoltage.data(), n);
+             }
+             section.refreshIdleState();
+             Values signal = {0, 0, 1, 5, 10, 20, 40, -40, 0};
+             section.process(signal.data(), signal.data(), static_cast<int>(signal.size()));
+             return signal;
+         },
+         {0, 0, -25.567351440924806, -127.18753878272312, -246.0096653320881, -393.9610007300025,
+          -462.115170711289, 446.5844534508961, 0.28779000592092957}});
     return cases;
 }
 

@@ -29,7 +29,7 @@ struct PentodeDualModel
 /** Rows of the valve table; rows 2 to 6 carry no names. */
 struct PentodeType
 {
-    enum Value
+    enum Value : int
     {
         EL34 = 0,
         SixL6GC = 1

@@ -1,0 +1,245 @@
+#include "pyravin_core/streams/FileOutputStream.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Pyravin
+{
+
+namespace
+{
+/** Copies the whole content of source into destination; false with errno set on failure. */
+bool copyContent(int source, int destination, int64_t& copied)
+{
+    char chunk[65536];
+    copied = 0;
+    for (;;)
+    {
+        const ssize_t n = ::read(source, chunk, sizeof(chunk));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        ssize_t done = 0;
+        while (done < n)
+        {
+            const ssize_t w = ::write(destination, chunk + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            done += w;
+        }
+        copied += n;
+    }
+}
+
+void syncFolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+} // namespace
+
+FileOutputStream::FileOutputStream(const File& fileToWrite, int64_t bufferSizeToUse)
+    : file(fileToWrite), buffer(bufferSizeToUse > 0 ? bufferSizeToUse : 0), bufferSize(bufferSizeToUse)
+{
+    if (file.getFullPath().isNullOrEmpty())
+    {
+        status = Result(false, "No file to write", 0);
+        return;
+    }
+    const std::string target(file.getFullPath().getCharPointer());
+    std::string pattern = target + ".saving-XXXXXX";
+    fileHandle = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fileHandle < 0)
+    {
+        setErrorStatus();
+        return;
+    }
+    temporaryPath = pattern;
+
+    if (::access(target.c_str(), F_OK) == 0)
+    {
+        const int existing = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info;
+        int64_t copied = 0;
+        const bool copiedAll = existing >= 0 && ::fstat(existing, &info) == 0 &&
+                               copyContent(existing, fileHandle, copied) &&
+                               ::fchmod(fileHandle, info.st_mode & 07777) == 0;
+        if (!copiedAll)
+            setErrorStatus();
+        if (existing >= 0)
+            ::close(existing);
+        if (!copiedAll)
+        {
+            discardTemporaryFile();
+            return;
+        }
+        position = copied;
+    }
+    else if (::fchmod(fileHandle, 0644) != 0)
+    {
+        setErrorStatus();
+        discardTemporaryFile();
+    }
+}
+
+FileOutputStream::~FileOutputStream()
+{
+    close();
+}
+
+void FileOutputStream::discardTemporaryFile()
+{
+    if (fileHandle >= 0)
+        ::close(fileHandle);
+    fileHandle = -1;
+    if (!temporaryPath.empty())
+        ::unlink(temporaryPath.c_str());
+    temporaryPath.clear();
+}
+
+bool FileOutputStream::writeFully(const char* data, int64_t size)
+{
+    if (fileHandle < 0)
+    {
+        if (status.success)
+            status = Result(false, "The file is not open", 0);
+        return false;
+    }
+    int64_t done = 0;
+    while (done < size)
+    {
+        const ssize_t n = ::write(fileHandle, data + done, static_cast<size_t>(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            if (n == 0)
+                errno = EIO;
+            setErrorStatus();
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool FileOutputStream::writeOutBuffer()
+{
+    if (bytesInBuffer == 0)
+        return true;
+    const int64_t pending = bytesInBuffer;
+    bytesInBuffer = 0;
+    return writeFully(buffer.data, pending);
+}
+
+bool FileOutputStream::write(const void* data, int64_t size)
+{
+    if (size <= 0)
+        return true;
+    if (size + bytesInBuffer >= bufferSize)
+    {
+        if (!writeOutBuffer())
+            return false;
+        if (size >= bufferSize)
+        {
+            if (!writeFully(static_cast<const char*>(data), size))
+                return false;
+            position += size;
+            return true;
+        }
+    }
+    std::memcpy(buffer.data + bytesInBuffer, data, static_cast<size_t>(size));
+    bytesInBuffer += size;
+    position += size;
+    return true;
+}
+
+bool FileOutputStream::write(const char* text)
+{
+    return text == nullptr || OutputStream::write(String(text));
+}
+
+void FileOutputStream::flush()
+{
+    if (!writeOutBuffer() || fileHandle < 0)
+        return;
+    if (::fsync(fileHandle) != 0)
+        setErrorStatus();
+}
+
+bool FileOutputStream::setPosition(int64_t newPosition)
+{
+    if (newPosition == position)
+        return true;
+    writeOutBuffer();
+    if (fileHandle >= 0 && ::lseek(fileHandle, newPosition, SEEK_SET) == newPosition)
+    {
+        position = newPosition;
+        return true;
+    }
+    if (fileHandle >= 0)
+        setErrorStatus();
+    position = -1;
+    return false;
+}
+
+Result FileOutputStream::truncate()
+{
+    if (fileHandle < 0)
+        return status;
+    flush();
+    if (::ftruncate(fileHandle, position) != 0)
+    {
+        setErrorStatus();
+        return Result::getResultForErrno();
+    }
+    return Result(true, "OK", 0);
+}
+
+Result FileOutputStream::truncateEntireFileContent()
+{
+    setPosition(0);
+    return truncate();
+}
+
+void FileOutputStream::close()
+{
+    if (fileHandle < 0)
+        return;
+    flush();
+    const int handle = fileHandle;
+    fileHandle = -1;
+    if (::close(handle) != 0 && status.success)
+        setErrorStatus();
+    if (!status.success)
+    {
+        discardTemporaryFile();
+        return;
+    }
+    const std::string target(file.getFullPath().getCharPointer());
+    if (std::rename(temporaryPath.c_str(), target.c_str()) != 0)
+    {
+        setErrorStatus();
+        discardTemporaryFile();
+        return;
+    }
+    temporaryPath.clear();
+    syncFolderOf(target);
+}
+
+} // namespace Pyravin

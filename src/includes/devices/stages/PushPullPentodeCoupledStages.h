@@ -1,0 +1,56 @@
+#pragma once
+
+#include "devices/pentodes/PentodeModel.h"
+#include "devices/stages/BasePentodeCoupledStages.h"
+#include "devices/stages/PushPullPentodeCoupledStagesComponents.h"
+#include "devices/stages/PushPullPentodeStage.h"
+
+#include <memory>
+
+namespace Pyravin
+{
+
+/**
+    A push-pull pair of output pentodes into an ideal output transformer: each valve's
+    plate voltage follows its transfer curve of the drive, the output is the difference
+    of the two plate voltages, DC-blocked at 10 Hz. Per sample: two spline evaluations
+    and one filter step.
+*/
+class PushPullPentodeCoupledStages : public BasePentodeCoupledStages
+{
+public:
+    PushPullPentodeCoupledStages(PentodeDualModel& dualModel,
+                                 PushPullPentodeCoupledStagesComponents components, double sampleRate,
+                                 bool computeCurves);
+    ~PushPullPentodeCoupledStages() override;
+
+    void setSampleRate(double rate) noexcept override;
+    void onMemoryReset() noexcept override;
+
+    /** One sample from the drives of the push and the pull grid. Needs both plate-voltage curves. */
+    double process(double pushDrive, double pullDrive) noexcept
+    {
+        return outputFilter.process(plateVoltageDifference(pushDrive, pullDrive));
+    }
+
+    /** Presets the output filter so that these drives give 0, also as its reset state. */
+    void setIdleState(double pushDrive, double pullDrive) noexcept;
+
+    /** True when both valves have the curves processing needs. */
+    bool hasCurves() const noexcept;
+
+    PushPullPentodeStage& getPushStage() noexcept { return *pushStage; }
+    PushPullPentodeStage& getPullStage() noexcept { return *pullStage; }
+
+private:
+    double plateVoltageDifference(double pushDrive, double pullDrive) const noexcept
+    {
+        return pushStage->getPlateVoltageCurve()->evaluate(pushDrive) -
+               pullStage->getPlateVoltageCurve()->evaluate(pullDrive);
+    }
+
+    std::unique_ptr<PushPullPentodeStage> pushStage;
+    std::unique_ptr<PushPullPentodeStage> pullStage;
+};
+
+} // namespace Pyravin

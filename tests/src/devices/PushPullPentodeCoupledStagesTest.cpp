@@ -1,0 +1,129 @@
+#include "devices/stages/ParametricPushPullPentodeCoupledStages.h"
+#include "devices/stages/PentodeCurveGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace Pyravin
+{
+namespace
+{
+
+const PentodeStageComponents sixL6Stage{470, 465, 2200, 2200, 2500, 1, 1e50, 1e50, 0};
+const PushPullPentodeCoupledStagesComponents sixL6Pair{sixL6Stage, sixL6Stage};
+constexpr double bias = -36.0;
+constexpr double imbalance = -1.06;
+
+// Loads the generated tables in the order the amplifier models load theirs.
+void loadCurves(ParametricPushPullPentodeCoupledStages& section, PentodeType::Value type,
+                const PentodeCurveGenerator::PushPullTables& tables)
+{
+    PushPullPentodeCoupledStages& pair = *section.getPushPullPentodeCoupledStages(type);
+    const auto load =
+        [](auto init, PushPullPentodeStage& stage, const std::vector<double>& x, const std::vector<double>& y)
+    { ASSERT_TRUE((stage.*init)(x.data(), y.data(), static_cast<int>(x.size()))); };
+    using Stage = PushPullPentodeStage;
+    load(&Stage::initGridCurrentInterpolator, pair.getPushStage(), tables.push.gridCurrentX,
+         tables.push.gridCurrent);
+    load(&Stage::initGridCurrentInterpolator, pair.getPullStage(), tables.pull.gridCurrentX,
+         tables.pull.gridCurrent);
+    load(&Stage::initScreenCurrentInterpolator, pair.getPushStage(), tables.push.x,
+         tables.push.screenCurrent);
+    load(&Stage::initScreenCurrentInterpolator, pair.getPullStage(), tables.pull.x,
+         tables.pull.screenCurrent);
+    load(&Stage::initPlateVoltageInterpolator, pair.getPushStage(), tables.push.x, tables.push.outputVoltage);
+    load(&Stage::initPlateVoltageInterpolator, pair.getPullStage(), tables.pull.x, tables.pull.outputVoltage);
+    section.refreshIdleState();
+}
+
+class PushPullPentodeCoupledStagesTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        tables = PentodeCurveGenerator::generatePushPull(PentodeType::SixL6GC, sixL6Pair);
+    }
+
+    void SetUp() override { loadCurves(section, PentodeType::SixL6GC, tables); }
+
+    static PentodeCurveGenerator::PushPullTables tables;
+    ParametricPushPullPentodeCoupledStages section{
+        sixL6Pair, PentodeType::SixL6GC, bias, imbalance, 176400, false, false};
+};
+
+PentodeCurveGenerator::PushPullTables PushPullPentodeCoupledStagesTest::tables;
+
+TEST_F(PushPullPentodeCoupledStagesTest, SilenceAtIdleIsExactlyZero)
+{
+    std::vector<double> block(64, 0.0);
+    section.process(block.data(), block.data(), 64);
+    for (const double y : block)
+        ASSERT_EQ(y, 0.0);
+
+    std::vector<double> loud(64, 30.0);
+    section.process(loud.data(), loud.data(), 64);
+    section.resetMemory();
+    std::fill(block.begin(), block.end(), 0.0);
+    section.process(block.data(), block.data(), 64);
+    EXPECT_EQ(block.front(), 0.0);
+    EXPECT_EQ(block.back(), 0.0);
+}
+
+TEST_F(PushPullPentodeCoupledStagesTest, NonFiniteInputIsHeardAsSilence)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> block = {0, nan, 0, inf, -inf, 0};
+    section.process(block.data(), block.data(), static_cast<int>(block.size()));
+    for (const double y : block)
+        EXPECT_EQ(y, 0.0);
+
+    std::vector<double> signal = {5, 10, nan, 10, 5};
+    section.process(signal.data(), signal.data(), static_cast<int>(signal.size()));
+    for (const double y : signal)
+        EXPECT_TRUE(std::isfinite(y));
+    EXPECT_LT(signal[3], 0.0); // positive drive again after the gap
+}
+
+TEST_F(PushPullPentodeCoupledStagesTest, SweptCurvesEqualLoadedTables)
+{
+    ParametricPushPullPentodeCoupledStages swept(sixL6Pair, PentodeType::SixL6GC, bias, imbalance, 176400,
+                                                 true, true);
+    EXPECT_EQ(swept.getPushPullPentodeCoupledStages(PentodeType::EL34), nullptr);
+    PushPullPentodeStage& push = swept.getPushPullPentodeCoupledStages(PentodeType::SixL6GC)->getPushStage();
+    EXPECT_TRUE(push.getHasGridCurrentCurve());
+    EXPECT_EQ(push.getOutputImpedance(), push.getPlateOutputImpedance());
+
+    std::vector<double> a = {0, 1, -3, 12.5, 40, -60, 0.25}, b = a;
+    swept.process(a.data(), a.data(), static_cast<int>(a.size()));
+    section.process(b.data(), b.data(), static_cast<int>(b.size()));
+    EXPECT_EQ(a, b);
+}
+
+TEST(PushPullPentodeCoupledStages, TypeBiasOffsetMovesTheIdlePoint)
+{
+    for (const PentodeType::Value type :
+         {static_cast<PentodeType::Value>(2), static_cast<PentodeType::Value>(3)})
+    {
+        ParametricPushPullPentodeCoupledStages section(sixL6Pair, type, bias, imbalance, 48000, true, true);
+        std::vector<double> block(16, 0.0);
+        section.process(block.data(), block.data(), 16);
+        for (const double y : block)
+            ASSERT_EQ(y, 0.0) << "type " << type;
+    }
+}
+
+TEST(PushPullPentodeCoupledStages, TypeWithoutCurvesGivesSilence)
+{
+    ParametricPushPullPentodeCoupledStages section(sixL6Pair, PentodeType::EL34, bias, imbalance, 48000,
+                                                   false, true);
+    std::vector<double> block = {1, 2, 3};
+    section.process(block.data(), block.data(), 3);
+    EXPECT_EQ(block, std::vector<double>(3, 0.0));
+}
+
+} // namespace
+} // namespace Pyravin
