@@ -3,6 +3,7 @@
 #include "pyravin_dsp/delays/DelayLine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace Pyravin
@@ -43,7 +44,7 @@ public:
         switch (kind)
         {
         case Mix:
-            mix = value;
+            mix.store(value, std::memory_order_relaxed);
             break;
         case DelaySamples:
             setDelay(value > -2147483648.0f && value < 2147483648.0f ? static_cast<int>(value) : 0);
@@ -67,7 +68,7 @@ public:
             return static_cast<float>(DelayLine<T>::toDelaySamples(
                 std::ceil(fractionalDelayMillis * line.getSampleRate() / 1000.0f)));
         case Mix:
-            return mix;
+            return mix.load(std::memory_order_relaxed);
         default:
             return 0.0f;
         }
@@ -93,7 +94,7 @@ public:
         line.write(x);
         const T y = line.get();
         line.advance();
-        return y * mix + (1 - mix) * x;
+        return mixed(y, x);
     }
 
     /** Interpolated read after the write, so that a delay of t samples lags the input by t - 1. */
@@ -102,8 +103,7 @@ public:
         line.write(x);
         line.advance();
         const float t = fractionalDelayMillis * line.getSampleRate() * 0.001f;
-        const T y = line.getFractional(static_cast<T>(t));
-        return y * mix + (1 - mix) * x;
+        return mixed(line.getFractional(static_cast<T>(t)), x);
     }
 
     /** Moves to a new rate keeping the delay and the reservation in milliseconds; may allocate. */
@@ -130,11 +130,17 @@ public:
     void continueFrom(const DelayMixer& other) noexcept { line.copyHistoryFrom(other.line); }
 
     float getSampleRate() const noexcept { return line.getSampleRate(); }
-    float getMix() const noexcept { return mix; }
+    float getMix() const noexcept { return mix.load(std::memory_order_relaxed); }
     float getFractionalDelayMillis() const noexcept { return fractionalDelayMillis; }
     const DelayLine<T>& getLine() const noexcept { return line; }
 
 private:
+    T mixed(T delayed, T direct) const noexcept
+    {
+        const T wet = static_cast<T>(mix.load(std::memory_order_relaxed));
+        return delayed * wet + (1 - wet) * direct;
+    }
+
     void setDelay(int n)
     {
         int d = std::max(0, n);
@@ -155,7 +161,7 @@ private:
     }
 
     DelayLine<T> line;
-    float mix = 1.0f;
+    std::atomic<float> mix{1.0f}; // set by the owner's thread while blocks run
     float fractionalDelayMillis;
     T (DelayMixer::*routine)(T) noexcept = &DelayMixer::processIntegerDelay;
     float reservedDelayMillis = 0.0f;

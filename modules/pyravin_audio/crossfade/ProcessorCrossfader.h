@@ -5,6 +5,7 @@
 #include "pyravin_core/memory/AlignedVector.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <memory>
 #include <utility>
@@ -30,7 +31,7 @@ class ProcessorCrossfader
 public:
     /** Takes ownership of both components; the first one starts active. */
     ProcessorCrossfader(Processor* first, Processor* second, float fadeMillis, ScaleType curve)
-        : active(first), standby(second), ramp(fadeMillis, first->getSampleRate(), curve)
+        : components{first, second}, ramp(fadeMillis, first->getSampleRate(), curve)
     {
         exchanges.reserve(16);
     }
@@ -40,8 +41,8 @@ public:
 
     virtual ~ProcessorCrossfader()
     {
-        delete standby;
-        delete active;
+        delete &standby();
+        delete &active();
     }
 
     /** Configuration, before processing starts. */
@@ -61,16 +62,16 @@ public:
             exchange->publish(value);
             return;
         }
-        active->setParameter(kind, value);
-        standby->setParameter(kind, value);
+        for (Processor* component : components)
+            component->setParameter(kind, value);
     }
 
     /** Configuration: both components take the rate; the fade keeps its duration and restarts. */
     void setSampleRate(float rate)
     {
-        const float previousRate = active->getSampleRate();
-        active->setSampleRate(rate);
-        standby->setSampleRate(rate);
+        const float previousRate = active().getSampleRate();
+        active().setSampleRate(rate);
+        standby().setSampleRate(rate);
         ramp.changeSampleRate(previousRate, rate);
     }
 
@@ -93,8 +94,8 @@ public:
 
     void resetMemory()
     {
-        active->resetMemory();
-        standby->resetMemory();
+        active().resetMemory();
+        standby().resetMemory();
         ramp.restart();
     }
 
@@ -105,8 +106,8 @@ public:
                         [&](int offset, int n, bool fading)
                         {
                             if (fading)
-                                standby->process(in + offset, fadeBuffers[0].getData(), n);
-                            active->process(in + offset, out + offset, n);
+                                standby().process(in + offset, fadeBuffers[0].getData(), n);
+                            active().process(in + offset, out + offset, n);
                             if (fading)
                                 ramp.mix(out + offset, fadeBuffers[0].getData(), n);
                         });
@@ -119,9 +120,9 @@ public:
                         [&](int offset, int n, bool fading)
                         {
                             if (fading)
-                                standby->process(in + offset, fadeBuffers[0].getData(),
-                                                 fadeBuffers[1].getData(), n);
-                            active->process(in + offset, outLeft + offset, outRight + offset, n);
+                                standby().process(in + offset, fadeBuffers[0].getData(),
+                                                  fadeBuffers[1].getData(), n);
+                            active().process(in + offset, outLeft + offset, outRight + offset, n);
                             if (fading)
                                 mixBoth(outLeft + offset, outRight + offset, n);
                         });
@@ -134,10 +135,10 @@ public:
                         [&](int offset, int n, bool fading)
                         {
                             if (fading)
-                                standby->process(inLeft + offset, inRight + offset, fadeBuffers[0].getData(),
-                                                 fadeBuffers[1].getData(), n);
-                            active->process(inLeft + offset, inRight + offset, outLeft + offset,
-                                            outRight + offset, n);
+                                standby().process(inLeft + offset, inRight + offset, fadeBuffers[0].getData(),
+                                                  fadeBuffers[1].getData(), n);
+                            active().process(inLeft + offset, inRight + offset, outLeft + offset,
+                                             outRight + offset, n);
                             if (fading)
                                 mixBoth(outLeft + offset, outRight + offset, n);
                         });
@@ -152,16 +153,16 @@ public:
         for (const auto& exchange : exchanges)
         {
             ParameterChange change;
-            if (exchange->take(change) && !(change.value == active->getParameter(change.index)))
+            if (exchange->take(change) && !(change.value == active().getParameter(change.index)))
             {
-                standby->setParameter(change.index, change.value);
+                standby().setParameter(change.index, change.value);
                 changed = true;
             }
         }
         if (!changed)
             return;
         if constexpr (requires(Processor & a, const Processor& b) { a.continueFrom(b); })
-            standby->continueFrom(*active);
+            standby().continueFrom(active());
         fading = true;
     }
 
@@ -173,12 +174,12 @@ public:
         for (const auto& exchange : exchanges)
         {
             const int kind = exchange->getIndex();
-            const float value = standby->getParameter(kind);
-            if (!(active->getParameter(kind) == value))
-                active->setParameter(kind, value);
+            const float value = standby().getParameter(kind);
+            if (!(active().getParameter(kind) == value))
+                active().setParameter(kind, value);
         }
-        std::swap(active, standby);
-        standby->resetMemory();
+        activeIndex.store(1 - activeIndex.load(std::memory_order_relaxed), std::memory_order_release);
+        standby().resetMemory();
         fading = false;
         ramp.restart();
     }
@@ -187,10 +188,16 @@ public:
     int getFadeLength() const noexcept { return ramp.getLength(); }
     int getFadePosition() const noexcept { return ramp.getPosition(); }
     int getFadeBufferCapacity() const noexcept { return fadeBufferCapacity; }
-    Processor& getActive() noexcept { return *active; }
-    Processor& getStandby() noexcept { return *standby; }
+    Processor& getActive() noexcept { return active(); }
+    Processor& getStandby() noexcept { return standby(); }
 
 private:
+    Processor& active() const noexcept { return *components[activeIndex.load(std::memory_order_acquire)]; }
+    Processor& standby() const noexcept
+    {
+        return *components[1 - activeIndex.load(std::memory_order_acquire)];
+    }
+
     ParameterChangeExchange* findExchange(int kind) const noexcept
     {
         for (const auto& exchange : exchanges)
@@ -228,8 +235,10 @@ private:
         } while (offset < numSamples);
     }
 
-    Processor* active;
-    Processor* standby;
+    // The roles swap by one store of the active index; the pair itself never changes, so a thread that sets
+    // a value on both components always reaches both.
+    Processor* const components[2];
+    std::atomic<int> activeIndex{0};
     std::vector<std::unique_ptr<ParameterChangeExchange>> exchanges;
     bool fading = false;
     CrossfadeRamp<T> ramp;
