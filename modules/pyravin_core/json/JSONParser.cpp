@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Pyravin
 {
@@ -52,6 +53,67 @@ struct DepthGuard
     bool tooDeep() const noexcept { return cursor.depth > JSONParser::maxDepth; }
 
     JSONParser::Cursor& cursor;
+};
+
+/** Finds members by name while an object is read. Small objects are searched linearly, as the set itself
+    does; from linearLimit members on, an open-addressing hash table of member indexes takes over, so that
+    reading an object of n members costs O(n) name comparisons instead of O(n^2). */
+class MemberIndex
+{
+public:
+    explicit MemberIndex(const NamedVariantSet& members) noexcept : members(members) {}
+
+    int find(const String& name) const
+    {
+        if (slots.empty())
+            return members.indexOf(name);
+        const size_t mask = slots.size() - 1;
+        for (size_t i = hash(name) & mask;; i = (i + 1) & mask)
+        {
+            const int index = slots[i];
+            if (index < 0 || members.getNameAt(index).equals(name))
+                return index;
+        }
+    }
+
+    /** Records the member just appended at the end of the set. */
+    void added()
+    {
+        const int count = members.size();
+        if (count < linearLimit)
+            return;
+        if (slots.empty() || size_t(count) * 2 > slots.size())
+        {
+            slots.assign(slots.empty() ? 4 * linearLimit : slots.size() * 2, -1);
+            for (int i = 0; i < count; ++i)
+                insert(i);
+        }
+        else
+            insert(count - 1);
+    }
+
+private:
+    static constexpr int linearLimit = 16;
+
+    static size_t hash(const String& name) noexcept
+    {
+        uint64_t h = 14695981039346656037ull; // FNV-1a
+        for (const char* p = name.getCharPointer(); *p != 0; ++p)
+            h = (h ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
+        return static_cast<size_t>(h);
+    }
+
+    void insert(int index)
+    {
+        const size_t mask = slots.size() - 1;
+        size_t i = hash(members.getNameAt(index)) & mask;
+        while (slots[i] >= 0)
+            i = (i + 1) & mask;
+        slots[i] = index;
+    }
+
+    const NamedVariantSet& members;
+    std::vector<int> slots;
 };
 
 /** Reads string content after the opening quote up to the closing one and leaves the cursor after it.
@@ -144,6 +206,7 @@ Result JSONParser::parseObject(Cursor& cursor, Variant& output)
 
     output = Variant(Variant::Type::Object);
     NamedVariantSet* members = &output.objectValue();
+    MemberIndex index(*members);
     for (;;)
     {
         skipBlanks(cursor);
@@ -179,13 +242,15 @@ Result JSONParser::parseObject(Cursor& cursor, Variant& output)
         if (result.failed())
             return result;
 
-        const int index = members->indexOf(name);
-        if (index >= 0)
-            members->getVariantAt(index) = std::move(value);
+        // As NamedVariantSet::set, without copying the value: a repeated name keeps its first position.
+        const int existing = index.find(name);
+        if (existing >= 0)
+            members->getVariantAt(existing) = std::move(value);
         else
         {
             members->getProperties().insertLast(NamedVariant(name, Variant()));
             members->getVariantAt(members->size() - 1) = std::move(value);
+            index.added();
         }
 
         skipBlanks(cursor);
