@@ -15,6 +15,8 @@
 namespace Pyravin
 {
 
+class Program;
+
 /** Owns the MIDI bindings of the two scopes (the current preset's and the installation's global ones), runs
    the learning loop (a target is armed, the next suitable message completes the binding), answers which
    bindings a message has, edits and removes bindings and tells its listeners about every change.
@@ -42,6 +44,8 @@ public:
     /** As above, with the file that keeps the global bindings; the global bindings are read from it at once
         (a missing or unreadable file leaves them empty). */
     MidiLearnHandler(const Array<String>& parameterNames, const File& globalFile, const String& bindingsKey);
+    /** The parameter names are those of program, in its parameter order. */
+    MidiLearnHandler(const Program& program, const File& globalFile, const String& bindingsKey);
     ~MidiLearnHandler() override = default;
 
     const String& getBindingsKey() const noexcept { return bindingsKey; }
@@ -122,6 +126,9 @@ public:
         previous preset's: null, an object without "CC" and "PC" and any unreadable value clear the preset
         scope. */
     Result importPresetBindingsFromJSON(const Variant& json);
+    /** Stores the preset bindings in the program's bindings-key metadata entry; false, and the program
+        unchanged, when it has no such entry. */
+    bool copyPresetBindingsIntoProgram(Program& program) const;
 
     /** Writes the global bindings to the global file (atomically: the old file stays on failure). */
     virtual Result persistGlobalBindings();

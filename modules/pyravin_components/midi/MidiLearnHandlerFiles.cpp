@@ -1,15 +1,11 @@
 #include "pyravin_components/midi/MidiLearnHandler.h"
+#include "pyravin_components/programs/Program.h"
 #include "pyravin_core/streams/FileInputStream.h"
 #include "pyravin_core/streams/FileOutputStream.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
-#if __has_include("pyravin_core/json/JSONParser.h")
 #include "pyravin_core/json/JSONParser.h"
 #include "pyravin_core/json/JSONSerializer.h"
-#define PYRAVIN_HAS_JSON 1
-#else
-#define PYRAVIN_HAS_JSON 0
-#endif
 
 namespace Pyravin
 {
@@ -21,9 +17,34 @@ MidiLearnHandler::MidiLearnHandler(const Array<String>& parameterNames, const Fi
     importGlobalBindingsFromFile(globalFile);
 }
 
+namespace
+{
+Array<String> parameterNamesOf(const Program& program)
+{
+    Array<String> names;
+    for (int i = 0; i < program.getNumParameters(); ++i)
+        names.add(program.getParameterName(i));
+    return names;
+}
+} // namespace
+
+MidiLearnHandler::MidiLearnHandler(const Program& program, const File& globalFileToUse, const String& bindingsKey)
+    : MidiLearnHandler(parameterNamesOf(program), globalFileToUse, bindingsKey)
+{
+}
+
+bool MidiLearnHandler::copyPresetBindingsIntoProgram(Program& program) const
+{
+    if (!program.containsMetadata(bindingsKey))
+        return false;
+    Variant bindings{NamedVariantSet()};
+    exportBindingsToJSON(bindings, true);
+    program.setMetadataValue(bindingsKey, bindings);
+    return true;
+}
+
 Result MidiLearnHandler::writeGlobalBindings(const File& file) const
 {
-#if PYRAVIN_HAS_JSON
     Variant object{NamedVariantSet()};
     exportBindingsToJSON(object, false);
     const String text = JSONSerializer::serialize(object);
@@ -33,11 +54,8 @@ Result MidiLearnHandler::writeGlobalBindings(const File& file) const
     stream.truncateEntireFileContent();
     const bool written = stream.write(text);
     stream.close();
-    return Result(written && stream.getStatus().success, written && stream.getStatus().success ? "OK" : "", 0);
-#else
-    (void)file;
-    return Result(false, "", 0);
-#endif
+    const bool saved = written && stream.getStatus().success;
+    return Result(saved, saved ? "OK" : "", 0);
 }
 
 Result MidiLearnHandler::persistGlobalBindings()
@@ -64,7 +82,6 @@ Result MidiLearnHandler::importGlobalBindingsFromFile(const File& file)
     if (!file.existsAsFile())
         return Result(false, String("File does not exist: ") + file.getFullPath(), 0);
     const Result invalid(false, "The selected file doesn't contain valid MIDI bindings data", 0);
-#if PYRAVIN_HAS_JSON
     FileInputStream stream(file);
     const String text = stream.readEntireStreamAsString();
     Variant json;
@@ -73,9 +90,6 @@ Result MidiLearnHandler::importGlobalBindingsFromFile(const File& file)
     if (!importBindingsFromJSON(json, false).success)
         return invalid;
     return Result(true, "OK", 0);
-#else
-    return invalid;
-#endif
 }
 
 } // namespace Pyravin
