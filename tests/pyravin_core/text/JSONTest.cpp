@@ -145,6 +145,23 @@ TEST(JSONParser, ReadsTheDialect)
         EXPECT_EQ(reread(c.text), c.result) << c.text;
 }
 
+TEST(JSONParser, RepeatedNamesInLargeObjects)
+{
+    std::string text = "{";
+    for (int i = 0; i < 100; ++i)
+        text += "\"m" + std::to_string(i) + "\" : " + std::to_string(i) + ", ";
+    text += "\"m50\" : -1, \"m3\" : -2, \"m50\" : -3 }";
+    Variant value;
+    ASSERT_TRUE(read(text, value).isSuccess());
+    const NamedVariantSet& members = value.objectValue();
+    ASSERT_EQ(members.size(), 100);
+    for (int i = 0; i < 100; ++i)
+    {
+        EXPECT_EQ(members.getNameAt(i).toStdString(), "m" + std::to_string(i));
+        EXPECT_EQ(members.getVariantAt(i).intValue(), i == 50 ? -3 : i == 3 ? -2 : i);
+    }
+}
+
 TEST(JSONParser, FailedReadsKeepWhatEnclosingContainersRead)
 {
     Variant value;
