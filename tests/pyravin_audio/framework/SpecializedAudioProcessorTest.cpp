@@ -208,8 +208,8 @@ public:
         : Pyravin::ProgrammableSpecializedAudioProcessor<double>("Gain", 2, 1, 2, 48000.0f),
           destroyed(destroyed)
     {
-        registerParameter(Gain, "Gain", 0.5f, Range{0.0f, 4.0f});
-        registerParameter(Status, "Status", 1.0f, Range{0.0f, 1.0f});
+        registerParameter(Gain, "Gain", 0.5f, Pyravin::Range<float>{0.0f, 4.0f});
+        registerParameter(Status, "Status", 1.0f, Pyravin::Range<float>{0.0f, 1.0f});
         setBlockSize(64);
         reloadProgram();
     }
