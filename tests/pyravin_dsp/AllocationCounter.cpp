@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-// The replaceable global operator new counts the allocations of threads that have a counter running.
+// The replaceable global operators new and new[] count the allocations of threads that have a counter running.
 // GCC takes the malloc/free pair inside the replacement for a mismatch with the built-in new.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
@@ -22,7 +22,22 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+void* operator new[](std::size_t size)
+{
+    return ::operator new(size);
+}
+
 void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
 {
     std::free(p);
 }

@@ -122,7 +122,7 @@ TEST(PolynomialRootFinder, FindRootsAllocatesOnlyForPositiveDegree)
         const PyravinTest::AllocationCounter counter;
         roots.reset(PolynomialRootFinder::findRoots(linear, 2));
         EXPECT_EQ(counter.count(), 1);
-        double rootsOnly[4];
+        double rootsOnly[6];
         double cubic[] = {-6, 11, -6, 1};
         EXPECT_EQ(PolynomialRootFinder::findroot(cubic, rootsOnly, 3), 3);
         EXPECT_EQ(counter.count(), 1);
