@@ -90,7 +90,7 @@ template <typename T, int Order>
 void JuceIIRFilter(benchmark::State& state)
 {
     const AnalogFilter<T, Order> design;
-    auto coefficients = juce::dsp::IIR::Coefficients<T>::Ptr(new juce::dsp::IIR::Coefficients<T>());
+    typename juce::dsp::IIR::Coefficients<T>::Ptr coefficients(new juce::dsp::IIR::Coefficients<T>());
     coefficients->coefficients.clear();
     for (int k = 0; k <= Order; ++k)
         coefficients->coefficients.add(design.digitalB[k]);

@@ -440,6 +440,39 @@ ComplexStages backwardStages() noexcept
     return backwardStagesBaseline;
 }
 #endif
+
+using Float4 = float __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
+
+/** Single to double precision, four values at a time. */
+void widen(const float* in, double* out, size_t n) noexcept
+{
+    size_t j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        Float4 f;
+        std::memcpy(&f, in + j, sizeof(f));
+        const Double4 d = __builtin_convertvector(f, Double4);
+        std::memcpy(out + j, &d, sizeof(d));
+    }
+    for (; j < n; ++j)
+        out[j] = static_cast<double>(in[j]);
+}
+
+/** Double to single precision, rounding to nearest, four values at a time; the scale multiplies first. */
+void narrow(const double* in, float* out, size_t n, double scale = 1.0) noexcept
+{
+    size_t j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        Double4 d;
+        std::memcpy(&d, in + j, sizeof(d));
+        const Float4 f = __builtin_convertvector(d * scale, Float4);
+        std::memcpy(out + j, &f, sizeof(f));
+    }
+    for (; j < n; ++j)
+        out[j] = static_cast<float>(in[j] * scale);
+}
 } // namespace
 
 void OouraFFTProcessor::initialize(unsigned long n)
@@ -510,11 +543,9 @@ void OouraFFTProcessor::forwardInterleaved(const T* in, T* out) noexcept
     else
     {
         double* a = work.data();
-        for (size_t j = 0; j < n; ++j)
-            a[j] = static_cast<double>(in[j]);
+        widen(in, a, n);
         rdft(1, a);
-        for (size_t j = 0; j < n; ++j)
-            out[j] = static_cast<T>(a[j]);
+        narrow(a, out, n);
     }
     out[n] = out[1];
     out[1] = 0;
@@ -526,8 +557,10 @@ void OouraFFTProcessor::forwardSplit(const T* in, T* re, T* im) noexcept
 {
     const size_t n = size;
     double* a = work.data();
-    for (size_t j = 0; j < n; ++j)
-        a[j] = static_cast<double>(in[j]);
+    if constexpr (std::is_same_v<T, float>)
+        widen(in, a, n);
+    else
+        std::memcpy(a, in, n * sizeof(double));
     rdft(1, a);
     for (size_t k = 0; k < n / 2; ++k)
     {
@@ -552,8 +585,15 @@ void OouraFFTProcessor::inverseSplit(T* out, const T* re, const T* im) noexcept
     a[1] = static_cast<double>(re[n / 2]);
     rdft(-1, a);
     const double s = scale;
-    for (size_t j = 0; j < n; ++j)
-        out[j] = static_cast<T>(a[j] * s);
+    if constexpr (std::is_same_v<T, float>)
+    {
+        narrow(a, out, n, s);
+    }
+    else
+    {
+        for (size_t j = 0; j < n; ++j)
+            out[j] = a[j] * s;
+    }
 }
 
 void OouraFFTProcessor::fft(const float* in, float* out) noexcept
