@@ -310,6 +310,8 @@ void AudioProcessor::setTimeInfo(const TimeInfo* info)
 
 void AudioProcessor::setSidechainInput(int index, const SidechainBuffer& record)
 {
+    if (index < 0 || static_cast<size_t>(index) >= sidechainInputs.size())
+        return;
     sidechainInputs[static_cast<size_t>(index)] = record;
     onSidechainInputChange(index, record);
 }

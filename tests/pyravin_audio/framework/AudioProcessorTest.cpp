@@ -231,6 +231,13 @@ TEST(AudioProcessor, ChannelCountsTempoTimeInfoAndSidechainRecords)
     p.setNumInputChannels(1);
     EXPECT_EQ(p.getMonoInputChannel(), 0);
 
+    // Indexes outside the input channels never reach the records.
+    for (int index : {-1, 1, 1000})
+    {
+        p.setSidechainInput(index, record);
+        EXPECT_EQ(p.getSidechainInput(index), nullptr);
+    }
+
     p.setBpm(120.0f);
     p.setBpm(90.0f);
     EXPECT_EQ(p.getBpm(), 90.0f);
