@@ -188,6 +188,12 @@ TEST_F(ProcessorGraph, MonoToStereoWidensAtTheFirstCapableProcessorThatRuns)
     EXPECT_EQ(log, (std::vector<std::string>{"first:mono"}));
     EXPECT_EQ(out.left, (std::vector<double>{11}));
     EXPECT_EQ(out.right, (std::vector<double>{11}));
+
+    // Dual mono runs the mono chain into the first output and copies it.
+    std::vector<double> in{10}, left{-99}, right{-99};
+    graph.processMonoToDualMono(in.data(), left.data(), right.data(), 1);
+    EXPECT_EQ(left, (std::vector<double>{11}));
+    EXPECT_EQ(right, (std::vector<double>{11}));
 }
 
 TEST_F(ProcessorGraph, StereoRunsEveryProcessorInPlace)
@@ -235,6 +241,10 @@ TEST_F(ProcessorGraph, SettingsReachEveryProcessorAndNewOnesStartFromTheGraph)
     graph.resetMemory();
     EXPECT_EQ(a->memoryResets, 1);
     EXPECT_EQ(b->memoryResets, 1);
+    AudioProcessor::SidechainBuffer record;
+    record.integer = 3;
+    graph.setSidechainInput(0, record);
+    EXPECT_EQ(b->getSidechainInput(0)->integer, 3);
 
     Model* late = make("late", 1, 1);
     graph.insertProcessor(3, late);
