@@ -1,0 +1,394 @@
+#include "pyravin_components/programs/Program.h"
+
+#include "pyravin_components/programs/ProgramBackwardCompatibilityHandler.h"
+#include "pyravin_core/variant/NamedVariantSet.h"
+
+#include <cmath>
+
+namespace Pyravin
+{
+
+const String Program::JSONKeys::Model = "Model";
+const String Program::JSONKeys::Name = "Name";
+const String Program::JSONKeys::Author = "Author";
+const String Program::JSONKeys::Attributes = "Attributes";
+const String Program::JSONKeys::ReadOnly = "Read Only";
+const String Program::JSONKeys::Copyable = "Copyable";
+const String Program::JSONKeys::Bank = "Bank";
+const String Program::JSONKeys::Version = "Version";
+const String Program::JSONKeys::Parameters = "Parameters";
+const String Program::JSONKeys::Metadata = "Metadata";
+
+namespace
+{
+
+const Result success(true, "OK", 0);
+
+Result failure(const char* message)
+{
+    return Result(false, message, 0);
+}
+
+/** A null String is written as JSON null. */
+Variant textOrNull(const String& text)
+{
+    return text.isNull() ? Variant() : Variant(text);
+}
+
+/** The value with every non-finite double replaced by null, so that the JSON reader accepts what is written.
+ */
+Variant withFiniteNumbers(const Variant& value)
+{
+    switch (value.getType())
+    {
+    case Variant::Type::Double:
+        return std::isfinite(value.doubleValue()) ? value : Variant();
+    case Variant::Type::Object:
+    {
+        Variant copy(Variant::Type::Object);
+        const NamedVariantSet& members = value.objectValue();
+        for (int i = 0; i < members.size(); ++i)
+            copy.objectValue().set(members.getNameAt(i), withFiniteNumbers(members.getVariantAt(i)));
+        return copy;
+    }
+    case Variant::Type::Array:
+    {
+        Variant copy(Variant::Type::Array);
+        for (const Variant& element : value.arrayValue())
+            copy.arrayValue().add(withFiniteNumbers(element));
+        return copy;
+    }
+    default:
+        return value;
+    }
+}
+
+/** The number written for a parameter: its value, else its default, else the middle of the axis. */
+double savedParameterValue(const ParametricComponent::Parameter& parameter)
+{
+    const float value = parameter.value.get();
+    if (std::isfinite(value))
+        return value;
+    if (std::isfinite(parameter.defaultValue))
+        return parameter.defaultValue;
+    return 0.5;
+}
+
+} // namespace
+
+//======================================================================================================================
+
+Program::Program(const String& programName, int numParams, const String& programModel,
+                 const String& programAuthor)
+    : ParametricComponent(numParams, 0.5f), model(programModel), name(programName), author(programAuthor)
+{
+}
+
+Program::Program(const Program& other)
+    : ParametricComponent(other), model(other.model), name(other.name), author(other.author),
+      readOnly(other.readOnly), temporary(other.temporary), copyable(other.copyable),
+      bankName(other.bankName), bankVersion(other.bankVersion)
+{
+}
+
+Program& Program::operator=(const Program& other)
+{
+    if (this == &other)
+        return *this;
+    ParametricComponent::operator=(other);
+    model = other.model;
+    name = other.name;
+    author = other.author;
+    modified.set(false);
+    readOnly = other.readOnly;
+    temporary = other.temporary;
+    copyable = other.copyable;
+    bankName = other.bankName;
+    bankVersion = other.bankVersion;
+    return *this;
+}
+
+Program Program::buildFromPrototype(const String& programName, const Program& prototype)
+{
+    Program program(prototype);
+    program.name = programName;
+    program.readOnly = false;
+    program.temporary = false;
+    program.copyable = true;
+    program.setCurrentParametersAsDefaultValue();
+    return program;
+}
+
+Program Program::buildFromPrototypeForBank(const String& programName, const Program& prototype,
+                                           const String& newBankName, int32_t newBankVersion)
+{
+    Program program = buildFromPrototype(programName, prototype);
+    program.setBankReference(newBankName, newBankVersion);
+    return program;
+}
+
+void Program::setName(const String& newName)
+{
+    if (!readOnly)
+        name = newName;
+}
+
+void Program::setBankReference(const String& newBankName, int32_t newBankVersion)
+{
+    bankName = newBankName;
+    bankVersion = newBankVersion;
+}
+
+//======================================================================================================================
+
+void Program::setParameterValue(int index, float value)
+{
+    Parameter& parameter = *parameters[index];
+    if (parameter.value.get() == value)
+        return;
+    parameter.value.set(value);
+    modified.set(true);
+}
+
+void Program::setParameterValue(const String& parameterName, float value)
+{
+    if (Parameter* const parameter = findParameter(parameterName))
+    {
+        if (parameter->value.get() == value)
+            return;
+        parameter->value.set(value);
+        modified.set(true);
+    }
+}
+
+void Program::setParameterDefaultValue(int index, float value)
+{
+    if (!readOnly)
+        ParametricComponent::setParameterDefaultValue(index, value);
+}
+
+void Program::setParameterDefaultValue(const String& parameterName, float value)
+{
+    if (!readOnly)
+        ParametricComponent::setParameterDefaultValue(parameterName, value);
+}
+
+void Program::setMetadataValue(const String& key, const Variant& value)
+{
+    if (ParametricComponent::Metadata* const entry = findMetadata(key))
+    {
+        if (entry->value == value)
+            return;
+        entry->value = value;
+        modified.set(true);
+    }
+}
+
+void Program::setMetadataDefaultValue(const String& key, const Variant& value)
+{
+    if (!readOnly)
+        ParametricComponent::setMetadataDefaultValue(key, value);
+}
+
+void Program::resetParametersToDefaultValue(bool notify)
+{
+    ParametricComponent::resetParametersToDefaultValue(notify);
+    modified.set(false);
+}
+
+void Program::setCurrentParametersAsDefaultValue()
+{
+    if (readOnly)
+        return;
+    ParametricComponent::setCurrentParametersAsDefaultValue();
+    modified.set(false);
+}
+
+void Program::copySettingsFrom(const Program& other)
+{
+    for (int i = 0; i < other.getNumParameters(); ++i)
+    {
+        const Parameter& parameter = other.getParameter(i);
+        if (indexOfParameter(parameter.name) >= 0)
+            setParameterValue(parameter.name, parameter.value.get());
+    }
+    for (MetadataMap::Iterator it(other.metadata); it.hasNext();)
+    {
+        const auto& entry = it.next();
+        if (containsMetadata(entry.key))
+            setMetadataValue(entry.key, entry.value.value);
+    }
+}
+
+//======================================================================================================================
+
+void Program::toJSON(Variant& target) const
+{
+    if (!target.isObject())
+        target = Variant(Variant::Type::Object);
+    NamedVariantSet& root = target.objectValue();
+
+    root.set(JSONKeys::Model, textOrNull(model));
+    root.set(JSONKeys::Name, textOrNull(name));
+    root.set(JSONKeys::Author, textOrNull(author));
+
+    Variant attributes(Variant::Type::Object);
+    attributes.objectValue().set(JSONKeys::ReadOnly, Variant(readOnly));
+    attributes.objectValue().set(JSONKeys::Copyable, Variant(copyable));
+    attributes.objectValue().set(JSONKeys::Bank, textOrNull(bankName));
+    attributes.objectValue().set(JSONKeys::Version, Variant(static_cast<int>(bankVersion)));
+    root.set(JSONKeys::Attributes, attributes);
+
+    Variant parameterList(Variant::Type::Array);
+    for (const Parameter* parameter : parameters)
+    {
+        if ((parameter->descriptor.flags & Flags::NotSaved) != 0)
+            continue;
+        Variant element(Variant::Type::Object);
+        element.objectValue().set(parameter->name, Variant(savedParameterValue(*parameter)));
+        parameterList.arrayValue().add(element);
+    }
+    root.set(JSONKeys::Parameters, parameterList);
+
+    if (metadata.isEmpty())
+        return;
+    Variant metadataObject(Variant::Type::Object);
+    for (MetadataMap::Iterator it(metadata); it.hasNext();)
+    {
+        const auto& entry = it.next();
+        if ((entry.value.flags & Flags::NotSaved) == 0)
+            metadataObject.objectValue().set(entry.key, withFiniteNumbers(entry.value.value));
+    }
+    root.set(JSONKeys::Metadata, metadataObject);
+}
+
+void Program::applyAttributes(const Variant& attributes)
+{
+    if (!attributes.isObject())
+        return;
+    const NamedVariantSet& members = attributes.objectValue();
+    const Variant& readOnlyValue = members.get(JSONKeys::ReadOnly);
+    readOnly = readOnlyValue.isBoolean() && readOnlyValue.boolValue();
+    const Variant& copyableValue = members.get(JSONKeys::Copyable);
+    copyable = copyableValue.isBoolean() ? copyableValue.boolValue() : true;
+    const Variant& bank = members.get(JSONKeys::Bank);
+    if (bank.isString())
+        bankName = bank.stringValue();
+    const Variant& version = members.get(JSONKeys::Version);
+    bankVersion = version.isInteger() ? version.intValue() : 0;
+}
+
+bool Program::readParameterElement(const Variant& element, String& parameterName, float& value)
+{
+    if (!element.isObject() || element.objectValue().size() == 0)
+        return false;
+    const NamedVariantSet& members = element.objectValue();
+    const Variant& number = members.getVariantAt(0);
+    if (members.getNameAt(0).isNull() || !number.isNumeric())
+        return false;
+    parameterName = members.getNameAt(0);
+    value = static_cast<float>(number.isInteger() ? number.intValue() : number.doubleValue());
+    return true;
+}
+
+Result Program::fromJSON(const Variant& json, ProgramBackwardCompatibilityHandler* handler)
+{
+    if (!json.isObject())
+        return failure("JSON root is not an Object.");
+    const NamedVariantSet& root = json.objectValue();
+
+    const Variant& nameValue = root.get(JSONKeys::Name);
+    if (!nameValue.isString())
+        return failure("Program Name not valid.");
+    const String storedName = nameValue.stringValue();
+
+    const Variant& modelValue = root.get(JSONKeys::Model);
+    if (modelValue.isString())
+        model = modelValue.stringValue();
+    const Variant& authorValue = root.get(JSONKeys::Author);
+    if (authorValue.isString())
+        author = authorValue.stringValue();
+    applyAttributes(root.get(JSONKeys::Attributes));
+
+    const Variant& parameterList = root.get(JSONKeys::Parameters);
+    if (!parameterList.isArray())
+        return failure("Parameters array not valid.");
+    name = storedName;
+    for (const Variant& element : parameterList.arrayValue())
+    {
+        String parameterName;
+        float value = 0.0f;
+        if (!readParameterElement(element, parameterName, value))
+            continue;
+        if (Parameter* const parameter = findParameter(parameterName))
+        {
+            parameter->value.set(value);
+            parameter->defaultValue = value;
+        }
+        else if (handler != nullptr)
+        {
+            Parameter missing(parameterName, value, makeDescriptor(Range<float>{}));
+            handler->onParameterMissing(*this, missing);
+        }
+    }
+
+    const Variant& metadataValue = root.get(JSONKeys::Metadata);
+    if (!metadataValue.isNull())
+    {
+        if (!metadataValue.isObject())
+            return failure("Metadata object not valid.");
+        const NamedVariantSet& members = metadataValue.objectValue();
+        for (int i = 0; i < members.size(); ++i)
+        {
+            const String& key = members.getNameAt(i);
+            const Variant& value = members.getVariantAt(i);
+            if (ParametricComponent::Metadata* const entry = findMetadata(key))
+            {
+                entry->value = value;
+                entry->defaultValue = value;
+            }
+            else if (handler != nullptr)
+                handler->onMetadataMissing(*this, ParametricComponent::Metadata{key, value, value, 0});
+        }
+    }
+
+    modified.set(false);
+    return success;
+}
+
+Program Program::buildFromJSON(const Variant& json)
+{
+    const bool usable = json.isObject() && json.objectValue().get(JSONKeys::Name).isString() &&
+                        json.objectValue().get(JSONKeys::Parameters).isArray();
+    if (!usable)
+        return Program("Error", 0, String(), String());
+
+    const NamedVariantSet& root = json.objectValue();
+    const Variant& modelValue = root.get(JSONKeys::Model);
+    const Variant& authorValue = root.get(JSONKeys::Author);
+    const Array<Variant>& parameterList = root.get(JSONKeys::Parameters).arrayValue();
+
+    Program program(root.get(JSONKeys::Name).stringValue(), parameterList.size(),
+                    modelValue.isString() ? modelValue.stringValue() : String(),
+                    authorValue.isString() ? authorValue.stringValue() : String());
+    program.applyAttributes(root.get(JSONKeys::Attributes));
+
+    for (int i = 0; i < parameterList.size(); ++i)
+    {
+        String parameterName;
+        float value = 0.0f;
+        if (readParameterElement(parameterList[i], parameterName, value))
+            program.registerParameter(i, parameterName, value, Range<float>{});
+    }
+
+    const Variant& metadataValue = root.get(JSONKeys::Metadata);
+    if (metadataValue.isObject())
+    {
+        const NamedVariantSet& members = metadataValue.objectValue();
+        for (int i = 0; i < members.size(); ++i)
+            program.registerMetadata(members.getNameAt(i), members.getVariantAt(i));
+    }
+    return program;
+}
+
+} // namespace Pyravin
