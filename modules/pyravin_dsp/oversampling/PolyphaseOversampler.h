@@ -7,7 +7,9 @@
 #include "pyravin_dsp/oversampling/PolyphaseIIRDesigner.h"
 #include "pyravin_dsp/oversampling/PolyphaseIIRPrototype.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -66,10 +68,13 @@ public:
     Upsampler& getUpsampler(int stage) noexcept { return *upsamplers[static_cast<size_t>(stage)]; }
     Downsampler& getDownsampler(int stage) noexcept { return *downsamplers[static_cast<size_t>(stage)]; }
 
-    /** A power of two from 1 to the maximum (the caller's duty). Returns false and changes nothing when it
-        is the factor already in force; otherwise clears the stage memories. */
+    /** A power of two from 1 to the maximum; any other value is taken down to the power of two below it
+        within that range, so the recursion never runs past the last stage. Returns false and changes nothing
+        when that is the factor already in force; otherwise clears the stage memories. */
     bool setOversamplingFactor(int newFactor) noexcept
     {
+        newFactor = newFactor < 1 ? 1 : std::min(newFactor, maximumFactor);
+        newFactor = static_cast<int>(std::bit_floor(static_cast<unsigned>(newFactor)));
         if (newFactor == factor)
             return false;
         factor = newFactor;
@@ -124,11 +129,26 @@ public:
         return latency;
     }
 
-    /** One block of n base-rate samples (n at most the prepared size). inner(in, out, m) processes m
-        samples at the oversampled rate; at factor 1 it is called on the base-rate block itself. */
+    /** One block of n base-rate samples. inner(in, out, m) processes m samples at the oversampled rate; at
+        factor 1 it is called on the base-rate block itself. A block longer than the prepared size runs in
+        pieces of that size; without prepared buffers an oversampled block gives silence. */
     template <typename Inner>
     void processMono(const T* in, T* out, int n, Inner&& inner) noexcept
     {
+        if (factor > 1 && n > allocatedBlockSize)
+        {
+            for (int start = 0; start < n; start += std::max(allocatedBlockSize, 1))
+            {
+                const int size = std::min(allocatedBlockSize, n - start);
+                if (size <= 0)
+                {
+                    std::fill(out + start, out + n, T(0));
+                    return;
+                }
+                processMonoOversampled(in + start, out + start, size, factor, 0, inner);
+            }
+            return;
+        }
         processMonoOversampled(in, out, n, factor, 0, inner);
     }
 
@@ -136,6 +156,22 @@ public:
     template <typename Inner>
     void processStereo(const T* inL, const T* inR, T* outL, T* outR, int n, Inner&& inner) noexcept
     {
+        if (factor > 1 && n > allocatedBlockSize)
+        {
+            for (int start = 0; start < n; start += std::max(allocatedBlockSize, 1))
+            {
+                const int size = std::min(allocatedBlockSize, n - start);
+                if (size <= 0)
+                {
+                    std::fill(outL + start, outL + n, T(0));
+                    std::fill(outR + start, outR + n, T(0));
+                    return;
+                }
+                processStereoOversampled(inL + start, inR + start, outL + start, outR + start, size, factor,
+                                         0, inner);
+            }
+            return;
+        }
         processStereoOversampled(inL, inR, outL, outR, n, factor, 0, inner);
     }
 

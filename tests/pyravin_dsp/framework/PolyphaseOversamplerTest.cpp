@@ -215,7 +215,9 @@ TEST(PolyphaseOversamplerTest, SineThroughIdentityIsDelayedByTheLatency)
         EXPECT_NEAR(amplitude, 1.0, 1e-6);
         EXPECT_NEAR(delay, latency, 0.005);
         if (factor == 4)
+        {
             EXPECT_NEAR(delay, 6.86335, 1e-4);
+        }
     }
 }
 
