@@ -1,7 +1,10 @@
 // A 4x up/down round trip of the polyphase IIR half-band oversampler (stages of 8+8 and 4+4 all-pass
 // sections) against juce::dsp::Oversampling<double> with its polyphase IIR half-band filters at 4x (maximum
 // quality), in double precision, over the same block sizes, for one and two channels. Nothing is done at
-// the oversampled rate, so the figures are the cost of the filters alone.
+// the oversampled rate, so the figures are the cost of the filters alone. The counter "sections" is the
+// number of first-order all-pass sections one channel runs per round trip over both stages (ours: stage 0
+// with 8 + 8 at a transition band of 0.01, stage 1 with 4 + 4, each up and down; JUCE's: its own designs
+// for transition widths 0.05/0.06 and 0.10/0.12 at -90/-75 and -80/-65 dB).
 
 #include "pyravin_dsp/oversampling/PolyphaseOversampler.h"
 
@@ -48,7 +51,8 @@ void PyravinPolyphaseOversampler4x(benchmark::State& state)
             oversampler.processMono(left.data(), outL.data(), blockSize, copy);
         else
             oversampler.processStereo(left.data(), right.data(), outL.data(), outR.data(), blockSize,
-                                      [&](const double* iL, const double* iR, double* oL, double* oR, int n) {
+                                      [&](const double* iL, const double* iR, double* oL, double* oR, int n)
+                                      {
                                           copy(iL, oL, n);
                                           copy(iR, oR, n);
                                       });
@@ -56,6 +60,22 @@ void PyravinPolyphaseOversampler4x(benchmark::State& state)
         benchmark::DoNotOptimize(outR.data());
     }
     state.SetItemsProcessed(state.iterations() * blockSize * channels);
+    state.counters["sections"] = 2 * (8 + 8) + 2 * (4 + 4);
+}
+
+int juceSectionCount()
+{
+    using Design = juce::dsp::FilterDesign<double>;
+    int count = 0;
+    for (int n = 0; n < 2; ++n)
+    {
+        const double scale = n == 0 ? 0.5 : 1.0;
+        for (const auto& structure :
+             {Design::designIIRLowpassHalfBandPolyphaseAllpassMethod(0.10 * scale, -90.0 + 10.0 * n),
+              Design::designIIRLowpassHalfBandPolyphaseAllpassMethod(0.12 * scale, -75.0 + 10.0 * n)})
+            count += structure.directPath.size() + structure.delayedPath.size() - 1; // minus the pure delay
+    }
+    return count;
 }
 
 void JuceOversamplingPolyphaseIIR4x(benchmark::State& state)
@@ -70,8 +90,10 @@ void JuceOversamplingPolyphaseIIR4x(benchmark::State& state)
     std::vector<double> outL(static_cast<size_t>(blockSize)), outR(static_cast<size_t>(blockSize));
     const double* inputs[] = {left.data(), right.data()};
     double* outputs[] = {outL.data(), outR.data()};
-    juce::dsp::AudioBlock<const double> input(inputs, static_cast<size_t>(channels), static_cast<size_t>(blockSize));
-    juce::dsp::AudioBlock<double> output(outputs, static_cast<size_t>(channels), static_cast<size_t>(blockSize));
+    juce::dsp::AudioBlock<const double> input(inputs, static_cast<size_t>(channels),
+                                              static_cast<size_t>(blockSize));
+    juce::dsp::AudioBlock<double> output(outputs, static_cast<size_t>(channels),
+                                         static_cast<size_t>(blockSize));
     for (auto _ : state)
     {
         auto oversampled = oversampling.processSamplesUp(input);
@@ -81,6 +103,7 @@ void JuceOversamplingPolyphaseIIR4x(benchmark::State& state)
         benchmark::DoNotOptimize(outR.data());
     }
     state.SetItemsProcessed(state.iterations() * blockSize * channels);
+    state.counters["sections"] = juceSectionCount();
 }
 
 void blockSizes(benchmark::internal::Benchmark* bench)

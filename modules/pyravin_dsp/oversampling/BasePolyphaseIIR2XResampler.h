@@ -23,7 +23,8 @@ public:
         std::vector<double> denominator(static_cast<size_t>(4 * n + 2));
         std::vector<T> expandedNumerator(numerator.size());
         std::vector<T> expandedDenominator(denominator.size());
-        getExpandedFilterCoefficients(n, coefsA, coefsB, expandedNumerator.data(), expandedDenominator.data());
+        getExpandedFilterCoefficients(n, coefsA, coefsB, expandedNumerator.data(),
+                                      expandedDenominator.data());
         for (size_t i = 0; i < numerator.size(); ++i)
         {
             numerator[i] = static_cast<double>(expandedNumerator[i]);
@@ -34,8 +35,8 @@ public:
         const double frequency = 1e-4;
         const auto response = IIRFilterAnalyzer::getDiscreteTimeFrequencyResponse(
             denominator.data(), numerator.data(), 4 * n + 1, frequency, 1.0);
-        latency = static_cast<float>(std::atan2(response.im, response.re) /
-                                     (-2.0 * std::numbers::pi * frequency));
+        latency =
+            static_cast<float>(std::atan2(response.im, response.re) / (-2.0 * std::numbers::pi * frequency));
     }
 
     /** Phase delay of the stage's half-band filter in samples of its higher rate. */
@@ -47,8 +48,8 @@ public:
                                        T* denominator) const
     {
         using Poly = Polynomial<double>;
-        Poly p1 = Poly::unity(); // numerator of A(z^2)
-        Poly p2 = Poly::unity(); // denominator of A(z^2)
+        Poly p1 = Poly::unity();  // numerator of A(z^2)
+        Poly p2 = Poly::unity();  // denominator of A(z^2)
         Poly p3 = Poly{0.0, 1.0}; // z^-1 times the numerator of B(z^2)
         Poly p4 = Poly{1.0, 0.0}; // denominator of B(z^2), raised to degree 2n + 1
         for (int s = 0; s < n; ++s)

@@ -43,6 +43,12 @@ private:
             return;
         }
 
+#if defined(__SSE2__)
+        if constexpr (Base::vectorised)
+            if (this->template runAllSectionsFor<false>(this->count, nullptr, buf, out, n, inputMemory,
+                                                        outputMemory))
+                return;
+#endif
         // Path B's last output of the previous block, before this block overwrites the memory.
         out[0] = T(0.5) * outputMemory[2 * last + 1];
         for (int s = 0; s < last; ++s)

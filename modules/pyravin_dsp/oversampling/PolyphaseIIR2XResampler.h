@@ -147,6 +147,103 @@ protected:
         y1Pair[1] = yb;
     }
 
+#if defined(__SSE2__)
+    /** All sections for one pair after another with the section states in registers. Gives the same
+        numbers as running section by section over the block: each section sees the same inputs in the same
+        order. Section s's previous input is section s - 1's previous output, so only section 0 keeps its
+        own; the memories are written back in their full form at the end. Upsampling (broadcastInput)
+        writes every output pair to buf; downsampling combines path A of pair k with path B of pair k - 1
+        into out[k], the last section's output scaled by one half. */
+    template <int N, bool broadcastInput>
+    static void runAllSections(const T* in, T* buf, T* out, int numPairs, const T* coefs, T* inputMemory,
+                               T* outputMemory) noexcept
+    {
+        __m128d c[N], y1[N];
+        for (int s = 0; s < N; ++s)
+        {
+            c[s] = _mm_load_pd(coefs + 2 * s);
+            y1[s] = _mm_load_pd(outputMemory + 2 * s);
+        }
+        __m128d x1 = _mm_load_pd(inputMemory);
+        const __m128d half = _mm_set1_pd(0.5);
+        double previousB = 0.5 * outputMemory[2 * (N - 1) + 1];
+        for (int k = 0; k < numPairs; ++k)
+        {
+            __m128d x = broadcastInput ? _mm_set1_pd(in[k]) : _mm_load_pd(buf + 2 * k);
+            __m128d previousInput = x1;
+            x1 = x;
+            for (int s = 0; s < N; ++s)
+            {
+                const __m128d y = _mm_add_pd(_mm_mul_pd(c[s], _mm_sub_pd(x, y1[s])), previousInput);
+                previousInput = y1[s];
+                y1[s] = y;
+                x = y;
+            }
+            if constexpr (broadcastInput)
+            {
+                _mm_store_pd(buf + 2 * k, x);
+            }
+            else
+            {
+                const __m128d scaled = _mm_mul_pd(x, half);
+                out[k] = _mm_cvtsd_f64(scaled) + previousB;
+                previousB = _mm_cvtsd_f64(_mm_unpackhi_pd(scaled, scaled));
+            }
+        }
+        _mm_store_pd(inputMemory, x1);
+        for (int s = 0; s < N; ++s)
+        {
+            _mm_store_pd(outputMemory + 2 * s, y1[s]);
+            if (s > 0)
+                _mm_store_pd(inputMemory + 2 * s, y1[s - 1]);
+        }
+    }
+
+    /** Runs runAllSections for the counts the designs use; false for any other count. */
+    template <bool broadcastInput>
+    bool runAllSectionsFor(int n, const T* in, T* buf, T* out, int numPairs, T* inputMemory,
+                           T* outputMemory) const noexcept
+    {
+        switch (n)
+        {
+        case 1:
+            runAllSections<1, broadcastInput>(in, buf, out, numPairs, coefficients, inputMemory,
+                                              outputMemory);
+            return true;
+        case 2:
+            runAllSections<2, broadcastInput>(in, buf, out, numPairs, coefficients, inputMemory,
+                                              outputMemory);
+            return true;
+        case 3:
+            runAllSections<3, broadcastInput>(in, buf, out, numPairs, coefficients, inputMemory,
+                                              outputMemory);
+            return true;
+        case 4:
+            runAllSections<4, broadcastInput>(in, buf, out, numPairs, coefficients, inputMemory,
+                                              outputMemory);
+            return true;
+        case 5:
+            runAllSections<5, broadcastInput>(in, buf, out, numPairs, coefficients, inputMemory,
+                                              outputMemory);
+            return true;
+        case 6:
+            runAllSections<6, broadcastInput>(in, buf, out, numPairs, coefficients, inputMemory,
+                                              outputMemory);
+            return true;
+        case 7:
+            runAllSections<7, broadcastInput>(in, buf, out, numPairs, coefficients, inputMemory,
+                                              outputMemory);
+            return true;
+        case 8:
+            runAllSections<8, broadcastInput>(in, buf, out, numPairs, coefficients, inputMemory,
+                                              outputMemory);
+            return true;
+        default:
+            return false;
+        }
+    }
+#endif
+
     int count = 0;
     T* coefficients = nullptr;
     T* leftInput = nullptr;
@@ -160,7 +257,10 @@ private:
         return static_cast<T*>(AlignedMemory::allocate(2 * (n > 0 ? n : 1), sizeof(T), 16));
     }
 
-    void clearPairs(T* pairs) noexcept { std::memset(pairs, 0, sizeof(T) * 2 * (count > 0 ? count : 1)); }
+    void clearPairs(T* pairs) noexcept
+    {
+        std::memset(pairs, 0, sizeof(T) * 2 * (count > 0 ? count : 1));
+    }
 };
 
 } // namespace Pyravin

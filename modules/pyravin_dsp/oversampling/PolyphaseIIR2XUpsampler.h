@@ -17,10 +17,7 @@ public:
     ~PolyphaseIIR2XUpsampler() override = default;
 
     /** n samples at the lower rate into 2n samples at the higher rate; out is 16-byte aligned. */
-    void upsample(const T* in, T* out, int n) noexcept
-    {
-        run(in, out, n, this->leftInput, this->leftOutput);
-    }
+    void upsample(const T* in, T* out, int n) noexcept { run(in, out, n, this->leftInput, this->leftOutput); }
 
     void upsample(const T* inL, const T* inR, T* outL, T* outR, int n) noexcept
     {
@@ -40,6 +37,12 @@ private:
                 out[2 * k] = out[2 * k + 1] = in[k];
             return;
         }
+#if defined(__SSE2__)
+        if constexpr (Base::vectorised)
+            if (this->template runAllSectionsFor<true>(this->count, in, out, nullptr, n, inputMemory,
+                                                       outputMemory))
+                return;
+#endif
         for (int s = 0; s < this->count; ++s)
             Base::runSection(in, out, n, this->coefficients[2 * s], this->coefficients[2 * s + 1],
                              inputMemory + 2 * s, outputMemory + 2 * s, s == 0, T(1));

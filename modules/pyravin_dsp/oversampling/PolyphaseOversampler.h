@@ -192,21 +192,24 @@ private:
             const Prototype& prototype = prototypes[i];
             int n = prototype.coefficientCount;
             if (n == 0)
-                n = PolyphaseIIRDesigner::computeCoefficientCount(static_cast<double>(prototype.attenuation),
-                                                                  static_cast<double>(prototype.transitionBand));
+                n = PolyphaseIIRDesigner::computeCoefficientCount(
+                    static_cast<double>(prototype.attenuation),
+                    static_cast<double>(prototype.transitionBand));
             // An attenuation that gives no finite count still yields a working (shortest) stage.
             if (n < 1)
                 n = 1;
             std::vector<T> coefsA(static_cast<size_t>(n));
             std::vector<T> coefsB(static_cast<size_t>(n));
-            PolyphaseIIRDesigner::computeCoefficients(n, coefsA.data(), coefsB.data(), prototype.transitionBand);
+            PolyphaseIIRDesigner::computeCoefficients(n, coefsA.data(), coefsB.data(),
+                                                      prototype.transitionBand);
             upsamplers.push_back(std::make_unique<Upsampler>(coefsA.data(), coefsB.data(), n));
             downsamplers.push_back(std::make_unique<Downsampler>(coefsA.data(), coefsB.data(), n));
         }
     }
 
     template <typename Inner>
-    void processMonoOversampled(const T* in, T* out, int n, int currentFactor, int depth, Inner& inner) noexcept
+    void processMonoOversampled(const T* in, T* out, int n, int currentFactor, int depth,
+                                Inner& inner) noexcept
     {
         if (n <= 0)
             return;

@@ -25,7 +25,8 @@ Array<PolyphaseIIRPrototype<double>> applicationPrototypes()
 class RecordingProcessor : public SpecializedAudioProcessor<double>
 {
 public:
-    explicit RecordingProcessor(double gain = 1.0) : SpecializedAudioProcessor<double>(1, 1, 44100.0f), gain(gain)
+    explicit RecordingProcessor(double gain = 1.0)
+        : SpecializedAudioProcessor<double>(1, 1, 44100.0f), gain(gain)
     {
     }
 
@@ -95,8 +96,8 @@ TEST(PolyphaseIIROversamplerWrapper, LatencyOfStagesAndProcessorZero)
         float innerLatency;
         double expected;
     };
-    const Case cases[] = {{1, 0, 0.0}, {2, 0, 5.24236}, {4, 0, 6.85940}, {8, 0, 7.35522},
-                          {4, 8, 6.85940 + 2.0}, {1, 3, 3.0}};
+    const Case cases[] = {{1, 0, 0.0},     {2, 0, 5.24236},       {4, 0, 6.85940},
+                          {8, 0, 7.35522}, {4, 8, 6.85940 + 2.0}, {1, 3, 3.0}};
     for (const auto& c : cases)
     {
         Fixture f;

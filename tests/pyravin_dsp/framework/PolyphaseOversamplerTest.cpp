@@ -1,5 +1,5 @@
-#include "dsp/PythonReference.h"
 #include "pyravin_dsp/oversampling/PolyphaseOversampler.h"
+#include "dsp/PythonReference.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +63,10 @@ TEST(PolyphaseOversamplerTest, StagesMatchTheScipyHalfBandDesign)
         PolyphaseIIRDesigner::computeCoefficients(n, coefsA.data(), coefsB.data(), a[0][0]);
         for (int i = 0; i < n; ++i)
         {
-            EXPECT_LT(relativeError(coefsA[static_cast<size_t>(i)], a[1][static_cast<size_t>(i)]), 1e-10) << i;
-            EXPECT_LT(relativeError(coefsB[static_cast<size_t>(i)], a[2][static_cast<size_t>(i)]), 1e-10) << i;
+            EXPECT_LT(relativeError(coefsA[static_cast<size_t>(i)], a[1][static_cast<size_t>(i)]), 1e-10)
+                << i;
+            EXPECT_LT(relativeError(coefsB[static_cast<size_t>(i)], a[2][static_cast<size_t>(i)]), 1e-10)
+                << i;
         }
 
         auto& up = oversampler.getUpsampler(stage);
@@ -156,7 +158,7 @@ TEST(PolyphaseOversamplerTest, FactorRuleOverTheSampleRates)
         double rate;
         int factor;
     };
-    const Case cases[] = {{22050, 8}, {24000, 8}, {32000, 8}, {44100, 4}, {48000, 4}, {64000, 4},
+    const Case cases[] = {{22050, 8}, {24000, 8}, {32000, 8},  {44100, 4},  {48000, 4}, {64000, 4},
                           {88200, 2}, {96000, 2}, {128000, 2}, {176400, 1}, {192000, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(Oversampler::getFactorForSampleRate(c.rate, 8), c.factor) << c.rate;
@@ -293,20 +295,24 @@ TEST(PolyphaseOversamplerTest, FactorChangesAndBufferGrowth)
     // Factor 1 goes straight through the inner processing.
     oversampler.setOversamplingFactor(1);
     int innerSamples = 0;
-    oversampler.processMono(in.data(), next.data(), 64, [&](const double* i, double* o, int n) {
-        innerSamples += n;
-        Identity{}(i, o, n);
-    });
+    oversampler.processMono(in.data(), next.data(), 64,
+                            [&](const double* i, double* o, int n)
+                            {
+                                innerSamples += n;
+                                Identity{}(i, o, n);
+                            });
     EXPECT_EQ(innerSamples, 64);
     EXPECT_EQ(next, in);
 
     // The inner processing sees factor times the block; a smaller size keeps the buffers.
     oversampler.setOversamplingFactor(8);
     innerSamples = 0;
-    oversampler.processMono(in.data(), next.data(), 64, [&](const double* i, double* o, int n) {
-        innerSamples = n;
-        Identity{}(i, o, n);
-    });
+    oversampler.processMono(in.data(), next.data(), 64,
+                            [&](const double* i, double* o, int n)
+                            {
+                                innerSamples = n;
+                                Identity{}(i, o, n);
+                            });
     EXPECT_EQ(innerSamples, 512);
     oversampler.prepare(32);
     EXPECT_EQ(oversampler.getAllocatedBlockSize(), 64);
