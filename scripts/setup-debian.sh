@@ -5,13 +5,13 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache git
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
     juce-modules-source
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
     libgl-dev libcurl4-openssl-dev zlib1g-dev libpng-dev libjpeg-dev
     libsqlcipher-dev libsoxr-dev nlohmann-json3-dev libconcurrentqueue-dev
-    python3-numpy python3-scipy sox zip
+    python3-numpy python3-scipy sox zip locales
     xvfb xauth
 )
 

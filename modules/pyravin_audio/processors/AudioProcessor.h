@@ -141,9 +141,11 @@ public:
     /** Samples at the processor's own rate; the bypassed form when the master or own mode is Bypass. */
     virtual float getLatency() const;
 
-    /** The stored record of an input channel (0 .. input count - 1, not checked). */
+    /** The stored record of an input channel, or null for an index outside 0 .. input count - 1. */
     virtual SidechainBuffer* getSidechainInput(int index)
     {
+        if (index < 0 || static_cast<size_t>(index) >= sidechainInputs.size())
+            return nullptr;
         return &sidechainInputs[static_cast<size_t>(index)];
     }
 
@@ -159,6 +161,7 @@ public:
     void setNumOutputChannels(int count);
     void setBpm(float bpm);
     void setTimeInfo(const TimeInfo* info);
+    /** Stores the record and calls its hook every time; an index outside the input channels is ignored. */
     void setSidechainInput(int index, const SidechainBuffer& record);
 
     /** Binds the entry points for the effective mode (the master mode unless it is Process, else the own

@@ -2,6 +2,9 @@
 
 #include "pyravin_audio/processors/BaseSpecializedAudioProcessor.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace Pyravin
 {
 
@@ -9,7 +12,7 @@ namespace Pyravin
  * Makes the entry points of the other precision work on a processor computing in T: the caller's buffers are
  * converted into the scratch, the processor's own bound entry point of precision T runs on it (so bypass,
  * mute and the temporary modes act in T) and the result is converted back, float to double exactly and double
- * to float rounded to nearest. Allocates nothing; the caller keeps n within the block size last set.
+ * to float rounded to nearest. Allocates nothing.
  */
 template <typename T>
 class SpecializedAudioProcessor : public BaseSpecializedAudioProcessor<T>
@@ -30,67 +33,109 @@ public:
 
     void processMono(const OtherType* in, OtherType* out, int numSamples) override
     {
-        T* a = this->getInputScratch(0);
-        T* x = this->getOutputScratch(0);
-        convert(in, a, numSamples);
-        AudioProcessor::processMono(static_cast<const T*>(a), x, numSamples);
-        convert(x, out, numSamples);
+        bridge(numSamples, {out},
+               [&](int offset, int n)
+               {
+                   T* a = this->getInputScratch(0);
+                   T* x = this->getOutputScratch(0);
+                   convert(in + offset, a, n);
+                   AudioProcessor::processMono(static_cast<const T*>(a), x, n);
+                   convert(x, out + offset, n);
+               });
     }
 
     void processMonoToDualMono(const OtherType* in, OtherType* outLeft, OtherType* outRight,
                                int numSamples) override
     {
-        T* a = this->getInputScratch(0);
-        T* x = this->getOutputScratch(0);
-        T* y = this->getOutputScratch(1);
-        convert(in, a, numSamples);
-        AudioProcessor::processMonoToDualMono(static_cast<const T*>(a), x, y, numSamples);
-        convert(x, outLeft, numSamples);
-        convert(y, outRight, numSamples);
+        bridge(numSamples, {outLeft, outRight},
+               [&](int offset, int n)
+               {
+                   T* a = this->getInputScratch(0);
+                   T* x = this->getOutputScratch(0);
+                   T* y = this->getOutputScratch(1);
+                   convert(in + offset, a, n);
+                   AudioProcessor::processMonoToDualMono(static_cast<const T*>(a), x, y, n);
+                   convert(x, outLeft + offset, n);
+                   convert(y, outRight + offset, n);
+               });
     }
 
     void processMonoToStereo(const OtherType* in, OtherType* outLeft, OtherType* outRight,
                              int numSamples) override
     {
-        T* a = this->getInputScratch(0);
-        T* x = this->getOutputScratch(0);
-        T* y = this->getOutputScratch(1);
-        convert(in, a, numSamples);
-        AudioProcessor::processMonoToStereo(static_cast<const T*>(a), x, y, numSamples);
-        convert(x, outLeft, numSamples);
-        convert(y, outRight, numSamples);
+        bridge(numSamples, {outLeft, outRight},
+               [&](int offset, int n)
+               {
+                   T* a = this->getInputScratch(0);
+                   T* x = this->getOutputScratch(0);
+                   T* y = this->getOutputScratch(1);
+                   convert(in + offset, a, n);
+                   AudioProcessor::processMonoToStereo(static_cast<const T*>(a), x, y, n);
+                   convert(x, outLeft + offset, n);
+                   convert(y, outRight + offset, n);
+               });
     }
 
     void processStereo(const OtherType* inLeft, const OtherType* inRight, OtherType* outLeft,
                        OtherType* outRight, int numSamples) override
     {
-        T* a = this->getInputScratch(0);
-        T* b = this->getInputScratch(1);
-        T* x = this->getOutputScratch(0);
-        T* y = this->getOutputScratch(1);
-        convert(inLeft, a, numSamples);
-        convert(inRight, b, numSamples);
-        AudioProcessor::processStereo(static_cast<const T*>(a), static_cast<const T*>(b), x, y, numSamples);
-        convert(x, outLeft, numSamples);
-        convert(y, outRight, numSamples);
+        bridge(numSamples, {outLeft, outRight},
+               [&](int offset, int n)
+               {
+                   T* a = this->getInputScratch(0);
+                   T* b = this->getInputScratch(1);
+                   T* x = this->getOutputScratch(0);
+                   T* y = this->getOutputScratch(1);
+                   convert(inLeft + offset, a, n);
+                   convert(inRight + offset, b, n);
+                   AudioProcessor::processStereo(static_cast<const T*>(a), static_cast<const T*>(b), x, y, n);
+                   convert(x, outLeft + offset, n);
+                   convert(y, outRight + offset, n);
+               });
     }
 
     void processStereoToDualMono(const OtherType* inLeft, const OtherType* inRight, OtherType* outLeft,
                                  OtherType* outRight, int numSamples) override
     {
-        T* a = this->getInputScratch(0);
-        T* b = this->getInputScratch(1);
-        T* x = this->getOutputScratch(0);
-        T* y = this->getOutputScratch(1);
-        convert(inLeft, a, numSamples);
-        convert(inRight, b, numSamples);
-        AudioProcessor::processStereoToDualMono(static_cast<const T*>(a), static_cast<const T*>(b), x, y,
-                                                numSamples);
-        convert(x, outLeft, numSamples);
-        convert(y, outRight, numSamples);
+        bridge(numSamples, {outLeft, outRight},
+               [&](int offset, int n)
+               {
+                   T* a = this->getInputScratch(0);
+                   T* b = this->getInputScratch(1);
+                   T* x = this->getOutputScratch(0);
+                   T* y = this->getOutputScratch(1);
+                   convert(inLeft + offset, a, n);
+                   convert(inRight + offset, b, n);
+                   AudioProcessor::processStereoToDualMono(static_cast<const T*>(a), static_cast<const T*>(b),
+                                                           x, y, n);
+                   convert(x, outLeft + offset, n);
+                   convert(y, outRight + offset, n);
+               });
     }
 
 private:
+    /** Runs the conversion and the call once for a block that fits the scratch (also for n <= 0, which
+        converts nothing). A longer block than the caller promised goes through in pieces of the scratch
+        capacity instead of overrunning it; before the scratch exists the outputs are silenced. */
+    template <typename Chunk>
+    void bridge(int numSamples, std::initializer_list<OtherType*> outputs, Chunk&& chunk)
+    {
+        const int capacity = this->getScratchCapacity();
+        if (numSamples <= capacity)
+        {
+            chunk(0, numSamples);
+            return;
+        }
+        if (capacity == 0)
+        {
+            for (OtherType* out : outputs)
+                std::fill(out, out + numSamples, OtherType(0));
+            return;
+        }
+        for (int offset = 0; offset < numSamples; offset += capacity)
+            chunk(offset, std::min(capacity, numSamples - offset));
+    }
+
     template <typename From, typename To>
     static void convert(const From* from, To* to, int numSamples) noexcept
     {

@@ -5,6 +5,8 @@
 #include "pyravin_core/containers/Array.h"
 #include "pyravin_core/containers/HashMap.h"
 #include "pyravin_core/containers/Set.h"
+#include "pyravin_core/files/File.h"
+#include "pyravin_core/services/Result.h"
 #include "pyravin_core/threads/CriticalSection.h"
 
 #include <atomic>
@@ -12,6 +14,8 @@
 
 namespace Pyravin
 {
+
+class Program;
 
 /** Owns the MIDI bindings of the two scopes (the current preset's and the installation's global ones), runs
    the learning loop (a target is armed, the next suitable message completes the binding), answers which
@@ -37,6 +41,11 @@ public:
         binding to it. bindingsKey is the program metadata key holding the preset bindings ("MIDI Bindings").
      */
     MidiLearnHandler(const Array<String>& parameterNames, const String& bindingsKey);
+    /** As above, with the file that keeps the global bindings; the global bindings are read from it at once
+        (a missing or unreadable file leaves them empty). */
+    MidiLearnHandler(const Array<String>& parameterNames, const File& globalFile, const String& bindingsKey);
+    /** The parameter names are those of program, in its parameter order. */
+    MidiLearnHandler(const Program& program, const File& globalFile, const String& bindingsKey);
     ~MidiLearnHandler() override = default;
 
     const String& getBindingsKey() const noexcept { return bindingsKey; }
@@ -107,15 +116,35 @@ public:
     int32_t getTargetId(const String& name) const;
 
     //==================================================================================================================
+    /** Writes the "CC" and "PC" arrays of the preset (or global) scope into object, which must be an object;
+        an array whose map is empty is not written. */
+    void exportBindingsToJSON(Variant& object, bool preset) const;
+    /** Replaces the bindings of the scope with those read from json. Entries with a message number outside 0
+        to 127, an unknown target or a non-numeric range are skipped. Nothing changes on failure. */
+    Result importBindingsFromJSON(const Variant& json, bool preset);
+    /** The preset bindings of a program's "MIDI Bindings" value. A preset without bindings must not keep the
+        previous preset's: null, an object without "CC" and "PC" and any unreadable value clear the preset
+        scope. */
+    Result importPresetBindingsFromJSON(const Variant& json);
+    /** Stores the preset bindings in the program's bindings-key metadata entry; false, and the program
+        unchanged, when it has no such entry. */
+    bool copyPresetBindingsIntoProgram(Program& program) const;
+
+    /** Writes the global bindings to the global file (atomically: the old file stays on failure). */
+    virtual Result persistGlobalBindings();
+    /** Writes the global bindings to a file the user chose. */
+    Result exportGlobalBindingsToFile(const File& file) const;
+    /** Replaces the global bindings with those of the file; the global file itself is not rewritten. */
+    Result importGlobalBindingsFromFile(const File& file);
+    const File& getGlobalFile() const noexcept { return globalFile; }
+
+    //==================================================================================================================
     /** Whether global bindings changed on the audio thread and wait for savePendingGlobalBindings. */
     bool isGlobalSavePending() const noexcept { return globalSavePending.load(std::memory_order_acquire); }
     /** On the message thread: writes the global bindings when a save is pending. */
     void savePendingGlobalBindings();
 
 protected:
-    /** Writes the global bindings where they are kept; called on the message thread only. */
-    virtual void persistGlobalBindings() = 0;
-
     /** Called on the thread that completed a learning which changed global bindings; an override posts
         savePendingGlobalBindings to the message thread. */
     virtual void onGlobalBindingsSaveRequested() {}
@@ -138,10 +167,14 @@ private:
     static void addToSet(BindingMap& map, const MidiBinding& binding);
 
     bool removeGlobalSpecialBindingsLocked(const MidiMessageReference& reference);
+    Result readBindings(const Variant& json, bool preset, BindingMap& cc, BindingMap& pc) const;
+    void readEntries(const Array<Variant>& entries, bool preset, int32_t messageType, BindingMap& into) const;
+    Result writeGlobalBindings(const File& file) const;
     void setRangeEnd(bool global, bool isMax, int32_t parameterId, float value);
 
     Array<String> parameterNames;
     String bindingsKey;
+    File globalFile;
 
     mutable CriticalSection lock;
     std::atomic<bool> learning{false};

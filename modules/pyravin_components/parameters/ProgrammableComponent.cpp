@@ -130,7 +130,7 @@ uint64_t ProgrammableComponent::getParameterFlags(int index) const
     return prototype.getParameterFlags(index);
 }
 
-const ProgrammableComponent::Range& ProgrammableComponent::getParameterRange(int index) const
+const Range<float>& ProgrammableComponent::getParameterRange(int index) const
 {
     return prototype.getParameterRange(index);
 }
@@ -210,7 +210,7 @@ void ProgrammableComponent::setProgram(const Program& source, bool selective)
     }
 }
 
-void ProgrammableComponent::setParameterRange(int index, const Range& range)
+void ProgrammableComponent::setParameterRange(int index, const Range<float>& range)
 {
     program.setParameterRange(index, range);
     prototype.setParameterRange(index, range);
@@ -218,7 +218,7 @@ void ProgrammableComponent::setParameterRange(int index, const Range& range)
 }
 
 void ProgrammableComponent::registerParameter(int index, const String& parameterName, float defaultValue,
-                                              const Range& range)
+                                              const Range<float>& range)
 {
     program.registerParameter(index, parameterName, defaultValue, range);
     prototype.registerParameter(index, parameterName, defaultValue, range);

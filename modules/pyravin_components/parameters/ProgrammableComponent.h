@@ -31,8 +31,6 @@ public:
         }
     };
 
-    using Range = Pyravin::Range<float>;
-
     ProgrammableComponent(const String& name, int numParams);
     virtual ~ProgrammableComponent() = default;
 
@@ -69,7 +67,7 @@ public:
     /** The current value mapped through the prototype's range. */
     virtual float getParameterValueInRange(int index) const;
     virtual uint64_t getParameterFlags(int index) const;
-    virtual const Range& getParameterRange(int index) const;
+    virtual const Range<float>& getParameterRange(int index) const;
     virtual const ParametricComponent::MetadataMap& getMetadata() const;
     virtual const Variant& getMetadataValue(const String& key) const;
     virtual uint64_t getMetadataFlags(const String& key) const;
@@ -87,9 +85,9 @@ public:
     /** Non-selective: takes over the values both programs share (by name) and reloads. Selective: sets each
         shared parameter and metadata entry through its whole sequence. */
     virtual void setProgram(const Program& program, bool selective);
-    virtual void setParameterRange(int index, const Range& range);
+    virtual void setParameterRange(int index, const Range<float>& range);
     virtual void registerParameter(int index, const String& parameterName, float defaultValue,
-                                   const Range& range);
+                                   const Range<float>& range);
     virtual void registerMetadata(const String& key, const Variant& defaultValue);
 
     //==================================================================================================================
@@ -103,7 +101,7 @@ public:
     virtual void onParameterValueAboutToChange(int, float) {}
     virtual void onParameterValueChange(int, float) {}
     virtual void onParameterDefaultValueChange(int, float) {}
-    virtual void onParameterRangeChange(int, const Range&) {}
+    virtual void onParameterRangeChange(int, const Range<float>&) {}
     virtual void onCurrentParametersSetAsDefaultValue() {}
     virtual void onMetadataValueChange(const String&, const Variant&) {}
 

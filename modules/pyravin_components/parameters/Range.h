@@ -3,6 +3,8 @@
 #include "pyravin_core/math/Curves.h"
 #include "pyravin_core/math/ScaleType.h"
 
+#include <cmath>
+
 namespace Pyravin
 {
 
@@ -22,11 +24,17 @@ struct Range
     bool endInclusive = true;
 
     /** Real value at normalised position x. A stepped curve turns x into a step index, so there x is first
-        limited to 0..1: a stored value outside it still selects the first or the last step. */
+        limited to 0..1: a stored value outside it still selects the first or the last step. A step count that
+        rounds below 1 has no step to select (the step width would be infinite): such a range is a straight
+        line. */
     T toReal(T x) const noexcept
     {
         if (scaleType == ScaleType::Stepped)
+        {
+            if (!(std::nearbyint(curve) >= 1.0f))
+                return start + (end - start) * x;
             x = x > T(1) ? T(1) : (x >= T(0) ? x : T(0));
+        }
         return start + (end - start) * Math::Curves::applyCurve<T>(x, scaleType, static_cast<T>(curve),
                                                                    static_cast<T>(curvePoint));
     }

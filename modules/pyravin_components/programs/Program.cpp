@@ -3,6 +3,7 @@
 #include "pyravin_components/programs/ProgramBackwardCompatibilityHandler.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace Pyravin
@@ -63,14 +64,27 @@ Variant withFiniteNumbers(const Variant& value)
     }
 }
 
-/** The number written for a parameter: its value, else its default, else the middle of the axis. */
+/** The double whose decimal text is the float's shortest round-trip text, so that a stored 0.327688f is
+    written as 0.327688 and still reads back as the same float. */
+double asDecimalDouble(float value)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof(text), value);
+    double result = static_cast<double>(value);
+    if (written.ec == std::errc())
+        std::from_chars(text, written.ptr, result);
+    return result;
+}
+
+/** The number written for a parameter: its value, else its default, else the middle of the axis (the reader
+    refuses non-finite numbers). */
 double savedParameterValue(const ParametricComponent::Parameter& parameter)
 {
     const float value = parameter.value.get();
     if (std::isfinite(value))
-        return value;
+        return asDecimalDouble(value);
     if (std::isfinite(parameter.defaultValue))
-        return parameter.defaultValue;
+        return asDecimalDouble(parameter.defaultValue);
     return 0.5;
 }
 

@@ -9,6 +9,7 @@ namespace Pyravin
 {
 
 class Program;
+class ProgramBank;
 
 /** Brings presets written by older versions of the product up to date while they are read. The base is
     neutral: it changes nothing and ignores entries a stored program has but the reading program lacks. */
@@ -24,6 +25,11 @@ public:
     int32_t getLatestVersion() const noexcept { return latestVersion; }
 
     virtual Result updateProgramToLatestVersion(Program&) { return Result(true, "OK", 0); }
+
+    /** Brings every program of an older bank up to date (read-only banks too) and stamps the bank and its
+        programs with the latest version. A bank at the latest version, or written by a newer version, is left
+        as it is. */
+    virtual Result updateProgramBankToLatestVersion(ProgramBank& bank);
 
     /** A stored program names a parameter the program being read does not have. */
     virtual void onParameterMissing(Program&, const ParametricComponent::Parameter&) {}

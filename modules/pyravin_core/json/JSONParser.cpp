@@ -32,28 +32,7 @@ inline bool atEnd(const JSONParser::Cursor& cursor) noexcept
     return cursor.position >= cursor.end;
 }
 
-Result failure(const char* message)
-{
-    return Result(false, String(message), 0);
-}
-
-Result failWith(Variant& output, const char* message)
-{
-    output = Variant();
-    return failure(message);
-}
-
 const char* const endOfStringMessage = "Expected end of string character '\"'.";
-
-/** Counts one level of container nesting for as long as it lives. */
-struct DepthGuard
-{
-    explicit DepthGuard(JSONParser::Cursor& cursor) noexcept : cursor(cursor) { ++cursor.depth; }
-    ~DepthGuard() { --cursor.depth; }
-    bool tooDeep() const noexcept { return cursor.depth > JSONParser::maxDepth; }
-
-    JSONParser::Cursor& cursor;
-};
 
 /** Finds members by name while an object is read. Small objects are searched linearly, as the set itself
     does; from linearLimit members on, an open-addressing hash table of member indexes takes over, so that
@@ -180,6 +159,228 @@ inline bool follows(const JSONParser::Cursor& cursor, const char* letters, size_
     return static_cast<size_t>(cursor.end - cursor.position) >= n + 1 &&
            std::memcmp(cursor.position + 1, letters, n) == 0;
 }
+/** The readers of the dialect. They report success as a bool and keep the failure message, so that the
+    many successful steps of a read copy no Result. */
+class Reader
+{
+public:
+    explicit Reader(JSONParser::Cursor& cursor) noexcept : cursor(cursor) {}
+
+    Result result(bool success) const
+    {
+        if (success)
+            return Result::OK;
+        if (!detail.empty())
+            return Result(false, String(message) + String::fromUTF8(detail.data(), int64_t(detail.size())),
+                          0);
+        return Result(false, String(message), 0);
+    }
+
+    bool object(Variant& output)
+    {
+        const DepthGuard depth(cursor);
+        if (depth.tooDeep())
+            return fail(output, "Maximum nesting depth exceeded.");
+
+        output = Variant(Variant::Type::Object);
+        NamedVariantSet& members = output.objectValue();
+        MemberIndex index(members);
+        for (;;)
+        {
+            skipBlanks(cursor);
+            if (atEnd(cursor))
+                return fail(output, "Unexpected end-of-input in object declaration");
+            const char c = *cursor.position;
+            if (c == '}')
+            {
+                ++cursor.position;
+                return true;
+            }
+            if (c != '"')
+                return fail(output, "Expected object member declaration.");
+
+            ++cursor.position;
+            String name;
+            if (const char* failure = readString(cursor, name))
+                return fail(output,
+                            failure == endOfStringMessage ? "Expected terminating \" char." : failure);
+            if (name.isEmpty())
+                return fail(output, "Expected object member declaration.");
+
+            // Whatever stands between the name and the colon is skipped.
+            skipBlanks(cursor);
+            const void* colon =
+                std::memchr(cursor.position, ':', static_cast<size_t>(cursor.end - cursor.position));
+            if (colon == nullptr)
+                return fail(output, "Expected ':' char.");
+            cursor.position = static_cast<const char*>(colon) + 1;
+
+            Variant value;
+            if (!this->value(value))
+                return false;
+
+            // As NamedVariantSet::set, moving instead of copying: a repeated name keeps its first position.
+            const int existing = index.find(name);
+            if (existing >= 0)
+                members.getVariantAt(existing) = std::move(value);
+            else
+            {
+                members.getProperties().insertLast(NamedVariant());
+                const int last = members.size() - 1;
+                members.getNameAt(last) = std::move(name);
+                members.getVariantAt(last) = std::move(value);
+                index.added();
+            }
+
+            skipBlanks(cursor);
+            const char next = atEnd(cursor) ? 0 : *cursor.position++;
+            if (next == '}')
+                return true;
+            if (next != ',')
+                return fail(output, "Expected object member declaration.");
+        }
+    }
+
+    bool array(Variant& output)
+    {
+        const DepthGuard depth(cursor);
+        if (depth.tooDeep())
+            return fail(output, "Maximum nesting depth exceeded.");
+
+        output = Variant(Variant::Type::Array);
+        Array<Variant>& elements = output.arrayValue();
+        for (;;)
+        {
+            skipBlanks(cursor);
+            if (atEnd(cursor))
+                return fail(output, "Unexpected end-of-input in object declaration.");
+            if (*cursor.position == ']')
+            {
+                ++cursor.position;
+                return true;
+            }
+
+            Variant element;
+            if (!value(element))
+                return false;
+            elements.insertLast(Variant());
+            elements[elements.size() - 1] = std::move(element);
+
+            skipBlanks(cursor);
+            const char next = atEnd(cursor) ? 0 : *cursor.position++;
+            if (next == ']')
+                return true;
+            if (next != ',')
+                return fail(output, "Expected end of array character ']'.");
+        }
+    }
+
+    bool value(Variant& output)
+    {
+        skipBlanks(cursor);
+        if (atEnd(cursor))
+            return fail(output, "Unexpected value.");
+        const char c = *cursor.position;
+        switch (c)
+        {
+        case '"':
+            ++cursor.position;
+            return string(output);
+        case '{':
+            ++cursor.position;
+            return object(output);
+        case '[':
+            ++cursor.position;
+            return array(output);
+        case 't':
+        case 'f':
+        case 'n':
+        {
+            // A misspelt literal leaves the cursor on its first letter, where the enclosing reader fails.
+            const char* rest = c == 't' ? "rue" : c == 'f' ? "alse" : "ull";
+            const size_t n = std::strlen(rest);
+            if (c == 'n')
+                output = Variant();
+            else
+                output = (c == 't');
+            if (follows(cursor, rest, n))
+                cursor.position += n + 1;
+            return true;
+        }
+        default:
+            if (c == '+' || c == '-' || (c >= '0' && c <= '9'))
+                return number(output);
+            return fail(output, "Unexpected value.");
+        }
+    }
+
+    bool string(Variant& output)
+    {
+        String text;
+        if (const char* failure = readString(cursor, text))
+            return fail(output, failure);
+        output = text;
+        return true;
+    }
+
+    bool number(Variant& output)
+    {
+        const char* const start = cursor.position;
+        const char* p = start;
+        bool isReal = false;
+        while (p < cursor.end && !endsNumber(*p))
+        {
+            isReal = isReal || *p == '.' || *p == 'e' || *p == 'E';
+            ++p;
+        }
+        const auto length = static_cast<size_t>(p - start);
+
+        double real = 0.0;
+        if (Characters::Conversion::Detail::extractDouble(start, length, real) != length)
+        {
+            detail.assign(start, length);
+            return fail(output, "Number format not valid: ");
+        }
+        cursor.position = p;
+        if (isReal)
+        {
+            output = real;
+            return true;
+        }
+        // An integer token: 32-bit values become integers; wider ones are kept as doubles, never clamped.
+        const char* digits = *start == '+' ? start + 1 : start;
+        int64_t integer = 0;
+        const auto [end, error] = std::from_chars(digits, p, integer);
+        if (error == std::errc() && end == p && integer >= std::numeric_limits<int32_t>::min() &&
+            integer <= std::numeric_limits<int32_t>::max())
+            output = static_cast<int>(integer);
+        else
+            output = real;
+        return true;
+    }
+
+private:
+    /** Counts one level of container nesting for as long as it lives. */
+    struct DepthGuard
+    {
+        explicit DepthGuard(JSONParser::Cursor& cursor) noexcept : cursor(cursor) { ++cursor.depth; }
+        ~DepthGuard() { --cursor.depth; }
+        bool tooDeep() const noexcept { return cursor.depth > JSONParser::maxDepth; }
+
+        JSONParser::Cursor& cursor;
+    };
+
+    bool fail(Variant& output, const char* failure)
+    {
+        output = Variant();
+        message = failure;
+        return false;
+    }
+
+    JSONParser::Cursor& cursor;
+    const char* message = nullptr;
+    std::string detail;
+};
 } // namespace
 
 Result JSONParser::parse(const String& text, Variant& output)
@@ -193,193 +394,40 @@ Result JSONParser::parse(const String& text, Variant& output)
     }
     const char c = *cursor.position;
     if (c != '{' && c != '[')
-        return failure("Not a valid JSON root.");
+        return Result(false, String("Not a valid JSON root."), 0);
     ++cursor.position;
-    return c == '{' ? parseObject(cursor, output) : parseArray(cursor, output);
+    Reader reader(cursor);
+    return reader.result(c == '{' ? reader.object(output) : reader.array(output));
 }
 
 Result JSONParser::parseObject(Cursor& cursor, Variant& output)
 {
-    const DepthGuard depth(cursor);
-    if (depth.tooDeep())
-        return failWith(output, "Maximum nesting depth exceeded.");
-
-    output = Variant(Variant::Type::Object);
-    NamedVariantSet* members = &output.objectValue();
-    MemberIndex index(*members);
-    for (;;)
-    {
-        skipBlanks(cursor);
-        if (atEnd(cursor))
-            return failWith(output, "Unexpected end-of-input in object declaration");
-        const char c = *cursor.position;
-        if (c == '}')
-        {
-            ++cursor.position;
-            return Result::OK;
-        }
-        if (c != '"')
-            return failWith(output, "Expected object member declaration.");
-
-        ++cursor.position;
-        String name;
-        if (const char* message = readString(cursor, name))
-            return failWith(output,
-                            message == endOfStringMessage ? "Expected terminating \" char." : message);
-        if (name.isEmpty())
-            return failWith(output, "Expected object member declaration.");
-
-        // Whatever stands between the name and the colon is skipped.
-        skipBlanks(cursor);
-        const void* colon =
-            std::memchr(cursor.position, ':', static_cast<size_t>(cursor.end - cursor.position));
-        if (colon == nullptr)
-            return failWith(output, "Expected ':' char.");
-        cursor.position = static_cast<const char*>(colon) + 1;
-
-        Variant value;
-        const Result result = parseValue(cursor, value);
-        if (result.failed())
-            return result;
-
-        // As NamedVariantSet::set, without copying the value: a repeated name keeps its first position.
-        const int existing = index.find(name);
-        if (existing >= 0)
-            members->getVariantAt(existing) = std::move(value);
-        else
-        {
-            members->getProperties().insertLast(NamedVariant(name, Variant()));
-            members->getVariantAt(members->size() - 1) = std::move(value);
-            index.added();
-        }
-
-        skipBlanks(cursor);
-        const char next = atEnd(cursor) ? 0 : *cursor.position++;
-        if (next == '}')
-            return Result::OK;
-        if (next != ',')
-            return failWith(output, "Expected object member declaration.");
-    }
+    Reader reader(cursor);
+    return reader.result(reader.object(output));
 }
 
 Result JSONParser::parseArray(Cursor& cursor, Variant& output)
 {
-    const DepthGuard depth(cursor);
-    if (depth.tooDeep())
-        return failWith(output, "Maximum nesting depth exceeded.");
-
-    output = Variant(Variant::Type::Array);
-    Array<Variant>* elements = &output.arrayValue();
-    for (;;)
-    {
-        skipBlanks(cursor);
-        if (atEnd(cursor))
-            return failWith(output, "Unexpected end-of-input in object declaration.");
-        if (*cursor.position == ']')
-        {
-            ++cursor.position;
-            return Result::OK;
-        }
-
-        Variant value;
-        const Result result = parseValue(cursor, value);
-        if (result.failed())
-            return result;
-        elements->insertLast(Variant());
-        (*elements)[elements->size() - 1] = std::move(value);
-
-        skipBlanks(cursor);
-        const char next = atEnd(cursor) ? 0 : *cursor.position++;
-        if (next == ']')
-            return Result::OK;
-        if (next != ',')
-            return failWith(output, "Expected end of array character ']'.");
-    }
+    Reader reader(cursor);
+    return reader.result(reader.array(output));
 }
 
 Result JSONParser::parseValue(Cursor& cursor, Variant& output)
 {
-    skipBlanks(cursor);
-    if (atEnd(cursor))
-        return failWith(output, "Unexpected value.");
-    const char c = *cursor.position;
-    switch (c)
-    {
-    case '"':
-        ++cursor.position;
-        return parseString(cursor, output);
-    case '{':
-        ++cursor.position;
-        return parseObject(cursor, output);
-    case '[':
-        ++cursor.position;
-        return parseArray(cursor, output);
-    case 't':
-    case 'f':
-    case 'n':
-    {
-        // A misspelt literal leaves the cursor on its first letter, where the enclosing reader fails.
-        const char* rest = c == 't' ? "rue" : c == 'f' ? "alse" : "ull";
-        const size_t n = std::strlen(rest);
-        if (c == 'n')
-            output = Variant();
-        else
-            output = (c == 't');
-        if (follows(cursor, rest, n))
-            cursor.position += n + 1;
-        return Result::OK;
-    }
-    default:
-        if (c == '+' || c == '-' || (c >= '0' && c <= '9'))
-            return parseNumber(cursor, output);
-        return failWith(output, "Unexpected value.");
-    }
+    Reader reader(cursor);
+    return reader.result(reader.value(output));
 }
 
 Result JSONParser::parseString(Cursor& cursor, Variant& output)
 {
-    String text;
-    if (const char* message = readString(cursor, text))
-        return failWith(output, message);
-    output = text;
-    return Result::OK;
+    Reader reader(cursor);
+    return reader.result(reader.string(output));
 }
 
 Result JSONParser::parseNumber(Cursor& cursor, Variant& output)
 {
-    const char* const start = cursor.position;
-    const char* p = start;
-    bool isReal = false;
-    while (p < cursor.end && !endsNumber(*p))
-    {
-        isReal = isReal || *p == '.' || *p == 'e' || *p == 'E';
-        ++p;
-    }
-    const auto length = static_cast<size_t>(p - start);
-
-    double value = 0.0;
-    if (Characters::Conversion::Detail::extractDouble(start, length, value) != length)
-    {
-        output = Variant();
-        return Result(false, String("Number format not valid: ") + String::fromUTF8(start, int64_t(length)),
-                      0);
-    }
-    cursor.position = p;
-    if (isReal)
-    {
-        output = value;
-        return Result::OK;
-    }
-    // An integer token: 32-bit values become integers; wider ones are kept as doubles, never clamped.
-    const char* digits = *start == '+' ? start + 1 : start;
-    int64_t integer = 0;
-    const auto [end, error] = std::from_chars(digits, p, integer);
-    if (error == std::errc() && end == p && integer >= std::numeric_limits<int32_t>::min() &&
-        integer <= std::numeric_limits<int32_t>::max())
-        output = static_cast<int>(integer);
-    else
-        output = value;
-    return Result::OK;
+    Reader reader(cursor);
+    return reader.result(reader.number(output));
 }
 
 } // namespace Pyravin

@@ -21,7 +21,7 @@ namespace Pyravin
 class JSONParser
 {
 public:
-    static constexpr int maxDepth = 512;
+    static constexpr int maxDepth = 256;
 
     /** Reading position inside the text: the sub-readers advance it past what they read. */
     struct Cursor

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 using namespace ProcessorTesting;
@@ -189,6 +191,18 @@ TEST(AudioProcessor, TemporaryDurationKeepsItsMillisecondsAcrossRateChanges)
     EXPECT_EQ(q.getTemporaryTargetMode(), Mode::Bypass);
 }
 
+TEST(AudioProcessor, TemporaryDurationsSaturateInsteadOfOverflowing)
+{
+    Probe p(1, 1, 44100.0f);
+    p.setTemporaryProcessingModeSettings(1e30f, Mode::Bypass, false);
+    EXPECT_EQ(p.getTemporaryDuration(), INT32_MAX);
+    p.setTemporaryProcessingModeSettings(std::nanf(""), Mode::Bypass, false);
+    EXPECT_EQ(p.getTemporaryDuration(), 0);
+    p.setTemporaryProcessingModeSettings(250.0f, Mode::Bypass, false);
+    p.setSampleRate(std::nanf(""));
+    EXPECT_EQ(p.getTemporaryDuration(), 0);
+}
+
 TEST(AudioProcessor, RoutingSupportFollowsTheChannelCounts)
 {
     struct Case
@@ -230,6 +244,13 @@ TEST(AudioProcessor, ChannelCountsTempoTimeInfoAndSidechainRecords)
     EXPECT_FALSE(p.getSidechainInput(1)->flag);
     p.setNumInputChannels(1);
     EXPECT_EQ(p.getMonoInputChannel(), 0);
+
+    // Indexes outside the input channels never reach the records.
+    for (int index : {-1, 1, 1000})
+    {
+        p.setSidechainInput(index, record);
+        EXPECT_EQ(p.getSidechainInput(index), nullptr);
+    }
 
     p.setBpm(120.0f);
     p.setBpm(90.0f);

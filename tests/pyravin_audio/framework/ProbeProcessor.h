@@ -25,10 +25,10 @@ public:
         bool operator==(const Call&) const = default;
     };
 
-    explicit ProbeProcessor(int inputs = 2, int outputs = 2, float rate = 44100.0f)
+    explicit ProbeProcessor(int inputs = 2, int outputs = 2, float rate = 44100.0f, int blockSize = 1024)
         : Pyravin::SpecializedAudioProcessor<T>(inputs, outputs, rate)
     {
-        this->setBlockSize(1024);
+        this->setBlockSize(blockSize);
     }
 
     std::vector<Call> calls;

@@ -1,4 +1,5 @@
 #include "ProbeProcessor.h"
+#include "pyravin_audio/processors/ProgrammableSpecializedAudioProcessor.h"
 #include "pyravin_audio/processors/TemporaryBufferHolder.h"
 
 #include <gtest/gtest.h>
@@ -189,4 +190,90 @@ TEST(TemporaryBufferHolder, StartsAt512AndGrowsToExactlyTheBlockSizeKeepingConte
     holder.getBuffer(0)[699] = 1.0f; // the grown buffer is writable to its end (ASan checks)
     holder.setBlockSize(600);
     EXPECT_EQ(holder.getCapacity(), 700);
+}
+
+namespace
+{
+/** A model-shaped processor: a gain parameter and an on/off status parameter that sets the own mode. */
+class GainModel : public Pyravin::ProgrammableSpecializedAudioProcessor<double>
+{
+public:
+    enum Parameters
+    {
+        Gain,
+        Status
+    };
+
+    explicit GainModel(int* destroyed)
+        : Pyravin::ProgrammableSpecializedAudioProcessor<double>("Gain", 2, 1, 2, 48000.0f),
+          destroyed(destroyed)
+    {
+        registerParameter(Gain, "Gain", 0.5f, Pyravin::Range<float>{0.0f, 4.0f});
+        registerParameter(Status, "Status", 1.0f, Pyravin::Range<float>{0.0f, 1.0f});
+        setBlockSize(64);
+        reloadProgram();
+    }
+    ~GainModel() override { ++*destroyed; }
+
+    void onParameterValueChange(int index, float value) override
+    {
+        if (index == Gain)
+            gain = getParameterValueInRange(Gain);
+        else if (index == Status)
+            setProcessingMode(value >= 0.5f ? Mode::Process : Mode::Bypass);
+    }
+
+protected:
+    void onProcessMono(const double* in, double* out, int n) override
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = gain * in[i];
+    }
+
+private:
+    int* destroyed;
+    double gain = 0.0;
+};
+} // namespace
+
+TEST(ProgrammableSpecializedAudioProcessor, ParametersDriveTheDspAndTheOwnMode)
+{
+    int destroyed = 0;
+    auto* model = new GainModel(&destroyed);
+    EXPECT_TRUE(model->getName().equals("Gain"));
+    EXPECT_EQ(model->getNumParameters(), 2);
+    std::vector<float> in = {1.0f, -0.5f}, outL(2), outR(2);
+    model->processMonoToStereo(in.data(), outL.data(), outR.data(), 2);
+    EXPECT_EQ(outR, (std::vector<float>{2.0f, -1.0f}));
+
+    model->setParameterValue(GainModel::Gain, 0.25f);
+    model->processMono(in.data(), outL.data(), 2);
+    EXPECT_EQ(outL, (std::vector<float>{1.0f, -0.5f}));
+    model->setParameterValue(GainModel::Gain, 1.0f);
+    model->setParameterValue(GainModel::Status, 0.0f);
+    EXPECT_EQ(model->getProcessingMode(), Mode::Bypass);
+    model->processMono(in.data(), outL.data(), 2);
+    EXPECT_EQ(outL, in);
+
+    // Deleting through the component base releases the whole processor (ASan checks the rest).
+    Pyravin::ProgrammableComponent* component = model;
+    delete component;
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(SpecializedAudioProcessor, BlocksLongerThanTheScratchGoThroughInPiecesAndUnpreparedOnesAreSilenced)
+{
+    ProbeProcessor<double> p(2, 2, 44100.0f, 64);
+    p.markCalls = false;
+    std::vector<float> in(200, 1.5f), outL(200), outR(200);
+    p.processStereo(in.data(), in.data(), outL.data(), outR.data(), 200);
+    EXPECT_EQ(p.calls, (std::vector<ProbeProcessor<double>::Call>{
+                           {"stereo", 64}, {"stereo", 64}, {"stereo", 64}, {"stereo", 8}}));
+    EXPECT_EQ(outL, std::vector<float>(200, 3.0f));
+    EXPECT_EQ(outR, std::vector<float>(200, 4.5f));
+
+    Plain unprepared(1, 1);
+    std::vector<float> out(16, 7.0f);
+    unprepared.processMono(in.data(), out.data(), 16);
+    EXPECT_EQ(out, std::vector<float>(16, 0.0f));
 }

@@ -213,4 +213,9 @@ TEST(ParametricComponentTest, SteppedRangeSelectsAStepEvenForValuesOffTheAxis)
     for (const Case c : {Case{-0.5f, 0.5f}, Case{0.0f, 0.5f}, Case{0.6f, 2.5f}, Case{1.0f, 3.5f},
                          Case{1.7f, 3.5f}, Case{NAN, 0.5f}})
         EXPECT_FLOAT_EQ(steps.toReal(c.normalised), c.real) << c.normalised;
+
+    // No step count at all (the value-text mapper builds stepped ranges with curve 0): a straight line rather
+    // than an infinite step width.
+    steps.curve = 0.0f;
+    EXPECT_FLOAT_EQ(steps.toReal(0.25f), 1.0f);
 }

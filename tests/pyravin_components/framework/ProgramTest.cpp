@@ -1,5 +1,7 @@
 #include "pyravin_components/programs/Program.h"
 #include "pyravin_components/programs/ProgramBackwardCompatibilityHandler.h"
+#include "pyravin_core/json/JSONParser.h"
+#include "pyravin_core/json/JSONSerializer.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
 #include <gtest/gtest.h>
@@ -314,4 +316,54 @@ TEST(ProgramTest, WrittenFormReadsBackIntoAFreshProgram)
     EXPECT_EQ(copy.getBankName().toStdString(), "Bank");
     EXPECT_EQ(copy.getBankVersion(), 1220);
     EXPECT_EQ(copy.getAuthor().toStdString(), "Author");
+}
+
+TEST(ProgramTest, JSONTextOfTheFactoryPresetOpeningByteForByte)
+{
+    Program program("01 Dezeroziv Zidevuvudi", 2, String(), String());
+    program.registerParameter(0, "Noise Gate Threshold", 0.327688f, Range<float>{});
+    program.registerParameter(1, "Stomps Status", 1.0f, Range<float>{});
+    program.registerMetadata("Routing", Variant("Mono"));
+    program.setBankReference("Default", 1210);
+
+    Variant json(Variant::Type::Object);
+    program.toJSON(json);
+    EXPECT_EQ(
+        JSONSerializer::serialize(json).toStdString(),
+        "{ \"Model\" : null, \"Name\" : \"01 Dezeroziv Zidevuvudi\", \"Author\" : null, \"Attributes\" : { "
+        "\"Read Only\" : false, \"Copyable\" : true, \"Bank\" : \"Default\", \"Version\" : 1210 }, "
+        "\"Parameters\" : [ { \"Noise Gate Threshold\" : 0.327688 }, { \"Stomps Status\" : 1.000000 } ], "
+        "\"Metadata\" : { \"Routing\" : \"Mono\" } }");
+}
+
+TEST(ProgramTest, JSONTextReadsBackToTheSameFloatsAndNeverHoldsNonFiniteNumbers)
+{
+    const float values[] = {0.1234567f, 1e-7f, 0.999999f, 0.0f, 1.7f, NAN, INFINITY};
+    Program original("Round trip", 7, "Model", String());
+    for (int i = 0; i < 7; ++i)
+        original.registerParameter(i, String("P") + i, 0.5f, Range<float>{});
+    original.setParameterDefaultValue(6, NAN);
+    for (int i = 0; i < 7; ++i)
+        original.setParameterValue(i, values[i]);
+    original.registerMetadata("Levels", array({Variant(0.25), Variant(-INFINITY)}));
+
+    Variant json(Variant::Type::Object);
+    original.toJSON(json);
+    const String text = JSONSerializer::serialize(json);
+    Variant parsed;
+    ASSERT_TRUE(JSONParser::parse(text, parsed).isSuccess()) << text.toStdString();
+
+    Program copy("Round trip", 7, "Model", String());
+    for (int i = 0; i < 7; ++i)
+        copy.registerParameter(i, String("P") + i, 0.0f, Range<float>{});
+    copy.registerMetadata("Levels", Variant());
+    ASSERT_TRUE(copy.fromJSON(parsed, nullptr).isSuccess());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(copy.getParameterValue(i), values[i]) << i;
+    EXPECT_EQ(copy.getParameterValue(5), 0.5f); // the default stands in for NaN
+    EXPECT_EQ(copy.getParameterValue(6), 0.5f); // neither value nor default is finite
+    const Variant& levels = copy.getMetadataValue("Levels");
+    ASSERT_TRUE(levels.isArray());
+    EXPECT_EQ(levels.arrayValue()[0], Variant(0.25));
+    EXPECT_TRUE(levels.arrayValue()[1].isNull());
 }

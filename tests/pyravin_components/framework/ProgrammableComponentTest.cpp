@@ -23,7 +23,7 @@ public:
     SpyComponent(Log& sharedLog, int numParams) : ProgrammableComponent("Spy", numParams), log(sharedLog)
     {
         for (int i = 0; i < numParams; ++i)
-            registerParameter(i, String("P") + i, 0.5f, Range{});
+            registerParameter(i, String("P") + i, 0.5f, Range<float>{});
         registerMetadata("Key", Variant("initial"));
     }
 
@@ -183,7 +183,7 @@ TEST(ProgrammableComponentTest, DefaultMetadataHookAcceptsWithOK)
 TEST(ProgrammableComponentTest, RealValuesUseThePrototypesRange)
 {
     ProgrammableComponent component("Ranges", 1);
-    ProgrammableComponent::Range range;
+    Range<float> range;
     range.start = 100.0f;
     range.end = 200.0f;
     component.registerParameter(0, "Cutoff", 0.5f, range);
@@ -194,7 +194,7 @@ TEST(ProgrammableComponentTest, RealValuesUseThePrototypesRange)
     EXPECT_FLOAT_EQ(component.getParameterValue(0), 0.25f);
 
     // Another path changes only the current program's range: the prototype's still answers.
-    ProgrammableComponent::Range other;
+    Range<float> other;
     other.start = 0.0f;
     other.end = 1.0f;
     component.getProgram().setParameterRange(0, other);

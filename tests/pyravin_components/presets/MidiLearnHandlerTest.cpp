@@ -33,8 +33,13 @@ public:
     std::atomic<int> writes{0};
     std::atomic<int> saveRequests{0};
 
+    Result persistGlobalBindings() override
+    {
+        ++writes;
+        return Result::OK;
+    }
+
 protected:
-    void persistGlobalBindings() override { ++writes; }
     void onGlobalBindingsSaveRequested() override { ++saveRequests; }
 };
 

@@ -172,16 +172,20 @@ TEST_F(ZipFileTest, LookupByName)
 
 TEST_F(ZipFileTest, DamagedEntryFailsAndWritesNothing)
 {
-    const ZipFile zip(archive("bad_crc.zip"));
-    ASSERT_EQ(zip.getNumEntries(), 2);
-    HeapBlock<unsigned char> good, bad;
-    MemoryOutputStream goodStream(good), badStream(bad);
-    EXPECT_TRUE(zip.extractEntryTo(String("good.txt"), goodStream).success);
-    EXPECT_EQ(bytesOf(good), "intact");
-    const Result r = zip.extractEntryTo(String("bad.txt"), badStream);
-    EXPECT_FALSE(r.success);
-    EXPECT_EQ(r.message.toStdString(), "KO");
-    EXPECT_EQ(bad.size, 0);
+    // Python's stored entry with changed data; Info-ZIP's deflated entry with a changed checksum.
+    for (const char* name : {"bad_crc.zip", "infozip_bad_crc.zip"})
+    {
+        const ZipFile zip(archive(name));
+        ASSERT_EQ(zip.getNumEntries(), 2) << name;
+        HeapBlock<unsigned char> good, bad;
+        MemoryOutputStream goodStream(good), badStream(bad);
+        EXPECT_TRUE(zip.extractEntryTo(String("good.txt"), goodStream).success) << name;
+        EXPECT_EQ(bytesOf(good), "intact") << name;
+        const Result r = zip.extractEntryTo(String("bad.txt"), badStream);
+        EXPECT_FALSE(r.success) << name;
+        EXPECT_EQ(r.message.toStdString(), "KO") << name;
+        EXPECT_EQ(bad.size, 0) << name;
+    }
 }
 
 TEST_F(ZipFileTest, BombsFailCleanly)
@@ -193,8 +197,9 @@ TEST_F(ZipFileTest, BombsFailCleanly)
         const char* message;
     };
     const Case cases[] = {
-        // 64 MiB of zeros in 64 KiB, above a 16 MiB limit.
+        // 64 MiB of zeros in 64 KiB, above a 16 MiB limit, from zipfile and from Info-ZIP.
         {"bomb.zip", int64_t(16) << 20, "Entry too large"},
+        {"infozip_bomb.zip", int64_t(16) << 20, "Entry too large"},
         // The same data under a central directory that declares 1000 bytes: inflating stops there.
         {"lying_bomb.zip", ZipFile::defaultMaximumEntrySize, "KO"},
         // A few bytes that claim almost 4 GiB: refused before anything is allocated.
@@ -213,11 +218,14 @@ TEST_F(ZipFileTest, BombsFailCleanly)
         EXPECT_EQ(block.size, 0) << c.archive;
     }
 
-    ZipFile withinLimit(archive("bomb.zip"));
-    HeapBlock<unsigned char> block;
-    MemoryOutputStream stream(block);
-    EXPECT_TRUE(withinLimit.extractEntryTo(0, stream).success);
-    EXPECT_EQ(block.size, int64_t(64) << 20);
+    for (const char* name : {"bomb.zip", "infozip_bomb.zip"})
+    {
+        ZipFile withinLimit(archive(name));
+        HeapBlock<unsigned char> block;
+        MemoryOutputStream stream(block);
+        EXPECT_TRUE(withinLimit.extractEntryTo(0, stream).success) << name;
+        EXPECT_EQ(block.size, int64_t(64) << 20) << name;
+    }
 }
 
 TEST_F(ZipFileTest, EntriesWhoseNamesLeaveTheirFolderAreRefused)

@@ -62,6 +62,42 @@ def write_bad_crc(path):
     open(path, "wb").write(bytes(data))
 
 
+def local_header_of(data, central):
+    (offset,) = struct.unpack_from("<I", data, central + 42)
+    assert data[offset:offset + 4] == b"PK\x03\x04"
+    return offset
+
+
+def write_infozip_bad_crc(out, path):
+    """Info-ZIP's deflated entries, one of them with a stored CRC that does not match its data."""
+    tree = os.path.join(out, "crc_tree")
+    os.makedirs(tree, exist_ok=True)
+    for name, data in (("good.txt", b"intact"), ("bad.txt", b"deflated text whose checksum is wrong " * 8)):
+        with open(os.path.join(tree, name), "wb") as f:
+            f.write(data)
+    if os.path.exists(path):
+        os.remove(path)
+    subprocess.run(["zip", "-q", "-X", "-9", path, "good.txt", "bad.txt"], cwd=tree, check=True)
+    data = bytearray(open(path, "rb").read())
+    central = central_directory_entries(data)[1]
+    (crc,) = struct.unpack_from("<I", data, central + 16)
+    struct.pack_into("<I", data, central + 16, crc ^ 0x00010000)
+    struct.pack_into("<I", data, local_header_of(data, central) + 14, crc ^ 0x00010000)
+    open(path, "wb").write(bytes(data))
+
+
+def write_infozip_bomb(out, path):
+    """64 MiB of zeros deflated by Info-ZIP."""
+    tree = os.path.join(out, "bomb_tree")
+    os.makedirs(tree, exist_ok=True)
+    with open(os.path.join(tree, "zeros.bin"), "wb") as f:
+        f.write(b"\0" * (64 << 20))
+    if os.path.exists(path):
+        os.remove(path)
+    subprocess.run(["zip", "-q", "-X", "-9", path, "zeros.bin"], cwd=tree, check=True)
+    os.remove(os.path.join(tree, "zeros.bin"))
+
+
 def write_bombs(out):
     # 64 MiB of zeros deflate to about 64 KiB.
     zeros = b"\0" * (64 << 20)
@@ -102,7 +138,9 @@ def main():
     write_infozip(out, os.path.join(out, "infozip_stored.zip"), ["-0"])
     write_infozip(out, os.path.join(out, "infozip_deflated.zip"), ["-9"])
     write_bad_crc(os.path.join(out, "bad_crc.zip"))
+    write_infozip_bad_crc(out, os.path.join(out, "infozip_bad_crc.zip"))
     write_bombs(out)
+    write_infozip_bomb(out, os.path.join(out, "infozip_bomb.zip"))
     write_escaping(os.path.join(out, "escaping.zip"))
     with open(os.path.join(out, "not_a_zip.bin"), "wb") as f:
         f.write(b"this is not an archive" * 10)

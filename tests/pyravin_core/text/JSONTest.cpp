@@ -234,6 +234,12 @@ TEST(JSONRoundTrip, StringsComeBackUnchanged)
 
 TEST(JSONRoundTrip, DoublesComeBackExactly)
 {
+    // A zero double is written as 0 and comes back as the integer 0; 2.0 keeps its kind.
+    Variant zeroAndTwo;
+    ASSERT_TRUE(read(write(array({0.0, 2.0})), zeroAndTwo).isSuccess());
+    EXPECT_TRUE(zeroAndTwo.arrayValue()[0].isInteger());
+    EXPECT_TRUE(zeroAndTwo.arrayValue()[1].isDouble());
+
     std::mt19937_64 random(11);
     std::uniform_real_distribution<double> exponent(-30.0, 30.0);
     for (int i = 0; i < 20000; ++i)

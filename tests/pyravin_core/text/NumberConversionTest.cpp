@@ -1,3 +1,5 @@
+#include "pyravin_core/json/JSONParser.h"
+#include "pyravin_core/json/JSONSerializer.h"
 #include "pyravin_core/text/CharactersConversion.h"
 #include "pyravin_core/text/String.h"
 
@@ -5,6 +7,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <locale>
 #include <random>
@@ -160,15 +164,41 @@ TEST(NumberConversion, NumberToText)
 
 TEST(NumberConversion, IndependentOfTheProcessLocale)
 {
-    // A locale with a decimal comma, when the system has one; the C locale otherwise (the test still runs).
+    // A locale with a decimal comma: the system's, or one compiled by localedef into the build tree.
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    const char* const candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"};
-    for (const char* name : candidates)
+    const std::string compiled = std::string(PYRAVIN_TEST_BINARY_DIR) + "/locales";
+    const std::string command = "test -d '" + compiled + "/de_DE.UTF-8' || (mkdir -p '" + compiled +
+                                "' && localedef -i de_DE -f UTF-8 '" + compiled +
+                                "/de_DE.UTF-8') >/dev/null 2>&1";
+    if (std::system(command.c_str()) == 0)
+        setenv("LOCPATH", compiled.c_str(), 1);
+    bool commaLocale = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
         if (std::setlocale(LC_ALL, name) != nullptr)
+        {
+            commaLocale = true;
             break;
+        }
+    if (commaLocale)
+    {
+        char printed[32];
+        std::snprintf(printed, sizeof(printed), "%f", 0.5);
+        EXPECT_STREQ(printed, "0,500000"); // the locale is really in force
+    }
+
     EXPECT_STREQ(String::valueOf(0.5, "%f").getCharPointer(), "0.500000");
     EXPECT_EQ(Conversion::toNumber<double>("2.5"), 2.5);
     EXPECT_TRUE(Conversion::isNumber("2.5"));
     EXPECT_FALSE(Conversion::isNumber("2,5"));
+    EXPECT_EQ(String("1.25").toDouble(), 1.25);
+
+    Variant read;
+    ASSERT_TRUE(JSONParser::parse(String("[ 2.5, 1e-07 ]"), read).isSuccess());
+    EXPECT_EQ(read.arrayValue()[0].doubleValue(), 2.5);
+    EXPECT_EQ(read.arrayValue()[1].doubleValue(), 1e-7);
+    EXPECT_STREQ(JSONSerializer::serialize(read).getCharPointer(), "[ 2.500000, 1e-07 ]");
+
     std::setlocale(LC_ALL, previous.c_str());
+    if (!commaLocale)
+        GTEST_SKIP() << "no locale with a decimal comma: checked in the C locale only";
 }

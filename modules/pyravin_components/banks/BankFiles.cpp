@@ -1,0 +1,51 @@
+#include "pyravin_components/banks/BankFiles.h"
+
+#include <cstring>
+
+namespace Pyravin
+{
+
+Result BankFiles::checkName(const String& bankName)
+{
+    if (bankName.isNullOrEmpty())
+        return Result(false, "A bank name cannot be empty.", 0);
+    const char* text = bankName.getCharPointer();
+    const std::size_t length = static_cast<std::size_t>(bankName.getSizeInBytes(false));
+    if (std::strlen(text) != length)
+        return Result(false, "A bank name cannot contain control characters.", 0);
+    if (length > static_cast<std::size_t>(maximumNameLength))
+        return Result(false,
+                      String("A bank name cannot be longer than ") +
+                          String::valueOf(maximumNameLength, "%d") + " characters.",
+                      0);
+    if (text[0] == '.')
+        return Result(false, "A bank name cannot start with \".\".", 0);
+    if (text[0] == '~')
+        return Result(false, "A bank name cannot start with \"~\".", 0);
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '/' || c == '\\')
+            return Result(false, "A bank name cannot contain \"/\" or \"\\\".", 0);
+        if (c < 0x20 || c == 0x7F)
+            return Result(false, "A bank name cannot contain control characters.", 0);
+    }
+    return Result(true, "OK", 0);
+}
+
+Result BankFiles::getFile(const File& banksFolder, const String& bankName, File& file)
+{
+    const Result checked = checkName(bankName);
+    if (!checked.success)
+        return checked;
+    File candidate;
+    const Result child = banksFolder.getCheckedChildFile(bankName + extension, candidate);
+    if (!child.success)
+        return child;
+    if (candidate.getParentDirectory() != banksFolder)
+        return Result(false, "A bank name must name a file inside the banks folder.", 0);
+    file = candidate;
+    return Result(true, "OK", 0);
+}
+
+} // namespace Pyravin

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "pyravin_core/files/File.h"
+#include "pyravin_core/services/Result.h"
+#include "pyravin_core/text/String.h"
+
+namespace Pyravin
+{
+
+/** Bank files are named after their bank: the bank name followed by ".bank", directly inside the banks
+    folder. A bank name comes from the user or from a downloaded file, so it is checked before it becomes a
+    file name: it must name exactly one file inside the banks folder. */
+class BankFiles
+{
+public:
+    static constexpr const char* extension = ".bank";
+    /** Bytes of UTF-8; with ".bank" and the suffix of the temporary file written during a save this stays
+        below the 255 bytes a file name may have. */
+    static constexpr int maximumNameLength = 200;
+
+    /** Success when the name can be a bank file name; otherwise a failure whose message says why. */
+    static Result checkName(const String& bankName);
+
+    /** The file of the bank inside banksFolder, after checkName; file is left unchanged on failure. */
+    static Result getFile(const File& banksFolder, const String& bankName, File& file);
+};
+
+} // namespace Pyravin

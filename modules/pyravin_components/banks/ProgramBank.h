@@ -1,0 +1,122 @@
+#pragma once
+
+#include "pyravin_components/banks/ApplicationDescriptor.h"
+#include "pyravin_components/programs/Program.h"
+#include "pyravin_core/containers/AbstractComparator.h"
+#include "pyravin_core/containers/HashMap.h"
+#include "pyravin_core/containers/OwnedPointersArray.h"
+#include "pyravin_core/services/Result.h"
+#include "pyravin_core/threads/Singleton.h"
+#include "pyravin_core/variant/NamedVariantSet.h"
+
+#include <cstdint>
+
+namespace Pyravin
+{
+
+class ProgramBackwardCompatibilityHandler;
+
+/** A named, ordered collection of programs with a prototype, a current ("default") program, free-form
+   metadata and the identity of the application that wrote it. Every program in a bank carries the bank's
+   reference (name and version): whatever enters the bank is a stamped copy, and renaming the bank or changing
+   its version restamps every program.
+
+    The current index is -1 exactly when the bank holds no programs; reading a bank keeps it in range. Members
+    of a stored bank that this version does not know are kept and written back, so a bank saved by a newer
+    version loses nothing when this one saves it. */
+class ProgramBank
+{
+public:
+    /** Compares program names ignoring case. */
+    class ProgramComparator : public AbstractComparator<Program*>, public Singleton<ProgramComparator>
+    {
+    public:
+        int compare(Program* const& a, Program* const& b) const override;
+        bool equals(Program* const& a, Program* const& b) const override;
+    };
+
+    /** One program, a stamped copy of the prototype: "Default" with the descriptor's parameter count. */
+    ProgramBank(const String& name, const ApplicationDescriptor* descriptor);
+    /** The prototype is a copy of program; the bank holds one stamped copy of it. */
+    ProgramBank(const String& name, const Program& program, const ApplicationDescriptor* descriptor);
+    ProgramBank(const ProgramBank& other);
+    ProgramBank& operator=(const ProgramBank& other);
+    ~ProgramBank() = default;
+
+    /** Banks are the same bank when their names are equal ignoring case. */
+    bool operator==(const ProgramBank& other) const { return name.equalsIgnoreCase(other.name); }
+
+    const String& getName() const noexcept { return name; }
+    /** Ignored when read-only; restamps every program. */
+    void setName(const String& newName);
+    int32_t getVersion() const noexcept { return version; }
+    /** Ignored when read-only; restamps every program. */
+    void setVersion(int32_t newVersion);
+    bool isReadOnly() const noexcept { return readOnly; }
+    void setReadOnly(bool shouldBeReadOnly) noexcept { readOnly = shouldBeReadOnly; }
+
+    int size() const noexcept { return programs.size(); }
+    Program& getProgram(int index) const { return *programs[index]; }
+    Program& operator[](int index) const { return *programs[index]; }
+    Program& getPrototypeProgram() noexcept { return prototype; }
+    const Program& getPrototypeProgram() const noexcept { return prototype; }
+    const ApplicationDescriptor* getApplicationDescriptor() const noexcept { return descriptor; }
+    HashMap<String, Variant>& getMetadata() noexcept { return metadata; }
+    const HashMap<String, Variant>& getMetadata() const noexcept { return metadata; }
+
+    /** A stamped copy replaces the first program of the same name (ignoring case) in place, or is appended.
+        With makeCurrent its index becomes current; a bank without a current program takes it anyway. */
+    void addProgram(const Program& program, bool makeCurrent);
+    /** Deletes the program; the current index follows the program it designated, or moves to the previous
+        one when that was removed. */
+    void removeProgram(int index);
+    void removeDefaultProgram();
+
+    void setDefaultProgramIndex(int index) noexcept { currentIndex = index; }
+    int getDefaultProgramIndex() const noexcept { return currentIndex; }
+    Program& getDefaultProgram() const { return *programs[currentIndex]; }
+
+    bool containsProgram(const String& programName) const { return getProgramIndex(programName) >= 0; }
+    /** Index of the first program of that name ignoring case; -1 when none or for a null name. */
+    int getProgramIndex(const String& programName) const;
+
+    /** Sorts by name ignoring case; the current program stays current. */
+    void sortProgramsByName();
+
+    /** Writes the bank's JSON form into target, which must be an object. */
+    void toJSON(Variant& target) const;
+    /** Reads the bank's JSON form; each program is read into a copy of the prototype with the handler. A
+        structural error leaves the programs, name and version as they were. */
+    Result fromJSON(const Variant& json, ProgramBackwardCompatibilityHandler* handler);
+
+    struct JSONKeys
+    {
+        static const String Name;
+        static const String Application;
+        static const String Vendor;
+        static const String Version;
+        static const String Attributes;
+        static const String ReadOnly;
+        static const String Metadata;
+        static const String Programs;
+        static const String DefaultProgram;
+    };
+
+private:
+    Program* stampedCopy(const Program& program) const;
+    void restamp();
+    void copyFrom(const ProgramBank& other);
+
+    String name;
+    int32_t version;
+    OwnedPointersArray<Program> programs;
+    Program prototype;
+    int currentIndex = 0;
+    HashMap<String, Variant> metadata{16, 0.75f};
+    const ApplicationDescriptor* descriptor;
+    bool readOnly = false;
+    /** Top-level members of the stored form that this version does not read, written back unchanged. */
+    NamedVariantSet unknownMembers;
+};
+
+} // namespace Pyravin

@@ -1,0 +1,49 @@
+#include "pyravin_components/banks/ProgramBankPersistenceManager.h"
+#include "pyravin_core/json/JSONParser.h"
+#include "pyravin_core/json/JSONSerializer.h"
+#include "pyravin_core/streams/FileInputStream.h"
+#include "pyravin_core/streams/FileOutputStream.h"
+#include "pyravin_core/variant/NamedVariantSet.h"
+
+namespace Pyravin
+{
+
+Result ProgramBankPersistenceManager::updateFileFormatToLatestVersion(const File&, const Program&,
+                                                                      ProgramBackwardCompatibilityHandler*)
+{
+    return Result(true, "OK", 0);
+}
+
+Result JSONProgramBankPersistenceManager::loadFromFile(const File& file, ProgramBank& bank,
+                                                       ProgramBackwardCompatibilityHandler* handler)
+{
+    FileInputStream stream(file);
+    const String text = stream.readEntireStreamAsString();
+    Variant json;
+    const Result parsed = JSONParser::parse(text, json);
+    if (!parsed.success)
+        return parsed;
+    return bank.fromJSON(json, handler);
+}
+
+Result JSONProgramBankPersistenceManager::saveToFile(const File& file, const ProgramBank& bank)
+{
+    Variant json{NamedVariantSet()};
+    bank.toJSON(json);
+    const String text = JSONSerializer::serialize(json);
+
+    // The stream writes a temporary file beside the target and renames it over the target when it is closed
+    // after every write, flush and sync succeeded.
+    FileOutputStream stream(file, bufferSize);
+    const Result truncated = stream.truncateEntireFileContent();
+    if (!truncated.success)
+        return truncated;
+    if (!stream.write(text))
+        return Result(false, "Error writing file", 0);
+    stream.close();
+    if (!stream.getStatus().success)
+        return Result(false, "Error writing file", 0);
+    return Result(true, "OK", 0);
+}
+
+} // namespace Pyravin

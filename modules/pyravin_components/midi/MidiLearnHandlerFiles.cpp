@@ -1,0 +1,96 @@
+#include "pyravin_components/midi/MidiLearnHandler.h"
+#include "pyravin_components/programs/Program.h"
+#include "pyravin_core/streams/FileInputStream.h"
+#include "pyravin_core/streams/FileOutputStream.h"
+#include "pyravin_core/variant/NamedVariantSet.h"
+
+#include "pyravin_core/json/JSONParser.h"
+#include "pyravin_core/json/JSONSerializer.h"
+
+namespace Pyravin
+{
+
+MidiLearnHandler::MidiLearnHandler(const Array<String>& parameterNames, const File& globalFileToUse,
+                                   const String& bindingsKey)
+    : parameterNames(parameterNames), bindingsKey(bindingsKey), globalFile(globalFileToUse)
+{
+    importGlobalBindingsFromFile(globalFile);
+}
+
+namespace
+{
+Array<String> parameterNamesOf(const Program& program)
+{
+    Array<String> names;
+    for (int i = 0; i < program.getNumParameters(); ++i)
+        names.add(program.getParameterName(i));
+    return names;
+}
+} // namespace
+
+MidiLearnHandler::MidiLearnHandler(const Program& program, const File& globalFileToUse,
+                                   const String& bindingsKey)
+    : MidiLearnHandler(parameterNamesOf(program), globalFileToUse, bindingsKey)
+{
+}
+
+bool MidiLearnHandler::copyPresetBindingsIntoProgram(Program& program) const
+{
+    if (!program.containsMetadata(bindingsKey))
+        return false;
+    Variant bindings{NamedVariantSet()};
+    exportBindingsToJSON(bindings, true);
+    program.setMetadataValue(bindingsKey, bindings);
+    return true;
+}
+
+Result MidiLearnHandler::writeGlobalBindings(const File& file) const
+{
+    Variant object{NamedVariantSet()};
+    exportBindingsToJSON(object, false);
+    const String text = JSONSerializer::serialize(object);
+
+    // The stream writes beside the file and renames over it on close, so a failed save keeps the old file.
+    FileOutputStream stream(file, 16384);
+    stream.truncateEntireFileContent();
+    const bool written = stream.write(text);
+    stream.close();
+    const bool saved = written && stream.getStatus().success;
+    return Result(saved, saved ? "OK" : "", 0);
+}
+
+Result MidiLearnHandler::persistGlobalBindings()
+{
+    if (globalFile.isNull())
+        return Result(false, "No global bindings file", 0);
+    const Result r = writeGlobalBindings(globalFile);
+    return r.success ? r : Result(false, String("Error writing file: ") + globalFile.getFullPath(), 0);
+}
+
+Result MidiLearnHandler::exportGlobalBindingsToFile(const File& file) const
+{
+    const Result r = writeGlobalBindings(file);
+    if (r.success)
+        return r;
+    return Result(false,
+                  String("Error writing file: ") + file.getFullPath() +
+                      "\nCheck your user permission for the selected folder and the available drive space.",
+                  0);
+}
+
+Result MidiLearnHandler::importGlobalBindingsFromFile(const File& file)
+{
+    if (!file.existsAsFile())
+        return Result(false, String("File does not exist: ") + file.getFullPath(), 0);
+    const Result invalid(false, "The selected file doesn't contain valid MIDI bindings data", 0);
+    FileInputStream stream(file);
+    const String text = stream.readEntireStreamAsString();
+    Variant json;
+    if (!JSONParser::parse(text, json).success)
+        return invalid;
+    if (!importBindingsFromJSON(json, false).success)
+        return invalid;
+    return Result(true, "OK", 0);
+}
+
+} // namespace Pyravin

@@ -1,0 +1,136 @@
+#include "pyravin_components/midi/MidiLearnHandler.h"
+#include "pyravin_core/text/CharactersConversion.h"
+#include "pyravin_core/variant/NamedVariantSet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace Pyravin
+{
+
+namespace
+{
+const String ccKey("CC");
+const String pcKey("PC");
+const String minKey("Min");
+const String maxKey("Max");
+const String dataKey("Data");
+const String tapKey("Tap");
+
+/** The MIDI message number a member name stands for: a whole number from 0 to 127, or -1. */
+int messageNumberOf(const String& name)
+{
+    if (name.isNullOrEmpty())
+        return -1;
+    const char* text = name.getCharPointer();
+    const int length = static_cast<int>(std::strlen(text));
+    if (!Characters::Conversion::isNumber(text, length))
+        return -1;
+    const double value = Characters::Conversion::toNumber<double>(text);
+    if (!(value >= 0.0 && value <= 127.0) || value != std::floor(value))
+        return -1;
+    return static_cast<int>(value);
+}
+} // namespace
+
+void MidiLearnHandler::exportBindingsToJSON(Variant& object, bool preset) const
+{
+    const std::lock_guard<CriticalSection> guard(lock);
+    for (const int32_t messageType : {MidiMessageType::ControlChange, MidiMessageType::ProgramChange})
+    {
+        const BindingMap& map = mapOf(!preset, messageType);
+        if (map.isEmpty())
+            continue;
+        Variant entries(Variant::Type::Array);
+        for (BindingMap::Iterator it(map); it.hasNext();)
+            for (const MidiBinding& binding : it.next().value)
+            {
+                NamedVariantSet entry;
+                entry.set(String::valueOf(binding.data, "%d"), Variant(getTargetName(binding.parameterId)));
+                entry.set(minKey, Variant(static_cast<double>(binding.min)));
+                entry.set(maxKey, Variant(static_cast<double>(binding.max)));
+                entry.set(dataKey, binding.extraValue);
+                entry.set(tapKey, Variant(binding.tap));
+                entries.arrayValue().add(Variant(entry));
+            }
+        object.objectValue().set(messageType == MidiMessageType::ControlChange ? ccKey : pcKey, entries);
+    }
+}
+
+void MidiLearnHandler::readEntries(const Array<Variant>& entries, bool preset, int32_t messageType,
+                                   BindingMap& into) const
+{
+    for (const Variant& entry : entries)
+    {
+        if (!entry.isObject() || entry.objectValue().size() == 0)
+            continue;
+        const NamedVariantSet& members = entry.objectValue();
+        const int number = messageNumberOf(members.getNameAt(0));
+        const Variant& targetName = members.getVariantAt(0);
+        if (number < 0 || !targetName.isString() || targetName.stringValue().isNull())
+            continue;
+        const int32_t target = getTargetId(targetName.stringValue());
+        const Variant& min = members.get(minKey);
+        const Variant& max = members.get(maxKey);
+        if (target < 0 || !min.isNumeric() || !max.isNumeric())
+            continue;
+
+        const Variant& tapValue = members.get(tapKey);
+        const bool tap = tapValue.isBoolean() && tapValue.boolValue();
+        const auto numberOf = [](const Variant& v)
+        { return v.isInteger() ? static_cast<float>(v.intValue()) : static_cast<float>(v.doubleValue()); };
+        float low = numberOf(min);
+        float high = numberOf(max);
+        if (!tap)
+        {
+            low = std::clamp(low, 0.0f, 1.0f);
+            high = std::clamp(high, 0.0f, 1.0f);
+        }
+        const Variant& data = members.get(dataKey);
+        addToSet(into, MidiBinding(preset ? MidiBinding::Type::Preset : MidiBinding::Type::Global, target,
+                                   messageType, number, low, high, data.isNull() ? Variant() : data, tap));
+    }
+}
+
+Result MidiLearnHandler::readBindings(const Variant& json, bool preset, BindingMap& cc, BindingMap& pc) const
+{
+    if (!json.isObject())
+        return Result(false, "JSON root is not an Object.", 0);
+    const Variant& ccArray = json.objectValue().get(ccKey);
+    const Variant& pcArray = json.objectValue().get(pcKey);
+    if (ccArray.isNull() && pcArray.isNull())
+        return Result(false, "JSON does not contain any CC or PC binding", 0);
+    if (!ccArray.isNull() && !ccArray.isArray())
+        return Result(false, "CC array not valid.", 0);
+    if (ccArray.isArray())
+        readEntries(ccArray.arrayValue(), preset, MidiMessageType::ControlChange, cc);
+    if (!pcArray.isNull() && !pcArray.isArray())
+        return Result(false, "PC array not valid.", 0);
+    if (pcArray.isArray())
+        readEntries(pcArray.arrayValue(), preset, MidiMessageType::ProgramChange, pc);
+    return Result(true, "OK", 0);
+}
+
+Result MidiLearnHandler::importBindingsFromJSON(const Variant& json, bool preset)
+{
+    BindingMap cc(16, 0.75f);
+    BindingMap pc(16, 0.75f);
+    const Result read = readBindings(json, preset, cc, pc);
+    if (!read.success)
+        return read;
+    const std::lock_guard<CriticalSection> guard(lock);
+    mapOf(!preset, MidiMessageType::ControlChange) = cc;
+    mapOf(!preset, MidiMessageType::ProgramChange) = pc;
+    return read;
+}
+
+Result MidiLearnHandler::importPresetBindingsFromJSON(const Variant& json)
+{
+    const Result read = importBindingsFromJSON(json, true);
+    if (!read.success)
+        clearPresetBindings();
+    return read;
+}
+
+} // namespace Pyravin

@@ -1,0 +1,321 @@
+#include "models/generation4/jcm800/MarshallJCM800HotModV2GeminiCore.h"
+
+#include "devices/triodes/VectorizedPyravinTriodePlateCurrentModelV2.h"
+#include "devices/triodes/VectorizedQuadraticToLinearTriodeGridCurrentModel.h"
+#include "pyravin_core/text/StringBuilder.h"
+
+namespace Pyravin
+{
+
+using Core = MarshallJCM800HotModV2GeminiCore<double, SSE2>;
+using Packed = Core::Packed;
+
+namespace
+{
+const char* const nodeLabels[Core::numNodes] = {"] vp1 = ", "] vk1 = ", "] vo1 = ", "] vn1 = ",  "] vn2 = ",
+                                                "] vg2 = ", "] vp2 = ", "] vk2 = ", "] vlk2 = ", "] vo2 = "};
+} // namespace
+
+/**
+    The solve instantiated for the instruction sets: the model interfaces on SSE2 (any model
+    set), and the inline curves on SSE2 and, where the processor has them, on AVX2 with 256-bit
+    vectors. The same arithmetic in every form.
+*/
+struct MarshallJCM800HotModV2GeminiSolvers
+{
+    static bool throughInterfaces(Core& core) noexcept;
+    static Core::Solver inlineCurves() noexcept;
+};
+
+namespace
+{
+namespace sse2
+{
+using V = Packed;
+
+inline V broadcast(double value) noexcept
+{
+    return V(value);
+}
+inline const V& load(const Packed& p) noexcept
+{
+    return p;
+}
+inline void store(const V& v, Packed& p) noexcept
+{
+    p = v;
+}
+inline bool within(const V& d, double tolerance) noexcept
+{
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d t = _mm_set1_pd(tolerance);
+    const __m128d low = _mm_cmple_pd(_mm_and_pd(d.low, magnitude), t);
+    const __m128d high = _mm_cmple_pd(_mm_and_pd(d.high, magnitude), t);
+    return _mm_movemask_pd(_mm_and_pd(low, high)) == 3;
+}
+inline V nonNegativeOrZero(const V& v) noexcept
+{
+    return maskedBy(v, greaterOrEqual(v, V()));
+}
+inline V squareRoot(const V& v) noexcept
+{
+    return sqrt(v);
+}
+inline V selectBelow(const V& x, const V& limit, const V& below, const V& otherwise) noexcept
+{
+    return select(lessThan(x, limit), below, otherwise);
+}
+
+/** The model sets' own operations. */
+struct InterfaceModels
+{
+    const Core::TriodeModel& first;
+    const Core::TriodeModel& second;
+
+    void firstGrid(const V& g, const V& k, const V& p, V& i, V& dg, V& dk, V& dp) const noexcept
+    {
+        first.gridCurrentModel->calculateGridCurrentAndDerivatives(g, k, p, i, dg, dk, dp);
+    }
+    void firstPlate(const V& g, const V& k, const V& p, V& i, V& dg, V& dk, V& dp) const noexcept
+    {
+        first.plateCurrentModel->calculatePlateCurrentAndDerivatives(g, k, p, i, dg, dk, dp);
+    }
+    void secondGrid(const V& g, const V& k, const V& p, V& i, V& dg, V& dk, V& dp) const noexcept
+    {
+        second.gridCurrentModel->calculateGridCurrentAndDerivatives(g, k, p, i, dg, dk, dp);
+    }
+    void secondPlate(const V& g, const V& k, const V& p, V& i, V& dg, V& dk, V& dp) const noexcept
+    {
+        second.plateCurrentModel->calculatePlateCurrentAndDerivatives(g, k, p, i, dg, dk, dp);
+    }
+};
+
+#include "models/generation4/jcm800/MarshallJCM800HotModV2GeminiCoreSolve.inl"
+#include "models/generation4/jcm800/MarshallJCM800HotModV2GeminiCurves.inl"
+} // namespace sse2
+} // namespace
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PYRAVIN_JCM800_AVX2 1
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+#include <immintrin.h>
+namespace
+{
+namespace avx2
+{
+/** Four double lanes in one 256-bit register, lane k being element k of a Packed. */
+struct V
+{
+    __m256d v;
+};
+
+inline V operator+(V a, V b) noexcept
+{
+    return {_mm256_add_pd(a.v, b.v)};
+}
+inline V operator-(V a, V b) noexcept
+{
+    return {_mm256_sub_pd(a.v, b.v)};
+}
+inline V operator*(V a, V b) noexcept
+{
+    return {_mm256_mul_pd(a.v, b.v)};
+}
+inline V operator/(V a, V b) noexcept
+{
+    return {_mm256_div_pd(a.v, b.v)};
+}
+inline V operator-(V a) noexcept
+{
+    return {_mm256_xor_pd(a.v, _mm256_set1_pd(-0.0))};
+}
+inline V& operator-=(V& a, V b) noexcept
+{
+    return a = a - b;
+}
+inline V broadcast(double value) noexcept
+{
+    return {_mm256_set1_pd(value)};
+}
+inline V load(const Packed& p) noexcept
+{
+    return {_mm256_load_pd(reinterpret_cast<const double*>(&p))};
+}
+inline void store(const V& a, Packed& p) noexcept
+{
+    _mm256_store_pd(reinterpret_cast<double*>(&p), a.v);
+}
+inline bool within(const V& d, double tolerance) noexcept
+{
+    const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), d.v);
+    return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(tolerance), _CMP_LE_OQ)) == 15;
+}
+inline V nonNegativeOrZero(const V& a) noexcept
+{
+    return {_mm256_and_pd(a.v, _mm256_cmp_pd(a.v, _mm256_setzero_pd(), _CMP_GE_OQ))};
+}
+inline V squareRoot(const V& a) noexcept
+{
+    return {_mm256_sqrt_pd(a.v)};
+}
+inline V selectBelow(const V& x, const V& limit, const V& below, const V& otherwise) noexcept
+{
+    return {_mm256_blendv_pd(otherwise.v, below.v, _mm256_cmp_pd(x.v, limit.v, _CMP_LT_OQ))};
+}
+
+#include "models/generation4/jcm800/MarshallJCM800HotModV2GeminiCoreSolve.inl"
+#include "models/generation4/jcm800/MarshallJCM800HotModV2GeminiCurves.inl"
+
+bool solveInline(Core& core) noexcept
+{
+    return solveSample(core, InlineModels(core));
+}
+} // namespace avx2
+} // namespace
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+bool MarshallJCM800HotModV2GeminiSolvers::throughInterfaces(Core& core) noexcept
+{
+    return sse2::solveSample(core, sse2::InterfaceModels{*core.firstTriodeModels, *core.secondTriodeModels});
+}
+
+Core::Solver MarshallJCM800HotModV2GeminiSolvers::inlineCurves() noexcept
+{
+#if PYRAVIN_JCM800_AVX2
+    if (__builtin_cpu_supports("avx2"))
+        return &avx2::solveInline;
+#endif
+    return [](Core& core) noexcept { return sse2::solveSample(core, sse2::InlineModels(core)); };
+}
+
+Core::MarshallJCM800HotModV2GeminiCore(const TriodeModel& firstTriode, const TriodeModel& secondTriode,
+                                       float sampleRateHz) noexcept
+    : firstTriodeModels(&firstTriode), secondTriodeModels(&secondTriode),
+      sampleRate(sampleRateHz), outputNodeIndex{vg2Node, vg2Node, vg2Node, vg2Node}, stepFactor(0.72),
+      maxIterations(9), tolerance(0.001f), solver(&MarshallJCM800HotModV2GeminiSolvers::throughInterfaces)
+{
+    inlineCurves = readInlineCurves(firstTriode, firstCurves) && readInlineCurves(secondTriode, secondCurves);
+    if (inlineCurves)
+        solver = MarshallJCM800HotModV2GeminiSolvers::inlineCurves();
+}
+
+bool Core::readInlineCurves(const TriodeModel& model, InlineTriodeCurves& curves) noexcept
+{
+    using Grid = VectorizedQuadraticToLinearTriodeGridCurrentModel<double, SSE2>;
+    using Plate = VectorizedPyravinTriodePlateCurrentModelV2<double, SSE2>;
+    const auto* grid = dynamic_cast<const Grid*>(model.gridCurrentModel);
+    const auto* plate = dynamic_cast<const Plate*>(model.plateCurrentModel);
+    if (grid == nullptr || plate == nullptr)
+        return false;
+    for (int lane = 0; lane < numStages; ++lane)
+    {
+        const auto& g = *static_cast<const Grid::Parameters*>(grid->getParameters(lane));
+        curves.gridQuadratic.set(lane, g.a);
+        curves.gridLinear.set(lane, g.b);
+        curves.gridConstant.set(lane, g.c);
+        curves.gridKnee.set(lane, g.knee);
+        curves.gridSlope.set(lane, 2.0 * g.a * g.knee + g.b);
+        curves.gridKneeCurrent.set(lane, g.a * g.knee * g.knee + g.b * g.knee + g.c);
+        const auto& p = *static_cast<const Plate::Parameters*>(plate->getParameters(lane));
+        curves.plateMu.set(lane, p.mu);
+        curves.platePerveance.set(lane, p.perveance);
+        curves.plateOffset.set(lane, p.offset);
+        curves.platePerveanceSlope.set(lane, p.perveanceSlope);
+        curves.plateKnee.set(lane, p.plateKnee);
+    }
+    return true;
+}
+
+void Core::setComponents(int stage, const double (&c)[numComponents]) noexcept
+{
+    vb1.set(stage, c[0]);
+    gp1.set(stage, conductance(c[1]));
+    gk1.set(stage, conductance(c[2]));
+    cp1.set(stage, c[3]);
+    cgp1.set(stage, c[4]);
+    ck1.set(stage, c[5]);
+    cc1.set(stage, c[6]);
+    gc1.set(stage, conductance(c[7]));
+    gs1.set(stage, conductance(c[8]));
+    gs2.set(stage, conductance(c[9]));
+    gsh.set(stage, conductance(c[10]));
+    gg2.set(stage, conductance(c[11]));
+    cs1.set(stage, c[12]);
+    cs2.set(stage, c[13]);
+    gst2.set(stage, conductance(c[14]));
+    vb2.set(stage, c[15]);
+    gp2.set(stage, conductance(c[16]));
+    gk2.set(stage, conductance(c[17]));
+    cp2.set(stage, c[18]);
+    cgp2.set(stage, c[19]);
+    ck2.set(stage, c[20]);
+    glk2.set(stage, conductance(c[21]));
+    cc2.set(stage, c[22]);
+    gl2.set(stage, conductance(c[23]));
+}
+
+void Core::setIdleState(int stage, const SingleStageVoltageState& state, bool resetMemory) noexcept
+{
+    const double* values = &state.vp1;
+    for (int node = 0; node < numNodes; ++node)
+        idleState[node].set(stage, values[node]);
+    if (resetMemory)
+        resetToIdleState();
+}
+
+void Core::resetToIdleState() noexcept
+{
+    previousInput = Packed();
+    for (int node = 0; node < numNodes; ++node)
+    {
+        nodes[node].previous = idleState[node];
+        nodes[node].beforePrevious = idleState[node];
+    }
+    for (Packed& state : capacitorStates)
+        state = Packed();
+    laneInputs = Packed();
+    for (int node = 0; node < numNodes; ++node)
+        lastSolution[node] = Packed();
+}
+
+void Core::abandonSample() noexcept
+{
+    resetToIdleState();
+    lastSolution = idleState;
+}
+
+void Core::process(double x) noexcept
+{
+    laneInputs.set(0, x);
+    input = laneInputs;
+    if (!solver(*this))
+        abandonSample();
+}
+
+String Core::VoltageState::toString() const
+{
+    StringBuilder builder;
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        for (int node = 0; node < numNodes; ++node)
+        {
+            builder.newLine(1);
+            builder.append(String("[") + stage + nodeLabels[node] +
+                           String::valueOf((*this)[node].get(stage), "%.15f") + ";");
+        }
+        builder.newLine(1);
+    }
+    return builder.toString();
+}
+
+} // namespace Pyravin

@@ -1,0 +1,54 @@
+#include "pyravin_components/banks/BankFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Pyravin;
+
+TEST(BankFiles, NamesThatCouldLeaveTheBanksFolderAreRefused)
+{
+    const File folder(String("/home/user/Documents/QVN/Veloria/Marrowind/Banks"));
+    struct Case
+    {
+        std::string name;
+        const char* message; // null: accepted
+    };
+    const Case cases[] = {
+        {"Factory", nullptr},
+        {"My bank (2) - clean..crunch", nullptr},
+        {"Élan ünïcode", nullptr},
+        {std::string(200, 'b'), nullptr},
+        {"", "A bank name cannot be empty."},
+        {"../x", "A bank name cannot start with \".\"."},
+        {"..", "A bank name cannot start with \".\"."},
+        {".hidden", "A bank name cannot start with \".\"."},
+        {"~root", "A bank name cannot start with \"~\"."},
+        {"/etc/passwd", "A bank name cannot contain \"/\" or \"\\\"."},
+        {"a/../../x", "A bank name cannot contain \"/\" or \"\\\"."},
+        {"a\\b", "A bank name cannot contain \"/\" or \"\\\"."},
+        {"tab\there", "A bank name cannot contain control characters."},
+        {"line\nbreak", "A bank name cannot contain control characters."},
+        {"delete\x7F", "A bank name cannot contain control characters."},
+        {std::string("nul\0/x", 6), "A bank name cannot contain control characters."},
+        {std::string(201, 'b'), "A bank name cannot be longer than 200 characters."},
+    };
+    for (const Case& c : cases)
+    {
+        const String name = String::parseRawData(c.name.data(), 0, static_cast<int64_t>(c.name.size()));
+        File file;
+        const Result r = BankFiles::getFile(folder, name, file);
+        EXPECT_EQ(r.success, c.message == nullptr) << c.name;
+        if (c.message == nullptr)
+        {
+            EXPECT_TRUE(file.getParentDirectory() == folder) << c.name;
+            EXPECT_EQ(file.getFileName(true).toStdString(), c.name + ".bank");
+        }
+        else
+        {
+            EXPECT_EQ(r.message.toStdString(), c.message) << c.name;
+            EXPECT_TRUE(file.isNull()) << c.name;
+        }
+    }
+    EXPECT_FALSE(BankFiles::checkName(String::null).success);
+}
