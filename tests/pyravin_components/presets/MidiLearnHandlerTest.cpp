@@ -347,6 +347,13 @@ TEST(MidiLearnHandlerThreadSafetyTest, CompletingWhileAnotherThreadApplies)
         handler.savePendingGlobalBindings();
         if (i % 50 == 0)
             handler.clearPresetBindings();
+        if (i % 20 == 10)
+        {
+            // A program change: the preset bindings are written into the program and read back.
+            Variant bindings{NamedVariantSet()};
+            handler.exportBindingsToJSON(bindings, true);
+            handler.importPresetBindingsFromJSON(bindings);
+        }
     }
     audio.join();
     applier.join();
