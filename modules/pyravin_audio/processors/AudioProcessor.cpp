@@ -25,6 +25,17 @@ void clearSamples(T* buffer, int numSamples) noexcept
         std::memset(buffer, 0, static_cast<size_t>(numSamples) * sizeof(T));
 }
 
+/** A sample count from a rounded-up real one, saturated to the 32-bit range; NaN (a NaN or zero rate) gives
+ * 0. */
+int32_t toSampleCount(double samples) noexcept
+{
+    if (!(samples > static_cast<double>(INT_MIN)))
+        return samples < 0.0 ? INT_MIN : 0;
+    if (samples >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    return static_cast<int32_t>(samples);
+}
+
 template <typename T>
 void addSamples(const T* from, T* to, int numSamples) noexcept
 {
@@ -38,7 +49,7 @@ AudioProcessor::AudioProcessor(int numInputChannels, int numOutputChannels, floa
       temporaryDurationRate(sampleRate),
       sidechainInputs(static_cast<size_t>(numInputChannels > 0 ? numInputChannels : 0))
 {
-    temporaryDuration.store(static_cast<int32_t>(std::ceil(static_cast<double>(sampleRate) * 250.0 / 1000.0)),
+    temporaryDuration.store(toSampleCount(std::ceil(static_cast<double>(sampleRate) * 250.0 / 1000.0)),
                             std::memory_order_relaxed);
     bindModeEntries<float>(ProcessingMode::Process);
     bindModeEntries<double>(ProcessingMode::Process);
@@ -52,7 +63,7 @@ void AudioProcessor::setSampleRate(float newSampleRate)
     const double durationMs = temporaryDuration.load(std::memory_order_relaxed) * 1000.0 /
                               static_cast<double>(temporaryDurationRate);
     temporaryDuration.store(
-        static_cast<int32_t>(std::ceil(static_cast<double>(newSampleRate) * durationMs / 1000.0)),
+        toSampleCount(std::ceil(static_cast<double>(newSampleRate) * durationMs / 1000.0)),
         std::memory_order_relaxed);
     temporaryDurationRate = newSampleRate;
     AudioComponent::setSampleRate(newSampleRate);
@@ -259,12 +270,7 @@ void AudioProcessor::setTemporaryProcessingModeSettings(float durationMs, Proces
                                                         bool restart)
 {
     const float samples = std::ceil(durationMs * temporaryDurationRate / 1000.0f);
-    // Saturate instead of overflowing the conversion for absurd durations (and map NaN to 0).
-    int32_t duration = 0;
-    if (samples >= static_cast<float>(INT_MAX))
-        duration = INT_MAX;
-    else if (samples > static_cast<float>(INT_MIN))
-        duration = static_cast<int32_t>(samples);
+    const int32_t duration = toSampleCount(static_cast<double>(samples));
     temporaryDuration.store(duration, std::memory_order_relaxed);
     temporaryTargetMode.store(targetMode, std::memory_order_relaxed);
     if (restart)
@@ -394,6 +400,24 @@ void AudioProcessor::onProcessMultichannelMute(const T* const*, T* const* output
     for (int i = 0; i < numOutputs; ++i)
         clearSamples(outputs[i], numSamples);
 }
+
+// Derived classes in other files may call the mapping directly.
+#define PYRAVIN_INSTANTIATE_MULTICHANNEL(T)                                                                  \
+    template void AudioProcessor::onProcessMultichannelMono<T>(const T* const*, T* const*, int, int, int);   \
+    template void AudioProcessor::onProcessMultichannelMonoToDualMono<T>(const T* const*, T* const*, int,    \
+                                                                         int, int);                          \
+    template void AudioProcessor::onProcessMultichannelMonoToStereo<T>(const T* const*, T* const*, int, int, \
+                                                                       int);                                 \
+    template void AudioProcessor::onProcessMultichannelStereo<T>(const T* const*, T* const*, int, int, int); \
+    template void AudioProcessor::onProcessMultichannelStereoToDualMono<T>(const T* const*, T* const*, int,  \
+                                                                           int, int);                        \
+    template void AudioProcessor::onProcessMultichannelBypass<T>(const T* const*, T* const*, int, int, int); \
+    template void AudioProcessor::onProcessMultichannelMute<T>(const T* const*, T* const*, int, int, int);
+
+PYRAVIN_INSTANTIATE_MULTICHANNEL(float)
+PYRAVIN_INSTANTIATE_MULTICHANNEL(double)
+
+#undef PYRAVIN_INSTANTIATE_MULTICHANNEL
 
 // ---- Default processing callbacks ----
 

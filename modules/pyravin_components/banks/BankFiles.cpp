@@ -15,8 +15,8 @@ Result BankFiles::checkName(const String& bankName)
         return Result(false, "A bank name cannot contain control characters.", 0);
     if (length > static_cast<std::size_t>(maximumNameLength))
         return Result(false,
-                      String("A bank name cannot be longer than ") + String::valueOf(maximumNameLength, "%d") +
-                          " characters.",
+                      String("A bank name cannot be longer than ") +
+                          String::valueOf(maximumNameLength, "%d") + " characters.",
                       0);
     if (text[0] == '.')
         return Result(false, "A bank name cannot start with \".\".", 0);

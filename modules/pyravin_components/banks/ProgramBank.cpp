@@ -25,8 +25,8 @@ Program defaultPrototype(const ApplicationDescriptor* descriptor)
 bool isKnownMember(const String& member)
 {
     using K = ProgramBank::JSONKeys;
-    for (const String* known : {&K::Name, &K::Application, &K::Attributes, &K::Metadata, &K::Programs,
-                                &K::DefaultProgram})
+    for (const String* known :
+         {&K::Name, &K::Application, &K::Attributes, &K::Metadata, &K::Programs, &K::DefaultProgram})
         if (member.equals(*known))
             return true;
     return false;
@@ -50,8 +50,8 @@ ProgramBank::ProgramBank(const String& bankName, const ApplicationDescriptor* de
 
 ProgramBank::ProgramBank(const String& bankName, const Program& program,
                          const ApplicationDescriptor* descriptorToUse)
-    : name(bankName), version(descriptorToUse != nullptr ? descriptorToUse->getVersion() : 0), prototype(program),
-      descriptor(descriptorToUse)
+    : name(bankName), version(descriptorToUse != nullptr ? descriptorToUse->getVersion() : 0),
+      prototype(program), descriptor(descriptorToUse)
 {
     programs.add(stampedCopy(prototype));
 }
@@ -175,8 +175,10 @@ void ProgramBank::toJSON(Variant& target) const
     out.set(JSONKeys::Name, Variant(name));
 
     NamedVariantSet application;
-    application.set(JSONKeys::Name, Variant(descriptor != nullptr ? descriptor->getInternalName() : String::null));
-    application.set(JSONKeys::Vendor, Variant(descriptor != nullptr ? descriptor->getVendor() : String::null));
+    application.set(JSONKeys::Name,
+                    Variant(descriptor != nullptr ? descriptor->getInternalName() : String::null));
+    application.set(JSONKeys::Vendor,
+                    Variant(descriptor != nullptr ? descriptor->getVendor() : String::null));
     application.set(JSONKeys::Version,
                     Variant(descriptor != nullptr ? descriptor->getVersionAsString(false) : String::null));
     out.set(JSONKeys::Application, Variant(application));

@@ -16,10 +16,10 @@ namespace Pyravin
 
 class ProgramBackwardCompatibilityHandler;
 
-/** A named, ordered collection of programs with a prototype, a current ("default") program, free-form metadata
-    and the identity of the application that wrote it. Every program in a bank carries the bank's reference
-    (name and version): whatever enters the bank is a stamped copy, and renaming the bank or changing its
-    version restamps every program.
+/** A named, ordered collection of programs with a prototype, a current ("default") program, free-form
+   metadata and the identity of the application that wrote it. Every program in a bank carries the bank's
+   reference (name and version): whatever enters the bank is a stamped copy, and renaming the bank or changing
+   its version restamps every program.
 
     The current index is -1 exactly when the bank holds no programs; reading a bank keeps it in range. Members
     of a stored bank that this version does not know are kept and written back, so a bank saved by a newer

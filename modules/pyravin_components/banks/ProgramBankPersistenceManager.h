@@ -18,7 +18,8 @@ public:
     /** Brings an old file up to the current file format before it is loaded; the base changes nothing. */
     virtual Result updateFileFormatToLatestVersion(const File& file, const Program& prototype,
                                                    ProgramBackwardCompatibilityHandler* handler);
-    virtual Result loadFromFile(const File& file, ProgramBank& bank, ProgramBackwardCompatibilityHandler* handler) = 0;
+    virtual Result loadFromFile(const File& file, ProgramBank& bank,
+                                ProgramBackwardCompatibilityHandler* handler) = 0;
     virtual Result saveToFile(const File& file, const ProgramBank& bank) = 0;
 };
 
@@ -27,7 +28,8 @@ public:
 class JSONProgramBankPersistenceManager : public ProgramBankPersistenceManager
 {
 public:
-    Result loadFromFile(const File& file, ProgramBank& bank, ProgramBackwardCompatibilityHandler* handler) override;
+    Result loadFromFile(const File& file, ProgramBank& bank,
+                        ProgramBackwardCompatibilityHandler* handler) override;
     Result saveToFile(const File& file, const ProgramBank& bank) override;
 
     static constexpr int64_t bufferSize = 16384;

@@ -28,7 +28,8 @@ Array<String> parameterNamesOf(const Program& program)
 }
 } // namespace
 
-MidiLearnHandler::MidiLearnHandler(const Program& program, const File& globalFileToUse, const String& bindingsKey)
+MidiLearnHandler::MidiLearnHandler(const Program& program, const File& globalFileToUse,
+                                   const String& bindingsKey)
     : MidiLearnHandler(parameterNamesOf(program), globalFileToUse, bindingsKey)
 {
 }

@@ -1,6 +1,8 @@
 #include "pyravin_dsp/fft/OouraFFTProcessor.h"
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace Pyravin
 {
@@ -26,11 +28,11 @@ void bitrv2(int n, int* ip, double* a) noexcept
     const int m2 = 2 * m;
     auto swap = [a](int j1, int k1) noexcept
     {
-        const double xr = a[j1], xi = a[j1 + 1];
-        a[j1] = a[k1];
-        a[j1 + 1] = a[k1 + 1];
-        a[k1] = xr;
-        a[k1 + 1] = xi;
+        double x[2], y[2];
+        std::memcpy(x, a + j1, sizeof(x));
+        std::memcpy(y, a + k1, sizeof(y));
+        std::memcpy(a + j1, y, sizeof(y));
+        std::memcpy(a + k1, x, sizeof(x));
     };
     if ((m << 3) == l)
     {
@@ -117,141 +119,93 @@ void makect(int nc, int* ip, double* c) noexcept
     }
 }
 
-void cft1st(int n, double* a, const double* w) noexcept
+// The vector helpers return vectors of 256 bits from functions that are always inlined, so the ABI
+// note about AVX arguments does not concern them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#define PYRAVIN_FFT_INLINE inline __attribute__((always_inline))
+
+// The radix-4 stages work on complex values held in vectors of one (Complex1) or two (Complex2)
+// interleaved (re, im) pairs; a vector of two runs two neighbouring butterflies that share their
+// twiddle factor. Every lane computes exactly the scalar expressions of the package, so results do
+// not depend on the vector width.
+using Complex1 = double __attribute__((vector_size(16)));
+using Complex2 = double __attribute__((vector_size(32)));
+
+template <typename V>
+PYRAVIN_FFT_INLINE V load(const double* p) noexcept
 {
-    double x0r = a[0] + a[2], x0i = a[1] + a[3];
-    double x1r = a[0] - a[2], x1i = a[1] - a[3];
-    double x2r = a[4] + a[6], x2i = a[5] + a[7];
-    double x3r = a[4] - a[6], x3i = a[5] - a[7];
-    a[0] = x0r + x2r;
-    a[1] = x0i + x2i;
-    a[4] = x0r - x2r;
-    a[5] = x0i - x2i;
-    a[2] = x1r - x3i;
-    a[3] = x1i + x3r;
-    a[6] = x1r + x3i;
-    a[7] = x1i - x3r;
-    double wk1r = w[2];
-    x0r = a[8] + a[10];
-    x0i = a[9] + a[11];
-    x1r = a[8] - a[10];
-    x1i = a[9] - a[11];
-    x2r = a[12] + a[14];
-    x2i = a[13] + a[15];
-    x3r = a[12] - a[14];
-    x3i = a[13] - a[15];
-    a[8] = x0r + x2r;
-    a[9] = x0i + x2i;
-    a[12] = x2i - x0i;
-    a[13] = x0r - x2r;
-    x0r = x1r - x3i;
-    x0i = x1i + x3r;
-    a[10] = wk1r * (x0r - x0i);
-    a[11] = wk1r * (x0r + x0i);
-    x0r = x3i + x1r;
-    x0i = x3r - x1i;
-    a[14] = wk1r * (x0i - x0r);
-    a[15] = wk1r * (x0i + x0r);
-    int k1 = 0;
-    for (int j = 16; j < n; j += 16)
-    {
-        k1 += 2;
-        const int k2 = 2 * k1;
-        const double wk2r = w[k1], wk2i = w[k1 + 1];
-        wk1r = w[k2];
-        double wk1i = w[k2 + 1];
-        double wk3r = wk1r - 2 * wk2i * wk1i;
-        double wk3i = 2 * wk2i * wk1r - wk1i;
-        x0r = a[j] + a[j + 2];
-        x0i = a[j + 1] + a[j + 3];
-        x1r = a[j] - a[j + 2];
-        x1i = a[j + 1] - a[j + 3];
-        x2r = a[j + 4] + a[j + 6];
-        x2i = a[j + 5] + a[j + 7];
-        x3r = a[j + 4] - a[j + 6];
-        x3i = a[j + 5] - a[j + 7];
-        a[j] = x0r + x2r;
-        a[j + 1] = x0i + x2i;
-        x0r -= x2r;
-        x0i -= x2i;
-        a[j + 4] = wk2r * x0r - wk2i * x0i;
-        a[j + 5] = wk2r * x0i + wk2i * x0r;
-        x0r = x1r - x3i;
-        x0i = x1i + x3r;
-        a[j + 2] = wk1r * x0r - wk1i * x0i;
-        a[j + 3] = wk1r * x0i + wk1i * x0r;
-        x0r = x1r + x3i;
-        x0i = x1i - x3r;
-        a[j + 6] = wk3r * x0r - wk3i * x0i;
-        a[j + 7] = wk3r * x0i + wk3i * x0r;
-        wk1r = w[k2 + 2];
-        wk1i = w[k2 + 3];
-        wk3r = wk1r - 2 * wk2r * wk1i;
-        wk3i = 2 * wk2r * wk1r - wk1i;
-        x0r = a[j + 8] + a[j + 10];
-        x0i = a[j + 9] + a[j + 11];
-        x1r = a[j + 8] - a[j + 10];
-        x1i = a[j + 9] - a[j + 11];
-        x2r = a[j + 12] + a[j + 14];
-        x2i = a[j + 13] + a[j + 15];
-        x3r = a[j + 12] - a[j + 14];
-        x3i = a[j + 13] - a[j + 15];
-        a[j + 8] = x0r + x2r;
-        a[j + 9] = x0i + x2i;
-        x0r -= x2r;
-        x0i -= x2i;
-        a[j + 12] = -wk2i * x0r - wk2r * x0i;
-        a[j + 13] = -wk2i * x0i + wk2r * x0r;
-        x0r = x1r - x3i;
-        x0i = x1i + x3r;
-        a[j + 10] = wk1r * x0r - wk1i * x0i;
-        a[j + 11] = wk1r * x0i + wk1i * x0r;
-        x0r = x1r + x3i;
-        x0i = x1i - x3r;
-        a[j + 14] = wk3r * x0r - wk3i * x0i;
-        a[j + 15] = wk3r * x0i + wk3i * x0r;
-    }
+    V v;
+    std::memcpy(&v, p, sizeof(V));
+    return v;
 }
 
-void cftmdl(int n, int l, double* a, const double* w) noexcept
+template <typename V>
+PYRAVIN_FFT_INLINE void store(double* p, V v) noexcept
 {
+    std::memcpy(p, &v, sizeof(V));
+}
+
+/** (re, im) -> (-im, re) in every pair: the product with j. */
+PYRAVIN_FFT_INLINE Complex1 timesJ(Complex1 x) noexcept
+{
+    return __builtin_shufflevector(x, x, 1, 0) * Complex1{-1.0, 1.0};
+}
+
+PYRAVIN_FFT_INLINE Complex2 timesJ(Complex2 x) noexcept
+{
+    return __builtin_shufflevector(x, x, 1, 0, 3, 2) * Complex2{-1.0, 1.0, -1.0, 1.0};
+}
+
+/** x times wr + j wi: (wr xr - wi xi, wr xi + wi xr). */
+template <typename V>
+PYRAVIN_FFT_INLINE V rotate(V x, double wr, double wi) noexcept
+{
+    return wr * x + wi * timesJ(x);
+}
+
+/** One radix-4 butterfly on a[j], a[j + l], a[j + 2l], a[j + 3l] for the pairs of one vector, with the
+    twiddles w1, w2, w3 (w1 = wk1r + j wk1i and so on) of its block. */
+template <typename V>
+PYRAVIN_FFT_INLINE void butterfly(double* a, int j, int l, double wk1r, double wk1i, double wk2r, double wk2i, double wk3r,
+                      double wk3i) noexcept
+{
+    const int j1 = j + l, j2 = j1 + l, j3 = j2 + l;
+    const V p0 = load<V>(a + j), p1 = load<V>(a + j1), p2 = load<V>(a + j2), p3 = load<V>(a + j3);
+    const V x0 = p0 + p1, x1 = p0 - p1, x2 = p2 + p3, x3 = p2 - p3;
+    store(a + j, x0 + x2);
+    store(a + j2, rotate(x0 - x2, wk2r, wk2i));
+    store(a + j1, rotate(x1 + timesJ(x3), wk1r, wk1i));
+    store(a + j3, rotate(x1 - timesJ(x3), wk3r, wk3i));
+}
+
+/** One radix-4 stage of span l (cft1st for l = 2, cftmdl above it), run with vectors of type V. */
+template <typename V>
+PYRAVIN_FFT_INLINE void radix4Stage(int n, int l, double* a, const double* w) noexcept
+{
+    constexpr int step = static_cast<int>(sizeof(V) / sizeof(double));
     const int m = l << 2;
-    for (int j = 0; j < l; j += 2)
+    for (int j = 0; j < l; j += step)
     {
         const int j1 = j + l, j2 = j1 + l, j3 = j2 + l;
-        const double x0r = a[j] + a[j1], x0i = a[j + 1] + a[j1 + 1];
-        const double x1r = a[j] - a[j1], x1i = a[j + 1] - a[j1 + 1];
-        const double x2r = a[j2] + a[j3], x2i = a[j2 + 1] + a[j3 + 1];
-        const double x3r = a[j2] - a[j3], x3i = a[j2 + 1] - a[j3 + 1];
-        a[j] = x0r + x2r;
-        a[j + 1] = x0i + x2i;
-        a[j2] = x0r - x2r;
-        a[j2 + 1] = x0i - x2i;
-        a[j1] = x1r - x3i;
-        a[j1 + 1] = x1i + x3r;
-        a[j3] = x1r + x3i;
-        a[j3 + 1] = x1i - x3r;
+        const V p0 = load<V>(a + j), p1 = load<V>(a + j1), p2 = load<V>(a + j2), p3 = load<V>(a + j3);
+        const V x0 = p0 + p1, x1 = p0 - p1, x2 = p2 + p3, x3 = p2 - p3;
+        store(a + j, x0 + x2);
+        store(a + j2, x0 - x2);
+        store(a + j1, x1 + timesJ(x3));
+        store(a + j3, x1 - timesJ(x3));
     }
-    double wk1r = w[2];
-    for (int j = m; j < l + m; j += 2)
+    const double wk1r = w[2];
+    for (int j = m; j < l + m; j += step)
     {
         const int j1 = j + l, j2 = j1 + l, j3 = j2 + l;
-        double x0r = a[j] + a[j1], x0i = a[j + 1] + a[j1 + 1];
-        const double x1r = a[j] - a[j1], x1i = a[j + 1] - a[j1 + 1];
-        const double x2r = a[j2] + a[j3], x2i = a[j2 + 1] + a[j3 + 1];
-        const double x3r = a[j2] - a[j3], x3i = a[j2 + 1] - a[j3 + 1];
-        a[j] = x0r + x2r;
-        a[j + 1] = x0i + x2i;
-        a[j2] = x2i - x0i;
-        a[j2 + 1] = x0r - x2r;
-        x0r = x1r - x3i;
-        x0i = x1i + x3r;
-        a[j1] = wk1r * (x0r - x0i);
-        a[j1 + 1] = wk1r * (x0r + x0i);
-        x0r = x3i + x1r;
-        x0i = x3r - x1i;
-        a[j3] = wk1r * (x0i - x0r);
-        a[j3 + 1] = wk1r * (x0i + x0r);
+        const V p0 = load<V>(a + j), p1 = load<V>(a + j1), p2 = load<V>(a + j2), p3 = load<V>(a + j3);
+        const V x0 = p0 + p1, x1 = p0 - p1, x2 = p2 + p3, x3 = p2 - p3;
+        store(a + j, x0 + x2);
+        store(a + j2, timesJ(x0 - x2));
+        const V u = x1 + timesJ(x3);
+        store(a + j1, wk1r * (u + timesJ(u)));
+        const V v = x1 - timesJ(x3);
+        store(a + j3, wk1r * (timesJ(v) - v));
     }
     int k1 = 0;
     const int m2 = 2 * m;
@@ -260,115 +214,76 @@ void cftmdl(int n, int l, double* a, const double* w) noexcept
         k1 += 2;
         const int k2 = 2 * k1;
         const double wk2r = w[k1], wk2i = w[k1 + 1];
-        wk1r = w[k2];
-        double wk1i = w[k2 + 1];
-        double wk3r = wk1r - 2 * wk2i * wk1i;
-        double wk3i = 2 * wk2i * wk1r - wk1i;
-        for (int j = k; j < l + k; j += 2)
-        {
-            const int j1 = j + l, j2 = j1 + l, j3 = j2 + l;
-            double x0r = a[j] + a[j1], x0i = a[j + 1] + a[j1 + 1];
-            const double x1r = a[j] - a[j1], x1i = a[j + 1] - a[j1 + 1];
-            const double x2r = a[j2] + a[j3], x2i = a[j2 + 1] + a[j3 + 1];
-            const double x3r = a[j2] - a[j3], x3i = a[j2 + 1] - a[j3 + 1];
-            a[j] = x0r + x2r;
-            a[j + 1] = x0i + x2i;
-            x0r -= x2r;
-            x0i -= x2i;
-            a[j2] = wk2r * x0r - wk2i * x0i;
-            a[j2 + 1] = wk2r * x0i + wk2i * x0r;
-            x0r = x1r - x3i;
-            x0i = x1i + x3r;
-            a[j1] = wk1r * x0r - wk1i * x0i;
-            a[j1 + 1] = wk1r * x0i + wk1i * x0r;
-            x0r = x1r + x3i;
-            x0i = x1i - x3r;
-            a[j3] = wk3r * x0r - wk3i * x0i;
-            a[j3 + 1] = wk3r * x0i + wk3i * x0r;
-        }
-        wk1r = w[k2 + 2];
+        double wk1r2 = w[k2], wk1i = w[k2 + 1];
+        double wk3r = wk1r2 - 2 * wk2i * wk1i;
+        double wk3i = 2 * wk2i * wk1r2 - wk1i;
+        for (int j = k; j < l + k; j += step)
+            butterfly<V>(a, j, l, wk1r2, wk1i, wk2r, wk2i, wk3r, wk3i);
+        wk1r2 = w[k2 + 2];
         wk1i = w[k2 + 3];
-        wk3r = wk1r - 2 * wk2r * wk1i;
-        wk3i = 2 * wk2r * wk1r - wk1i;
-        for (int j = k + m; j < l + (k + m); j += 2)
-        {
-            const int j1 = j + l, j2 = j1 + l, j3 = j2 + l;
-            double x0r = a[j] + a[j1], x0i = a[j + 1] + a[j1 + 1];
-            const double x1r = a[j] - a[j1], x1i = a[j + 1] - a[j1 + 1];
-            const double x2r = a[j2] + a[j3], x2i = a[j2 + 1] + a[j3 + 1];
-            const double x3r = a[j2] - a[j3], x3i = a[j2 + 1] - a[j3 + 1];
-            a[j] = x0r + x2r;
-            a[j + 1] = x0i + x2i;
-            x0r -= x2r;
-            x0i -= x2i;
-            a[j2] = -wk2i * x0r - wk2r * x0i;
-            a[j2 + 1] = -wk2i * x0i + wk2r * x0r;
-            x0r = x1r - x3i;
-            x0i = x1i + x3r;
-            a[j1] = wk1r * x0r - wk1i * x0i;
-            a[j1 + 1] = wk1r * x0i + wk1i * x0r;
-            x0r = x1r + x3i;
-            x0i = x1i - x3r;
-            a[j3] = wk3r * x0r - wk3i * x0i;
-            a[j3 + 1] = wk3r * x0i + wk3i * x0r;
-        }
+        wk3r = wk1r2 - 2 * wk2r * wk1i;
+        wk3i = 2 * wk2r * wk1r2 - wk1i;
+        for (int j = k + m; j < l + (k + m); j += step)
+            butterfly<V>(a, j, l, wk1r2, wk1i, -wk2i, wk2r, wk3r, wk3i);
     }
 }
 
 /** The middle stages shared by both directions; returns the span of the last stage. */
-int cftStages(int n, double* a, const double* w) noexcept
+PYRAVIN_FFT_INLINE int cftStages(int n, double* a, const double* w) noexcept
 {
     int l = 2;
     if (n > 8)
     {
-        cft1st(n, a, w);
+        radix4Stage<Complex1>(n, 2, a, w);
         l = 8;
         while ((l << 2) < n)
         {
-            cftmdl(n, l, a, w);
+            radix4Stage<Complex2>(n, l, a, w);
             l <<= 2;
         }
     }
     return l;
 }
 
-void cftfsub(int n, double* a, const double* w) noexcept
+/** The last forward stage over spans of l: radix 4 when 4l = n, else radix 2. */
+template <typename V>
+PYRAVIN_FFT_INLINE void lastForwardStage(int n, int l, double* a) noexcept
 {
-    const int l = cftStages(n, a, w);
+    constexpr int step = static_cast<int>(sizeof(V) / sizeof(double));
     if ((l << 2) == n)
     {
-        for (int j = 0; j < l; j += 2)
+        for (int j = 0; j < l; j += step)
         {
             const int j1 = j + l, j2 = j1 + l, j3 = j2 + l;
-            const double x0r = a[j] + a[j1], x0i = a[j + 1] + a[j1 + 1];
-            const double x1r = a[j] - a[j1], x1i = a[j + 1] - a[j1 + 1];
-            const double x2r = a[j2] + a[j3], x2i = a[j2 + 1] + a[j3 + 1];
-            const double x3r = a[j2] - a[j3], x3i = a[j2 + 1] - a[j3 + 1];
-            a[j] = x0r + x2r;
-            a[j + 1] = x0i + x2i;
-            a[j2] = x0r - x2r;
-            a[j2 + 1] = x0i - x2i;
-            a[j1] = x1r - x3i;
-            a[j1 + 1] = x1i + x3r;
-            a[j3] = x1r + x3i;
-            a[j3 + 1] = x1i - x3r;
+            const V p0 = load<V>(a + j), p1 = load<V>(a + j1), p2 = load<V>(a + j2), p3 = load<V>(a + j3);
+            const V x0 = p0 + p1, x1 = p0 - p1, x2 = p2 + p3, x3 = p2 - p3;
+            store(a + j, x0 + x2);
+            store(a + j2, x0 - x2);
+            store(a + j1, x1 + timesJ(x3));
+            store(a + j3, x1 - timesJ(x3));
         }
     }
     else
     {
-        for (int j = 0; j < l; j += 2)
+        for (int j = 0; j < l; j += step)
         {
-            const int j1 = j + l;
-            const double x0r = a[j] - a[j1], x0i = a[j + 1] - a[j1 + 1];
-            a[j] += a[j1];
-            a[j + 1] += a[j1 + 1];
-            a[j1] = x0r;
-            a[j1 + 1] = x0i;
+            const V p0 = load<V>(a + j), p1 = load<V>(a + j + l);
+            store(a + j, p0 + p1);
+            store(a + j + l, p0 - p1);
         }
     }
 }
 
-void cftbsub(int n, double* a, const double* w) noexcept
+PYRAVIN_FFT_INLINE void cftfsub(int n, double* a, const double* w) noexcept
+{
+    const int l = cftStages(n, a, w);
+    if (l % 4 == 0)
+        lastForwardStage<Complex2>(n, l, a);
+    else
+        lastForwardStage<Complex1>(n, l, a);
+}
+
+PYRAVIN_FFT_INLINE void cftbsub(int n, double* a, const double* w) noexcept
 {
     const int l = cftStages(n, a, w);
     if ((l << 2) == n)
@@ -404,25 +319,47 @@ void cftbsub(int n, double* a, const double* w) noexcept
     }
 }
 
-void rftfsub(int n, double* a, int nc, const double* c) noexcept
+/** x times (wr + j wi) lane by lane, the twiddles given per lane. */
+PYRAVIN_FFT_INLINE Complex2 rotate(Complex2 x, Complex2 wr, Complex2 wi) noexcept
+{
+    return wr * x + wi * timesJ(x);
+}
+
+/** The real-input post-processing of the forward transform: for each j in (0, n/2) with k = n - j,
+    x = (a[j] - a[k], a[j + 1] + a[k + 1]) turned by the cosine table, y, comes off a[j] and onto the
+    conjugate at a[k]. Two values of j per vector, the matching k read as one reversed vector. */
+PYRAVIN_FFT_INLINE void rftfsub(int n, double* a, int nc, const double* c) noexcept
 {
     const int m = n >> 1;
     const int ks = 2 * nc / m;
     int kk = 0;
-    for (int j = 2; j < m; j += 2)
+    int j = 2;
+    for (; j + 2 < m; j += 4)
+    {
+        const int k = n - j;
+        const int kk0 = kk + ks, kk1 = kk + 2 * ks;
+        kk = kk1;
+        const double wkr0 = 0.5 - c[nc - kk0], wkr1 = 0.5 - c[nc - kk1];
+        const Complex2 wr{wkr0, wkr0, wkr1, wkr1};
+        const Complex2 wi{c[kk0], c[kk0], c[kk1], c[kk1]};
+        const Complex2 aj = load<Complex2>(a + j);
+        const Complex2 kPair = load<Complex2>(a + k - 2);
+        const Complex2 ak = __builtin_shufflevector(kPair, kPair, 2, 3, 0, 1);
+        const Complex2 y = rotate(aj + ak * Complex2{-1.0, 1.0, -1.0, 1.0}, wr, wi);
+        store(a + j, aj - y);
+        const Complex2 newK = ak + y * Complex2{1.0, -1.0, 1.0, -1.0};
+        store(a + k - 2, __builtin_shufflevector(newK, newK, 2, 3, 0, 1));
+    }
+    for (; j < m; j += 2)
     {
         const int k = n - j;
         kk += ks;
         const double wkr = 0.5 - c[nc - kk];
         const double wki = c[kk];
-        const double xr = a[j] - a[k];
-        const double xi = a[j + 1] + a[k + 1];
-        const double yr = wkr * xr - wki * xi;
-        const double yi = wkr * xi + wki * xr;
-        a[j] -= yr;
-        a[j + 1] -= yi;
-        a[k] += yr;
-        a[k + 1] -= yi;
+        const Complex1 aj = load<Complex1>(a + j), ak = load<Complex1>(a + k);
+        const Complex1 y = rotate(aj + ak * Complex1{-1.0, 1.0}, wkr, wki);
+        store(a + j, aj - y);
+        store(a + k, ak + y * Complex1{1.0, -1.0});
     }
 }
 
@@ -448,6 +385,93 @@ void rftbsub(int n, double* a, int nc, const double* c) noexcept
         a[k + 1] = yi - a[k + 1];
     }
     a[m + 1] = -a[m + 1];
+}
+
+// The complex stages (and, forwards, the real-input post-processing) twice: for the x86-64 baseline (SSE2) and for processors with AVX2, where a vector
+// of two complex values is one register. The choice is made once, from the processor's features.
+using ComplexStages = void (*)(int n, double* a, const double* w) noexcept;
+
+void forwardStagesBaseline(int n, double* a, const double* w) noexcept
+{
+    cftfsub(n, a, w);
+    rftfsub(n, a, n >> 2, w + (n >> 2));
+}
+
+void backwardStagesBaseline(int n, double* a, const double* w) noexcept
+{
+    cftbsub(n, a, w);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void forwardStagesAvx2(int n, double* a, const double* w) noexcept
+{
+    cftfsub(n, a, w);
+    rftfsub(n, a, n >> 2, w + (n >> 2));
+}
+
+__attribute__((target("avx2"))) void backwardStagesAvx2(int n, double* a, const double* w) noexcept
+{
+    cftbsub(n, a, w);
+}
+
+bool hasAvx2() noexcept
+{
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+
+ComplexStages forwardStages() noexcept
+{
+    return hasAvx2() ? forwardStagesAvx2 : forwardStagesBaseline;
+}
+
+ComplexStages backwardStages() noexcept
+{
+    return hasAvx2() ? backwardStagesAvx2 : backwardStagesBaseline;
+}
+#else
+ComplexStages forwardStages() noexcept
+{
+    return forwardStagesBaseline;
+}
+
+ComplexStages backwardStages() noexcept
+{
+    return backwardStagesBaseline;
+}
+#endif
+
+using Float4 = float __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
+
+/** Single to double precision, four values at a time. */
+void widen(const float* in, double* out, size_t n) noexcept
+{
+    size_t j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        Float4 f;
+        std::memcpy(&f, in + j, sizeof(f));
+        const Double4 d = __builtin_convertvector(f, Double4);
+        std::memcpy(out + j, &d, sizeof(d));
+    }
+    for (; j < n; ++j)
+        out[j] = static_cast<double>(in[j]);
+}
+
+/** Double to single precision, rounding to nearest, four values at a time; the scale multiplies first. */
+void narrow(const double* in, float* out, size_t n, double scale = 1.0) noexcept
+{
+    size_t j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        Double4 d;
+        std::memcpy(&d, in + j, sizeof(d));
+        const Float4 f = __builtin_convertvector(d * scale, Float4);
+        std::memcpy(out + j, &f, sizeof(f));
+    }
+    for (; j < n; ++j)
+        out[j] = static_cast<float>(in[j] * scale);
 }
 } // namespace
 
@@ -478,8 +502,7 @@ void OouraFFTProcessor::rdft(int direction, double* a) noexcept
         if (n > 4)
         {
             bitrv2(n, ip.data() + 2, a);
-            cftfsub(n, a, w.data());
-            rftfsub(n, a, nc, w.data() + nw);
+            forwardStages()(n, a, w.data());
         }
         else if (n == 4)
         {
@@ -497,7 +520,7 @@ void OouraFFTProcessor::rdft(int direction, double* a) noexcept
         {
             rftbsub(n, a, nc, w.data() + nw);
             bitrv2(n, ip.data() + 2, a);
-            cftbsub(n, a, w.data());
+            backwardStages()(n, a, w.data());
         }
         else if (n == 4)
         {
@@ -510,12 +533,20 @@ template <typename T>
 void OouraFFTProcessor::forwardInterleaved(const T* in, T* out) noexcept
 {
     const size_t n = size;
-    double* a = work.data();
-    for (size_t j = 0; j < n; ++j)
-        a[j] = static_cast<double>(in[j]);
-    rdft(1, a);
-    for (size_t j = 0; j < n; ++j)
-        out[j] = static_cast<T>(a[j]);
+    if constexpr (std::is_same_v<T, double>)
+    {
+        // The caller's n + 2 doubles serve as the work buffer.
+        if (in != out)
+            std::memcpy(out, in, n * sizeof(double));
+        rdft(1, out);
+    }
+    else
+    {
+        double* a = work.data();
+        widen(in, a, n);
+        rdft(1, a);
+        narrow(a, out, n);
+    }
     out[n] = out[1];
     out[1] = 0;
     out[n + 1] = 0;
@@ -526,8 +557,10 @@ void OouraFFTProcessor::forwardSplit(const T* in, T* re, T* im) noexcept
 {
     const size_t n = size;
     double* a = work.data();
-    for (size_t j = 0; j < n; ++j)
-        a[j] = static_cast<double>(in[j]);
+    if constexpr (std::is_same_v<T, float>)
+        widen(in, a, n);
+    else
+        std::memcpy(a, in, n * sizeof(double));
     rdft(1, a);
     for (size_t k = 0; k < n / 2; ++k)
     {
@@ -552,8 +585,15 @@ void OouraFFTProcessor::inverseSplit(T* out, const T* re, const T* im) noexcept
     a[1] = static_cast<double>(re[n / 2]);
     rdft(-1, a);
     const double s = scale;
-    for (size_t j = 0; j < n; ++j)
-        out[j] = static_cast<T>(a[j] * s);
+    if constexpr (std::is_same_v<T, float>)
+    {
+        narrow(a, out, n, s);
+    }
+    else
+    {
+        for (size_t j = 0; j < n; ++j)
+            out[j] = a[j] * s;
+    }
 }
 
 void OouraFFTProcessor::fft(const float* in, float* out) noexcept
@@ -584,14 +624,11 @@ void OouraFFTProcessor::ifft(double* out, const double* re, const double* im) no
 void OouraFFTProcessor::ifft(double* data) noexcept
 {
     const size_t n = size;
-    double* a = work.data();
-    for (size_t j = 0; j < n; ++j)
-        a[j] = data[j];
-    a[1] = data[n];
-    rdft(-1, a);
+    data[1] = data[n];
+    rdft(-1, data);
     const double s = scale;
     for (size_t j = 0; j < n; ++j)
-        data[j] = a[j] * s;
+        data[j] *= s;
 }
 
 } // namespace Pyravin

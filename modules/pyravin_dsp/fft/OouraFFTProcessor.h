@@ -8,10 +8,12 @@
 namespace Pyravin
 {
 
-/** Real FFT after Ooura's fft4g package (rdft): a split-radix-4 complex FFT of n/2 points
-    (bit reversal, first and middle radix-4 stages) with the real-input post- and pre-processing
-    steps, always computed in double precision in an internal work buffer. Tables are built by
-    initialize(); transforms never allocate. */
+/** Real FFT after Ooura's fft4g package (rdft): a radix-4 complex FFT of n/2 points (bit reversal,
+    first and middle radix-4 stages) with the real-input post- and pre-processing steps, always
+    computed in double precision: the float forms in an internal work buffer, the double forms in
+    the caller's buffer of n + 2 values. The butterflies run on vectors of one or two complex values
+    (two in one register where the processor has AVX2), each lane computing the package's scalar
+    expressions. Tables are built by initialize(); transforms never allocate. */
 class OouraFFTProcessor : public BaseFFTProcessor
 {
 public:

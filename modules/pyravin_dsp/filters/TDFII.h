@@ -54,6 +54,8 @@ public:
     static T step(T x, const T* a, const T* b, T* s) noexcept
     {
         const T y = b[0] * x + s[0];
+        // Unrolled, so that a block keeps the whole state in registers.
+#pragma GCC unroll 16
         for (int i = 1; i < N; ++i)
             s[i - 1] = (b[i] * x + s[i]) - a[i] * y;
         s[N - 1] = b[N] * x - a[N] * y;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 using namespace ProcessorTesting;
@@ -187,6 +189,18 @@ TEST(AudioProcessor, TemporaryDurationKeepsItsMillisecondsAcrossRateChanges)
     EXPECT_EQ(q.getTemporaryDuration(), 4410);
     EXPECT_EQ(q.getTemporaryCounter(), 0);
     EXPECT_EQ(q.getTemporaryTargetMode(), Mode::Bypass);
+}
+
+TEST(AudioProcessor, TemporaryDurationsSaturateInsteadOfOverflowing)
+{
+    Probe p(1, 1, 44100.0f);
+    p.setTemporaryProcessingModeSettings(1e30f, Mode::Bypass, false);
+    EXPECT_EQ(p.getTemporaryDuration(), INT32_MAX);
+    p.setTemporaryProcessingModeSettings(std::nanf(""), Mode::Bypass, false);
+    EXPECT_EQ(p.getTemporaryDuration(), 0);
+    p.setTemporaryProcessingModeSettings(250.0f, Mode::Bypass, false);
+    p.setSampleRate(std::nanf(""));
+    EXPECT_EQ(p.getTemporaryDuration(), 0);
 }
 
 TEST(AudioProcessor, RoutingSupportFollowsTheChannelCounts)

@@ -87,7 +87,8 @@ inline std::string bankText(const std::string& programs, const std::string& defa
                             int version = 1220)
 {
     return "{ \"Name\" : \"Test\", \"Application\" : { \"Name\" : \"" + applicationName +
-           "\", \"Vendor\" : \"Quorvane\", \"Version\" : \"1.2.2\" }, \"Attributes\" : { \"Read Only\" : false, "
+           "\", \"Vendor\" : \"Quorvane\", \"Version\" : \"1.2.2\" }, \"Attributes\" : { \"Read Only\" : "
+           "false, "
            "\"Version\" : " +
            std::to_string(version) + " }, \"Programs\" : " + programs +
            (defaultProgram.empty() ? "" : ", \"Default Program\" : " + defaultProgram) + " }";
@@ -98,7 +99,8 @@ inline std::string programText(const std::string& name, double amp = 0.25, int v
     return "{ \"Model\" : null, \"Name\" : \"" + name +
            "\", \"Author\" : null, \"Attributes\" : { \"Read Only\" : false, \"Copyable\" : true, \"Bank\" : "
            "\"Test\", \"Version\" : " +
-           std::to_string(version) + " }, \"Parameters\" : [ { \"AMP P12\" : " + std::to_string(amp) + " } ] }";
+           std::to_string(version) + " }, \"Parameters\" : [ { \"AMP P12\" : " + std::to_string(amp) +
+           " } ] }";
 }
 
 } // namespace BankFixtures

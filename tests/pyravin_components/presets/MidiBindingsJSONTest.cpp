@@ -52,8 +52,8 @@ Variant array(std::initializer_list<Variant> elements)
     return result;
 }
 
-Variant entry(const char* number, const char* targetName, Variant min = Variant(0.0), Variant max = Variant(1.0),
-              Variant tap = Variant(false), Variant data = Variant())
+Variant entry(const char* number, const char* targetName, Variant min = Variant(0.0),
+              Variant max = Variant(1.0), Variant tap = Variant(false), Variant data = Variant())
 {
     return object({{number, Variant(targetName)}, {"Min", min}, {"Max", max}, {"Data", data}, {"Tap", tap}});
 }
@@ -173,7 +173,8 @@ TEST(MidiBindingsJSON, FailedImportsChangeNothingAndAMissingArrayEmptiesItsMap)
         EXPECT_TRUE(handler.hasPCBinding(4)) << c.message;
     }
 
-    ASSERT_TRUE(handler.importBindingsFromJSON(object({{"PC", array({entry("9", "Input Level")})}}), false).success);
+    ASSERT_TRUE(
+        handler.importBindingsFromJSON(object({{"PC", array({entry("9", "Input Level")})}}), false).success);
     EXPECT_FALSE(handler.hasCCBinding(20));
     EXPECT_FALSE(handler.hasPCBinding(4));
     EXPECT_TRUE(handler.hasPCBinding(9));
@@ -185,7 +186,8 @@ TEST(MidiBindingsJSON, APresetWithoutBindingsDoesNotKeepThePreviousPresetsBindin
     handler.learn(MidiBinding::Type::Global, 0, cc, 1);
     for (const Variant& withoutBindings : {emptyObject(), Variant(), Variant("damaged")})
     {
-        ASSERT_TRUE(handler.importPresetBindingsFromJSON(object({{"CC", array({entry("2", "AMP P12")})}})).success);
+        ASSERT_TRUE(
+            handler.importPresetBindingsFromJSON(object({{"CC", array({entry("2", "AMP P12")})}})).success);
         ASSERT_TRUE(handler.hasCCBinding(2));
         handler.importPresetBindingsFromJSON(withoutBindings);
         EXPECT_FALSE(handler.hasCCBinding(2));

@@ -135,9 +135,11 @@ TEST(ProgramBank, StructuralErrorsLeaveTheBankAsItWas)
         {"{ \"Name\" : \"x\" }", "Application object not present."},
         {"{ \"Name\" : \"x\", \"Application\" : { \"Name\" : 1 } }", "Application name not valid."},
         {bankText(one, "0", "QVN VELORIA - MARROWIND"), "Application name doesn't match."},
-        {"{ \"Name\" : \"x\", \"Application\" : { \"Name\" : \"QVN Veloria - Marrowind\" }, \"Metadata\" : 1 }",
+        {"{ \"Name\" : \"x\", \"Application\" : { \"Name\" : \"QVN Veloria - Marrowind\" }, \"Metadata\" : 1 "
+         "}",
          "Metadata object not valid."},
-        {"{ \"Name\" : \"x\", \"Application\" : { \"Name\" : \"QVN Veloria - Marrowind\" }, \"Programs\" : 1 }",
+        {"{ \"Name\" : \"x\", \"Application\" : { \"Name\" : \"QVN Veloria - Marrowind\" }, \"Programs\" : 1 "
+         "}",
          "Error parsing programs array."},
     };
     for (const Case& c : cases)
@@ -164,8 +166,9 @@ TEST(ProgramBank, JSONFormRoundTripsAndKeepsMembersItDoesNotKnow)
     ASSERT_EQ(members.size(), 6);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(members.getNameAt(i).toStdString(), order[i]);
-    EXPECT_EQ(serialize(members.get(String("Application"))),
-              "{ \"Name\" : \"QVN Veloria - Marrowind\", \"Vendor\" : \"Quorvane\", \"Version\" : \"1.2.2\" }");
+    EXPECT_EQ(
+        serialize(members.get(String("Application"))),
+        "{ \"Name\" : \"QVN Veloria - Marrowind\", \"Vendor\" : \"Quorvane\", \"Version\" : \"1.2.2\" }");
     EXPECT_EQ(serialize(members.get(String("Attributes"))), "{ \"Read Only\" : false, \"Version\" : 1220 }");
 
     // A newer version's bank with a member of its own: read and written again, the member is still there.

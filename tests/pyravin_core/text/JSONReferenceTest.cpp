@@ -1,5 +1,6 @@
-// Texts of our JSON writer read by Python's json module (Debian's /usr/bin/python3): every random tree must
-// come back as the same values. The cases go through a file to json_reference_check.py.
+// Our JSON writer against Python's json module (Debian's /usr/bin/python3), both ways: random trees written
+// here must read back in Python as the same values (json_reference_check.py), and random texts that Python
+// writes (json_reference_make.py) must read here as the values it wrote.
 
 #include "pyravin_core/json/JSONParser.h"
 #include "pyravin_core/json/JSONSerializer.h"
@@ -14,12 +15,14 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 
 using Pyravin::Array;
 using Pyravin::JSONParser;
 using Pyravin::JSONSerializer;
 using Pyravin::NamedVariantSet;
+using Pyravin::Result;
 using Pyravin::String;
 using Pyravin::Variant;
 
@@ -223,7 +226,122 @@ bool sameAfterReading(const Variant& read, const Variant& written)
     }
     return read == written;
 }
+/** Decodes the prefix notation of the Python scripts into the value our reader should give: integers beyond
+    32 bits as doubles. */
+Variant decode(const std::string& notation, size_t& at)
+{
+    const char kind = notation[at++];
+    if (kind == 'n')
+        return Variant();
+    if (kind == 't' || kind == 'f')
+        return Variant(kind == 't');
+    const size_t end = notation.find(';', at);
+    const std::string body = notation.substr(at, end - at);
+    at = end + 1;
+    switch (kind)
+    {
+    case 'i':
+    {
+        const long long value = std::stoll(body);
+        if (value >= -2147483648LL && value <= 2147483647LL)
+            return Variant(int(value));
+        return Variant(double(value));
+    }
+    case 'd':
+        return Variant(std::strtod(body.c_str(), nullptr));
+    case 's':
+    {
+        std::string bytes;
+        for (size_t i = 0; i + 1 < body.size(); i += 2)
+            bytes.push_back(char(std::stoi(body.substr(i, 2), nullptr, 16)));
+        return Variant(String::parseRawData(bytes.data(), 0, int64_t(bytes.size())));
+    }
+    case 'o':
+    {
+        NamedVariantSet members;
+        for (int i = 0, n = std::stoi(body); i < n; ++i)
+        {
+            const Variant name = decode(notation, at);
+            members.set(name.stringValue(), decode(notation, at));
+        }
+        return Variant(members);
+    }
+    default:
+    {
+        Array<Variant> elements;
+        for (int i = 0, n = std::stoi(body); i < n; ++i)
+            elements.insertLast(decode(notation, at));
+        Variant result(Variant::Type::Array);
+        result = elements;
+        return result;
+    }
+    }
+}
+
+/** Same kinds and values, nulls included. */
+bool sameValues(const Variant& a, const Variant& b)
+{
+    if (a.getType() != b.getType())
+        return false;
+    if (a.isNull())
+        return true;
+    if (a.isObject())
+    {
+        if (a.objectValue().size() != b.objectValue().size())
+            return false;
+        for (int i = 0; i < a.objectValue().size(); ++i)
+            if (!a.objectValue().getNameAt(i).equals(b.objectValue().getNameAt(i)) ||
+                !sameValues(a.objectValue().getVariantAt(i), b.objectValue().getVariantAt(i)))
+                return false;
+        return true;
+    }
+    if (a.isArray())
+    {
+        if (a.arrayValue().size() != b.arrayValue().size())
+            return false;
+        for (int i = 0; i < a.arrayValue().size(); ++i)
+            if (!sameValues(a.arrayValue()[i], b.arrayValue()[i]))
+                return false;
+        return true;
+    }
+    return a == b;
+}
+
+bool havePython(const std::string& python)
+{
+    std::FILE* probe = std::fopen(python.c_str(), "rb");
+    if (probe != nullptr)
+        std::fclose(probe);
+    return probe != nullptr;
+}
 } // namespace
+
+TEST(JSONReference, TextsWrittenByPythonReadAsTheSameValues)
+{
+    const std::string python = "/usr/bin/python3";
+    if (!havePython(python))
+        GTEST_SKIP() << python << " is not installed";
+    const std::string path = std::string(PYRAVIN_TEST_BINARY_DIR) + "/json_reference_python_cases.txt";
+    const std::string script =
+        std::string(PYRAVIN_TEST_SOURCE_DIR) + "/tests/pyravin_core/text/json_reference_make.py";
+    const std::string command = python + " '" + script + "' '" + path + "' 3000 2024";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    std::ifstream cases(path, std::ios::binary);
+    std::string text, notation;
+    int count = 0;
+    while (std::getline(cases, text) && std::getline(cases, notation))
+    {
+        ++count;
+        Variant read;
+        const Result result =
+            JSONParser::parse(String::parseRawData(text.data(), 0, int64_t(text.size())), read);
+        ASSERT_TRUE(result.isSuccess()) << result.getMessage().toStdString() << ": " << text;
+        size_t at = 0;
+        EXPECT_TRUE(sameValues(read, decode(notation, at))) << text;
+    }
+    EXPECT_EQ(count, 3000);
+}
 
 TEST(JSONReference, RandomTreesReadBackByOurReaderAndByPython)
 {
@@ -245,9 +363,7 @@ TEST(JSONReference, RandomTreesReadBackByOurReaderAndByPython)
     }
     cases.close();
 
-    if (std::FILE* probe = std::fopen(python.c_str(), "rb"))
-        std::fclose(probe);
-    else
+    if (!havePython(python))
         GTEST_SKIP() << python << " is not installed";
     const std::string script =
         std::string(PYRAVIN_TEST_SOURCE_DIR) + "/tests/pyravin_core/text/json_reference_check.py";

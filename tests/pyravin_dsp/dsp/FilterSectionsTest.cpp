@@ -1,3 +1,5 @@
+#include "AllocationCounter.h"
+
 #include "pyravin_dsp/filters/ZTransform.h"
 #include "pyravin_dsp/sections/TBilinearFilterExtended.h"
 #include "pyravin_dsp/sections/TBiquadraticFilter.h"
@@ -76,7 +78,16 @@ TEST(FilterSections, SecondOrderGainFromZerosAndPoles)
         TBiquadraticFilter<double> section;
         std::copy(c.a.begin(), c.a.end(), section.analogA);
         std::copy(c.b.begin(), c.b.end(), section.analogB);
-        EXPECT_NEAR(section.getGain(), c.expected, 1e-12 * c.expected);
+        double gain = 0;
+        int allocations = 0;
+        {
+            // The factorizer asks for this gain on the audio thread.
+            const PyravinTest::AllocationCounter counter;
+            gain = section.getGain();
+            allocations = counter.count();
+        }
+        EXPECT_NEAR(gain, c.expected, 1e-12 * c.expected);
+        EXPECT_EQ(allocations, 0);
         EXPECT_EQ(section.analogA[1], c.a[1]);
         EXPECT_EQ(section.analogB[1], c.b[1]);
     }

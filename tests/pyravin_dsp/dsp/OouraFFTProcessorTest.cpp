@@ -38,6 +38,23 @@ TEST(OouraFFTProcessor, MatchesNumpyRfftInBothPackingsFromSize2To65536)
         EXPECT_EQ(interleaved[1], 0.0);
         EXPECT_EQ(interleaved[n + 1], 0.0);
 
+        // The float forms: the same transform on the input rounded to float, results rounded to float.
+        const std::vector<float> xf(x.begin(), x.end());
+        std::vector<float> floatRe(n / 2 + 1), floatIm(n / 2 + 1), floatInterleaved(n + 2), floatBack(n);
+        fft.fft(xf.data(), floatRe.data(), floatIm.data());
+        fft.fft(xf.data(), floatInterleaved.data());
+        const double floatTolerance = 2e-7 * static_cast<double>(n);
+        for (size_t k = 0; k <= n / 2; ++k)
+        {
+            ASSERT_NEAR(floatRe[k], re[k], floatTolerance) << "float, n " << n << " k " << k;
+            ASSERT_NEAR(floatIm[k], im[k], floatTolerance) << "float, n " << n << " k " << k;
+            ASSERT_EQ(floatInterleaved[2 * k], floatRe[k]) << "float, n " << n << " k " << k;
+            ASSERT_EQ(floatInterleaved[2 * k + 1], -floatIm[k]) << "float, n " << n << " k " << k;
+        }
+        fft.ifft(floatBack.data(), floatRe.data(), floatIm.data());
+        for (size_t j = 0; j < n; ++j)
+            ASSERT_NEAR(floatBack[j], x[j], 1e-6 * std::log2(static_cast<double>(n) + 1)) << "float, n " << n;
+
         std::vector<double> back(n);
         fft.ifft(back.data(), splitRe.data(), splitIm.data());
         fft.ifft(interleaved.data());

@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "PythonReference.h"
 
 #include "pyravin_dsp/filters/IIRFilterAnalyzer.h"
@@ -116,7 +117,16 @@ TEST(PolynomialRootFinder, FindRootsAllocatesOnlyForPositiveDegree)
     EXPECT_EQ(PolynomialRootFinder::findRoots(constant, 0), nullptr);
 
     double linear[] = {4, 2, 0};
-    std::unique_ptr<Complex[]> roots(PolynomialRootFinder::findRoots(linear, 2));
+    std::unique_ptr<Complex[]> roots;
+    {
+        const PyravinTest::AllocationCounter counter;
+        roots.reset(PolynomialRootFinder::findRoots(linear, 2));
+        EXPECT_EQ(counter.count(), 1);
+        double rootsOnly[6];
+        double cubic[] = {-6, 11, -6, 1};
+        EXPECT_EQ(PolynomialRootFinder::findroot(cubic, rootsOnly, 3), 3);
+        EXPECT_EQ(counter.count(), 1);
+    }
     EXPECT_EQ(roots[0], Complex(-2, 0));
     EXPECT_EQ(roots[1], Complex(0, 0));
 }

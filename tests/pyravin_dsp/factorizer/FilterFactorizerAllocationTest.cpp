@@ -1,40 +1,11 @@
 #include "FactorizerReferenceData.h"
 #include "FactorizerTestFilters.h"
 
+#include "AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-// Counts the allocations of the thread that sets the flag, through the replaceable global operator new.
-// GCC takes the malloc/free pair inside the replacement for a mismatch with the built-in new.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace
-{
-thread_local bool countAllocations = false;
-thread_local int allocationCount = 0;
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (countAllocations)
-        ++allocationCount;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 using namespace Pyravin;
 using namespace Pyravin::FactorizerTest;
@@ -49,21 +20,24 @@ TEST(FilterFactorizerAllocation, RefactorizationAllocatesNothing)
     w->rootChangeThreshold = 0.0;
     std::vector<double> block(256, 0.25);
 
-    countAllocations = true;
-    for (double scale : {1.0, 0.5, 2.0})
+    int allocations = 0;
     {
-        for (int i = 0; i <= 10; ++i)
+        const PyravinTest::AllocationCounter counter;
+        for (double scale : {1.0, 0.5, 2.0})
         {
-            w->filter->analogB[i] = reference.analogB[i] * scale;
-            w->filter->analogA[i] = reference.analogA[i];
+            for (int i = 0; i <= 10; ++i)
+            {
+                w->filter->analogB[i] = reference.analogB[i] * scale;
+                w->filter->analogA[i] = reference.analogA[i];
+            }
+            w->publishCoefficients();
+            w->process(block.data(), block.data(), 256);
+            w->process(block.data(), block.data(), 256);
+            w->process(0.5);
         }
-        w->publishCoefficients();
-        w->process(block.data(), block.data(), 256);
-        w->process(block.data(), block.data(), 256);
-        w->process(0.5);
+        allocations = counter.count();
     }
-    countAllocations = false;
 
     EXPECT_GT(w->activeCount, 3);
-    EXPECT_EQ(allocationCount, 0);
+    EXPECT_EQ(allocations, 0);
 }

@@ -239,6 +239,31 @@ TEST(MarshallJCM800HotModV2GeminiCore, RestartsThenGivesUpAfterThreeAttempts)
         EXPECT_NEAR(restarted->lastSolution.vp1.get(stage), reference->lastSolution.vp1.get(stage), 2e-3);
 }
 
+TEST(MarshallJCM800HotModV2GeminiCore, InlineCurvesSolveAsTheModelInterfacesDo)
+{
+    // The amplifier's model set is solved with the curves inlined (on AVX2 where available); any other
+    // model set through the interfaces. Both give the same node voltages.
+    CountingPlateModel plate;
+    const Core::TriodeModel wrapped = {&Models::quadVectorizedQuadraticToLinearTriodeGridCurrentModel, &plate, {}};
+    auto inlined = makeCore(48000.0f);
+    auto throughInterfaces = makeCore(48000.0f, wrapped, wrapped);
+    EXPECT_TRUE(inlined->usesInlineCurves());
+    EXPECT_FALSE(throughInterfaces->usesInlineCurves());
+    double worst = 0.0;
+    for (int n = 0; n < 4800; ++n)
+    {
+        const double x = 1.5 * std::sin(2.0 * M_PI * 220.0 * n / 48000.0);
+        step(*inlined, x);
+        step(*throughInterfaces, x);
+        for (int node = 0; node < Core::numNodes; ++node)
+            for (int stage = 0; stage < 4; ++stage)
+                worst = std::max(worst, std::abs(inlined->lastSolution[node].get(stage) -
+                                                 throughInterfaces->lastSolution[node].get(stage)));
+    }
+    EXPECT_GT(plate.calls, 4800);
+    EXPECT_LE(worst, 1e-9);
+}
+
 TEST(MarshallJCM800HotModV2GeminiCore, DumpOfTheIdleState)
 {
     const auto core = makeCore();

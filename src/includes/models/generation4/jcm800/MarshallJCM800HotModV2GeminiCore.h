@@ -150,11 +150,36 @@ public:
     int32_t maxIterations;
     float tolerance;
 
-private:
     /** Budget at which a sample is given up: a third failed attempt doubles it past this. */
     static constexpr int32_t abandonBudget = 40;
 
+    /**
+        Curve constants of the framework's quadratic-to-linear grid model and linear-q plate model,
+        read from the model objects at construction when both triode positions use those types: the
+        solve then evaluates the curves inline instead of through the model interfaces.
+    */
+    struct InlineTriodeCurves
+    {
+        Packed gridQuadratic, gridLinear, gridConstant, gridKnee, gridSlope, gridKneeCurrent;
+        Packed plateMu, platePerveance, plateOffset, platePerveanceSlope, plateKnee;
+    };
+
+    /** The curves of the first and the second triode position, when usesInlineCurves(). */
+    InlineTriodeCurves firstCurves;
+    InlineTriodeCurves secondCurves;
+
+    bool usesInlineCurves() const noexcept { return inlineCurves; }
+
+private:
     void abandonSample() noexcept;
+    static bool readInlineCurves(const TriodeModel& model, InlineTriodeCurves& curves) noexcept;
+
+    using Solver = bool (*)(MarshallJCM800HotModV2GeminiCore&) noexcept;
+
+    Solver solver;
+    bool inlineCurves = false;
+
+    friend struct MarshallJCM800HotModV2GeminiSolvers;
 };
 
 } // namespace Pyravin

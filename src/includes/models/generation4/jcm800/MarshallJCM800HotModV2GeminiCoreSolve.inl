@@ -1,0 +1,251 @@
+// The per-sample Newton solve of MarshallJCM800HotModV2GeminiCore, written once for any four-lane vector
+// type. MarshallJCM800HotModV2GeminiCore.cpp includes it once per instruction set, each time in its own
+// internal namespace that provides: the vector type V with + - * / and unary -, broadcast(double),
+// load(const Packed&), store(const V&, Packed&) and within(const V&, double) (|v| <= tolerance in every
+// lane, false for NaN). Models is a policy with firstGrid, firstPlate, secondGrid and secondPlate, each
+// (vg, vk, vp, current, by vg, by vk, by vp). No include guard on purpose.
+
+/**
+    Solves one sample from core.input; on convergence writes the eliminated nodes, the capacitor states,
+    the node histories and lastSolution and returns true. Returns false, touching nothing but the
+    iterates, when the third attempt fails.
+*/
+template <typename Models>
+bool solveSample(Core& core, const Models& models) noexcept
+{
+
+    const V one = broadcast(1.0);
+    const V twoFs = broadcast(2.0 * static_cast<double>(core.sampleRate));
+
+    // The stored components.
+    const V vb1 = load(core.vb1), vb2 = load(core.vb2), gp1 = load(core.gp1), cp1 = load(core.cp1), cgp1 = load(core.cgp1), gc1 = load(core.gc1);
+    const V cc1 = load(core.cc1), gk1 = load(core.gk1), ck1 = load(core.ck1), gs1 = load(core.gs1), cs1 = load(core.cs1), gs2 = load(core.gs2);
+    const V cs2 = load(core.cs2), gst2 = load(core.gst2), gsh = load(core.gsh), gg2 = load(core.gg2), cgp2 = load(core.cgp2), gp2 = load(core.gp2);
+    const V cp2 = load(core.cp2), cc2 = load(core.cc2), gk2 = load(core.gk2), ck2 = load(core.ck2), glk2 = load(core.glk2), gl2 = load(core.gl2);
+
+    // Companion conductances of the capacitors.
+    const V Gcp1 = cp1 * twoFs, Gcgp1 = cgp1 * twoFs, Gcc1 = cc1 * twoFs, Gck1 = ck1 * twoFs;
+    const V Gcs1 = cs1 * twoFs, Gcs2 = cs2 * twoFs, Gcgp2 = cgp2 * twoFs, Gcp2 = cp2 * twoFs;
+    const V Gcc2 = cc2 * twoFs, Gck2 = ck2 * twoFs;
+
+    // Accepted voltages of the last sample.
+    const V pvp1 = load(core.nodes[Core::vp1Node].previous), pvk1 = load(core.nodes[Core::vk1Node].previous),
+                 pvo1 = load(core.nodes[Core::vo1Node].previous);
+    const V pvn1 = load(core.nodes[Core::vn1Node].previous), pvn2 = load(core.nodes[Core::vn2Node].previous),
+                 pvg2 = load(core.nodes[Core::vg2Node].previous);
+    const V pvp2 = load(core.nodes[Core::vp2Node].previous), pvk2 = load(core.nodes[Core::vk2Node].previous);
+    const V pvlk2 = load(core.nodes[Core::vlk2Node].previous), pvo2 = load(core.nodes[Core::vo2Node].previous);
+    const V u = load(core.input);
+    const V pu = load(core.previousInput);
+    
+    // Capacitor states: each capacitor's current at the last accepted sample.
+    const V scp1 = load(core.capacitorStates[Core::cp1State]), scgp1 = load(core.capacitorStates[Core::cgp1State]), scc1 = load(core.capacitorStates[Core::cc1State]), sck1 = load(core.capacitorStates[Core::ck1State]), scs1 = load(core.capacitorStates[Core::cs1State]);
+    const V scs2 = load(core.capacitorStates[Core::cs2State]), scgp2 = load(core.capacitorStates[Core::cgp2State]), scp2 = load(core.capacitorStates[Core::cp2State]), scc2 = load(core.capacitorStates[Core::cc2State]), sck2 = load(core.capacitorStates[Core::ck2State]);
+
+    // Each capacitor current is G d + k, d the present terminal difference, k = -G d' - state.
+    const V kcp1 = Gcp1 * pvp1 - scp1;
+    const V kcgp1 = -(Gcgp1 * (pu - pvp1)) - scgp1;
+    const V kcc1 = -(Gcc1 * (pvp1 - pvo1)) - scc1;
+    const V kck1 = -(Gck1 * pvk1) - sck1;
+    const V kcs1 = -(Gcs1 * (pvo1 - pvn1)) - scs1;
+    const V kcs2 = -(Gcs2 * (pvn1 - pvn2)) - scs2;
+    const V kcgp2 = -(Gcgp2 * (pvg2 - pvp2)) - scgp2;
+    const V kcp2 = Gcp2 * pvp2 - scp2;
+    const V kcc2 = -(Gcc2 * (pvp2 - pvo2)) - scc2;
+    const V kck2 = -(Gck2 * (pvk2 - pvlk2)) - sck2;
+
+    // Eliminated nodes, linear in the solved ones: vn1 = a vo1 + b vn2 + cn, vlk2 = lambda vk2 + cl,
+    // vo2 = rho vp2 + co.
+    const V gcs1 = gs1 + Gcs1, gcs2 = gs2 + Gcs2;
+    const V inverseD = one / (gcs1 + gcs2);
+    const V a = gcs1 * inverseD, b = gcs2 * inverseD;
+    const V cn = (Gcs1 * (pvn1 - pvo1) + Gcs2 * (pvn1 - pvn2) - scs1 + scs2) * inverseD;
+    const V inverseLk = one / (glk2 + Gck2);
+    const V lambda = Gck2 * inverseLk;
+    const V cl = (Gck2 * (pvlk2 - pvk2) - sck2) * inverseLk;
+    const V inverseO = one / (gl2 + Gcc2);
+    const V rho = Gcc2 * inverseO;
+    const V co = (Gcc2 * (pvo2 - pvp2) - scc2) * inverseO;
+
+    // Parts of the Jacobian that do not depend on the valves.
+    const V gcc1 = gc1 + Gcc1;
+    const V j11Linear = -(gp1 + gc1 + Gcp1 + Gcgp1 + Gcc1);
+    const V j22Linear = -(gk1 + Gck1);
+    const V j33 = -gcc1 - gcs1 * (one - a);
+    const V j34 = gcs1 * b;
+    const V j43 = gcs2 * a;
+    const V j44 = -(gcs2 * (one - b)) - gst2 - gsh;
+    const V j55Linear = -(gst2 + gg2 + Gcgp2);
+    const V j66Linear = -(gp2 + Gcp2 + Gcgp2 + Gcc2 * (one - rho));
+    const V j77Linear = -(gk2 + Gck2 * (one - lambda));
+    const V gp1vb1 = gp1 * vb1, gp2vb2 = gp2 * vb2;
+
+    // Linear prediction from the last two samples.
+    V vp1 = pvp1 + pvp1 - load(core.nodes[Core::vp1Node].beforePrevious);
+    V vk1 = pvk1 + pvk1 - load(core.nodes[Core::vk1Node].beforePrevious);
+    V vo1 = pvo1 + pvo1 - load(core.nodes[Core::vo1Node].beforePrevious);
+    V vn2 = pvn2 + pvn2 - load(core.nodes[Core::vn2Node].beforePrevious);
+    V vg2 = pvg2 + pvg2 - load(core.nodes[Core::vg2Node].beforePrevious);
+    V vp2 = pvp2 + pvp2 - load(core.nodes[Core::vp2Node].beforePrevious);
+    V vk2 = pvk2 + pvk2 - load(core.nodes[Core::vk2Node].beforePrevious);
+
+    const double tolerance = static_cast<double>(core.tolerance);
+
+    const V stepFactor = load(core.stepFactor);
+    V step = one;
+    int32_t iteration = 0;
+    int32_t budget = core.maxIterations;
+    for (;;)
+    {
+        if (iteration > budget)
+        {
+            // Restart from the last accepted sample with a shorter step and twice the budget.
+            vp1 = pvp1;
+            vk1 = pvk1;
+            vo1 = pvo1;
+            vn2 = pvn2;
+            vg2 = pvg2;
+            vp2 = pvp2;
+            vk2 = pvk2;
+            step = step * stepFactor;
+            budget = budget * 2;
+            iteration = 0;
+            if (budget >= Core::abandonBudget)
+                return false;
+        }
+
+        V ig1, ig1g, ig1k, ig1p, ip1, ip1g, ip1k, ip1p;
+        V ig2, ig2g, ig2k, ig2p, ip2, ip2g, ip2k, ip2p;
+        models.firstGrid(u, vk1, vp1, ig1, ig1g, ig1k, ig1p);
+        models.firstPlate(u, vk1, vp1, ip1, ip1g, ip1k, ip1p);
+        models.secondGrid(vg2, vk2, vp2, ig2, ig2g, ig2k, ig2p);
+        models.secondPlate(vg2, vk2, vp2, ip2, ip2g, ip2k, ip2p);
+
+        const V vn1 = a * vo1 + b * vn2 + cn;
+        const V vlk2 = lambda * vk2 + cl;
+        const V vo2 = rho * vp2 + co;
+
+        const V icp1 = kcp1 - Gcp1 * vp1;
+        const V icgp1 = Gcgp1 * (u - vp1) + kcgp1;
+        const V icc1 = Gcc1 * (vp1 - vo1) + kcc1;
+        const V ick1 = Gck1 * vk1 + kck1;
+        const V ics1 = Gcs1 * (vo1 - vn1) + kcs1;
+        const V ics2 = Gcs2 * (vn1 - vn2) + kcs2;
+        const V icgp2 = Gcgp2 * (vg2 - vp2) + kcgp2;
+        const V icp2 = kcp2 - Gcp2 * vp2;
+        const V icc2 = Gcc2 * (vp2 - vo2) + kcc2;
+        const V ick2 = Gck2 * (vk2 - vlk2) + kck2;
+
+        // Currents into each solved node.
+        const V ist2 = gst2 * (vn2 - vg2);
+        const V r1 = icp1 + icgp1 + gp1vb1 - gp1 * vp1 - gc1 * (vp1 - vo1) - icc1 - ip1;
+        const V r2 = ip1 + ig1 - gk1 * vk1 - ick1;
+        const V r3 = icc1 + gc1 * (vp1 - vo1) - gs1 * (vo1 - vn1) - ics1;
+        const V r4 = ics2 + gs2 * (vn1 - vn2) - ist2 - gsh * vn2;
+        const V r5 = ist2 - gg2 * vg2 - icgp2 - ig2;
+        const V r6 = icp2 + gp2vb2 - gp2 * vp2 + icgp2 - icc2 - ip2;
+        const V r7 = ip2 + ig2 - gk2 * vk2 - ick2;
+
+        // Jacobian entries that carry valve derivatives.
+        const V j11 = j11Linear - ip1p;
+        const V j12 = -ip1k;
+        const V j21 = ip1p + ig1p;
+        const V j22 = ip1k + ig1k + j22Linear;
+        const V j55 = j55Linear - ig2g;
+        const V j56 = Gcgp2 - ig2p;
+        const V j57 = -ig2k;
+        const V j65 = Gcgp2 - ip2g;
+        const V j66 = j66Linear - ip2p;
+        const V j67 = -ip2k;
+        const V j75 = ip2g + ig2g;
+        const V j76 = ip2p + ig2p;
+        const V j77 = ip2k + ig2k + j77Linear;
+
+        // Elimination along the chain, without divisions until the end: the first triode block (vp1, vk1)
+        // into the vo1 row, vo1 into vn2, vn2 into the second triode block (vg2, vp2, vk2), which Cramer's
+        // rule solves; each eliminated row is kept multiplied by the previous pivot, so the four
+        // reciprocals are independent of each other.
+        const V detA = j11 * j22 - j12 * j21;
+        const V alpha1 = j22 * r1 - j12 * r2; // dvp1 detA = alpha1 + beta1 dvo1
+        const V beta1 = -(j22 * gcc1);
+        const V alpha2 = j11 * r2 - j21 * r1; // dvk1 detA = alpha2 + beta2 dvo1
+        const V beta2 = j21 * gcc1;
+
+        const V e3 = j33 * detA + gcc1 * beta1; // e3 dvo1 = g3 - f3 dvn2
+        const V f3 = j34 * detA;
+        const V g3 = r3 * detA - gcc1 * alpha1;
+
+        const V e4 = j44 * e3 - j43 * f3; // e4 dvn2 = g4 - f4 dvg2
+        const V f4 = gst2 * e3;
+        const V g4 = r4 * e3 - j43 * g3;
+
+        const V c11 = j55 * e4 - gst2 * f4; // row vg2 times e4
+        const V c12 = j56 * e4;
+        const V c13 = j57 * e4;
+        const V r5r = r5 * e4 - gst2 * g4;
+        const V m11 = j66 * j77 - j67 * j76;
+        const V m12 = j65 * j77 - j67 * j75;
+        const V m13 = j65 * j76 - j66 * j75;
+        const V det = c11 * m11 - c12 * m12 + c13 * m13;
+
+        const V inverseDet = one / det;
+        const V inverseE4 = one / e4;
+        const V inverseE3 = one / e3;
+        const V inverseDetA = one / detA;
+
+        const V q1 = r6 * j77 - j67 * r7;
+        const V q2 = r6 * j76 - j66 * r7;
+        const V q3 = j65 * r7 - r6 * j75;
+        const V dvg2 = (r5r * m11 - c12 * q1 + c13 * q2) * inverseDet;
+        const V dvp2 = (c11 * q1 - r5r * m12 + c13 * q3) * inverseDet;
+        const V dvk2 = (-(c11 * q2) - c12 * q3 + r5r * m13) * inverseDet;
+        const V dvn2 = (g4 - f4 * dvg2) * inverseE4;
+        const V dvo1 = (g3 - f3 * dvn2) * inverseE3;
+        const V dvp1 = (alpha1 + beta1 * dvo1) * inverseDetA;
+        const V dvk1 = (alpha2 + beta2 * dvo1) * inverseDetA;
+
+        vp1 -= step * dvp1;
+        vk1 -= step * dvk1;
+        vo1 -= step * dvo1;
+        vn2 -= step * dvn2;
+        vg2 -= step * dvg2;
+        vp2 -= step * dvp2;
+        vk2 -= step * dvk2;
+        ++iteration;
+
+        if (within(dvp1, tolerance) && within(dvk1, tolerance) && within(dvo1, tolerance) &&
+            within(dvn2, tolerance) && within(dvg2, tolerance) && within(dvp2, tolerance) &&
+            within(dvk2, tolerance))
+            break;
+    }
+
+    // Accept: the eliminated nodes and the capacitor currents at the final voltages, then shift the history.
+    const V vn1 = a * vo1 + b * vn2 + cn;
+    const V vlk2 = lambda * vk2 + cl;
+    const V vo2 = rho * vp2 + co;
+
+    Packed* state = core.capacitorStates;
+    store(kcp1 - Gcp1 * vp1, state[Core::cp1State]);
+    store(Gcgp1 * (u - vp1) + kcgp1, state[Core::cgp1State]);
+    store(Gcc1 * (vp1 - vo1) + kcc1, state[Core::cc1State]);
+    store(Gck1 * vk1 + kck1, state[Core::ck1State]);
+    store(Gcs1 * (vo1 - vn1) + kcs1, state[Core::cs1State]);
+    store(Gcs2 * (vn1 - vn2) + kcs2, state[Core::cs2State]);
+    store(Gcgp2 * (vg2 - vp2) + kcgp2, state[Core::cgp2State]);
+    store(kcp2 - Gcp2 * vp2, state[Core::cp2State]);
+    store(Gcc2 * (vp2 - vo2) + kcc2, state[Core::cc2State]);
+    store(Gck2 * (vk2 - vlk2) + kck2, state[Core::ck2State]);
+
+    const V solution[Core::numNodes] = {vp1, vk1, vo1, vn1, vn2, vg2, vp2, vk2, vlk2, vo2};
+    for (int node = 0; node < Core::numNodes; ++node)
+    {
+        Core::NodeHistory& history = core.nodes[node];
+        history.beforePrevious = history.previous;
+        store(solution[node], history.current);
+        history.previous = history.current;
+        core.lastSolution[node] = history.current;
+    }
+    core.previousInput = core.input;
+    return true;
+
+}

@@ -1,0 +1,79 @@
+// The triode curves of the JCM800 preamp evaluated inline on the vector type V of the including namespace
+// (see MarshallJCM800HotModV2GeminiCoreSolve.inl), with the constants read from the model objects at
+// construction: the quadratic-to-linear grid current and the plate current with a linear effective voltage,
+// the same formulas as their four-lane model classes. No include guard on purpose.
+
+struct InlineCurves
+{
+    explicit InlineCurves(const Core::InlineTriodeCurves& c) noexcept
+        : gridQuadratic(load(c.gridQuadratic)), gridLinear(load(c.gridLinear)), gridConstant(load(c.gridConstant)),
+          gridKnee(load(c.gridKnee)), gridSlope(load(c.gridSlope)), gridKneeCurrent(load(c.gridKneeCurrent)),
+          plateMu(load(c.plateMu)), platePerveance(load(c.platePerveance)), plateOffset(load(c.plateOffset)),
+          platePerveanceSlope(load(c.platePerveanceSlope)), plateKnee(load(c.plateKnee))
+    {
+    }
+
+    /** Ig = a x^2 + b x + c below the knee, the tangent line above it; x = max(Vgk, 0). */
+    void grid(const V& vg, const V& vk, const V&, V& current, V& byVg, V& byVk, V& byVp) const noexcept
+    {
+        const V x = nonNegativeOrZero(vg - vk);
+        const V quadratic = gridLinear * x + gridQuadratic * x * x + gridConstant;
+        const V quadraticSlope = broadcast(2.0) * gridQuadratic * x + gridLinear;
+        const V linear = (x - gridKnee) * gridSlope + gridKneeCurrent;
+        current = selectBelow(x, gridKnee, quadratic, linear);
+        byVg = selectBelow(x, gridKnee, quadraticSlope, gridSlope);
+        byVk = -byVg;
+        byVp = broadcast(0.0);
+    }
+
+    /** Ip = Vpk / (Vpk + knee) q^1.5 (perveanceSlope Vgk + perveance), q = mu Vgk + offset + Vpk (0 if q <= 0). */
+    void plate(const V& vg, const V& vk, const V& vp, V& current, V& byVg, V& byVk, V& byVp) const noexcept
+    {
+        const V one = broadcast(1.0);
+        const V threeHalves = broadcast(1.5);
+        const V vgk = vg - vk;
+        const V vpk = vp - vk;
+        const V q = plateMu * vgk + plateOffset + vpk;
+        const V s = squareRoot(nonNegativeOrZero(q));
+        const V p = platePerveanceSlope * vgk + platePerveance;
+        const V qs = q * s;
+        const V t = qs * p;
+        const V inverseD = one / (plateKnee + vpk);
+        const V ratio = vpk * inverseD;
+        const V ip = ratio * t;
+        const V halfPowerTerm = threeHalves * ratio * p * s;
+        current = ip;
+        byVg = (threeHalves * p * plateMu * s + platePerveanceSlope * qs) * ratio;
+        byVk = -(vpk * platePerveanceSlope * qs + (t - ip)) * inverseD - (plateMu + one) * halfPowerTerm;
+        byVp = (t - ip) * inverseD + halfPowerTerm;
+    }
+
+    V gridQuadratic, gridLinear, gridConstant, gridKnee, gridSlope, gridKneeCurrent;
+    V plateMu, platePerveance, plateOffset, platePerveanceSlope, plateKnee;
+};
+
+/** The model policy of the solve: both triode positions through their inline curves. */
+struct InlineModels
+{
+    explicit InlineModels(const Core& core) noexcept : first(core.firstCurves), second(core.secondCurves) {}
+
+    void firstGrid(const V& g, const V& k, const V& p, V& i, V& dg, V& dk, V& dp) const noexcept
+    {
+        first.grid(g, k, p, i, dg, dk, dp);
+    }
+    void firstPlate(const V& g, const V& k, const V& p, V& i, V& dg, V& dk, V& dp) const noexcept
+    {
+        first.plate(g, k, p, i, dg, dk, dp);
+    }
+    void secondGrid(const V& g, const V& k, const V& p, V& i, V& dg, V& dk, V& dp) const noexcept
+    {
+        second.grid(g, k, p, i, dg, dk, dp);
+    }
+    void secondPlate(const V& g, const V& k, const V& p, V& i, V& dg, V& dk, V& dp) const noexcept
+    {
+        second.plate(g, k, p, i, dg, dk, dp);
+    }
+
+    InlineCurves first;
+    InlineCurves second;
+};
