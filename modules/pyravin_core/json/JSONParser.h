@@ -13,6 +13,7 @@ namespace Pyravin
     empty or blank text reads as null. Leniencies kept from the dialect: trailing commas, anything between a
     member name and its colon is skipped, a repeated name keeps its first position and takes the last value,
     numbers may start with + or carry leading zeros, raw control characters may appear inside strings.
+    Strings and member names take the escapes that JSONUtils describes.
 
     Every malformed input gives a failed Result with one of the fixed messages; the sub-reader that finds the
     fault sets its own output to null while enclosing containers keep what they had read. Nesting deeper

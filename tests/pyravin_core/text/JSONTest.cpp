@@ -91,7 +91,7 @@ TEST(JSONSerializer, ExactOutput)
         {object({{"na\"me", 1}, {"line\nfeed", 2}}), "{ \"na\\\"me\" : 1, \"line\\nfeed\" : 2 }"},
         {object({{"", 1}, {"kept", 2}}), "{ \"kept\" : 2 }"},
         // A surrogate code point on its own is escaped: its bytes are not UTF-8.
-        {array({"\xED\xA0\xBCx\xED"}), "[ \"\\ud83cx\xEF\xBF\xBD\" ]"},
+        {array({"\xED\xA0\xBCx\xED", "\xED\x95\x9C"}), "[ \"\\ud83cx\xEF\xBF\xBD\", \"\xED\x95\x9C\" ]"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(write(c.value), c.text);

@@ -1,0 +1,294 @@
+#include "models/generation4/jcm800/MarshallJCM800HotModV2.h"
+
+#include "models/generation4/jcm800/MarshallJCM800HotModV2Data.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace Pyravin
+{
+namespace
+{
+using Amp = MarshallJCM800HotModV2;
+using Mode = Amp::CircuitMode;
+using Core = Amp::Core;
+namespace Data = MarshallJCM800HotModV2Data;
+
+std::unique_ptr<Amp> makeAmp(float rate = 44100.0f)
+{
+    return std::make_unique<Amp>(String("Amplifier"), rate);
+}
+
+/** Runs a block through the processor's mono entry point. */
+std::vector<double> run(Amp& amp, const std::vector<double>& input)
+{
+    std::vector<double> output(input.size());
+    amp.processMono(input.data(), output.data(), static_cast<int>(input.size()));
+    return output;
+}
+
+std::vector<double> sine(double hz, double amplitude, float rate, int count)
+{
+    std::vector<double> x(static_cast<size_t>(count));
+    for (int n = 0; n < count; ++n)
+        x[static_cast<size_t>(n)] = amplitude * std::sin(2.0 * M_PI * hz * n / rate);
+    return x;
+}
+
+TEST(MarshallJCM800HotModV2, ParametersAndConstruction)
+{
+    auto amp = makeAmp();
+    const char* names[] = {"Status", "Gain",     "Bass",         "Middle",       "Treble",
+                           "Volume", "Presence", "Hot Mod Gain", "Hot Mod Deep", "Circuit Mode"};
+    const float defaults[] = {1.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f};
+    ASSERT_EQ(amp->getNumParameters(), 10);
+    for (int i = 0; i < 10; ++i)
+    {
+        EXPECT_EQ(amp->getParameterName(i).toStdString(), names[i]);
+        EXPECT_EQ(amp->getParameterDefaultValue(i), defaults[i]);
+        EXPECT_EQ(amp->getParameterRange(i).start, 0.0f);
+        EXPECT_EQ(amp->getParameterRange(i).end, 1.0f);
+    }
+
+    const Core& core = amp->getCore();
+    const int32_t outputs[4] = {Core::vg2Node, Core::vg2Node, Core::vg2Node, Core::vk2Node};
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(core.outputNodeIndex[k], outputs[k]);
+        EXPECT_EQ(core.stepFactor.get(k), 0.72);
+    }
+    EXPECT_EQ(core.maxIterations, 9);
+    EXPECT_EQ(amp->getDCFilter().x1, 258.05874203689046);
+    EXPECT_EQ(amp->getDCFilter().y1, 0.0);
+    EXPECT_EQ(amp->getCircuitMode(), Mode::Head);
+    EXPECT_EQ(amp->getProcessingMode(), AudioProcessor::ProcessingMode::Process);
+    EXPECT_EQ(amp->getOutputScalingFactor(Mode::Head), 0.0008);
+    EXPECT_EQ(amp->getOutputScalingFactor(Mode::Preamp), 0.25);
+    EXPECT_EQ(amp->getOutputScalingFactor(Mode::PowerAmp), 0.0005);
+
+    EXPECT_EQ(amp->getTonestack().crossfadeLength, 441);
+    EXPECT_EQ(amp->getTonestack().rootChangeThreshold, 1000.0);
+    for (const int tap : {0, 2})
+    {
+        auto& network = amp->getPowerAmpReactive(tap);
+        EXPECT_EQ(network.crossfadeLength, 6615);
+        EXPECT_EQ(network.rootChangeThreshold, 2.0);
+        EXPECT_EQ(network.crossfadePolicy, Amp::PowerAmpWrapper::CurvedCrossfade);
+        EXPECT_EQ(network.filterMemoryResetPolicy, Amp::PowerAmpWrapper::ResetOnCrossfade);
+    }
+}
+
+TEST(MarshallJCM800HotModV2, ParameterMapping)
+{
+    auto amp = makeAmp();
+    const Core& core = amp->getCore();
+    const std::vector<double> one(1, 0.0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    // Gain: the two legs of the 1 Mohm pot, as conductances of stage 0.
+    struct GainCase
+    {
+        float value;
+        double taper;
+    };
+    const GainCase gains[] = {
+        {0.5f, 0.10000000149011612}, {0.0f, 0.004999999888241291}, {1.0f, 0.9950000047683716},
+        {0.75f, 0.550000011920929},  {nan, 0.9950000047683716},
+    };
+    for (const GainCase& c : gains)
+    {
+        amp->setParameterValue(Amp::gainParameter, c.value);
+        EXPECT_EQ(static_cast<double>(Amp::gainTaperOf(c.value)), c.taper) << c.value;
+        run(*amp, one);
+        EXPECT_EQ(core.gs2.get(0), 1.0 / ((1.0 - c.taper) * 1000000.0)) << c.value;
+        EXPECT_EQ(core.gsh.get(0), 1.0 / (c.taper * 1000000.0)) << c.value;
+    }
+
+    // Hot-mod switches, on at 0.5 and above; NaN is off.
+    struct SwitchCase
+    {
+        float value;
+        double grid, load, coupling;
+    };
+    const SwitchCase switches[] = {{0.5f, 1.0 / 1100000.0, 1.0 / 268000.0, 6.9000000000000006e-09},
+                                   {0.4999f, 1.0 / 200000.0, 1.0 / 203000.0, 2.2000000000000003e-09},
+                                   {nan, 1.0 / 200000.0, 1.0 / 203000.0, 2.2000000000000003e-09},
+                                   {1.0f, 1.0 / 1100000.0, 1.0 / 268000.0, 6.9000000000000006e-09}};
+    for (const SwitchCase& c : switches)
+    {
+        amp->setParameterValue(Amp::hotModGainParameter, c.value);
+        amp->setParameterValue(Amp::hotModDeepParameter, c.value);
+        run(*amp, one);
+        EXPECT_EQ(core.gg2.get(2), c.grid) << c.value;
+        EXPECT_EQ(core.gl2.get(1), c.load) << c.value;
+        EXPECT_EQ(core.cc2.get(1), c.coupling) << c.value;
+        EXPECT_EQ(core.cc1.get(2), c.coupling) << c.value;
+    }
+
+    // Status.
+    amp->setParameterValue(Amp::statusParameter, 0.4999f);
+    EXPECT_EQ(amp->getProcessingMode(), AudioProcessor::ProcessingMode::Bypass);
+    amp->setParameterValue(Amp::statusParameter, 0.5f);
+    EXPECT_EQ(amp->getProcessingMode(), AudioProcessor::ProcessingMode::Process);
+
+    // Circuit mode: thirds of the range; outside it and NaN held to the nearest end, never an index beyond 2.
+    struct ModeCase
+    {
+        float value;
+        Mode::Value mode;
+    };
+    const float third = 0.3333333432674408f;
+    const ModeCase modes[] = {{0.0f, Mode::Head},
+                              {std::nextafter(third, 0.0f), Mode::Head},
+                              {third, Mode::Preamp},
+                              {0.6666666865348816f, Mode::PowerAmp},
+                              {1.0f, Mode::PowerAmp},
+                              {-0.5f, Mode::Head},
+                              {7.0f, Mode::PowerAmp},
+                              {nan, Mode::Head},
+                              {std::numeric_limits<float>::infinity(), Mode::PowerAmp}};
+    for (const ModeCase& c : modes)
+    {
+        amp->setParameterValue(Amp::circuitModeParameter, c.value);
+        EXPECT_EQ(amp->getCircuitMode(), c.mode) << c.value;
+    }
+}
+
+TEST(MarshallJCM800HotModV2, LatencyIsThePreampChainDelay)
+{
+    auto amp = makeAmp(192000.0f);
+    amp->setParameterValue(Amp::circuitModeParameter, 0.0f);
+    EXPECT_EQ(amp->getLatency(), 3.0f);
+    amp->setParameterValue(Amp::circuitModeParameter, 0.5f);
+    EXPECT_EQ(amp->getLatency(), 3.0f);
+    amp->setParameterValue(Amp::circuitModeParameter, 1.0f);
+    EXPECT_EQ(amp->getLatency(), 0.0f);
+
+    // The preamp's answer to a step starts exactly three samples late.
+    auto delayed = makeAmp(192000.0f);
+    delayed->setParameterValue(Amp::circuitModeParameter, 0.5f);
+    std::vector<double> step(8, 0.0);
+    for (size_t n = 2; n < step.size(); ++n)
+        step[n] = 0.5;
+    const auto y = run(*delayed, step);
+    for (size_t n = 0; n < 5; ++n)
+        EXPECT_NEAR(y[n], 0.0, 1e-9) << n;
+    EXPECT_GT(std::abs(y[5]), 1e-6);
+}
+
+TEST(MarshallJCM800HotModV2, RateChangeKeepsCrossfadeDurations)
+{
+    auto amp = makeAmp(44100.0f);
+    amp->setSampleRate(48000.0f);
+    EXPECT_EQ(amp->getTonestack().crossfadeLength, 480);
+    EXPECT_EQ(amp->getPowerAmpReactive(0).crossfadeLength, 7200);
+    EXPECT_EQ(amp->getPowerAmpReactive(2).crossfadeLength, 7200);
+    EXPECT_EQ(amp->getCore().sampleRate, 48000.0f);
+    EXPECT_EQ(amp->getDCFilter().sampleRate, 48000.0);
+    EXPECT_EQ(amp->getInputFilter().getSampleRate(), 48000.0f);
+    const auto y = run(*amp, sine(1000.0, 0.2, 48000.0f, 4800));
+    for (const double v : y)
+        ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST(MarshallJCM800HotModV2, MemoryResetReturnsToIdle)
+{
+    auto amp = makeAmp(96000.0f);
+    run(*amp, sine(200.0, 1.0, 96000.0f, 2000));
+    amp->resetMemory();
+    EXPECT_EQ(amp->getDCFilter().x1, 258.05874203689046);
+    EXPECT_EQ(amp->getDCFilter().y1, 0.0);
+    EXPECT_EQ(amp->getCore().lastSolution.vk2.get(3), 0.0);
+    EXPECT_EQ(amp->getCore().laneInputs.get(1), 0.0);
+    EXPECT_EQ(amp->getCore().nodes[Core::vp1Node].previous.get(0), Data::idlePoints[0][0]);
+}
+
+TEST(MarshallJCM800HotModV2, FiniteOutputInEveryCircuitModeWithoutStartStep)
+{
+    for (const float mode : {0.0f, 0.5f, 1.0f})
+    {
+        for (const float rate : {44100.0f, 192000.0f})
+        {
+            auto amp = makeAmp(rate);
+            amp->setParameterValue(Amp::circuitModeParameter, mode);
+            const auto silence = run(*amp, std::vector<double>(64, 0.0));
+            for (const double v : silence)
+                EXPECT_LT(std::abs(v), 1e-6) << "mode " << mode << " rate " << rate;
+            const auto y = run(*amp, sine(1000.0, 0.5, rate, static_cast<int>(rate / 10)));
+            double peak = 0.0;
+            for (const double v : y)
+            {
+                ASSERT_TRUE(std::isfinite(v)) << "mode " << mode;
+                peak = std::max(peak, std::abs(v));
+            }
+            EXPECT_GT(peak, 1e-3) << "mode " << mode << " rate " << rate;
+        }
+    }
+}
+
+TEST(MarshallJCM800HotModV2, NonFiniteSamplesAreSilenceAndProcessingRecovers)
+{
+    for (const float mode : {0.0f, 1.0f})
+    {
+        auto amp = makeAmp(48000.0f);
+        auto reference = makeAmp(48000.0f);
+        amp->setParameterValue(Amp::circuitModeParameter, mode);
+        reference->setParameterValue(Amp::circuitModeParameter, mode);
+        auto x = sine(440.0, 0.3, 48000.0f, 4800);
+        auto withNaN = x;
+        withNaN[100] = std::numeric_limits<double>::quiet_NaN();
+        withNaN[101] = std::numeric_limits<double>::infinity();
+        x[100] = x[101] = 0.0;
+        const auto y = run(*amp, withNaN);
+        const auto expected = run(*reference, x);
+        for (size_t n = 0; n < y.size(); ++n)
+        {
+            ASSERT_TRUE(std::isfinite(y[n])) << n;
+            ASSERT_NEAR(y[n], expected[n], 1e-12) << n;
+        }
+    }
+}
+
+TEST(MarshallJCM800HotModV2, SlotPairCannotDivergeInCircuitMode)
+{
+    auto left = makeAmp();
+    auto right = makeAmp();
+    Amp::configureSlotPair(*left, *right);
+    const float slotDefaults[9] = {1.0f, 0.6f, 0.5f, 0.5f, 0.5f, 0.25f, 0.5f, 0.0f, 0.0f};
+    for (int i = 0; i < 9; ++i)
+    {
+        EXPECT_EQ(left->getParameterValue(i), slotDefaults[i]) << i;
+        EXPECT_EQ(right->getParameterValue(i), slotDefaults[i]) << i;
+    }
+    for (const float value : {0.5f, 1.0f})
+    {
+        left->setParameterValue(Amp::circuitModeParameter, value);
+        right->setParameterValue(Amp::circuitModeParameter, value);
+        EXPECT_EQ(left->getCircuitMode(), right->getCircuitMode()) << value;
+    }
+}
+
+TEST(MarshallJCM800HotModV2, DestructionLogsTheSolverState)
+{
+    auto amp = makeAmp();
+    const std::string dump = [&]
+    {
+        Core::VoltageState last;
+        for (int node = 0; node < Core::numNodes; ++node)
+            last[node] = amp->getCore().nodes[node].previous;
+        return last.toString().toStdString();
+    }();
+    testing::internal::CaptureStdout();
+    amp.reset();
+    std::cout.flush();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "[INFO ] " + dump + "\r\n");
+}
+
+} // namespace
+} // namespace Pyravin
