@@ -70,14 +70,13 @@ public:
 
         ~Node() override
         {
-            // A removed node let go of its processor when it was removed; its owner may have deleted it
-            // since.
-            if (!removed)
-                if (auto* wrapped = processor.load(std::memory_order_relaxed))
-                    wrapped->detachParameterChangeListener(this);
-            Node* following = next.load(std::memory_order_relaxed);
-            if (following != nullptr && following->getType() != Detached)
-                delete following;
+            // A removed node let go of its processor when it was removed (its owner may have deleted it
+            // since), and its links lead to the detached node, which nobody deletes.
+            if (removed)
+                return;
+            if (auto* wrapped = processor.load(std::memory_order_relaxed))
+                wrapped->detachParameterChangeListener(this);
+            delete next.load(std::memory_order_relaxed);
         }
 
         /** Links node after this one: this node's forward link, then the node's back link. */

@@ -13,7 +13,7 @@ Result BankFiles::checkName(const String& bankName)
     const std::size_t length = static_cast<std::size_t>(bankName.getSizeInBytes(false));
     if (std::strlen(text) != length)
         return Result(false, "A bank name cannot contain control characters.", 0);
-    if (length > static_cast<std::size_t>(maximumNameLength))
+    if (bankName.length() > maximumNameLength || length > static_cast<std::size_t>(maximumNameBytes))
         return Result(false,
                       String("A bank name cannot be longer than ") +
                           String::valueOf(maximumNameLength, "%d") + " characters.",

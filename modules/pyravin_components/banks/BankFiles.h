@@ -14,9 +14,11 @@ class BankFiles
 {
 public:
     static constexpr const char* extension = ".bank";
-    /** Bytes of UTF-8; with ".bank" and the suffix of the temporary file written during a save this stays
-        below the 255 bytes a file name may have. */
+    /** Characters of a bank name. */
     static constexpr int maximumNameLength = 200;
+    /** Bytes of a bank name's UTF-8: with ".bank" and the suffix of the temporary file written during a save
+        (".saving-" and six characters) the file name stays within the 255 bytes a file name may have. */
+    static constexpr int maximumNameBytes = 255 - 5 - 14;
 
     /** Success when the name can be a bank file name; otherwise a failure whose message says why. */
     static Result checkName(const String& bankName);

@@ -172,6 +172,7 @@ const MidiBinding* MidiLearnHandler::saveCurrentLearning(const MidiLearnMessage&
         if (stop)
             learning.store(false, std::memory_order_release);
         learned = pending;
+        completed = pending;
     }
 
     if (globalChanged)
@@ -180,7 +181,7 @@ const MidiBinding* MidiLearnHandler::saveCurrentLearning(const MidiLearnMessage&
         onGlobalBindingsSaveRequested();
     }
     notifyListeners(learned, MidiBindingChangeType::Learned);
-    return &pending;
+    return &completed;
 }
 
 void MidiLearnHandler::savePendingGlobalBindings()

@@ -180,6 +180,9 @@ private:
     std::atomic<bool> learning{false};
     std::atomic<bool> globalSavePending{false};
     MidiBinding pending = MidiBinding::none();
+    /** The binding as the last completion left it, written only by the completing thread: the caller reads it
+        after the lock is released, while the message thread may already arm the next learning. */
+    MidiBinding completed = MidiBinding::none();
     ReplacedReference replaced;
 
     BindingMap presetCC{16, 0.75f};

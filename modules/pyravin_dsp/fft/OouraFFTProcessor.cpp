@@ -166,8 +166,8 @@ PYRAVIN_FFT_INLINE V rotate(V x, double wr, double wi) noexcept
 /** One radix-4 butterfly on a[j], a[j + l], a[j + 2l], a[j + 3l] for the pairs of one vector, with the
     twiddles w1, w2, w3 (w1 = wk1r + j wk1i and so on) of its block. */
 template <typename V>
-PYRAVIN_FFT_INLINE void butterfly(double* a, int j, int l, double wk1r, double wk1i, double wk2r, double wk2i, double wk3r,
-                      double wk3i) noexcept
+PYRAVIN_FFT_INLINE void butterfly(double* a, int j, int l, double wk1r, double wk1i, double wk2r, double wk2i,
+                                  double wk3r, double wk3i) noexcept
 {
     const int j1 = j + l, j2 = j1 + l, j3 = j2 + l;
     const V p0 = load<V>(a + j), p1 = load<V>(a + j1), p2 = load<V>(a + j2), p3 = load<V>(a + j3);
@@ -387,8 +387,9 @@ void rftbsub(int n, double* a, int nc, const double* c) noexcept
     a[m + 1] = -a[m + 1];
 }
 
-// The complex stages (and, forwards, the real-input post-processing) twice: for the x86-64 baseline (SSE2) and for processors with AVX2, where a vector
-// of two complex values is one register. The choice is made once, from the processor's features.
+// The complex stages (and, forwards, the real-input post-processing) twice: for the x86-64 baseline (SSE2)
+// and for processors with AVX2, where a vector of two complex values is one register. The choice is made
+// once, from the processor's features.
 using ComplexStages = void (*)(int n, double* a, const double* w) noexcept;
 
 void forwardStagesBaseline(int n, double* a, const double* w) noexcept

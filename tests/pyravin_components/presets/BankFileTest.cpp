@@ -168,8 +168,16 @@ TEST(BankFile, ABankNameThatLeavesTheBanksFolderWritesNothing)
     EXPECT_EQ(countEntries(banks), 0);
     EXPECT_EQ(countEntries(root.path), 1);
 
-    File good;
-    ASSERT_TRUE(BankFiles::getFile(File(String(banks.c_str())), String("Factory"), good).success);
-    EXPECT_TRUE(manager.saveToFile(good, sampleBank()).success);
-    EXPECT_TRUE(std::filesystem::exists(banks + "/Factory.bank"));
+    // The longest accepted name still fits the file system, temporary file included.
+    std::string longest;
+    for (int i = 0; i < 118; ++i)
+        longest += "\xC3\xA9";
+    for (const std::string& name : {std::string("Factory"), longest})
+    {
+        File good;
+        ASSERT_TRUE(BankFiles::getFile(File(String(banks.c_str())), String(name.c_str()), good).success);
+        const Result saved = manager.saveToFile(good, sampleBank());
+        EXPECT_TRUE(saved.success) << saved.message.toStdString();
+        EXPECT_TRUE(std::filesystem::exists(banks + "/" + name + ".bank"));
+    }
 }

@@ -6,6 +6,17 @@
 
 using namespace Pyravin;
 
+namespace
+{
+std::string repeat(const std::string& s, int n)
+{
+    std::string r;
+    for (int i = 0; i < n; ++i)
+        r += s;
+    return r;
+}
+} // namespace
+
 TEST(BankFiles, NamesThatCouldLeaveTheBanksFolderAreRefused)
 {
     const File folder(String("/home/user/Documents/QVN/Veloria/Marrowind/Banks"));
@@ -32,6 +43,8 @@ TEST(BankFiles, NamesThatCouldLeaveTheBanksFolderAreRefused)
         {"delete\x7F", "A bank name cannot contain control characters."},
         {std::string("nul\0/x", 6), "A bank name cannot contain control characters."},
         {std::string(201, 'b'), "A bank name cannot be longer than 200 characters."},
+        {repeat("\xC3\xA9", 118), nullptr}, // 118 characters in 236 bytes
+        {repeat("\xE2\x82\xAC", 79), "A bank name cannot be longer than 200 characters."}, // 237 bytes
     };
     for (const Case& c : cases)
     {

@@ -322,7 +322,9 @@ TEST(MidiLearnHandlerThreadSafetyTest, CompletingWhileAnotherThreadApplies)
             {
                 const auto scope = i % 3 == 0 ? MidiBinding::Type::Global : MidiBinding::Type::Preset;
                 handler.startLearningLoop(target(scope, i % 4, 0.0f, 1.0f), nullptr);
-                handler.saveCurrentLearning({i % 2, static_cast<uint8_t>(i % 8)}, true);
+                if (const MidiBinding* learned =
+                        handler.saveCurrentLearning({i % 2, static_cast<uint8_t>(i % 8)}, true))
+                    applied += learned->data >= 0 ? 0 : 1;
             }
             done = true;
         });
@@ -347,6 +349,15 @@ TEST(MidiLearnHandlerThreadSafetyTest, CompletingWhileAnotherThreadApplies)
         handler.savePendingGlobalBindings();
         if (i % 50 == 0)
             handler.clearPresetBindings();
+        if (i % 7 == 0) // the user arms another target while the audio thread completes
+            handler.startLearningLoop(target(MidiBinding::Type::Preset, 2), nullptr);
+        if (i % 20 == 10)
+        {
+            // A program change: the preset bindings are written into the program and read back.
+            Variant bindings{NamedVariantSet()};
+            handler.exportBindingsToJSON(bindings, true);
+            handler.importPresetBindingsFromJSON(bindings);
+        }
     }
     audio.join();
     applier.join();

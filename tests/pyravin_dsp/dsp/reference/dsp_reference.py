@@ -13,6 +13,13 @@ values. Every command uses a fixed seed, so the data are the same on every run.
   spline     natural cubic splines on uniform grids: x, y, evaluation points, values
              (scipy.interpolate.CubicSpline(bc_type='natural'))
   fft        sizes 2 to 65536: input, then numpy.fft.rfft real parts, then imaginary parts
+  halfband   polyphase half-band stages (transition 0.01/8, 0.025/4, 0.05/2 coefficients per
+             path): per stage: [t, n], path A and path B coefficients from Jacobi's elliptic
+             function sn (scipy.special.ellipj), the phase delay near 0 Hz of
+             H(z) = A(z^2) + z^-1 B(z^2) evaluated section by section, a random input of 64
+             samples, H (scipy.signal.lfilter per section) of its zero-stuffed form (the 2x
+             upsampled signal), a random input of 128 samples at the higher rate and half the
+             even samples of its filtered form (the 2x downsampled signal)
 """
 
 import struct
@@ -20,7 +27,7 @@ import sys
 import warnings
 
 import numpy as np
-from scipy import interpolate, signal
+from scipy import interpolate, signal, special
 
 out = sys.stdout.buffer
 warnings.simplefilter('ignore')
@@ -119,4 +126,51 @@ def fft():
         n *= 2
 
 
-{'bilinear': bilinear, 'roots': roots, 'spline': spline, 'fft': fft}[sys.argv[1]]()
+def halfband_design(t, n):
+    # Elliptic half-band of order 4n + 1 with selectivity k: the all-pass coefficient of pole
+    # index i follows from w = sqrt(k) sn(2K(i + 1)/order, k).
+    k = np.tan((1 - 2 * t) * np.pi / 4) ** 2
+    m = k * k
+    quarter = special.ellipk(m)
+    order = 4 * n + 1
+    coefficients = []
+    for index in range(2 * n):
+        sn = special.ellipj(2 * quarter * (index + 1) / order, m)[0]
+        w2 = k * sn * sn
+        x = np.sqrt((1 - w2 * k) * (1 - w2 / k)) / (1 + w2)
+        coefficients.append((1 - x) / (1 + x))
+    coefficients = np.array(coefficients)
+    return coefficients[0::2], coefficients[1::2]
+
+
+def halfband():
+    rng = np.random.default_rng(3112)
+    for t, n in [(0.01, 8), (0.025, 4), (0.05, 2)]:
+        a, b = halfband_design(t, n)
+        zinv = np.exp(-2j * np.pi * 1e-4)
+        def path(c):
+            return np.prod([(ci + zinv ** 2) / (1 + ci * zinv ** 2) for ci in c])
+        response = path(a) + zinv * path(b)
+        def half_band(x):
+            # H(z) = A(z^2) + z^-1 B(z^2), each path a cascade of sections (c + z^-2)/(1 + c z^-2).
+            path_a, path_b = np.array(x, dtype=float), np.array(x, dtype=float)
+            for ci in a:
+                path_a = signal.lfilter([ci, 0, 1], [1, 0, ci], path_a)
+            for ci in b:
+                path_b = signal.lfilter([ci, 0, 1], [1, 0, ci], path_b)
+            return path_a + np.concatenate([[0.0], path_b[:-1]])
+        low = rng.uniform(-1, 1, 64)
+        stuffed = np.zeros(128)
+        stuffed[0::2] = low
+        high = rng.uniform(-1, 1, 128)
+        emit([t, n])
+        emit(a)
+        emit(b)
+        emit([np.angle(response) / (-2 * np.pi * 1e-4)])
+        emit(low)
+        emit(half_band(stuffed))
+        emit(high)
+        emit(0.5 * half_band(high)[0::2])
+
+
+{'bilinear': bilinear, 'roots': roots, 'spline': spline, 'fft': fft, 'halfband': halfband}[sys.argv[1]]()

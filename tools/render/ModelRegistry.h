@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Pyravin
+{
+class AudioProcessor;
+}
+
+namespace Pyravin::Render
+{
+
+/** The models the render tool and the model benchmark can run, by name. A model is any mono processor of the
+    framework; its parameters, when it has any, are found through its programmable-component side. */
+class ModelRegistry
+{
+public:
+    struct Entry
+    {
+        /** The name given on the command line; matched without regard to case. */
+        std::string name;
+        /** True for a model the chain runs inside the oversampler (at four times 44.1 kHz or more). */
+        bool oversampled = true;
+        /** A new instance at the given rate. */
+        std::function<std::unique_ptr<AudioProcessor>(float sampleRate)> create;
+    };
+
+    /** False, and nothing added, when the name is empty, taken already or create is empty. */
+    bool add(Entry entry);
+
+    /** Nullptr when no model has that name. */
+    const Entry* find(std::string_view name) const;
+
+    const std::vector<Entry>& getEntries() const noexcept { return entries; }
+
+    /** The models built into the tool (registerBuiltInModels), created on first use. */
+    static const ModelRegistry& getBuiltIn();
+
+private:
+    std::vector<Entry> entries;
+};
+
+/** Adds every amplifier and effect model of the product to the registry. */
+void registerBuiltInModels(ModelRegistry& registry);
+
+} // namespace Pyravin::Render

@@ -1,0 +1,126 @@
+#include "render/ModelRenderer.h"
+
+#include "pyravin_audio/processors/AudioProcessor.h"
+#include "pyravin_components/parameters/ProgrammableComponent.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <stdexcept>
+
+namespace Pyravin::Render
+{
+
+Array<PolyphaseIIRPrototype<double>> ModelRenderer::getOversamplingPrototypes()
+{
+    Array<PolyphaseIIRPrototype<double>> prototypes;
+    prototypes.insertLast({0.01, 0.0, 8});
+    prototypes.insertLast({0.025, 0.0, 4});
+    prototypes.insertLast({0.05, 0.0, 2});
+    return prototypes;
+}
+
+ModelRenderer::ModelRenderer(const ModelRegistry::Entry& entry, double hostRate, int blockSize)
+    : hostRate(hostRate), blockSize(blockSize)
+{
+    if (!(hostRate > 0.0) || blockSize < 1)
+        throw std::invalid_argument("the host rate and the block size must be positive");
+    std::unique_ptr<OversamplerWrapper> wrapper;
+    if (entry.oversampled)
+    {
+        wrapper = std::make_unique<OversamplerWrapper>(getOversamplingPrototypes(), static_cast<float>(hostRate));
+        factor = OversamplerWrapper::Oversampler::getFactorForSampleRate(hostRate, wrapper->getMaximumFactor());
+    }
+    std::unique_ptr<AudioProcessor> created = entry.create(static_cast<float>(hostRate * factor));
+    if (created == nullptr)
+        throw std::invalid_argument("model " + entry.name + " could not be built");
+    if (created->getNumInputChannels() < 1 || created->getNumOutputChannels() < 1)
+        throw std::invalid_argument("model " + entry.name + " has no mono input and output");
+    model = created.get();
+    parameters = dynamic_cast<ProgrammableComponent*>(model);
+
+    // The chain's order: insert the model, give it the oversampled rate, choose the factor, set the block size.
+    if (wrapper != nullptr)
+    {
+        wrapper->getProcessors().insertLast(created.release());
+        top = std::move(wrapper);
+    }
+    else
+        top = std::move(created);
+    model->setSampleRate(static_cast<float>(hostRate * factor));
+    if (auto* oversampler = dynamic_cast<OversamplerWrapper*>(top.get()))
+        oversampler->setOversamplingFactor(factor);
+    // The wrapper hands the model blocks of blockSize times the factor.
+    top->setBlockSize(blockSize);
+    input.resize(static_cast<size_t>(blockSize));
+    output.resize(static_cast<size_t>(blockSize));
+}
+
+ModelRenderer::~ModelRenderer() = default;
+
+bool ModelRenderer::setParameter(const std::string& name, float value, std::string& error)
+{
+    if (parameters == nullptr)
+    {
+        error = "the model has no parameters";
+        return false;
+    }
+    const int count = parameters->getNumParameters();
+    int index = -1;
+    for (int i = 0; i < count && index < 0; ++i)
+        if (parameters->getParameterName(i).toStdString() == name)
+            index = i;
+    for (int i = 0; i < count && index < 0; ++i)
+    {
+        const std::string candidate = parameters->getParameterName(i).toStdString();
+        if (std::equal(candidate.begin(), candidate.end(), name.begin(), name.end(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
+            index = i;
+    }
+    if (index < 0)
+    {
+        error = "no parameter named \"" + name + "\"";
+        return false;
+    }
+    if (!parameters->setParameterValue(index, value) && parameters->getParameterValue(index) != value)
+    {
+        error = "parameter \"" + name + "\" refused the value " + std::to_string(value);
+        return false;
+    }
+    return true;
+}
+
+void ModelRenderer::resetMemory()
+{
+    top->resetMemory();
+}
+
+void ModelRenderer::process(const double* in, double* out, int n) noexcept
+{
+    top->processMono(in, out, n);
+}
+
+double ModelRenderer::render(const std::vector<float>& in, std::vector<float>& out)
+{
+    out.assign(in.size(), 0.0f);
+    const auto total = static_cast<int>(in.size());
+    const auto started = std::chrono::steady_clock::now();
+    for (int start = 0; start < total; start += blockSize)
+    {
+        const int n = std::min(blockSize, total - start);
+        std::copy_n(in.data() + start, n, input.data());
+        process(input.data(), output.data(), n);
+        std::transform(output.data(), output.data() + n, out.data() + start,
+                       [](double sample) { return static_cast<float>(sample); });
+    }
+    const auto finished = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(finished - started).count();
+}
+
+float ModelRenderer::getLatency() const
+{
+    return top->getLatency();
+}
+
+} // namespace Pyravin::Render

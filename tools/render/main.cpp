@@ -1,0 +1,270 @@
+// Runs one model processor over a WAV file and reports how fast it ran.
+//
+//   marrowind-render --list
+//   marrowind-render --model NAME --parameters
+//   marrowind-render --model NAME --input in.wav --output out.wav
+//                    [--rate HZ] [--block N] [--set "NAME=VALUE"]...
+//   marrowind-render --pluck out.wav [--rate HZ] [--seconds S] [--level PEAK]
+//
+// The input is mixed to mono and, when --rate differs from its rate, resampled to the host rate; an
+// oversampled model runs inside the oversampler at the factor the chain would choose for that rate.
+// Parameter values are normalised (0 to 1). The output is a mono 32-bit float WAV at the host rate; the
+// real-time factor is the length of the audio over the time spent processing it.
+
+#include "render/ModelRenderer.h"
+#include "render/PluckedStringGenerator.h"
+#include "render/WavFile.h"
+
+#include "pyravin_audio/processors/AudioProcessor.h"
+#include "pyravin_components/parameters/ProgrammableComponent.h"
+#include "pyravin_dsp/resampling/R8BrainResampler.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Pyravin;
+using namespace Pyravin::Render;
+
+namespace
+{
+[[noreturn]] void fail(const std::string& message)
+{
+    std::fprintf(stderr, "marrowind-render: %s\n", message.c_str());
+    std::exit(2);
+}
+
+void printUsage()
+{
+    std::printf("usage:\n"
+                "  marrowind-render --list\n"
+                "  marrowind-render --model NAME --parameters\n"
+                "  marrowind-render --model NAME --input IN.wav --output OUT.wav [--rate HZ] [--block N]\n"
+                "                   [--set \"NAME=VALUE\"]...\n"
+                "  marrowind-render --pluck OUT.wav [--rate HZ] [--seconds S] [--level PEAK]\n");
+}
+
+double parseNumber(const std::string& text, const std::string& what)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value))
+        fail("invalid " + what + " '" + text + "'");
+    return value;
+}
+
+struct Options
+{
+    bool list = false;
+    bool showParameters = false;
+    std::string model, input, output, pluck;
+    double rate = 0.0;
+    int block = 64;
+    double seconds = 2.0;
+    double level = 0.5;
+    std::vector<std::pair<std::string, float>> settings;
+};
+
+Options parseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                fail(option + " needs a value");
+            return argv[++i];
+        };
+        if (option == "--help" || option == "-h")
+        {
+            printUsage();
+            std::exit(0);
+        }
+        else if (option == "--list")
+            options.list = true;
+        else if (option == "--parameters")
+            options.showParameters = true;
+        else if (option == "--model")
+            options.model = value();
+        else if (option == "--input")
+            options.input = value();
+        else if (option == "--output")
+            options.output = value();
+        else if (option == "--pluck")
+            options.pluck = value();
+        else if (option == "--rate")
+            options.rate = parseNumber(value(), "rate");
+        else if (option == "--seconds")
+            options.seconds = parseNumber(value(), "length");
+        else if (option == "--level")
+            options.level = parseNumber(value(), "level");
+        else if (option == "--block")
+        {
+            const double block = parseNumber(value(), "block size");
+            if (block < 1 || block > 65536 || block != std::floor(block))
+                fail("the block size must be a whole number from 1 to 65536");
+            options.block = static_cast<int>(block);
+        }
+        else if (option == "--set")
+        {
+            const std::string setting = value();
+            const auto equals = setting.rfind('=');
+            if (equals == std::string::npos || equals == 0)
+                fail("--set takes NAME=VALUE, not '" + setting + "'");
+            options.settings.emplace_back(setting.substr(0, equals),
+                                          static_cast<float>(parseNumber(setting.substr(equals + 1), "value")));
+        }
+        else
+            fail("unknown option '" + option + "' (--help lists them)");
+    }
+    if (options.rate < 0.0)
+        fail("the rate must be positive");
+    return options;
+}
+
+const ModelRegistry::Entry& findModel(const std::string& name)
+{
+    const auto* entry = ModelRegistry::getBuiltIn().find(name);
+    if (entry == nullptr)
+        fail("no model named '" + name + "' (--list shows the models)");
+    return *entry;
+}
+
+void listModels()
+{
+    const auto& entries = ModelRegistry::getBuiltIn().getEntries();
+    if (entries.empty())
+        std::printf("no models are registered\n");
+    for (const auto& entry : entries)
+        std::printf("%s%s\n", entry.name.c_str(), entry.oversampled ? " (oversampled)" : "");
+}
+
+void showParameters(const ModelRegistry::Entry& model)
+{
+    ModelRenderer renderer(model, 48000.0, 64);
+    const ProgrammableComponent* parameters = renderer.getParameters();
+    if (parameters == nullptr || parameters->getNumParameters() == 0)
+    {
+        std::printf("%s has no parameters\n", model.name.c_str());
+        return;
+    }
+    for (int i = 0; i < parameters->getNumParameters(); ++i)
+        std::printf("%2d  %-24s default %.4g\n", i, parameters->getParameterName(i).toStdString().c_str(),
+                    static_cast<double>(parameters->getParameterDefaultValue(i)));
+}
+
+void writePluck(const Options& options)
+{
+    AudioData audio;
+    audio.sampleRate = options.rate > 0.0 ? options.rate : 48000.0;
+    if (!(options.seconds > 0.0 && options.seconds <= 3600.0))
+        fail("the length must be from 0 to 3600 seconds");
+    audio.channels.push_back(PluckedStringGenerator::render(PluckedStringGenerator::getTestPhrase(),
+                                                            options.seconds, audio.sampleRate, options.level));
+    std::string error;
+    if (!WavFile::write(options.pluck, audio, error))
+        fail(error);
+    std::printf("wrote %s: %d samples at %g Hz\n", options.pluck.c_str(), audio.getNumSamples(), audio.sampleRate);
+}
+
+std::vector<float> readMonoInput(const std::string& path, double& rate)
+{
+    AudioData audio;
+    std::string error;
+    if (!WavFile::read(path, audio, error))
+        fail(error);
+    std::vector<float> mono(static_cast<size_t>(audio.getNumSamples()), 0.0f);
+    const float share = 1.0f / static_cast<float>(audio.getNumChannels());
+    for (const auto& channel : audio.channels)
+        for (size_t i = 0; i < mono.size(); ++i)
+            mono[i] += channel[i] * share;
+    if (rate <= 0.0 || rate == audio.sampleRate)
+    {
+        rate = audio.sampleRate;
+        return mono;
+    }
+    const auto length = static_cast<int>(static_cast<double>(mono.size()) * rate / audio.sampleRate);
+    std::vector<float> resampled(static_cast<size_t>(length));
+    R8BrainResampler::resample(mono.data(), static_cast<int>(mono.size()), resampled.data(), length,
+                               static_cast<float>(audio.sampleRate), static_cast<float>(rate));
+    std::printf("resampled %s from %g Hz to %g Hz\n", path.c_str(), audio.sampleRate, rate);
+    return resampled;
+}
+
+void renderFile(const Options& options)
+{
+    const ModelRegistry::Entry& model = findModel(options.model);
+    if (options.input.empty() || options.output.empty())
+        fail("rendering needs --input and --output");
+    double rate = options.rate;
+    const std::vector<float> input = readMonoInput(options.input, rate);
+
+    ModelRenderer renderer(model, rate, options.block);
+    for (const auto& [name, value] : options.settings)
+    {
+        std::string error;
+        if (!renderer.setParameter(name, value, error))
+            fail(error);
+    }
+    renderer.resetMemory();
+
+    AudioData result;
+    result.sampleRate = rate;
+    result.channels.emplace_back();
+    const double seconds = renderer.render(input, result.channels[0]);
+
+    int nonFinite = 0;
+    for (auto& sample : result.channels[0])
+        if (!std::isfinite(sample))
+        {
+            sample = 0.0f;
+            ++nonFinite;
+        }
+    std::string error;
+    if (!WavFile::write(options.output, result, error))
+        fail(error);
+
+    const double audioSeconds = static_cast<double>(input.size()) / rate;
+    std::printf("model           %s\n", model.name.c_str());
+    std::printf("host rate       %g Hz, block %d\n", rate, options.block);
+    std::printf("oversampling    %dx (model at %g Hz)\n", renderer.getOversamplingFactor(),
+                rate * renderer.getOversamplingFactor());
+    std::printf("latency         %.3f samples\n", static_cast<double>(renderer.getLatency()));
+    std::printf("audio           %.3f s\n", audioSeconds);
+    std::printf("processing      %.3f s\n", seconds);
+    std::printf("real-time factor %.2f\n", seconds > 0.0 ? audioSeconds / seconds : 0.0);
+    if (nonFinite > 0)
+        std::printf("warning: %d non-finite output samples were written as 0\n", nonFinite);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = parseOptions(argc, argv);
+    try
+    {
+        if (options.list)
+            listModels();
+        else if (!options.pluck.empty())
+            writePluck(options);
+        else if (!options.model.empty() && options.showParameters)
+            showParameters(findModel(options.model));
+        else if (!options.model.empty())
+            renderFile(options);
+        else
+        {
+            printUsage();
+            return 2;
+        }
+    }
+    catch (const std::exception& e)
+    {
+        fail(e.what());
+    }
+    return 0;
+}
