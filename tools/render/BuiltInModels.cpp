@@ -3,6 +3,7 @@
 
 #include "render/ModelRegistry.h"
 
+#include "models/generation4/jcm800/MarshallJCM800HotModV2.h"
 #include "pyravin_audio/processors/AudioProcessor.h"
 
 namespace Pyravin::Render
@@ -10,7 +11,8 @@ namespace Pyravin::Render
 
 void registerBuiltInModels(ModelRegistry& registry)
 {
-    (void) registry;
+    registry.add({"JCM800", true,
+                  [](float rate) { return std::make_unique<MarshallJCM800HotModV2>(String("Amplifier"), rate); }});
 }
 
 } // namespace Pyravin::Render
