@@ -490,10 +490,43 @@ void OouraFFTProcessor::initialize(unsigned long n)
         const int quarter = static_cast<int>(n >> 2);
         makewt(quarter, ip.data(), w.data());
         makect(quarter, ip.data(), w.data() + quarter);
+
+        // Where bitrv2 takes each pair from: run it once on the pair indices.
+        std::vector<double> indices(n, 0.0);
+        for (size_t k = 0; k < n / 2; ++k)
+            indices[2 * k] = static_cast<double>(k);
+        bitrv2(static_cast<int>(n), ip.data() + 2, indices.data());
+        reversedSource.resize(n / 2);
+        for (size_t k = 0; k < n / 2; ++k)
+            reversedSource[k] = static_cast<int>(indices[2 * k]);
+    }
+    else
+    {
+        reversedSource.clear();
     }
 }
 
-void OouraFFTProcessor::rdft(int direction, double* a) noexcept
+template <typename T>
+void OouraFFTProcessor::copyBitReversed(const T* in, double* a) const noexcept
+{
+    const int* source = reversedSource.data();
+    const size_t pairs = size / 2;
+    for (size_t k = 0; k < pairs; ++k)
+    {
+        const T* pair = in + 2 * source[k];
+        if constexpr (std::is_same_v<T, double>)
+        {
+            std::memcpy(a + 2 * k, pair, 2 * sizeof(double));
+        }
+        else
+        {
+            a[2 * k] = static_cast<double>(pair[0]);
+            a[2 * k + 1] = static_cast<double>(pair[1]);
+        }
+    }
+}
+
+void OouraFFTProcessor::rdft(int direction, double* a, bool bitReversed) noexcept
 {
     const int n = static_cast<int>(size);
     const int nw = n >> 2;
@@ -502,7 +535,8 @@ void OouraFFTProcessor::rdft(int direction, double* a) noexcept
     {
         if (n > 4)
         {
-            bitrv2(n, ip.data() + 2, a);
+            if (!bitReversed)
+                bitrv2(n, ip.data() + 2, a);
             forwardStages()(n, a, w.data());
         }
         else if (n == 4)
@@ -537,15 +571,34 @@ void OouraFFTProcessor::forwardInterleaved(const T* in, T* out) noexcept
     if constexpr (std::is_same_v<T, double>)
     {
         // The caller's n + 2 doubles serve as the work buffer.
-        if (in != out)
+        if (in == out)
+        {
+            rdft(1, out);
+        }
+        else if (n > 4)
+        {
+            copyBitReversed(in, out);
+            rdft(1, out, true);
+        }
+        else
+        {
             std::memcpy(out, in, n * sizeof(double));
-        rdft(1, out);
+            rdft(1, out);
+        }
     }
     else
     {
         double* a = work.data();
-        widen(in, a, n);
-        rdft(1, a);
+        if (n > 4)
+        {
+            copyBitReversed(in, a);
+            rdft(1, a, true);
+        }
+        else
+        {
+            widen(in, a, n);
+            rdft(1, a);
+        }
         narrow(a, out, n);
     }
     out[n] = out[1];
@@ -558,11 +611,17 @@ void OouraFFTProcessor::forwardSplit(const T* in, T* re, T* im) noexcept
 {
     const size_t n = size;
     double* a = work.data();
-    if constexpr (std::is_same_v<T, float>)
-        widen(in, a, n);
+    if (n > 4)
+    {
+        copyBitReversed(in, a);
+        rdft(1, a, true);
+    }
     else
-        std::memcpy(a, in, n * sizeof(double));
-    rdft(1, a);
+    {
+        for (size_t j = 0; j < n; ++j)
+            a[j] = static_cast<double>(in[j]);
+        rdft(1, a);
+    }
     for (size_t k = 0; k < n / 2; ++k)
     {
         re[k] = static_cast<T>(a[2 * k]);
