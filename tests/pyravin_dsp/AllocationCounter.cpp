@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <new>
 
-// The replaceable global operators new and new[] count the allocations of threads that have a counter running.
-// GCC takes the malloc/free pair inside the replacement for a mismatch with the built-in new.
+// The replaceable global operators new and new[] count the allocations of threads that have a counter
+// running. GCC takes the malloc/free pair inside the replacement for a mismatch with the built-in new.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace

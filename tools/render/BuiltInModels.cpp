@@ -3,14 +3,16 @@
 
 #include "render/ModelRegistry.h"
 
-#include "pyravin_audio/processors/AudioProcessor.h"
+#include "models/generation4/jcm800/MarshallJCM800HotModV2.h"
+
+#include <memory>
 
 namespace Pyravin::Render
 {
 
 void registerBuiltInModels(ModelRegistry& registry)
 {
-    (void) registry;
+    registry.add({"JCM800", true, [](float rate) { return std::make_unique<MarshallJCM800HotModV2>("JCM800", rate); }});
 }
 
 } // namespace Pyravin::Render

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace Pyravin
 {
@@ -175,9 +176,7 @@ public:
             return;
         }
 
-        activeChain[0]->process(in, out, n);
-        for (int s = 1; s < activeCount; ++s)
-            activeChain[s]->process(out, out, n);
+        runActiveChainOverBlock(in, out, n, std::make_integer_sequence<int, Order + 1>{});
     }
 
     //==============================================================================
@@ -778,6 +777,74 @@ private:
         return x;
     }
 
+    template <int... Counts>
+    void runActiveChainOverBlock(const T* in, T* out, int n, std::integer_sequence<int, Counts...>) noexcept
+    {
+        const int count = activeCount;
+        ((count == Counts && (runChainOverBlock<Counts>(in, out, n), true)) || ...);
+    }
+
+    /** A chain of Count sections over a block, sample by sample through all sections. Each section
+        computes the recurrence of its own process (first or second order, direct form I), but with the
+        sections of one sample in one unrolled loop and their memories in registers, the processor
+        overlaps the feedback of neighbouring sections instead of waiting on one section at a time.
+        Kept out of line: inlined side by side for every count, the loops lose their registers. */
+    template <int Count>
+    [[gnu::noinline]] void runChainOverBlock(const T* in, T* out, int n) noexcept
+    {
+        if constexpr (Count == 0)
+        {
+            gainSection.process(in, out, n);
+        }
+        else
+        {
+            T b0[Count], b1[Count], b2[Count], a1[Count], a2[Count];
+            T x1[Count], x2[Count], y1[Count], y2[Count];
+            bool secondOrder[Count];
+            for (int s = 0; s < Count; ++s)
+            {
+                const Section& section = *activeChain[s];
+                secondOrder[s] = section.order == 2;
+                b0[s] = section.digitalB[0];
+                b1[s] = section.digitalB[1];
+                b2[s] = secondOrder[s] ? section.digitalB[2] : T(0);
+                a1[s] = section.digitalA[1];
+                a2[s] = secondOrder[s] ? section.digitalA[2] : T(0);
+                x1[s] = section.inputMemory[1];
+                x2[s] = section.inputMemory[2];
+                y1[s] = section.outputMemory[1];
+                y2[s] = section.outputMemory[2];
+            }
+
+            for (int i = 0; i < n; ++i)
+            {
+                T x = in[i];
+#pragma GCC unroll 16
+                for (int s = 0; s < Count; ++s)
+                {
+                    const T y = secondOrder[s] ? ((b0[s] * x + b1[s] * x1[s]) + b2[s] * x2[s]) -
+                                                     a1[s] * y1[s] - a2[s] * y2[s]
+                                               : (b1[s] * x1[s] + b0[s] * x) - a1[s] * y1[s];
+                    x2[s] = x1[s];
+                    x1[s] = x;
+                    y2[s] = y1[s];
+                    y1[s] = y;
+                    x = y;
+                }
+                out[i] = x;
+            }
+
+            for (int s = 0; s < Count; ++s)
+            {
+                Section& section = *activeChain[s];
+                section.inputMemory[1] = x1[s];
+                section.inputMemory[2] = x2[s];
+                section.outputMemory[1] = y1[s];
+                section.outputMemory[2] = y2[s];
+            }
+        }
+    }
+
     T crossfadeIncrement() const noexcept
     {
         return T(1) / static_cast<T>(std::max<int32_t>(1, crossfadeLength));
@@ -1052,7 +1119,10 @@ private:
         return true;
     }
 
-    static T magnitudeOf(const Complex& r) noexcept { return std::sqrt(r.re * r.re + r.im * r.im); }
+    static T magnitudeOf(const Complex& r) noexcept
+    {
+        return std::sqrt(r.re * r.re + r.im * r.im);
+    }
 
     template <int N>
     static int leadingIndex(const FixedOrderPolynomial<T, N>& polynomial) noexcept

@@ -166,8 +166,8 @@ PYRAVIN_FFT_INLINE V rotate(V x, double wr, double wi) noexcept
 /** One radix-4 butterfly on a[j], a[j + l], a[j + 2l], a[j + 3l] for the pairs of one vector, with the
     twiddles w1, w2, w3 (w1 = wk1r + j wk1i and so on) of its block. */
 template <typename V>
-PYRAVIN_FFT_INLINE void butterfly(double* a, int j, int l, double wk1r, double wk1i, double wk2r, double wk2i, double wk3r,
-                      double wk3i) noexcept
+PYRAVIN_FFT_INLINE void butterfly(double* a, int j, int l, double wk1r, double wk1i, double wk2r, double wk2i,
+                                  double wk3r, double wk3i) noexcept
 {
     const int j1 = j + l, j2 = j1 + l, j3 = j2 + l;
     const V p0 = load<V>(a + j), p1 = load<V>(a + j1), p2 = load<V>(a + j2), p3 = load<V>(a + j3);
@@ -387,8 +387,9 @@ void rftbsub(int n, double* a, int nc, const double* c) noexcept
     a[m + 1] = -a[m + 1];
 }
 
-// The complex stages (and, forwards, the real-input post-processing) twice: for the x86-64 baseline (SSE2) and for processors with AVX2, where a vector
-// of two complex values is one register. The choice is made once, from the processor's features.
+// The complex stages (and, forwards, the real-input post-processing) twice: for the x86-64 baseline (SSE2)
+// and for processors with AVX2, where a vector of two complex values is one register. The choice is made
+// once, from the processor's features.
 using ComplexStages = void (*)(int n, double* a, const double* w) noexcept;
 
 void forwardStagesBaseline(int n, double* a, const double* w) noexcept
@@ -489,10 +490,43 @@ void OouraFFTProcessor::initialize(unsigned long n)
         const int quarter = static_cast<int>(n >> 2);
         makewt(quarter, ip.data(), w.data());
         makect(quarter, ip.data(), w.data() + quarter);
+
+        // Where bitrv2 takes each pair from: run it once on the pair indices.
+        std::vector<double> indices(n, 0.0);
+        for (size_t k = 0; k < n / 2; ++k)
+            indices[2 * k] = static_cast<double>(k);
+        bitrv2(static_cast<int>(n), ip.data() + 2, indices.data());
+        reversedSource.resize(n / 2);
+        for (size_t k = 0; k < n / 2; ++k)
+            reversedSource[k] = static_cast<int>(indices[2 * k]);
+    }
+    else
+    {
+        reversedSource.clear();
     }
 }
 
-void OouraFFTProcessor::rdft(int direction, double* a) noexcept
+template <typename T>
+void OouraFFTProcessor::copyBitReversed(const T* in, double* a) const noexcept
+{
+    const int* source = reversedSource.data();
+    const size_t pairs = size / 2;
+    for (size_t k = 0; k < pairs; ++k)
+    {
+        const T* pair = in + 2 * source[k];
+        if constexpr (std::is_same_v<T, double>)
+        {
+            std::memcpy(a + 2 * k, pair, 2 * sizeof(double));
+        }
+        else
+        {
+            a[2 * k] = static_cast<double>(pair[0]);
+            a[2 * k + 1] = static_cast<double>(pair[1]);
+        }
+    }
+}
+
+void OouraFFTProcessor::rdft(int direction, double* a, bool bitReversed) noexcept
 {
     const int n = static_cast<int>(size);
     const int nw = n >> 2;
@@ -501,7 +535,8 @@ void OouraFFTProcessor::rdft(int direction, double* a) noexcept
     {
         if (n > 4)
         {
-            bitrv2(n, ip.data() + 2, a);
+            if (!bitReversed)
+                bitrv2(n, ip.data() + 2, a);
             forwardStages()(n, a, w.data());
         }
         else if (n == 4)
@@ -536,15 +571,34 @@ void OouraFFTProcessor::forwardInterleaved(const T* in, T* out) noexcept
     if constexpr (std::is_same_v<T, double>)
     {
         // The caller's n + 2 doubles serve as the work buffer.
-        if (in != out)
+        if (in == out)
+        {
+            rdft(1, out);
+        }
+        else if (n > 4)
+        {
+            copyBitReversed(in, out);
+            rdft(1, out, true);
+        }
+        else
+        {
             std::memcpy(out, in, n * sizeof(double));
-        rdft(1, out);
+            rdft(1, out);
+        }
     }
     else
     {
         double* a = work.data();
-        widen(in, a, n);
-        rdft(1, a);
+        if (n > 4)
+        {
+            copyBitReversed(in, a);
+            rdft(1, a, true);
+        }
+        else
+        {
+            widen(in, a, n);
+            rdft(1, a);
+        }
         narrow(a, out, n);
     }
     out[n] = out[1];
@@ -557,11 +611,17 @@ void OouraFFTProcessor::forwardSplit(const T* in, T* re, T* im) noexcept
 {
     const size_t n = size;
     double* a = work.data();
-    if constexpr (std::is_same_v<T, float>)
-        widen(in, a, n);
+    if (n > 4)
+    {
+        copyBitReversed(in, a);
+        rdft(1, a, true);
+    }
     else
-        std::memcpy(a, in, n * sizeof(double));
-    rdft(1, a);
+    {
+        for (size_t j = 0; j < n; ++j)
+            a[j] = static_cast<double>(in[j]);
+        rdft(1, a);
+    }
     for (size_t k = 0; k < n / 2; ++k)
     {
         re[k] = static_cast<T>(a[2 * k]);

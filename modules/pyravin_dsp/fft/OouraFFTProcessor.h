@@ -47,12 +47,21 @@ private:
     template <typename T>
     void inverseSplit(T* out, const T* re, const T* im) noexcept;
 
-    void rdft(int direction, double* a) noexcept;
+    /** Ooura's rdft on a; a forward transform whose input is already in bit-reversed order skips the
+        reversal. */
+    void rdft(int direction, double* a, bool bitReversed = false) noexcept;
+
+    /** a receives the n input values with their complex pairs in bit-reversed order, as bitrv2 leaves
+        them: the copy and the reversal in one pass. */
+    template <typename T>
+    void copyBitReversed(const T* in, double* a) const noexcept;
 
     uint64_t size = 0;
     std::vector<int> ip;
     std::vector<double> w;
     std::vector<double> work;
+    /** For each complex position of the reversed order, the input pair that bitrv2 moves there. */
+    std::vector<int> reversedSource;
     float scale = 0;
 };
 

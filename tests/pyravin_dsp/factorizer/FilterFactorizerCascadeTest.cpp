@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -170,4 +171,53 @@ TEST(FilterFactorizerCascade, NumeratorDegreeIsItsHighestNonZeroCoefficient)
         const auto& first = *w->activeChain[0];
         EXPECT_EQ(first.analogB[1] != 0.0, c.firstSectionNumeratorSize == 2);
     }
+}
+
+// The block form runs the sections of a sample in one loop; it must give exactly what the sections' own
+// per-sample recurrences give, for cascades of mixed section kinds, across refactorizations that split and
+// merge sections, and for blocks of any length.
+TEST(FilterFactorizerCascade, BlockFormEqualsThePerSampleForm)
+{
+    std::vector<double> x(FactorizerReferenceData::input, FactorizerReferenceData::input + 384);
+    const int blockSizes[] = {1, 7, 64, 100, 212};
+
+    const auto compare = [&](auto& perSample, auto& block, auto&& change)
+    {
+        for (auto* w : {perSample.get(), block.get()})
+            w->crossfadePolicy = std::remove_reference_t<decltype(*w)>::NoCrossfade;
+        std::vector<double> expected(x.size()), actual(x.size());
+        size_t offset = 0;
+        for (int round = 0; offset < x.size(); ++round)
+        {
+            const int n = std::min<int>(blockSizes[round % 5], static_cast<int>(x.size() - offset));
+            if (round == 3 || round == 6)
+            {
+                change(*perSample, round);
+                change(*block, round);
+            }
+            for (int i = 0; i < n; ++i)
+                expected[offset + static_cast<size_t>(i)] =
+                    perSample->process(x[offset + static_cast<size_t>(i)]);
+            block->process(x.data() + offset, actual.data() + offset, n);
+            offset += static_cast<size_t>(n);
+        }
+        EXPECT_EQ(actual, expected);
+    };
+
+    // A resonance that splits into real poles and merges again, next to two first-order sections.
+    auto resonance = makeWrapper<ResonanceFilter>(44100.0f);
+    auto resonanceBlock = makeWrapper<ResonanceFilter>(44100.0f);
+    compare(resonance, resonanceBlock,
+            [](auto& w, int round) { w.setFilterParameter(0, round == 3 ? 0.05f : 0.6f); });
+
+    // Six sections of both kinds, refactorised with a scaled numerator.
+    const auto& reference = FactorizerReferenceData::cases[6];
+    ASSERT_EQ(reference.order, 10);
+    const Coefficients b(reference.analogB, reference.analogB + 11),
+        a(reference.analogA, reference.analogA + 11);
+    auto order10 = makeWrapper<AnalogFilter<10>>(44100.0f, b, a);
+    auto order10Block = makeWrapper<AnalogFilter<10>>(44100.0f, b, a);
+    EXPECT_GT(order10->activeCount, 3);
+    compare(order10, order10Block,
+            [](auto& w, int round) { w.setFilterParameter(0, round == 3 ? 0.5f : 2.0f); });
 }

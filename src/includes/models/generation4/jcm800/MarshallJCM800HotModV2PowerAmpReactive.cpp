@@ -73,11 +73,11 @@ void MarshallJCM800HotModV2PowerAmpReactive::onParameterValueChange() noexcept
     const double branch1[2] = {z.R2, z.L1};                     // R2 + s L1
     const double branch2[3] = {z.R3, z.L2, z.R3 * z.L2 * z.C1}; // R3 + s L2 + s^2 R3 L2 C1
     const double branch3[2] = {z.R4, z.L3};                     // R4 + s L3
-    double b12[4], zd[5];
+    double b12[4] = {}, zd[5] = {};
     multiply(branch1, 1, branch2, 2, b12);
     multiply(b12, 3, branch3, 1, zd);
 
-    double b23[4], b13[3], term1[5], term2[5], term3[5];
+    double b23[4] = {}, b13[3] = {}, term1[5] = {}, term2[5] = {}, term3[5] = {}; // term2 has degree 3
     multiply(branch2, 2, branch3, 1, b23);
     multiply(branch1, 1, branch3, 1, b13);
     const double r2l1[2] = {0.0, z.R2 * z.L1};
