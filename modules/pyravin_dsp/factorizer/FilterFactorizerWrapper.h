@@ -787,9 +787,10 @@ private:
     /** A chain of Count sections over a block, sample by sample through all sections. Each section
         computes the recurrence of its own process (first or second order, direct form I), but with the
         sections of one sample in one unrolled loop and their memories in registers, the processor
-        overlaps the feedback of neighbouring sections instead of waiting on one section at a time. */
+        overlaps the feedback of neighbouring sections instead of waiting on one section at a time.
+        Kept out of line: inlined side by side for every count, the loops lose their registers. */
     template <int Count>
-    void runChainOverBlock(const T* in, T* out, int n) noexcept
+    [[gnu::noinline]] void runChainOverBlock(const T* in, T* out, int n) noexcept
     {
         if constexpr (Count == 0)
         {

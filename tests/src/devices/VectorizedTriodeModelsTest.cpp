@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -28,6 +30,13 @@ const PyravinTriodePlateCurrentModelParameters plateLanes[4] = {
 const QuadraticToLinearTriodeGridCurrentModelParameters gridLanes[4] = {
     {2.152147111422227e-4, 0, 0, 5}, {1e-4, 0, 3e-5, 2}, {3e-4, 0, 0, 1}, {2e-4, 0, 1e-6, 8}};
 
+std::uint64_t bits(double value)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &value, sizeof b);
+    return b;
+}
+
 struct Voltages
 {
     Packed vg, vk, vp;
@@ -45,6 +54,55 @@ Voltages randomVoltages(std::mt19937& random)
         v.vp.set(lane, plate(random));
     }
     return v;
+}
+
+// The models take the 256-bit form where the processor has AVX; both forms give the same bits, also where a
+// lane is cut off (q <= 0), negative or NaN.
+TEST(VectorizedTriodeModels, AvxAndSse2FormsAgreeBitForBit)
+{
+#if defined(PYRAVIN_PLATE_CURRENT_AVX)
+    if (!VectorizedPyravinTriodePlateCurrent::hasAvx())
+        GTEST_SKIP() << "no AVX on this processor";
+    Packed mu, muQuadratic, perveance, offset, perveanceSlope, plateKnee;
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        mu.set(lane, plateLanes[lane].mu);
+        muQuadratic.set(lane, plateLanes[lane].muQuadratic);
+        perveance.set(lane, plateLanes[lane].perveance);
+        offset.set(lane, plateLanes[lane].offset);
+        perveanceSlope.set(lane, plateLanes[lane].perveanceSlope);
+        plateKnee.set(lane, plateLanes[lane].plateKnee);
+    }
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 2000; ++trial)
+    {
+        Voltages v = randomVoltages(random);
+        if (trial == 0)
+            v.vg.set(1, std::numeric_limits<double>::quiet_NaN());
+        Packed sse[4], avx[4];
+        VectorizedPyravinTriodePlateCurrent::evaluate<true>(mu, muQuadratic, perveance, offset,
+                                                            perveanceSlope, plateKnee, v.vg, v.vk, v.vp,
+                                                            sse[0], sse[1], sse[2], sse[3]);
+        VectorizedPyravinTriodePlateCurrent::evaluateAvx<true>(mu, muQuadratic, perveance, offset,
+                                                               perveanceSlope, plateKnee, v.vg, v.vk, v.vp,
+                                                               avx[0], avx[1], avx[2], avx[3]);
+        Packed sseLinear[4], avxLinear[4];
+        VectorizedPyravinTriodePlateCurrent::evaluate<false>(
+            mu, muQuadratic, perveance, offset, perveanceSlope, plateKnee, v.vg, v.vk, v.vp, sseLinear[0],
+            sseLinear[1], sseLinear[2], sseLinear[3]);
+        VectorizedPyravinTriodePlateCurrent::evaluateAvx<false>(
+            mu, muQuadratic, perveance, offset, perveanceSlope, plateKnee, v.vg, v.vk, v.vp, avxLinear[0],
+            avxLinear[1], avxLinear[2], avxLinear[3]);
+        for (int quantity = 0; quantity < 4; ++quantity)
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                EXPECT_EQ(bits(sse[quantity].get(lane)), bits(avx[quantity].get(lane))) << trial;
+                EXPECT_EQ(bits(sseLinear[quantity].get(lane)), bits(avxLinear[quantity].get(lane))) << trial;
+            }
+    }
+#else
+    GTEST_SKIP() << "no AVX form in this build";
+#endif
 }
 
 TEST(VectorizedTriodeModels, FullPlateModelEqualsScalarModelLaneByLane)

@@ -2,6 +2,11 @@
 
 #include "devices/simd/PackedType.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PYRAVIN_PLATE_CURRENT_AVX 1
+#endif
+
 namespace Pyravin::VectorizedPyravinTriodePlateCurrent
 {
 
@@ -46,6 +51,101 @@ inline void evaluate(const Packed& mu, const Packed& muQuadratic, const Packed& 
     byVg = (threeHalves * p * slope * s + perveanceSlope * qs) * ratio;
     byVk = -(vpk * perveanceSlope * qs + (t - ip)) * inverseD - (slope + one) * halfPowerTerm;
     byVp = (t - ip) * inverseD + halfPowerTerm;
+}
+
+#if defined(PYRAVIN_PLATE_CURRENT_AVX)
+/**
+    The same formula with each quantity's four lanes in one 256-bit AVX register, for processors that have
+    AVX (chosen at run time; the build targets plain x86-64). Every step is the same IEEE operation on the
+    same operands in the same order as above, and AVX alone never fuses a multiply and an add, so the
+    results are bit for bit those of the 128-bit form and of the scalar model.
+*/
+template <bool Quadratic>
+__attribute__((target("avx"))) inline void
+evaluateAvx(const PackedType<double, SSE2>& muP, const PackedType<double, SSE2>& muQuadraticP,
+            const PackedType<double, SSE2>& perveanceP, const PackedType<double, SSE2>& offsetP,
+            const PackedType<double, SSE2>& perveanceSlopeP, const PackedType<double, SSE2>& plateKneeP,
+            const PackedType<double, SSE2>& vgP, const PackedType<double, SSE2>& vkP,
+            const PackedType<double, SSE2>& vpP, PackedType<double, SSE2>& current,
+            PackedType<double, SSE2>& byVg, PackedType<double, SSE2>& byVk,
+            PackedType<double, SSE2>& byVp) noexcept
+{
+    // PackedType<double, SSE2> is 32-byte aligned with lanes 0 to 3 in order.
+    const __m256d mu = _mm256_load_pd(reinterpret_cast<const double*>(&muP)),
+                  perveance = _mm256_load_pd(reinterpret_cast<const double*>(&perveanceP)),
+                  offset = _mm256_load_pd(reinterpret_cast<const double*>(&offsetP));
+    const __m256d perveanceSlope = _mm256_load_pd(reinterpret_cast<const double*>(&perveanceSlopeP)),
+                  plateKnee = _mm256_load_pd(reinterpret_cast<const double*>(&plateKneeP));
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d threeHalves = _mm256_set1_pd(1.5);
+    const __m256d vk = _mm256_load_pd(reinterpret_cast<const double*>(&vkP));
+    const __m256d vgk = _mm256_sub_pd(_mm256_load_pd(reinterpret_cast<const double*>(&vgP)), vk);
+    const __m256d vpk = _mm256_sub_pd(_mm256_load_pd(reinterpret_cast<const double*>(&vpP)), vk);
+    __m256d q, slope;
+    if constexpr (Quadratic)
+    {
+        const __m256d muQuadratic = _mm256_load_pd(reinterpret_cast<const double*>(&muQuadraticP));
+        q = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(muQuadratic, vgk), mu), vgk), offset),
+            vpk);
+        slope = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(2.0), muQuadratic), vgk), mu);
+    }
+    else
+    {
+        q = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(mu, vgk), offset), vpk);
+        slope = mu;
+    }
+    const __m256d s = _mm256_sqrt_pd(_mm256_and_pd(q, _mm256_cmp_pd(q, zero, _CMP_GE_OQ)));
+    const __m256d p = _mm256_add_pd(_mm256_mul_pd(perveanceSlope, vgk), perveance);
+    const __m256d qs = _mm256_mul_pd(q, s);
+    const __m256d t = _mm256_mul_pd(qs, p);
+    const __m256d inverseD = _mm256_div_pd(one, _mm256_add_pd(plateKnee, vpk));
+    const __m256d ratio = _mm256_mul_pd(vpk, inverseD);
+    const __m256d ip = _mm256_mul_pd(ratio, t);
+    const __m256d halfPowerTerm = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(threeHalves, ratio), p), s);
+    const __m256d tMinusIp = _mm256_sub_pd(t, ip);
+    _mm256_store_pd(reinterpret_cast<double*>(&current), ip);
+    _mm256_store_pd(
+        reinterpret_cast<double*>(&byVg),
+        _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(threeHalves, p), slope), s),
+                                    _mm256_mul_pd(perveanceSlope, qs)),
+                      ratio));
+    const __m256d negated = _mm256_xor_pd(
+        _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(vpk, perveanceSlope), qs), tMinusIp), _mm256_set1_pd(-0.0));
+    _mm256_store_pd(reinterpret_cast<double*>(&byVk),
+                    _mm256_sub_pd(_mm256_mul_pd(negated, inverseD),
+                                  _mm256_mul_pd(_mm256_add_pd(slope, one), halfPowerTerm)));
+    _mm256_store_pd(reinterpret_cast<double*>(&byVp),
+                    _mm256_add_pd(_mm256_mul_pd(tMinusIp, inverseD), halfPowerTerm));
+}
+
+/** True when the processor runs AVX instructions; asked once. */
+inline bool hasAvx() noexcept
+{
+    static const bool available = __builtin_cpu_supports("avx");
+    return available;
+}
+#endif
+
+/** evaluate<Quadratic> on four lanes, in one 256-bit register per quantity where the processor allows. */
+template <bool Quadratic>
+inline void evaluateFourLanes(const PackedType<double, SSE2>& mu, const PackedType<double, SSE2>& muQuadratic,
+                              const PackedType<double, SSE2>& perveance,
+                              const PackedType<double, SSE2>& offset,
+                              const PackedType<double, SSE2>& perveanceSlope,
+                              const PackedType<double, SSE2>& plateKnee, const PackedType<double, SSE2>& vg,
+                              const PackedType<double, SSE2>& vk, const PackedType<double, SSE2>& vp,
+                              PackedType<double, SSE2>& current, PackedType<double, SSE2>& byVg,
+                              PackedType<double, SSE2>& byVk, PackedType<double, SSE2>& byVp) noexcept
+{
+#if defined(PYRAVIN_PLATE_CURRENT_AVX)
+    if (hasAvx())
+        return evaluateAvx<Quadratic>(mu, muQuadratic, perveance, offset, perveanceSlope, plateKnee, vg, vk,
+                                      vp, current, byVg, byVk, byVp);
+#endif
+    evaluate<Quadratic>(mu, muQuadratic, perveance, offset, perveanceSlope, plateKnee, vg, vk, vp, current,
+                        byVg, byVk, byVp);
 }
 
 } // namespace Pyravin::VectorizedPyravinTriodePlateCurrent

@@ -4,6 +4,8 @@
 #include "devices/triodes/VectorizedPyravinTriodePlateCurrent.h"
 #include "devices/triodes/VectorizedTriodePlateCurrentModel.h"
 
+#include <type_traits>
+
 namespace Pyravin
 {
 
@@ -39,9 +41,14 @@ public:
                                              Packed& current, Packed& byVg, Packed& byVk,
                                              Packed& byVp) const noexcept override
     {
-        VectorizedPyravinTriodePlateCurrent::evaluate<true>(mu, muQuadratic, perveance, offset,
-                                                            perveanceSlope, plateKnee, vg, vk, vp, current,
-                                                            byVg, byVk, byVp);
+        if constexpr (std::is_same_v<Packed, PackedType<double, SSE2>>)
+            VectorizedPyravinTriodePlateCurrent::evaluateFourLanes<true>(mu, muQuadratic, perveance, offset,
+                                                                         perveanceSlope, plateKnee, vg, vk,
+                                                                         vp, current, byVg, byVk, byVp);
+        else
+            VectorizedPyravinTriodePlateCurrent::evaluate<true>(mu, muQuadratic, perveance, offset,
+                                                                perveanceSlope, plateKnee, vg, vk, vp,
+                                                                current, byVg, byVk, byVp);
     }
 
 private:

@@ -3,6 +3,8 @@
 #include "devices/triodes/VectorizedPyravinTriodePlateCurrent.h"
 #include "devices/triodes/VectorizedTriodePlateCurrentModel.h"
 
+#include <type_traits>
+
 namespace Pyravin
 {
 
@@ -47,9 +49,14 @@ public:
                                              Packed& current, Packed& byVg, Packed& byVk,
                                              Packed& byVp) const noexcept override
     {
-        VectorizedPyravinTriodePlateCurrent::evaluate<false>(mu, muQuadratic, perveance, offset,
-                                                             perveanceSlope, plateKnee, vg, vk, vp, current,
-                                                             byVg, byVk, byVp);
+        if constexpr (std::is_same_v<Packed, PackedType<double, SSE2>>)
+            VectorizedPyravinTriodePlateCurrent::evaluateFourLanes<false>(mu, muQuadratic, perveance, offset,
+                                                                          perveanceSlope, plateKnee, vg, vk,
+                                                                          vp, current, byVg, byVk, byVp);
+        else
+            VectorizedPyravinTriodePlateCurrent::evaluate<false>(mu, muQuadratic, perveance, offset,
+                                                                 perveanceSlope, plateKnee, vg, vk, vp,
+                                                                 current, byVg, byVk, byVp);
     }
 
 private:
