@@ -1,4 +1,5 @@
 #include "pyravin_dsp/oversampling/PolyphaseOversampler.h"
+#include "AllocationCounter.h"
 #include "dsp/PythonReference.h"
 
 #include <gtest/gtest.h>
@@ -336,4 +337,19 @@ TEST(PolyphaseOversamplerTest, CoefficientCountFromAttenuation)
     prototypes.insertLast({0.05, 0.0, 0});
     Oversampler oversampler(prototypes);
     EXPECT_GE(oversampler.getUpsampler(0).getCount(), 1);
+}
+
+TEST(PolyphaseOversamplerTest, ProcessingAllocatesNothing)
+{
+    Oversampler oversampler(applicationPrototypes());
+    oversampler.prepare(256);
+    std::vector<double> inL(600, 0.5), inR(600, -0.5), outL(600), outR(600);
+    const PyravinTest::AllocationCounter counter;
+    for (const int factor : {8, 4, 2, 1})
+    {
+        oversampler.setOversamplingFactor(factor);
+        oversampler.processMono(inL.data(), outL.data(), 256, Identity{});
+        oversampler.processStereo(inL.data(), inR.data(), outL.data(), outR.data(), 600, Identity{});
+    }
+    EXPECT_EQ(counter.count(), 0);
 }
