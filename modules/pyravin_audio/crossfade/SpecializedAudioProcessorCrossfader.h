@@ -42,18 +42,7 @@ public:
           instances{first, second}, ramp(fadeMillis, first->getSampleRate(), curve)
     {
         exchanges.reserve(16);
-        this->setMasterProcessingMode(first->getMasterProcessingMode(), true);
-        this->setProcessingMode(first->getProcessingMode());
-        this->setRoutingMode(first->getRoutingMode());
-        for (int i = 0; i < first->getNumParameters(); ++i)
-            this->registerParameter(i, first->getParameterName(i), first->getParameterDefaultValue(i),
-                                    first->getParameterRange(i));
-        for (ParametricComponent::MetadataMap::Iterator it(first->getMetadata()); it.hasNext();)
-        {
-            const auto& entry = it.next();
-            this->registerMetadata(entry.key, entry.value.value);
-        }
-        this->reloadProgram();
+        this->mirror(*first);
     }
 
     ~SpecializedAudioProcessorCrossfader() override

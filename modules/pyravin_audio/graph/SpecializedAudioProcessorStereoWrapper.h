@@ -28,18 +28,7 @@ public:
         : Instance(left->getName(), left->getNumParameters(), 2, 2, left->getSampleRate()),
           leftInstance(left), rightInstance(right), monoInputEnabled(monoInput)
     {
-        this->setMasterProcessingMode(left->getMasterProcessingMode(), true);
-        this->setProcessingMode(left->getProcessingMode());
-        this->setRoutingMode(left->getRoutingMode());
-        for (int i = 0; i < left->getNumParameters(); ++i)
-            this->registerParameter(i, left->getParameterName(i), left->getParameterDefaultValue(i),
-                                    left->getParameterRange(i));
-        for (ParametricComponent::MetadataMap::Iterator it(left->getMetadata()); it.hasNext();)
-        {
-            const auto& entry = it.next();
-            this->registerMetadata(entry.key, entry.value.value);
-        }
-        this->reloadProgram();
+        this->mirror(*left);
     }
 
     ~SpecializedAudioProcessorStereoWrapper() override
@@ -60,23 +49,7 @@ public:
     {
         if ((mode == RoutingMode::MonoToDualMono || mode == RoutingMode::MonoToStereo) && !monoInputEnabled)
             return false;
-        const int inputs = this->getNumInputChannels();
-        const int outputs = this->getNumOutputChannels();
-        if (inputs <= 0 || outputs <= 0)
-            return false;
-        switch (mode)
-        {
-        case RoutingMode::Mono:
-            return true;
-        case RoutingMode::MonoToDualMono:
-        case RoutingMode::MonoToStereo:
-            return outputs > 1;
-        case RoutingMode::Stereo:
-        case RoutingMode::StereoToDualMono:
-            return inputs > 1 && outputs > 1;
-        default:
-            return false;
-        }
+        return AudioProcessor::isRoutingModeSupported(mode);
     }
 
     Instance& getLeftInstance() noexcept { return *leftInstance; }

@@ -25,6 +25,25 @@ public:
     }
 
     ~ProgrammableSpecializedAudioProcessor() override = default;
+
+protected:
+    /** For a processor made of instances of another one: takes the instance's modes, registers its
+        parameters and metadata as its own and loads them as the current program. */
+    void mirror(const ProgrammableSpecializedAudioProcessor& instance)
+    {
+        this->setMasterProcessingMode(instance.getMasterProcessingMode(), true);
+        this->setProcessingMode(instance.getProcessingMode());
+        this->setRoutingMode(instance.getRoutingMode());
+        for (int i = 0; i < instance.getNumParameters(); ++i)
+            this->registerParameter(i, instance.getParameterName(i), instance.getParameterDefaultValue(i),
+                                    instance.getParameterRange(i));
+        for (ParametricComponent::MetadataMap::Iterator it(instance.getMetadata()); it.hasNext();)
+        {
+            const auto& entry = it.next();
+            this->registerMetadata(entry.key, entry.value.value);
+        }
+        this->reloadProgram();
+    }
 };
 
 } // namespace Pyravin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pyravin_core/containers/ObjectAllocator.h"
+#include "pyravin_core/containers/OwnedPointerRemovals.h"
 #include "pyravin_core/containers/PointersArray.h"
 #include "pyravin_core/containers/Uncopyable.h"
 
@@ -23,16 +24,7 @@ public:
     ~OwnedPointersArray() override { destroyDataContent(); }
 
     /** Deletes every held object and empties its slot; the count is unchanged. */
-    void destroyDataContent()
-    {
-        T** const d = this->storage.data;
-        for (int i = 0; i < this->count; ++i)
-            if (T* const object = d[i])
-            {
-                d[i] = nullptr;
-                A::release(object);
-            }
-    }
+    void destroyDataContent() { OwnedPointerRemovals::releaseSlots<A>(this->storage.data, 0, this->count); }
 
     /** Stores object in the slot and deletes the object it replaces; false when the slot already holds it. */
     bool set(int index, T* const& object) override
@@ -69,30 +61,10 @@ public:
     }
 
     /** Removes and deletes the first occurrence of each pointer of other. */
-    void removeAll(const Array<T*>& other) override
-    {
-        if (other.count == 0 || this->count == 0)
-            return;
-        for (int k = 0; k < other.count; ++k)
-        {
-            const int index = this->indexOfElement(other.storage.data[k]);
-            if (index >= 0)
-                this->remove(index);
-        }
-    }
+    void removeAll(const Array<T*>& other) override { OwnedPointerRemovals::removeAll(*this, other); }
 
     /** Removes and deletes every element whose pointer is not in other. */
-    void retainAll(const Array<T*>& other) override
-    {
-        int i = 0;
-        while (i < this->count)
-        {
-            if (other.indexOfElement(this->storage.data[i]) < 0)
-                this->remove(i);
-            else
-                ++i;
-        }
-    }
+    void retainAll(const Array<T*>& other) override { OwnedPointerRemovals::retainAll(*this, other); }
 
     /** Appends the pointers of other one by one through add and owns their objects. Adding this array to
        itself would hold every object twice; it is refused (false, nothing changes) unless the array is empty.

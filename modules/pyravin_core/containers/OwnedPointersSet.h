@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pyravin_core/containers/ObjectAllocator.h"
+#include "pyravin_core/containers/OwnedPointerRemovals.h"
 #include "pyravin_core/containers/PointersSet.h"
 #include "pyravin_core/containers/Uncopyable.h"
 
@@ -64,41 +65,15 @@ public:
     }
 
     /** Removes and deletes the first occurrence of each pointer of other. */
-    void removeAll(const Array<T*>& other) override
-    {
-        if (other.count == 0 || this->count == 0)
-            return;
-        for (int k = 0; k < other.count; ++k)
-        {
-            const int index = this->indexOfElement(other.storage.data[k]);
-            if (index >= 0)
-                this->remove(index);
-        }
-    }
+    void removeAll(const Array<T*>& other) override { OwnedPointerRemovals::removeAll(*this, other); }
 
     /** Removes and deletes every element whose pointer is not in other. */
-    void retainAll(const Array<T*>& other) override
-    {
-        int i = 0;
-        while (i < this->count)
-        {
-            if (other.indexOfElement(this->storage.data[i]) < 0)
-                this->remove(i);
-            else
-                ++i;
-        }
-    }
+    void retainAll(const Array<T*>& other) override { OwnedPointerRemovals::retainAll(*this, other); }
 
 private:
     void releaseRange(int first, int end)
     {
-        T** const d = this->storage.data;
-        for (int i = first; i < end; ++i)
-            if (T* const object = d[i])
-            {
-                d[i] = nullptr;
-                A::release(object);
-            }
+        OwnedPointerRemovals::releaseSlots<A>(this->storage.data, first, end);
     }
 };
 

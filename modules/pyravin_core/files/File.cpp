@@ -376,14 +376,23 @@ FileIterator File::iterator() const
     return FileIterator(*this);
 }
 
+namespace
+{
+/** Creates the folder a file goes in, with its own parents; fails for a root, which has none. */
+Result createParentDirectoryOf(const File& file)
+{
+    const File parent = file.getParentDirectory();
+    if (parent == file)
+        return Result(false, "Cannot create parent directory", 0);
+    return parent.createDirectory();
+}
+} // namespace
+
 Result File::create() const
 {
     if (exists())
         return Result(true, "File already exists", 0);
-    const File parent = getParentDirectory();
-    if (parent == *this)
-        return Result(false, "Cannot create parent directory", 0);
-    const Result r = parent.createDirectory();
+    const Result r = createParentDirectoryOf(*this);
     if (!r.success)
         return r;
     FileOutputStream stream(*this, 8);
@@ -395,10 +404,7 @@ Result File::createDirectory() const
 {
     if (existsAsDirectory())
         return Result(true, "Directory already exists", 0);
-    const File parent = getParentDirectory();
-    if (parent == *this)
-        return Result(false, "Cannot create parent directory", 0);
-    const Result r = parent.createDirectory();
+    const Result r = createParentDirectoryOf(*this);
     if (!r.success)
         return r;
     return createDirectory(String(withoutTrailingSlashes(bytesOf(fullPath))));

@@ -24,6 +24,20 @@ inline bool isDigit(char c) noexcept
     return c >= '0' && c <= '9';
 }
 
+/** Index of the first character after the leading blanks and an optional sign; negative tells the sign. */
+size_t skipBlanksAndSign(const char* text, size_t n, bool& negative) noexcept
+{
+    size_t i = 0;
+    while (i < n && isBlank(text[i]))
+        ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+    {
+        negative = text[i] == '-';
+        ++i;
+    }
+    return i;
+}
+
 /** strtod in the C locale, for the rare texts from_chars reports as out of range. */
 double strtodClassic(const char* text) noexcept
 {
@@ -35,18 +49,10 @@ double strtodClassic(const char* text) noexcept
 size_t extractDouble(const char* text, size_t n, double& value) noexcept
 {
     value = 0.0;
-    size_t i = 0;
-    while (i < n && isBlank(text[i]))
-        ++i;
-
     // Accepted characters, as the classic-locale reader collects them: sign, digits, one decimal point
     // before the exponent, and one exponent mark after at least one digit, with its own optional sign.
     bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-    {
-        negative = text[i] == '-';
-        ++i;
-    }
+    size_t i = skipBlanksAndSign(text, n, negative);
     const size_t mantissaStart = i;
     bool foundDigit = false, foundPoint = false, foundExponent = false;
     size_t exponentAt = 0;
@@ -112,15 +118,8 @@ size_t extractDouble(const char* text, size_t n, double& value) noexcept
 size_t extractInt(const char* text, size_t n, int& value) noexcept
 {
     value = 0;
-    size_t i = 0;
-    while (i < n && isBlank(text[i]))
-        ++i;
     bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-    {
-        negative = text[i] == '-';
-        ++i;
-    }
+    size_t i = skipBlanksAndSign(text, n, negative);
     const size_t digitsStart = i;
     int64_t magnitude = 0;
     constexpr int64_t limit = int64_t(std::numeric_limits<int>::max()) + 1;

@@ -1,6 +1,7 @@
 #include "pyravin_components/midi/MidiLearnHandler.h"
 
 #include "BankFixtures.h"
+#include "MidiFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,10 @@
 
 using namespace Pyravin;
 using namespace BankFixtures;
+using namespace MidiFixtures;
 
 namespace
 {
-constexpr int32_t cc = MidiMessageType::ControlChange;
-constexpr int32_t pc = MidiMessageType::ProgramChange;
 
 File fileAt(const std::string& path)
 {

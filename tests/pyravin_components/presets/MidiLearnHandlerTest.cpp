@@ -1,6 +1,8 @@
 #include "pyravin_components/midi/MidiLearnHandler.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
+#include "MidiFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,21 +10,10 @@
 #include <vector>
 
 using namespace Pyravin;
+using namespace MidiFixtures;
 
 namespace
 {
-
-using Special = MidiBinding::SpecialParameterId;
-constexpr int32_t cc = MidiMessageType::ControlChange;
-constexpr int32_t pc = MidiMessageType::ProgramChange;
-
-Array<String> applicationParameterNames()
-{
-    Array<String> names;
-    for (const char* name : {"Input Level", "AMP P12", "AMP P13", "Output Level"})
-        names.add(String(name));
-    return names;
-}
 
 /** Counts the writes of the global bindings and the save requests of completions. */
 class TestHandler : public MidiLearnHandler

@@ -117,4 +117,26 @@ bool slotIsZero(const T* slot)
     return std::memcmp(static_cast<const void*>(slot), zero, sizeof(T)) == 0;
 }
 
+/** The keys of a map's bucket chain, head first. */
+template <typename Map>
+std::vector<int> chainOf(const Map& map, int bucket)
+{
+    std::vector<int> chain;
+    for (auto* e = map.getBuckets()[bucket]; e != nullptr; e = e->next)
+        chain.push_back(e->key);
+    return chain;
+}
+
+/** The chain a bucket holds after a resize relinked the entries, visited in visitOrder, to the heads of their
+    new chains: its keys in the reverse of that order. */
+template <typename Map>
+std::vector<int> relinkedChain(const Map& map, const std::vector<int>& visitOrder, int bucket)
+{
+    std::vector<int> chain;
+    for (int key : visitOrder)
+        if (map.bucketIndexOf(key) == bucket)
+            chain.insert(chain.begin(), key);
+    return chain;
+}
+
 } // namespace Pyravin::Testing

@@ -9,8 +9,10 @@
 #include <vector>
 
 using Pyravin::HashMap;
+using Pyravin::Testing::chainOf;
 using Pyravin::Testing::HashedKey;
 using Pyravin::Testing::Probe;
+using Pyravin::Testing::relinkedChain;
 using Pyravin::Testing::Text;
 
 namespace
@@ -141,16 +143,7 @@ TEST(HashMap, TableDoublesWhenAnInsertionFindsTheThresholdReached)
     // Relinked in bucket order to the heads of their new chains: each new chain is the reverse of visit
     // order.
     for (int b = 0; b < 32; ++b)
-    {
-        std::vector<int> expectedChain;
-        for (int key : map.visitOrderBeforeResize)
-            if (map.bucketIndexOf(key) == b)
-                expectedChain.insert(expectedChain.begin(), key);
-        std::vector<int> chain;
-        for (auto* e = map.getBuckets()[b]; e != nullptr; e = e->next)
-            chain.push_back(e->key);
-        EXPECT_EQ(chain, expectedChain) << "bucket " << b;
-    }
+        EXPECT_EQ(chainOf(map, b), relinkedChain(map, map.visitOrderBeforeResize, b)) << "bucket " << b;
 
     for (int key = 13; key < 25; ++key)
         map.put(key * 7, key);

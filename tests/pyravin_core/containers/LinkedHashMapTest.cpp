@@ -8,6 +8,8 @@
 #include <vector>
 
 using Pyravin::LinkedHashMap;
+using Pyravin::Testing::chainOf;
+using Pyravin::Testing::relinkedChain;
 using Pyravin::Testing::Text;
 
 namespace
@@ -78,16 +80,7 @@ TEST(LinkedHashMap, GrowthKeepsTheOrderInBothModes)
         // Within a new bucket the entries stand in the reverse of their list positions.
         const std::vector<int> listed = orderOf(map);
         for (int b = 0; b < 32; ++b)
-        {
-            std::vector<int> expectedChain;
-            for (int key : listed)
-                if (map.bucketIndexOf(key) == b)
-                    expectedChain.insert(expectedChain.begin(), key);
-            std::vector<int> chain;
-            for (auto* e = map.getBuckets()[b]; e != nullptr; e = e->next)
-                chain.push_back(e->key);
-            EXPECT_EQ(chain, expectedChain) << "bucket " << b;
-        }
+            EXPECT_EQ(chainOf(map, b), relinkedChain(map, listed, b)) << "bucket " << b;
         EXPECT_EQ(map.get(35), 7);
     }
 }

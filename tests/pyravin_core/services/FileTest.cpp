@@ -2,6 +2,7 @@
 #include "pyravin_core/containers/Array.h"
 #include "pyravin_core/files/FileIterator.h"
 
+#include "FileContents.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +24,6 @@ std::string cwd()
 {
     char buffer[4096];
     return getcwd(buffer, sizeof(buffer)) != nullptr ? buffer : "";
-}
-
-void writeFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
 }
 
 /** Every location variable cleared, and the home folder moved into a temporary folder. */

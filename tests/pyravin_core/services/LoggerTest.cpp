@@ -4,6 +4,7 @@
 #include "pyravin_core/streams/MemoryOutputStream.h"
 #include "pyravin_core/threads/Thread.h"
 
+#include "FileContents.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,6 @@ using namespace Pyravin;
 
 namespace
 {
-std::string bytesOf(const HeapBlock<unsigned char>& block)
-{
-    return block.size > 0
-               ? std::string(reinterpret_cast<const char*>(block.data), static_cast<std::size_t>(block.size))
-               : std::string();
-}
-
 /** Counts flushes, to show which lines reach the stream and how. */
 class RecordingStream : public MemoryOutputStream
 {

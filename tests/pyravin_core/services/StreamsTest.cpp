@@ -3,6 +3,7 @@
 #include "pyravin_core/streams/FileOutputStream.h"
 #include "pyravin_core/streams/MemoryOutputStream.h"
 
+#include "FileContents.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,37 +21,6 @@
 #include <vector>
 
 using namespace Pyravin;
-
-namespace
-{
-std::string bytesOf(const HeapBlock<unsigned char>& block)
-{
-    return block.size > 0
-               ? std::string(reinterpret_cast<const char*>(block.data), static_cast<std::size_t>(block.size))
-               : std::string();
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-int countEntries(const std::string& folder)
-{
-    int n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder))
-        ++n;
-    return n;
-}
-} // namespace
 
 TEST(Streams, TextWriteTurnsBareLineFeedsIntoCrLf)
 {

@@ -2,6 +2,7 @@
 #include "pyravin_core/files/File.h"
 #include "pyravin_core/streams/MemoryOutputStream.h"
 
+#include "FileContents.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,6 @@ using namespace Pyravin;
 
 namespace
 {
-std::string bytesOf(const HeapBlock<unsigned char>& block)
-{
-    return block.size > 0
-               ? std::string(reinterpret_cast<const char*>(block.data), static_cast<std::size_t>(block.size))
-               : std::string();
-}
-
 std::string repeat(const std::string& s, int n)
 {
     std::string r;
