@@ -1,15 +1,12 @@
 #pragma once
 
 #include "pyravin_audio/crossfade/CrossfadeRamp.h"
-#include "pyravin_audio/crossfade/ParameterChangeExchange.h"
-#include "pyravin_core/memory/AlignedVector.h"
+#include "pyravin_audio/crossfade/FadeBuffers.h"
+#include "pyravin_audio/crossfade/ParameterChangeExchangeSet.h"
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
-#include <memory>
 #include <utility>
-#include <vector>
 
 namespace Pyravin
 {
@@ -33,7 +30,6 @@ public:
     ProcessorCrossfader(Processor* first, Processor* second, float fadeMillis, ScaleType curve)
         : components{first, second}, ramp(fadeMillis, first->getSampleRate(), curve)
     {
-        exchanges.reserve(16);
     }
 
     ProcessorCrossfader(const ProcessorCrossfader&) = delete;
@@ -46,18 +42,12 @@ public:
     }
 
     /** Configuration, before processing starts. */
-    void addCrossfadedParameter(int kind)
-    {
-        for (const auto& exchange : exchanges)
-            if (exchange->getIndex() == kind)
-                return;
-        exchanges.push_back(std::make_unique<ParameterChangeExchange>(kind));
-    }
+    void addCrossfadedParameter(int kind) { exchanges.add(kind); }
 
     /** Any thread: crossfaded kinds are handed to the audio thread, others are set on both at once. */
     void setParameter(int kind, float value)
     {
-        if (ParameterChangeExchange* exchange = findExchange(kind))
+        if (ParameterChangeExchange* exchange = exchanges.find(kind))
         {
             exchange->publish(value);
             return;
@@ -76,21 +66,7 @@ public:
     }
 
     /** Configuration: grows the fade buffers to the next power of two of the block size. */
-    void setBlockSize(int numSamples)
-    {
-        if (numSamples < 1)
-            return;
-        const int size = static_cast<int>(std::bit_ceil(static_cast<unsigned>(numSamples)));
-        if (size > fadeBufferCapacity)
-        {
-            for (auto& buffer : fadeBuffers)
-            {
-                buffer = Vector<T>();
-                buffer.resize(size);
-            }
-            fadeBufferCapacity = size;
-        }
-    }
+    void setBlockSize(int numSamples) { fadeBuffers.grow(numSamples); }
 
     void resetMemory()
     {
@@ -106,10 +82,10 @@ public:
                         [&](int offset, int n, bool fading)
                         {
                             if (fading)
-                                standby().process(in + offset, fadeBuffers[0].getData(), n);
+                                standby().process(in + offset, fadeBuffers.get(0), n);
                             active().process(in + offset, out + offset, n);
                             if (fading)
-                                ramp.mix(out + offset, fadeBuffers[0].getData(), n);
+                                ramp.mix(out + offset, fadeBuffers.get(0), n);
                         });
     }
 
@@ -120,8 +96,7 @@ public:
                         [&](int offset, int n, bool fading)
                         {
                             if (fading)
-                                standby().process(in + offset, fadeBuffers[0].getData(),
-                                                  fadeBuffers[1].getData(), n);
+                                standby().process(in + offset, fadeBuffers.get(0), fadeBuffers.get(1), n);
                             active().process(in + offset, outLeft + offset, outRight + offset, n);
                             if (fading)
                                 mixBoth(outLeft + offset, outRight + offset, n);
@@ -135,8 +110,8 @@ public:
                         [&](int offset, int n, bool fading)
                         {
                             if (fading)
-                                standby().process(inLeft + offset, inRight + offset, fadeBuffers[0].getData(),
-                                                  fadeBuffers[1].getData(), n);
+                                standby().process(inLeft + offset, inRight + offset, fadeBuffers.get(0),
+                                                  fadeBuffers.get(1), n);
                             active().process(inLeft + offset, inRight + offset, outLeft + offset,
                                              outRight + offset, n);
                             if (fading)
@@ -187,7 +162,7 @@ public:
     bool isFading() const noexcept { return fading; }
     int getFadeLength() const noexcept { return ramp.getLength(); }
     int getFadePosition() const noexcept { return ramp.getPosition(); }
-    int getFadeBufferCapacity() const noexcept { return fadeBufferCapacity; }
+    int getFadeBufferCapacity() const noexcept { return fadeBuffers.getCapacity(); }
     Processor& getActive() noexcept { return active(); }
     Processor& getStandby() noexcept { return standby(); }
 
@@ -198,18 +173,10 @@ private:
         return *components[1 - activeIndex.load(std::memory_order_acquire)];
     }
 
-    ParameterChangeExchange* findExchange(int kind) const noexcept
-    {
-        for (const auto& exchange : exchanges)
-            if (exchange->getIndex() == kind)
-                return exchange.get();
-        return nullptr;
-    }
-
     void mixBoth(T* outLeft, T* outRight, int n) noexcept
     {
-        ramp.mix(outLeft, fadeBuffers[0].getData(), n);
-        ramp.mix(outRight, fadeBuffers[1].getData(), n);
+        ramp.mix(outLeft, fadeBuffers.get(0), n);
+        ramp.mix(outRight, fadeBuffers.get(1), n);
     }
 
     // A block longer than the fade buffers is faded in pieces that fit them; without fade buffers a
@@ -218,12 +185,13 @@ private:
     void processInChunks(int numSamples, Render&& render) noexcept
     {
         updateCrossfadingStateBeforeProcessing();
-        if (fading && fadeBufferCapacity == 0)
+        if (fading && fadeBuffers.getCapacity() == 0)
             ramp.advance(ramp.getLength() - ramp.getPosition());
         int offset = 0;
         do
         {
-            const int n = fading ? std::min(numSamples - offset, fadeBufferCapacity) : numSamples - offset;
+            const int n =
+                fading ? std::min(numSamples - offset, fadeBuffers.getCapacity()) : numSamples - offset;
             const bool fadingNow = fading && n > 0;
             render(offset, n, fadingNow);
             offset += n;
@@ -239,11 +207,10 @@ private:
     // a value on both components always reaches both.
     Processor* const components[2];
     std::atomic<int> activeIndex{0};
-    std::vector<std::unique_ptr<ParameterChangeExchange>> exchanges;
+    ParameterChangeExchangeSet exchanges;
     bool fading = false;
     CrossfadeRamp<T> ramp;
-    Vector<T> fadeBuffers[2];
-    int fadeBufferCapacity = 0;
+    FadeBuffers<T> fadeBuffers;
 };
 
 } // namespace Pyravin

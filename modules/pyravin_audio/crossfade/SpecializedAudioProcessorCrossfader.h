@@ -1,15 +1,12 @@
 #pragma once
 
 #include "pyravin_audio/crossfade/CrossfadeRamp.h"
-#include "pyravin_audio/crossfade/ParameterChangeExchange.h"
+#include "pyravin_audio/crossfade/FadeBuffers.h"
+#include "pyravin_audio/crossfade/ParameterChangeExchangeSet.h"
 #include "pyravin_audio/processors/ProgrammableSpecializedAudioProcessor.h"
-#include "pyravin_core/memory/AlignedVector.h"
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
-#include <memory>
-#include <vector>
 
 namespace Pyravin
 {
@@ -41,7 +38,6 @@ public:
                    first->getNumOutputChannels(), first->getSampleRate()),
           instances{first, second}, ramp(fadeMillis, first->getSampleRate(), curve)
     {
-        exchanges.reserve(16);
         this->mirror(*first);
     }
 
@@ -52,11 +48,7 @@ public:
     }
 
     /** Configuration, before processing starts: changes of this parameter are crossfaded from now on. */
-    void addCrossfadedParameter(int index)
-    {
-        if (findExchange(index) == nullptr)
-            exchanges.push_back(std::make_unique<ParameterChangeExchange>(index));
-    }
+    void addCrossfadedParameter(int index) { exchanges.add(index); }
 
     bool isRoutingModeSupported(RoutingMode::Value mode) const override
     {
@@ -66,7 +58,7 @@ public:
     bool isFading() const noexcept { return fading; }
     int getFadeLength() const noexcept { return ramp.getLength(); }
     int getFadePosition() const noexcept { return ramp.getPosition(); }
-    int getFadeBufferCapacity() const noexcept { return fadeBufferCapacity; }
+    int getFadeBufferCapacity() const noexcept { return fadeBuffers.getCapacity(); }
     Instance& getActiveInstance() noexcept { return active(); }
     Instance& getStandbyInstance() noexcept { return standby(); }
 
@@ -76,7 +68,7 @@ protected:
     /** Runs after the crossfader stored the value: crossfaded values wait for the audio thread. */
     void onParameterValueChange(int index, float value) override
     {
-        if (ParameterChangeExchange* exchange = findExchange(index))
+        if (ParameterChangeExchange* exchange = exchanges.find(index))
         {
             exchange->publish(value);
             return;
@@ -134,18 +126,7 @@ protected:
     {
         active().setBlockSize(size);
         standby().setBlockSize(size);
-        if (size < 1)
-            return;
-        const int capacity = static_cast<int>(std::bit_ceil(static_cast<unsigned>(size)));
-        if (capacity > fadeBufferCapacity)
-        {
-            for (auto& buffer : fadeBuffers)
-            {
-                buffer = Vector<T>();
-                buffer.resize(capacity);
-            }
-            fadeBufferCapacity = capacity;
-        }
+        fadeBuffers.grow(size);
     }
 
     void onMemoryReset() override
@@ -227,14 +208,6 @@ private:
     Instance& active() const noexcept { return *instances[activeIndex.load(std::memory_order_acquire)]; }
     Instance& standby() const noexcept { return *instances[1 - activeIndex.load(std::memory_order_acquire)]; }
 
-    ParameterChangeExchange* findExchange(int index) const noexcept
-    {
-        for (const auto& exchange : exchanges)
-            if (exchange->getIndex() == index)
-                return exchange.get();
-        return nullptr;
-    }
-
     /** Start of a block without a fade: takes the newest values and starts one fade if any differs. */
     void pickUpChanges() noexcept
     {
@@ -276,20 +249,21 @@ private:
                 RenderInstance&& renderInstance) noexcept
     {
         pickUpChanges();
-        if (fading && fadeBufferCapacity == 0)
+        if (fading && fadeBuffers.getCapacity() == 0)
             ramp.advance(ramp.getLength() - ramp.getPosition());
         T* outputs[2] = {outLeft, outRight};
         int offset = 0;
         do
         {
-            const int n = fading ? std::min(numSamples - offset, fadeBufferCapacity) : numSamples - offset;
+            const int n =
+                fading ? std::min(numSamples - offset, fadeBuffers.getCapacity()) : numSamples - offset;
             if (fading && n > 0)
-                renderInstance(standby(), offset, fadeBuffers[0].getData(), fadeBuffers[1].getData(), n);
+                renderInstance(standby(), offset, fadeBuffers.get(0), fadeBuffers.get(1), n);
             renderInstance(active(), offset, outLeft + offset, outRight + offset, n);
             if (fading)
             {
                 for (int channel = 0; channel < numOutputs && n > 0; ++channel)
-                    ramp.mix(outputs[channel] + offset, fadeBuffers[channel].getData(), n);
+                    ramp.mix(outputs[channel] + offset, fadeBuffers.get(channel), n);
                 ramp.advance(n);
                 if (ramp.isComplete())
                     finishFade();
@@ -302,11 +276,10 @@ private:
     // value on both instances always reaches both.
     Instance* const instances[2];
     std::atomic<int> activeIndex{0};
-    std::vector<std::unique_ptr<ParameterChangeExchange>> exchanges;
+    ParameterChangeExchangeSet exchanges;
     bool fading = false;
     CrossfadeRamp<T> ramp;
-    Vector<T> fadeBuffers[2];
-    int fadeBufferCapacity = 0;
+    FadeBuffers<T> fadeBuffers;
 };
 
 } // namespace Pyravin

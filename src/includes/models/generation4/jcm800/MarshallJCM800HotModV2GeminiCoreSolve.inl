@@ -15,18 +15,16 @@ bool solveSample(Core& core, const Models& models) noexcept
 {
 
     const V one = broadcast(1.0);
-    const V twoFs = broadcast(2.0 * static_cast<double>(core.sampleRate));
+    const Core::SampleConstants& k = core.getSampleConstants();
 
-    // The stored components.
-    const V vb1 = load(core.vb1), vb2 = load(core.vb2), gp1 = load(core.gp1), cp1 = load(core.cp1), cgp1 = load(core.cgp1), gc1 = load(core.gc1);
-    const V cc1 = load(core.cc1), gk1 = load(core.gk1), ck1 = load(core.ck1), gs1 = load(core.gs1), cs1 = load(core.cs1), gs2 = load(core.gs2);
-    const V cs2 = load(core.cs2), gst2 = load(core.gst2), gsh = load(core.gsh), gg2 = load(core.gg2), cgp2 = load(core.cgp2), gp2 = load(core.gp2);
-    const V cp2 = load(core.cp2), cc2 = load(core.cc2), gk2 = load(core.gk2), ck2 = load(core.ck2), glk2 = load(core.glk2), gl2 = load(core.gl2);
-
-    // Companion conductances of the capacitors.
-    const V Gcp1 = cp1 * twoFs, Gcgp1 = cgp1 * twoFs, Gcc1 = cc1 * twoFs, Gck1 = ck1 * twoFs;
-    const V Gcs1 = cs1 * twoFs, Gcs2 = cs2 * twoFs, Gcgp2 = cgp2 * twoFs, Gcp2 = cp2 * twoFs;
-    const V Gcc2 = cc2 * twoFs, Gck2 = ck2 * twoFs;
+    // The stored conductances the iterations use, and the constants that follow from the components and
+    // the rate alone.
+    const V gp1 = load(core.gp1), gc1 = load(core.gc1), gk1 = load(core.gk1), gs1 = load(core.gs1);
+    const V gs2 = load(core.gs2), gst2 = load(core.gst2), gsh = load(core.gsh), gg2 = load(core.gg2);
+    const V gp2 = load(core.gp2), gk2 = load(core.gk2);
+    const V Gcp1 = load(k.Gcp1), Gcgp1 = load(k.Gcgp1), Gcc1 = load(k.Gcc1), Gck1 = load(k.Gck1);
+    const V Gcs1 = load(k.Gcs1), Gcs2 = load(k.Gcs2), Gcgp2 = load(k.Gcgp2), Gcp2 = load(k.Gcp2);
+    const V Gcc2 = load(k.Gcc2), Gck2 = load(k.Gck2);
 
     // Accepted voltages of the last sample.
     const V pvp1 = load(core.nodes[Core::vp1Node].previous), pvk1 = load(core.nodes[Core::vk1Node].previous),
@@ -56,29 +54,19 @@ bool solveSample(Core& core, const Models& models) noexcept
 
     // Eliminated nodes, linear in the solved ones: vn1 = a vo1 + b vn2 + cn, vlk2 = lambda vk2 + cl,
     // vo2 = rho vp2 + co.
-    const V gcs1 = gs1 + Gcs1, gcs2 = gs2 + Gcs2;
-    const V inverseD = one / (gcs1 + gcs2);
-    const V a = gcs1 * inverseD, b = gcs2 * inverseD;
+    const V inverseD = load(k.inverseD), a = load(k.a), b = load(k.b);
     const V cn = (Gcs1 * (pvn1 - pvo1) + Gcs2 * (pvn1 - pvn2) - scs1 + scs2) * inverseD;
-    const V inverseLk = one / (glk2 + Gck2);
-    const V lambda = Gck2 * inverseLk;
+    const V inverseLk = load(k.inverseLk), lambda = load(k.lambda);
     const V cl = (Gck2 * (pvlk2 - pvk2) - sck2) * inverseLk;
-    const V inverseO = one / (gl2 + Gcc2);
-    const V rho = Gcc2 * inverseO;
+    const V inverseO = load(k.inverseO), rho = load(k.rho);
     const V co = (Gcc2 * (pvo2 - pvp2) - scc2) * inverseO;
 
     // Parts of the Jacobian that do not depend on the valves.
-    const V gcc1 = gc1 + Gcc1;
-    const V j11Linear = -(gp1 + gc1 + Gcp1 + Gcgp1 + Gcc1);
-    const V j22Linear = -(gk1 + Gck1);
-    const V j33 = -gcc1 - gcs1 * (one - a);
-    const V j34 = gcs1 * b;
-    const V j43 = gcs2 * a;
-    const V j44 = -(gcs2 * (one - b)) - gst2 - gsh;
-    const V j55Linear = -(gst2 + gg2 + Gcgp2);
-    const V j66Linear = -(gp2 + Gcp2 + Gcgp2 + Gcc2 * (one - rho));
-    const V j77Linear = -(gk2 + Gck2 * (one - lambda));
-    const V gp1vb1 = gp1 * vb1, gp2vb2 = gp2 * vb2;
+    const V gcc1 = load(k.gcc1);
+    const V j11Linear = load(k.j11Linear), j22Linear = load(k.j22Linear);
+    const V j33 = load(k.j33), j34 = load(k.j34), j43 = load(k.j43), j44 = load(k.j44);
+    const V j55Linear = load(k.j55Linear), j66Linear = load(k.j66Linear), j77Linear = load(k.j77Linear);
+    const V gp1vb1 = load(k.gp1vb1), gp2vb2 = load(k.gp2vb2);
 
     // Linear prediction from the last two samples.
     V vp1 = pvp1 + pvp1 - load(core.nodes[Core::vp1Node].beforePrevious);
