@@ -236,8 +236,11 @@ TEST(PolyphaseOversamplerTest, BlockSplitMonoStereoAndVectorLanesAgree)
 
     Oversampler whole(applicationPrototypes());
     whole.prepare(total);
-    std::vector<double> expected(total);
+    std::vector<double> expected(total), expectedR(total);
     whole.processMono(in.data(), expected.data(), total, Identity{});
+    Oversampler wholeR(applicationPrototypes());
+    wholeR.prepare(total);
+    wholeR.processMono(inR.data(), expectedR.data(), total, Identity{});
 
     // Uneven blocks, including an empty one, on the stereo path and on the scalar lanes.
     Oversampler stereo(applicationPrototypes());
@@ -258,6 +261,7 @@ TEST(PolyphaseOversamplerTest, BlockSplitMonoStereoAndVectorLanesAgree)
     for (int i = 0; i < total; ++i)
     {
         EXPECT_EQ(outL[static_cast<size_t>(i)], expected[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(outR[static_cast<size_t>(i)], expectedR[static_cast<size_t>(i)]) << i;
         EXPECT_EQ(scalarOut[static_cast<size_t>(i)], expected[static_cast<size_t>(i)]) << i;
     }
 }
