@@ -149,46 +149,46 @@ bool solveSample(Core& core, const Models& models) noexcept
         const V j76 = ip2p + ig2p;
         const V j77 = ip2k + ig2k + j77Linear;
 
-        // Elimination along the chain, without divisions until the end: the first triode block (vp1, vk1)
-        // into the vo1 row, vo1 into vn2, vn2 into the second triode block (vg2, vp2, vk2), which Cramer's
-        // rule solves; each eliminated row is kept multiplied by the previous pivot, so the four
-        // reciprocals are independent of each other.
+        // Elimination from both ends of the chain towards its middle: the first triode block (vp1, vk1)
+        // into the vo1 row and the second triode block (vg2, vp2, vk2, by Cramer's rule with vn2 as a
+        // parameter) into the vn2 row, each row kept multiplied by its block's determinant; then the 2 x 2
+        // system of vo1 and vn2, and back-substitution into both blocks. The two ends are independent, so
+        // the reciprocals are too, and the dependent chain per iteration stays short.
         const V detA = j11 * j22 - j12 * j21;
         const V alpha1 = j22 * r1 - j12 * r2; // dvp1 detA = alpha1 + beta1 dvo1
         const V beta1 = -(j22 * gcc1);
         const V alpha2 = j11 * r2 - j21 * r1; // dvk1 detA = alpha2 + beta2 dvo1
         const V beta2 = j21 * gcc1;
+        const V inverseDetA = one / detA;
 
-        const V e3 = j33 * detA + gcc1 * beta1; // e3 dvo1 = g3 - f3 dvn2
-        const V f3 = j34 * detA;
-        const V g3 = r3 * detA - gcc1 * alpha1;
-
-        const V e4 = j44 * e3 - j43 * f3; // e4 dvn2 = g4 - f4 dvg2
-        const V f4 = gst2 * e3;
-        const V g4 = r4 * e3 - j43 * g3;
-
-        const V c11 = j55 * e4 - gst2 * f4; // row vg2 times e4
-        const V c12 = j56 * e4;
-        const V c13 = j57 * e4;
-        const V r5r = r5 * e4 - gst2 * g4;
         const V m11 = j66 * j77 - j67 * j76;
         const V m12 = j65 * j77 - j67 * j75;
         const V m13 = j65 * j76 - j66 * j75;
-        const V det = c11 * m11 - c12 * m12 + c13 * m13;
-
-        const V inverseDet = one / det;
-        const V inverseE4 = one / e4;
-        const V inverseE3 = one / e3;
-        const V inverseDetA = one / detA;
-
         const V q1 = r6 * j77 - j67 * r7;
         const V q2 = r6 * j76 - j66 * r7;
         const V q3 = j65 * r7 - r6 * j75;
-        const V dvg2 = (r5r * m11 - c12 * q1 + c13 * q2) * inverseDet;
-        const V dvp2 = (c11 * q1 - r5r * m12 + c13 * q3) * inverseDet;
-        const V dvk2 = (-(c11 * q2) - c12 * q3 + r5r * m13) * inverseDet;
-        const V dvn2 = (g4 - f4 * dvg2) * inverseE4;
-        const V dvo1 = (g3 - f3 * dvn2) * inverseE3;
+        const V delta = j55 * m11 - j56 * m12 + j57 * m13; // determinant of the second triode block
+        const V inverseDelta = one / delta;
+        // With r5' = r5 - gst2 dvn2: dvg2 delta = r5' m11 - j56 q1 + j57 q2, and likewise for dvp2, dvk2.
+        const V p5 = r5 * m11 - j56 * q1 + j57 * q2;
+        const V p6 = j55 * q1 + j57 * q3;
+        const V p7 = -(j55 * q2) - j56 * q3;
+
+        // Rows of vo1 and vn2, each multiplied by its neighbouring block's determinant.
+        const V e3 = j33 * detA + gcc1 * beta1;
+        const V f3 = j34 * detA;
+        const V g3 = r3 * detA - gcc1 * alpha1;
+        const V e4 = j43 * delta;
+        const V f4 = j44 * delta - gst2 * gst2 * m11;
+        const V g4 = r4 * delta - gst2 * p5;
+        const V inverseD2 = one / (e3 * f4 - f3 * e4);
+        const V dvo1 = (g3 * f4 - f3 * g4) * inverseD2;
+        const V dvn2 = (e3 * g4 - e4 * g3) * inverseD2;
+
+        const V r5r = r5 - gst2 * dvn2;
+        const V dvg2 = (r5r * m11 - j56 * q1 + j57 * q2) * inverseDelta;
+        const V dvp2 = (p6 - r5r * m12) * inverseDelta;
+        const V dvk2 = (p7 + r5r * m13) * inverseDelta;
         const V dvp1 = (alpha1 + beta1 * dvo1) * inverseDetA;
         const V dvk1 = (alpha2 + beta2 * dvo1) * inverseDetA;
 
