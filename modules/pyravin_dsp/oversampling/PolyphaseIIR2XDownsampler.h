@@ -25,6 +25,18 @@ public:
 
     void downsample(T* inL, T* inR, T* outL, T* outR, int numInputSamples) noexcept
     {
+#if defined(__SSE2__)
+        // Both channels in one pass, so that their recursions overlap.
+        if constexpr (Base::vectorised)
+            if (numInputSamples / 2 > 0)
+            {
+                const typename Base::Channel channels[2] = {
+                    {nullptr, inL, outL, this->leftInput, this->leftOutput},
+                    {nullptr, inR, outR, this->rightInput, this->rightOutput}};
+                if (this->template runAllSectionsFor<false>(channels, numInputSamples / 2))
+                    return;
+            }
+#endif
         run(inL, outL, numInputSamples / 2, this->leftInput, this->leftOutput);
         run(inR, outR, numInputSamples / 2, this->rightInput, this->rightOutput);
     }
@@ -45,9 +57,11 @@ private:
 
 #if defined(__SSE2__)
         if constexpr (Base::vectorised)
-            if (this->template runAllSectionsFor<false>(this->count, nullptr, buf, out, n, inputMemory,
-                                                        outputMemory))
+        {
+            const typename Base::Channel channels[1] = {{nullptr, buf, out, inputMemory, outputMemory}};
+            if (this->template runAllSectionsFor<false>(channels, n))
                 return;
+        }
 #endif
         // Path B's last output of the previous block, before this block overwrites the memory.
         out[0] = T(0.5) * outputMemory[2 * last + 1];

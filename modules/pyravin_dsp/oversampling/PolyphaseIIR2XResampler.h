@@ -72,6 +72,9 @@ public:
     int getCount() const noexcept { return count; }
     const T* getCoefficientPairs() const noexcept { return coefficients; }
 
+    template <typename, int>
+    friend class PolyphaseIIRTwoStagePasses;
+
 protected:
     static constexpr bool vectorised =
 #if defined(__SSE2__)
@@ -148,95 +151,107 @@ protected:
     }
 
 #if defined(__SSE2__)
-    /** All sections for one pair after another with the section states in registers. Gives the same
-        numbers as running section by section over the block: each section sees the same inputs in the same
-        order. Section s's previous input is section s - 1's previous output, so only section 0 keeps its
-        own; the memories are written back in their full form at the end. Upsampling (broadcastInput)
-        writes every output pair to buf; downsampling combines path A of pair k with path B of pair k - 1
-        into out[k], the last section's output scaled by one half. */
-    template <int N, bool broadcastInput>
-    static void runAllSections(const T* in, T* buf, T* out, int numPairs, const T* coefs, T* inputMemory,
-                               T* outputMemory) noexcept
+    /** One channel of a kernel call: its input (upsampling), pair buffer, output (downsampling) and the
+        stage memories it uses. */
+    struct Channel
     {
-        __m128d c[N], y1[N];
+        const T* in;
+        T* buf;
+        T* out;
+        T* inputMemory;
+        T* outputMemory;
+    };
+
+    /** All sections for one pair after another with the section states in registers, for one or two
+        channels side by side (independent recursions the processor can overlap). Gives the same numbers as
+        running section by section over the block: each section sees the same inputs in the same order.
+        Section s's previous input is section s - 1's previous output, so only section 0 keeps its own; the
+        memories are written back in their full form at the end. Upsampling (broadcastInput) writes every
+        output pair to buf; downsampling combines path A of pair k with path B of pair k - 1 into out[k], the
+        last section's output scaled by one half. */
+    template <int N, bool broadcastInput, int C>
+    static void runAllSections(const Channel (&channels)[C], int numPairs, const T* coefs) noexcept
+    {
+        __m128d c[N], y1[C][N], x1[C];
+        double previousB[C];
         for (int s = 0; s < N; ++s)
-        {
             c[s] = _mm_load_pd(coefs + 2 * s);
-            y1[s] = _mm_load_pd(outputMemory + 2 * s);
+        for (int ch = 0; ch < C; ++ch)
+        {
+            for (int s = 0; s < N; ++s)
+                y1[ch][s] = _mm_load_pd(channels[ch].outputMemory + 2 * s);
+            x1[ch] = _mm_load_pd(channels[ch].inputMemory);
+            previousB[ch] = 0.5 * channels[ch].outputMemory[2 * (N - 1) + 1];
         }
-        __m128d x1 = _mm_load_pd(inputMemory);
         const __m128d half = _mm_set1_pd(0.5);
-        double previousB = 0.5 * outputMemory[2 * (N - 1) + 1];
         for (int k = 0; k < numPairs; ++k)
         {
-            __m128d x = broadcastInput ? _mm_set1_pd(in[k]) : _mm_load_pd(buf + 2 * k);
-            __m128d previousInput = x1;
-            x1 = x;
-            for (int s = 0; s < N; ++s)
+            for (int ch = 0; ch < C; ++ch)
             {
-                const __m128d y = _mm_add_pd(_mm_mul_pd(c[s], _mm_sub_pd(x, y1[s])), previousInput);
-                previousInput = y1[s];
-                y1[s] = y;
-                x = y;
-            }
-            if constexpr (broadcastInput)
-            {
-                _mm_store_pd(buf + 2 * k, x);
-            }
-            else
-            {
-                const __m128d scaled = _mm_mul_pd(x, half);
-                out[k] = _mm_cvtsd_f64(scaled) + previousB;
-                previousB = _mm_cvtsd_f64(_mm_unpackhi_pd(scaled, scaled));
+                const Channel& channel = channels[ch];
+                __m128d x = broadcastInput ? _mm_set1_pd(channel.in[k]) : _mm_load_pd(channel.buf + 2 * k);
+                __m128d previousInput = x1[ch];
+                x1[ch] = x;
+                for (int s = 0; s < N; ++s)
+                {
+                    const __m128d y = _mm_add_pd(_mm_mul_pd(c[s], _mm_sub_pd(x, y1[ch][s])), previousInput);
+                    previousInput = y1[ch][s];
+                    y1[ch][s] = y;
+                    x = y;
+                }
+                if constexpr (broadcastInput)
+                {
+                    _mm_store_pd(channel.buf + 2 * k, x);
+                }
+                else
+                {
+                    const __m128d scaled = _mm_mul_pd(x, half);
+                    channel.out[k] = _mm_cvtsd_f64(scaled) + previousB[ch];
+                    previousB[ch] = _mm_cvtsd_f64(_mm_unpackhi_pd(scaled, scaled));
+                }
             }
         }
-        _mm_store_pd(inputMemory, x1);
-        for (int s = 0; s < N; ++s)
+        for (int ch = 0; ch < C; ++ch)
         {
-            _mm_store_pd(outputMemory + 2 * s, y1[s]);
-            if (s > 0)
-                _mm_store_pd(inputMemory + 2 * s, y1[s - 1]);
+            _mm_store_pd(channels[ch].inputMemory, x1[ch]);
+            for (int s = 0; s < N; ++s)
+            {
+                _mm_store_pd(channels[ch].outputMemory + 2 * s, y1[ch][s]);
+                if (s > 0)
+                    _mm_store_pd(channels[ch].inputMemory + 2 * s, y1[ch][s - 1]);
+            }
         }
     }
 
-    /** Runs runAllSections for the counts the designs use; false for any other count. */
-    template <bool broadcastInput>
-    bool runAllSectionsFor(int n, const T* in, T* buf, T* out, int numPairs, T* inputMemory,
-                           T* outputMemory) const noexcept
+    /** Runs runAllSections for the counts the designs use (1 to 8 per path); false for any other count. */
+    template <bool broadcastInput, int C>
+    bool runAllSectionsFor(const Channel (&channels)[C], int numPairs) const noexcept
     {
-        switch (n)
+        switch (count)
         {
         case 1:
-            runAllSections<1, broadcastInput>(in, buf, out, numPairs, coefficients, inputMemory,
-                                              outputMemory);
+            runAllSections<1, broadcastInput>(channels, numPairs, coefficients);
             return true;
         case 2:
-            runAllSections<2, broadcastInput>(in, buf, out, numPairs, coefficients, inputMemory,
-                                              outputMemory);
+            runAllSections<2, broadcastInput>(channels, numPairs, coefficients);
             return true;
         case 3:
-            runAllSections<3, broadcastInput>(in, buf, out, numPairs, coefficients, inputMemory,
-                                              outputMemory);
+            runAllSections<3, broadcastInput>(channels, numPairs, coefficients);
             return true;
         case 4:
-            runAllSections<4, broadcastInput>(in, buf, out, numPairs, coefficients, inputMemory,
-                                              outputMemory);
+            runAllSections<4, broadcastInput>(channels, numPairs, coefficients);
             return true;
         case 5:
-            runAllSections<5, broadcastInput>(in, buf, out, numPairs, coefficients, inputMemory,
-                                              outputMemory);
+            runAllSections<5, broadcastInput>(channels, numPairs, coefficients);
             return true;
         case 6:
-            runAllSections<6, broadcastInput>(in, buf, out, numPairs, coefficients, inputMemory,
-                                              outputMemory);
+            runAllSections<6, broadcastInput>(channels, numPairs, coefficients);
             return true;
         case 7:
-            runAllSections<7, broadcastInput>(in, buf, out, numPairs, coefficients, inputMemory,
-                                              outputMemory);
+            runAllSections<7, broadcastInput>(channels, numPairs, coefficients);
             return true;
         case 8:
-            runAllSections<8, broadcastInput>(in, buf, out, numPairs, coefficients, inputMemory,
-                                              outputMemory);
+            runAllSections<8, broadcastInput>(channels, numPairs, coefficients);
             return true;
         default:
             return false;

@@ -21,6 +21,18 @@ public:
 
     void upsample(const T* inL, const T* inR, T* outL, T* outR, int n) noexcept
     {
+#if defined(__SSE2__)
+        // Both channels in one pass, so that their recursions overlap.
+        if constexpr (Base::vectorised)
+            if (n > 0)
+            {
+                const typename Base::Channel channels[2] = {
+                    {inL, outL, nullptr, this->leftInput, this->leftOutput},
+                    {inR, outR, nullptr, this->rightInput, this->rightOutput}};
+                if (this->template runAllSectionsFor<true>(channels, n))
+                    return;
+            }
+#endif
         run(inL, outL, n, this->leftInput, this->leftOutput);
         run(inR, outR, n, this->rightInput, this->rightOutput);
     }
@@ -39,9 +51,11 @@ private:
         }
 #if defined(__SSE2__)
         if constexpr (Base::vectorised)
-            if (this->template runAllSectionsFor<true>(this->count, in, out, nullptr, n, inputMemory,
-                                                       outputMemory))
+        {
+            const typename Base::Channel channels[1] = {{in, out, nullptr, inputMemory, outputMemory}};
+            if (this->template runAllSectionsFor<true>(channels, n))
                 return;
+        }
 #endif
         for (int s = 0; s < this->count; ++s)
             Base::runSection(in, out, n, this->coefficients[2 * s], this->coefficients[2 * s + 1],

@@ -1,4 +1,5 @@
 #include "pyravin_dsp/oversampling/PolyphaseOversampler.h"
+#include "AllocationCounter.h"
 #include "dsp/PythonReference.h"
 
 #include <gtest/gtest.h>
@@ -235,8 +236,11 @@ TEST(PolyphaseOversamplerTest, BlockSplitMonoStereoAndVectorLanesAgree)
 
     Oversampler whole(applicationPrototypes());
     whole.prepare(total);
-    std::vector<double> expected(total);
+    std::vector<double> expected(total), expectedR(total);
     whole.processMono(in.data(), expected.data(), total, Identity{});
+    Oversampler wholeR(applicationPrototypes());
+    wholeR.prepare(total);
+    wholeR.processMono(inR.data(), expectedR.data(), total, Identity{});
 
     // Uneven blocks, including an empty one, on the stereo path and on the scalar lanes.
     Oversampler stereo(applicationPrototypes());
@@ -257,6 +261,7 @@ TEST(PolyphaseOversamplerTest, BlockSplitMonoStereoAndVectorLanesAgree)
     for (int i = 0; i < total; ++i)
     {
         EXPECT_EQ(outL[static_cast<size_t>(i)], expected[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(outR[static_cast<size_t>(i)], expectedR[static_cast<size_t>(i)]) << i;
         EXPECT_EQ(scalarOut[static_cast<size_t>(i)], expected[static_cast<size_t>(i)]) << i;
     }
 }
@@ -336,4 +341,19 @@ TEST(PolyphaseOversamplerTest, CoefficientCountFromAttenuation)
     prototypes.insertLast({0.05, 0.0, 0});
     Oversampler oversampler(prototypes);
     EXPECT_GE(oversampler.getUpsampler(0).getCount(), 1);
+}
+
+TEST(PolyphaseOversamplerTest, ProcessingAllocatesNothing)
+{
+    Oversampler oversampler(applicationPrototypes());
+    oversampler.prepare(256);
+    std::vector<double> inL(600, 0.5), inR(600, -0.5), outL(600), outR(600);
+    const PyravinTest::AllocationCounter counter;
+    for (const int factor : {8, 4, 2, 1})
+    {
+        oversampler.setOversamplingFactor(factor);
+        oversampler.processMono(inL.data(), outL.data(), 256, Identity{});
+        oversampler.processStereo(inL.data(), inR.data(), outL.data(), outR.data(), 600, Identity{});
+    }
+    EXPECT_EQ(counter.count(), 0);
 }

@@ -244,7 +244,8 @@ TEST(MarshallJCM800HotModV2GeminiCore, InlineCurvesSolveAsTheModelInterfacesDo)
     // The amplifier's model set is solved with the curves inlined (on AVX2 where available); any other
     // model set through the interfaces. Both give the same node voltages.
     CountingPlateModel plate;
-    const Core::TriodeModel wrapped = {&Models::quadVectorizedQuadraticToLinearTriodeGridCurrentModel, &plate, {}};
+    const Core::TriodeModel wrapped = {
+        &Models::quadVectorizedQuadraticToLinearTriodeGridCurrentModel, &plate, {}};
     auto inlined = makeCore(48000.0f);
     auto throughInterfaces = makeCore(48000.0f, wrapped, wrapped);
     EXPECT_TRUE(inlined->usesInlineCurves());

@@ -45,7 +45,8 @@ std::vector<double> harmonicShares(const std::vector<float>& signal)
     for (int k = 1; k <= frameSize / 2; ++k)
     {
         const double hz = k * hostRate / frameSize;
-        const int harmonic = static_cast<int>(std::lround(hz / PluckedStringGenerator::singleNoteFrequencyHz));
+        const int harmonic =
+            static_cast<int>(std::lround(hz / PluckedStringGenerator::singleNoteFrequencyHz));
         if (harmonic < 1 || harmonic > numHarmonics ||
             std::abs(hz - harmonic * PluckedStringGenerator::singleNoteFrequencyHz) > 20.0)
             continue;
@@ -106,8 +107,8 @@ void checkRisingHarmonics(const ModelRegistry::Entry& model)
         }
         ASSERT_GT(peak, 0.0f);
 
-        // No click at start: the output stays 60 dB below its peak until the first note, and so does its first
-        // difference (a step or a single jump would show in either).
+        // No click at start: the output stays 60 dB below its peak until the first note, and so does its
+        // first difference (a step or a single jump would show in either).
         float before = 0.0f;
         float jump = 0.0f;
         for (size_t i = 0; i < firstNote; ++i)
@@ -143,8 +144,8 @@ void checkRisingHarmonics(const ModelRegistry::Entry& model)
 
 TEST(ModelRenderGain, StandInHarmonicsRiseWithGain)
 {
-    const ModelRegistry::Entry standIn{"Tanh", true,
-                                       [](float rate) { return std::make_unique<RenderTest::TanhStandIn>(rate); }};
+    const ModelRegistry::Entry standIn{
+        "Tanh", true, [](float rate) { return std::make_unique<RenderTest::TanhStandIn>(rate); }};
     checkRisingHarmonics(standIn);
 }
 

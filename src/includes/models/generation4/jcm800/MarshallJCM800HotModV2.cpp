@@ -218,6 +218,7 @@ void MarshallJCM800HotModV2::takeOverComponents() noexcept
     core.gl2.set(1, value(componentValues.stage1LoadConductance));
     core.cc2.set(1, value(componentValues.deepCapacitance));
     core.cc1.set(2, value(componentValues.deepCapacitance));
+    core.componentsChanged();
 }
 
 void MarshallJCM800HotModV2::setSpeakerLoad(const SpeakerReactiveLoad& load)
@@ -273,9 +274,10 @@ void MarshallJCM800HotModV2::onProcessPreamp(const double* input, double* output
         for (int k = 0; k < 3; ++k)
             core.laneInputs.set(k + 1,
                                 static_cast<double>(static_cast<float>(solution[outputNode[k]].get(k))));
-        const double y = dcFilter.process(solution[outputNode[3]].get(3));
-        output[i] = tonestack->process(y);
+        output[i] = dcFilter.process(solution[outputNode[3]].get(3));
     }
+    // The tone stack's cascade over the block: the same samples as per sample, one coefficient hand-over.
+    tonestack->process(output, output, numSamples);
 }
 
 void MarshallJCM800HotModV2::onProcessPoweramp(const double* input, double* output, int numSamples)

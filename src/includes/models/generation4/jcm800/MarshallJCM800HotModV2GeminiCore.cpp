@@ -262,6 +262,51 @@ void Core::setComponents(int stage, const double (&c)[numComponents]) noexcept
     glk2.set(stage, conductance(c[21]));
     cc2.set(stage, c[22]);
     gl2.set(stage, conductance(c[23]));
+    constantsValid = false;
+}
+
+void Core::refreshSampleConstants() noexcept
+{
+    SampleConstants& k = sampleConstants;
+    const Packed one(1.0);
+    const Packed twoFs(2.0 * static_cast<double>(sampleRate));
+    k.Gcp1 = cp1 * twoFs;
+    k.Gcgp1 = cgp1 * twoFs;
+    k.Gcc1 = cc1 * twoFs;
+    k.Gck1 = ck1 * twoFs;
+    k.Gcs1 = cs1 * twoFs;
+    k.Gcs2 = cs2 * twoFs;
+    k.Gcgp2 = cgp2 * twoFs;
+    k.Gcp2 = cp2 * twoFs;
+    k.Gcc2 = cc2 * twoFs;
+    k.Gck2 = ck2 * twoFs;
+
+    // Eliminated nodes: vn1 = a vo1 + b vn2 + ..., vlk2 = lambda vk2 + ..., vo2 = rho vp2 + ...
+    const Packed gcs1 = gs1 + k.Gcs1, gcs2 = gs2 + k.Gcs2;
+    k.inverseD = one / (gcs1 + gcs2);
+    k.a = gcs1 * k.inverseD;
+    k.b = gcs2 * k.inverseD;
+    k.inverseLk = one / (glk2 + k.Gck2);
+    k.lambda = k.Gck2 * k.inverseLk;
+    k.inverseO = one / (gl2 + k.Gcc2);
+    k.rho = k.Gcc2 * k.inverseO;
+
+    // Parts of the Jacobian that do not depend on the valves.
+    k.gcc1 = gc1 + k.Gcc1;
+    k.j11Linear = -(gp1 + gc1 + k.Gcp1 + k.Gcgp1 + k.Gcc1);
+    k.j22Linear = -(gk1 + k.Gck1);
+    k.j33 = -k.gcc1 - gcs1 * (one - k.a);
+    k.j34 = gcs1 * k.b;
+    k.j43 = gcs2 * k.a;
+    k.j44 = -(gcs2 * (one - k.b)) - gst2 - gsh;
+    k.j55Linear = -(gst2 + gg2 + k.Gcgp2);
+    k.j66Linear = -(gp2 + k.Gcp2 + k.Gcgp2 + k.Gcc2 * (one - k.rho));
+    k.j77Linear = -(gk2 + k.Gck2 * (one - k.lambda));
+    k.gp1vb1 = gp1 * vb1;
+    k.gp2vb2 = gp2 * vb2;
+
+    constantsRate = sampleRate;
+    constantsValid = true;
 }
 
 void Core::setIdleState(int stage, const SingleStageVoltageState& state, bool resetMemory) noexcept

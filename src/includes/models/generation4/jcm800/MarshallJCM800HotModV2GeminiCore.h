@@ -164,6 +164,29 @@ public:
         Packed plateMu, platePerveance, plateOffset, platePerveanceSlope, plateKnee;
     };
 
+    /** What the solve derives from the components and the rate alone (Gx: companion conductances 2 C fs). */
+    struct SampleConstants
+    {
+        Packed Gcp1, Gcgp1, Gcc1, Gck1, Gcs1, Gcs2, Gcgp2, Gcp2, Gcc2, Gck2;
+        Packed inverseD, a, b, inverseLk, lambda, inverseO, rho;
+        Packed gcc1, j11Linear, j22Linear, j33, j34, j43, j44, j55Linear, j66Linear, j77Linear;
+        Packed gp1vb1, gp2vb2;
+    };
+
+    /**
+        The constants for the present components and rate: recomputed after setComponents, after
+        componentsChanged() and when sampleRate differs from the rate they were made for. An owner that
+        writes component members directly calls componentsChanged() before the next solve.
+    */
+    const SampleConstants& getSampleConstants() noexcept
+    {
+        if (!constantsValid || constantsRate != sampleRate)
+            refreshSampleConstants();
+        return sampleConstants;
+    }
+
+    void componentsChanged() noexcept { constantsValid = false; }
+
     /** The curves of the first and the second triode position, when usesInlineCurves(). */
     InlineTriodeCurves firstCurves;
     InlineTriodeCurves secondCurves;
@@ -176,8 +199,13 @@ private:
 
     using Solver = bool (*)(MarshallJCM800HotModV2GeminiCore&) noexcept;
 
+    void refreshSampleConstants() noexcept;
+
     Solver solver;
     bool inlineCurves = false;
+    SampleConstants sampleConstants;
+    float constantsRate = 0.0f;
+    bool constantsValid = false;
 
     friend struct MarshallJCM800HotModV2GeminiSolvers;
 };

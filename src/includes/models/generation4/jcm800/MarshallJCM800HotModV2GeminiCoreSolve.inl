@@ -15,18 +15,16 @@ bool solveSample(Core& core, const Models& models) noexcept
 {
 
     const V one = broadcast(1.0);
-    const V twoFs = broadcast(2.0 * static_cast<double>(core.sampleRate));
+    const Core::SampleConstants& k = core.getSampleConstants();
 
-    // The stored components.
-    const V vb1 = load(core.vb1), vb2 = load(core.vb2), gp1 = load(core.gp1), cp1 = load(core.cp1), cgp1 = load(core.cgp1), gc1 = load(core.gc1);
-    const V cc1 = load(core.cc1), gk1 = load(core.gk1), ck1 = load(core.ck1), gs1 = load(core.gs1), cs1 = load(core.cs1), gs2 = load(core.gs2);
-    const V cs2 = load(core.cs2), gst2 = load(core.gst2), gsh = load(core.gsh), gg2 = load(core.gg2), cgp2 = load(core.cgp2), gp2 = load(core.gp2);
-    const V cp2 = load(core.cp2), cc2 = load(core.cc2), gk2 = load(core.gk2), ck2 = load(core.ck2), glk2 = load(core.glk2), gl2 = load(core.gl2);
-
-    // Companion conductances of the capacitors.
-    const V Gcp1 = cp1 * twoFs, Gcgp1 = cgp1 * twoFs, Gcc1 = cc1 * twoFs, Gck1 = ck1 * twoFs;
-    const V Gcs1 = cs1 * twoFs, Gcs2 = cs2 * twoFs, Gcgp2 = cgp2 * twoFs, Gcp2 = cp2 * twoFs;
-    const V Gcc2 = cc2 * twoFs, Gck2 = ck2 * twoFs;
+    // The stored conductances the iterations use, and the constants that follow from the components and
+    // the rate alone.
+    const V gp1 = load(core.gp1), gc1 = load(core.gc1), gk1 = load(core.gk1), gs1 = load(core.gs1);
+    const V gs2 = load(core.gs2), gst2 = load(core.gst2), gsh = load(core.gsh), gg2 = load(core.gg2);
+    const V gp2 = load(core.gp2), gk2 = load(core.gk2);
+    const V Gcp1 = load(k.Gcp1), Gcgp1 = load(k.Gcgp1), Gcc1 = load(k.Gcc1), Gck1 = load(k.Gck1);
+    const V Gcs1 = load(k.Gcs1), Gcs2 = load(k.Gcs2), Gcgp2 = load(k.Gcgp2), Gcp2 = load(k.Gcp2);
+    const V Gcc2 = load(k.Gcc2), Gck2 = load(k.Gck2);
 
     // Accepted voltages of the last sample.
     const V pvp1 = load(core.nodes[Core::vp1Node].previous), pvk1 = load(core.nodes[Core::vk1Node].previous),
@@ -56,29 +54,19 @@ bool solveSample(Core& core, const Models& models) noexcept
 
     // Eliminated nodes, linear in the solved ones: vn1 = a vo1 + b vn2 + cn, vlk2 = lambda vk2 + cl,
     // vo2 = rho vp2 + co.
-    const V gcs1 = gs1 + Gcs1, gcs2 = gs2 + Gcs2;
-    const V inverseD = one / (gcs1 + gcs2);
-    const V a = gcs1 * inverseD, b = gcs2 * inverseD;
+    const V inverseD = load(k.inverseD), a = load(k.a), b = load(k.b);
     const V cn = (Gcs1 * (pvn1 - pvo1) + Gcs2 * (pvn1 - pvn2) - scs1 + scs2) * inverseD;
-    const V inverseLk = one / (glk2 + Gck2);
-    const V lambda = Gck2 * inverseLk;
+    const V inverseLk = load(k.inverseLk), lambda = load(k.lambda);
     const V cl = (Gck2 * (pvlk2 - pvk2) - sck2) * inverseLk;
-    const V inverseO = one / (gl2 + Gcc2);
-    const V rho = Gcc2 * inverseO;
+    const V inverseO = load(k.inverseO), rho = load(k.rho);
     const V co = (Gcc2 * (pvo2 - pvp2) - scc2) * inverseO;
 
     // Parts of the Jacobian that do not depend on the valves.
-    const V gcc1 = gc1 + Gcc1;
-    const V j11Linear = -(gp1 + gc1 + Gcp1 + Gcgp1 + Gcc1);
-    const V j22Linear = -(gk1 + Gck1);
-    const V j33 = -gcc1 - gcs1 * (one - a);
-    const V j34 = gcs1 * b;
-    const V j43 = gcs2 * a;
-    const V j44 = -(gcs2 * (one - b)) - gst2 - gsh;
-    const V j55Linear = -(gst2 + gg2 + Gcgp2);
-    const V j66Linear = -(gp2 + Gcp2 + Gcgp2 + Gcc2 * (one - rho));
-    const V j77Linear = -(gk2 + Gck2 * (one - lambda));
-    const V gp1vb1 = gp1 * vb1, gp2vb2 = gp2 * vb2;
+    const V gcc1 = load(k.gcc1);
+    const V j11Linear = load(k.j11Linear), j22Linear = load(k.j22Linear);
+    const V j33 = load(k.j33), j34 = load(k.j34), j43 = load(k.j43), j44 = load(k.j44);
+    const V j55Linear = load(k.j55Linear), j66Linear = load(k.j66Linear), j77Linear = load(k.j77Linear);
+    const V gp1vb1 = load(k.gp1vb1), gp2vb2 = load(k.gp2vb2);
 
     // Linear prediction from the last two samples.
     V vp1 = pvp1 + pvp1 - load(core.nodes[Core::vp1Node].beforePrevious);
@@ -161,46 +149,46 @@ bool solveSample(Core& core, const Models& models) noexcept
         const V j76 = ip2p + ig2p;
         const V j77 = ip2k + ig2k + j77Linear;
 
-        // Elimination along the chain, without divisions until the end: the first triode block (vp1, vk1)
-        // into the vo1 row, vo1 into vn2, vn2 into the second triode block (vg2, vp2, vk2), which Cramer's
-        // rule solves; each eliminated row is kept multiplied by the previous pivot, so the four
-        // reciprocals are independent of each other.
+        // Elimination from both ends of the chain towards its middle: the first triode block (vp1, vk1)
+        // into the vo1 row and the second triode block (vg2, vp2, vk2, by Cramer's rule with vn2 as a
+        // parameter) into the vn2 row, each row kept multiplied by its block's determinant; then the 2 x 2
+        // system of vo1 and vn2, and back-substitution into both blocks. The two ends are independent, so
+        // the reciprocals are too, and the dependent chain per iteration stays short.
         const V detA = j11 * j22 - j12 * j21;
         const V alpha1 = j22 * r1 - j12 * r2; // dvp1 detA = alpha1 + beta1 dvo1
         const V beta1 = -(j22 * gcc1);
         const V alpha2 = j11 * r2 - j21 * r1; // dvk1 detA = alpha2 + beta2 dvo1
         const V beta2 = j21 * gcc1;
+        const V inverseDetA = one / detA;
 
-        const V e3 = j33 * detA + gcc1 * beta1; // e3 dvo1 = g3 - f3 dvn2
-        const V f3 = j34 * detA;
-        const V g3 = r3 * detA - gcc1 * alpha1;
-
-        const V e4 = j44 * e3 - j43 * f3; // e4 dvn2 = g4 - f4 dvg2
-        const V f4 = gst2 * e3;
-        const V g4 = r4 * e3 - j43 * g3;
-
-        const V c11 = j55 * e4 - gst2 * f4; // row vg2 times e4
-        const V c12 = j56 * e4;
-        const V c13 = j57 * e4;
-        const V r5r = r5 * e4 - gst2 * g4;
         const V m11 = j66 * j77 - j67 * j76;
         const V m12 = j65 * j77 - j67 * j75;
         const V m13 = j65 * j76 - j66 * j75;
-        const V det = c11 * m11 - c12 * m12 + c13 * m13;
-
-        const V inverseDet = one / det;
-        const V inverseE4 = one / e4;
-        const V inverseE3 = one / e3;
-        const V inverseDetA = one / detA;
-
         const V q1 = r6 * j77 - j67 * r7;
         const V q2 = r6 * j76 - j66 * r7;
         const V q3 = j65 * r7 - r6 * j75;
-        const V dvg2 = (r5r * m11 - c12 * q1 + c13 * q2) * inverseDet;
-        const V dvp2 = (c11 * q1 - r5r * m12 + c13 * q3) * inverseDet;
-        const V dvk2 = (-(c11 * q2) - c12 * q3 + r5r * m13) * inverseDet;
-        const V dvn2 = (g4 - f4 * dvg2) * inverseE4;
-        const V dvo1 = (g3 - f3 * dvn2) * inverseE3;
+        const V delta = j55 * m11 - j56 * m12 + j57 * m13; // determinant of the second triode block
+        const V inverseDelta = one / delta;
+        // With r5' = r5 - gst2 dvn2: dvg2 delta = r5' m11 - j56 q1 + j57 q2, and likewise for dvp2, dvk2.
+        const V p5 = r5 * m11 - j56 * q1 + j57 * q2;
+        const V p6 = j55 * q1 + j57 * q3;
+        const V p7 = -(j55 * q2) - j56 * q3;
+
+        // Rows of vo1 and vn2, each multiplied by its neighbouring block's determinant.
+        const V e3 = j33 * detA + gcc1 * beta1;
+        const V f3 = j34 * detA;
+        const V g3 = r3 * detA - gcc1 * alpha1;
+        const V e4 = j43 * delta;
+        const V f4 = j44 * delta - gst2 * gst2 * m11;
+        const V g4 = r4 * delta - gst2 * p5;
+        const V inverseD2 = one / (e3 * f4 - f3 * e4);
+        const V dvo1 = (g3 * f4 - f3 * g4) * inverseD2;
+        const V dvn2 = (e3 * g4 - e4 * g3) * inverseD2;
+
+        const V r5r = r5 - gst2 * dvn2;
+        const V dvg2 = (r5r * m11 - j56 * q1 + j57 * q2) * inverseDelta;
+        const V dvp2 = (p6 - r5r * m12) * inverseDelta;
+        const V dvk2 = (p7 + r5r * m13) * inverseDelta;
         const V dvp1 = (alpha1 + beta1 * dvo1) * inverseDetA;
         const V dvk1 = (alpha2 + beta2 * dvo1) * inverseDetA;
 
