@@ -47,22 +47,41 @@ public:
     void processMonoToDualMono(const OtherType* in, OtherType* outLeft, OtherType* outRight,
                                int numSamples) override
     {
-        bridge(numSamples, {outLeft, outRight},
-               [&](int offset, int n)
-               {
-                   T* a = this->getInputScratch(0);
-                   T* x = this->getOutputScratch(0);
-                   T* y = this->getOutputScratch(1);
-                   convert(in + offset, a, n);
-                   AudioProcessor::processMonoToDualMono(static_cast<const T*>(a), x, y, n);
-                   convert(x, outLeft + offset, n);
-                   convert(y, outRight + offset, n);
-               });
+        bridgeMonoInput(in, outLeft, outRight, numSamples,
+                        [this](const T* a, T* x, T* y, int n)
+                        { AudioProcessor::processMonoToDualMono(a, x, y, n); });
     }
 
     void processMonoToStereo(const OtherType* in, OtherType* outLeft, OtherType* outRight,
                              int numSamples) override
     {
+        bridgeMonoInput(in, outLeft, outRight, numSamples,
+                        [this](const T* a, T* x, T* y, int n)
+                        { AudioProcessor::processMonoToStereo(a, x, y, n); });
+    }
+
+    void processStereo(const OtherType* inLeft, const OtherType* inRight, OtherType* outLeft,
+                       OtherType* outRight, int numSamples) override
+    {
+        bridgeStereoInput(inLeft, inRight, outLeft, outRight, numSamples,
+                          [this](const T* a, const T* b, T* x, T* y, int n)
+                          { AudioProcessor::processStereo(a, b, x, y, n); });
+    }
+
+    void processStereoToDualMono(const OtherType* inLeft, const OtherType* inRight, OtherType* outLeft,
+                                 OtherType* outRight, int numSamples) override
+    {
+        bridgeStereoInput(inLeft, inRight, outLeft, outRight, numSamples,
+                          [this](const T* a, const T* b, T* x, T* y, int n)
+                          { AudioProcessor::processStereoToDualMono(a, b, x, y, n); });
+    }
+
+private:
+    /** One input converted into the scratch, two outputs converted back; call runs the entry point of T. */
+    template <typename Call>
+    void bridgeMonoInput(const OtherType* in, OtherType* outLeft, OtherType* outRight, int numSamples,
+                         Call&& call)
+    {
         bridge(numSamples, {outLeft, outRight},
                [&](int offset, int n)
                {
@@ -70,14 +89,16 @@ public:
                    T* x = this->getOutputScratch(0);
                    T* y = this->getOutputScratch(1);
                    convert(in + offset, a, n);
-                   AudioProcessor::processMonoToStereo(static_cast<const T*>(a), x, y, n);
+                   call(static_cast<const T*>(a), x, y, n);
                    convert(x, outLeft + offset, n);
                    convert(y, outRight + offset, n);
                });
     }
 
-    void processStereo(const OtherType* inLeft, const OtherType* inRight, OtherType* outLeft,
-                       OtherType* outRight, int numSamples) override
+    /** Two inputs converted into the scratch, two outputs converted back; call runs the entry point of T. */
+    template <typename Call>
+    void bridgeStereoInput(const OtherType* inLeft, const OtherType* inRight, OtherType* outLeft,
+                           OtherType* outRight, int numSamples, Call&& call)
     {
         bridge(numSamples, {outLeft, outRight},
                [&](int offset, int n)
@@ -88,32 +109,12 @@ public:
                    T* y = this->getOutputScratch(1);
                    convert(inLeft + offset, a, n);
                    convert(inRight + offset, b, n);
-                   AudioProcessor::processStereo(static_cast<const T*>(a), static_cast<const T*>(b), x, y, n);
+                   call(static_cast<const T*>(a), static_cast<const T*>(b), x, y, n);
                    convert(x, outLeft + offset, n);
                    convert(y, outRight + offset, n);
                });
     }
 
-    void processStereoToDualMono(const OtherType* inLeft, const OtherType* inRight, OtherType* outLeft,
-                                 OtherType* outRight, int numSamples) override
-    {
-        bridge(numSamples, {outLeft, outRight},
-               [&](int offset, int n)
-               {
-                   T* a = this->getInputScratch(0);
-                   T* b = this->getInputScratch(1);
-                   T* x = this->getOutputScratch(0);
-                   T* y = this->getOutputScratch(1);
-                   convert(inLeft + offset, a, n);
-                   convert(inRight + offset, b, n);
-                   AudioProcessor::processStereoToDualMono(static_cast<const T*>(a), static_cast<const T*>(b),
-                                                           x, y, n);
-                   convert(x, outLeft + offset, n);
-                   convert(y, outRight + offset, n);
-               });
-    }
-
-private:
     /** Runs the conversion and the call once for a block that fits the scratch (also for n <= 0, which
         converts nothing). A longer block than the caller promised goes through in pieces of the scratch
         capacity instead of overrunning it; before the scratch exists the outputs are silenced. */

@@ -5,10 +5,32 @@
 namespace Pyravin
 {
 
-/** The removals the owning containers share. Each goes through the owner's own virtual remove, which deletes
-    the object whose pointer comes out, so the same loop serves OwnedPointersArray and OwnedPointersSet. */
+/** The deleting operations the owning containers share. The bulk removals go through the owner's own virtual
+    remove, which deletes the object whose pointer comes out, so the same code serves OwnedPointersArray and
+    OwnedPointersSet. */
 struct OwnedPointerRemovals
 {
+    /** Deletes the object through A; nothing for null. */
+    template <typename A, typename T>
+    static void release(T* const object)
+    {
+        if (object != nullptr)
+            A::release(object);
+    }
+
+    /** Stores object in the slot and deletes the object it replaces; false, and nothing changes, when the
+       slot already holds it. */
+    template <typename A, typename T>
+    static bool replaceSlot(T** const slots, int index, T* const object)
+    {
+        T* const old = slots[index];
+        if (old == object)
+            return false;
+        slots[index] = object;
+        release<A>(old);
+        return true;
+    }
+
     /** Deletes the objects of slots [first, end) through A and leaves those slots empty. */
     template <typename A, typename T>
     static void releaseSlots(T** const slots, int first, int end)

@@ -29,20 +29,13 @@ public:
     /** Stores object in the slot and deletes the object it replaces; false when the slot already holds it. */
     bool set(int index, T* const& object) override
     {
-        T* const old = this->storage.data[index];
-        if (old == object)
-            return false;
-        this->storage.data[index] = object;
-        if (old != nullptr)
-            A::release(old);
-        return true;
+        return OwnedPointerRemovals::replaceSlot<A>(this->storage.data, index, object);
     }
 
     /** Removes the pointer at index and deletes its object; returns null. */
     T* remove(int index) override
     {
-        if (T* const object = Array<T*>::remove(index))
-            A::release(object);
+        OwnedPointerRemovals::release<A>(Array<T*>::remove(index));
         return nullptr;
     }
 

@@ -25,20 +25,15 @@ public:
        twice. */
     bool set(int index, T* const& object) override
     {
-        T* const old = this->storage.data[index];
-        if (old == object || (object != nullptr && this->indexOfElement(object) >= 0))
+        if (object != nullptr && this->indexOfElement(object) >= 0)
             return false;
-        this->storage.data[index] = object;
-        if (old != nullptr)
-            A::release(old);
-        return true;
+        return OwnedPointerRemovals::replaceSlot<A>(this->storage.data, index, object);
     }
 
     /** Removes the pointer at index and deletes its object; returns null. */
     T* remove(int index) override
     {
-        if (T* const object = Array<T*>::remove(index))
-            A::release(object);
+        OwnedPointerRemovals::release<A>(Array<T*>::remove(index));
         return nullptr;
     }
 

@@ -72,6 +72,9 @@ public:
     int getCount() const noexcept { return count; }
     const T* getCoefficientPairs() const noexcept { return coefficients; }
 
+    template <typename, int>
+    friend class PolyphaseIIRTwoStagePasses;
+
 protected:
     static constexpr bool vectorised =
 #if defined(__SSE2__)

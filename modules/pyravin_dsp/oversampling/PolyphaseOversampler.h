@@ -6,6 +6,7 @@
 #include "pyravin_dsp/oversampling/PolyphaseIIR2XUpsampler.h"
 #include "pyravin_dsp/oversampling/PolyphaseIIRDesigner.h"
 #include "pyravin_dsp/oversampling/PolyphaseIIRPrototype.h"
+#include "pyravin_dsp/oversampling/PolyphaseIIRTwoStagePasses.h"
 
 #include <algorithm>
 #include <array>
@@ -32,6 +33,7 @@ public:
     using Prototype = PolyphaseIIRPrototype<T>;
     using Upsampler = PolyphaseIIR2XUpsampler<T, InstructionSet>;
     using Downsampler = PolyphaseIIR2XDownsampler<T, InstructionSet>;
+    using TwoStages = PolyphaseIIRTwoStagePasses<T, InstructionSet>;
 
     /** One up/down stage pair per prototype, stage 0 first. The factor starts at the maximum. */
     explicit PolyphaseOversampler(const Array<Prototype>& prototypes)
@@ -218,6 +220,29 @@ private:
             inner(in, out, n);
             return;
         }
+        if (currentFactor >= 4)
+        {
+            // Two stages in one pass each way, through the upper stage's buffers.
+            StageBuffers& upperBuffers = buffers[static_cast<size_t>(depth + 1)];
+            T* upsampled = upperBuffers.upsampledLeft.getData();
+            T* processed = upperBuffers.processedLeft.getData();
+            auto& lowerUp = *upsamplers[static_cast<size_t>(depth)];
+            auto& upperUp = *upsamplers[static_cast<size_t>(depth + 1)];
+            const T* const ins[1] = {in};
+            T* const ups[1] = {upsampled};
+            if (TwoStages::upsample(lowerUp, upperUp, ins, ups, n))
+            {
+                if (currentFactor == 4)
+                    inner(upsampled, processed, 4 * n);
+                else
+                    processMonoOversampled(upsampled, processed, 4 * n, currentFactor / 4, depth + 2, inner);
+                const T* const processedIns[1] = {processed};
+                T* const outs[1] = {out};
+                TwoStages::downsample(*downsamplers[static_cast<size_t>(depth)],
+                                      *downsamplers[static_cast<size_t>(depth + 1)], processedIns, outs, n);
+                return;
+            }
+        }
         StageBuffers& stage = buffers[static_cast<size_t>(depth)];
         T* upsampled = stage.upsampledLeft.getData();
         T* processed = stage.processedLeft.getData();
@@ -239,6 +264,30 @@ private:
         {
             inner(inL, inR, outL, outR, n);
             return;
+        }
+        if (currentFactor >= 4)
+        {
+            StageBuffers& upperBuffers = buffers[static_cast<size_t>(depth + 1)];
+            T* upL = upperBuffers.upsampledLeft.getData();
+            T* upR = upperBuffers.upsampledRight.getData();
+            T* procL = upperBuffers.processedLeft.getData();
+            T* procR = upperBuffers.processedRight.getData();
+            const T* const ins[2] = {inL, inR};
+            T* const ups[2] = {upL, upR};
+            if (TwoStages::upsample(*upsamplers[static_cast<size_t>(depth)],
+                                    *upsamplers[static_cast<size_t>(depth + 1)], ins, ups, n))
+            {
+                if (currentFactor == 4)
+                    inner(upL, upR, procL, procR, 4 * n);
+                else
+                    processStereoOversampled(upL, upR, procL, procR, 4 * n, currentFactor / 4, depth + 2,
+                                             inner);
+                const T* const processedIns[2] = {procL, procR};
+                T* const outs[2] = {outL, outR};
+                TwoStages::downsample(*downsamplers[static_cast<size_t>(depth)],
+                                      *downsamplers[static_cast<size_t>(depth + 1)], processedIns, outs, n);
+                return;
+            }
         }
         StageBuffers& stage = buffers[static_cast<size_t>(depth)];
         T* upL = stage.upsampledLeft.getData();
