@@ -159,6 +159,42 @@ TEST(MarshallJCM800HotModV2, ParameterMapping)
     }
 }
 
+TEST(MarshallJCM800HotModV2, FilterChangesArePublishedOnlyWhenCoefficientsChange)
+{
+    auto amp = makeAmp(48000.0f);
+    // Longer than every crossfade (150 ms): the audio side has taken over whatever was published.
+    const std::vector<double> settle(9600, 0.0);
+    run(*amp, settle);
+    auto& tonestack = amp->getTonestack();
+    auto& tap0 = amp->getPowerAmpReactive(0);
+    auto& tap2 = amp->getPowerAmpReactive(2);
+    ASSERT_FALSE(tonestack.coefficientSets.hasNewState());
+    ASSERT_FALSE(tap0.coefficientSets.hasNewState());
+
+    // Values that leave the coefficients bit-identical publish nothing.
+    amp->setParameterValue(Amp::presenceParameter, 0.5f);
+    amp->setParameterValue(Amp::trebleParameter, 0.5f);
+    amp->setParameterValue(Amp::middleParameter, 1.5f); // clamped like 1.0 ...
+    run(*amp, settle);
+    amp->setParameterValue(Amp::middleParameter, 1.0f); // ... so this one changes nothing
+    EXPECT_FALSE(tonestack.coefficientSets.hasNewState());
+    EXPECT_FALSE(tap0.coefficientSets.hasNewState());
+    EXPECT_FALSE(tap2.coefficientSets.hasNewState());
+
+    amp->setParameterValue(Amp::presenceParameter, 0.8f);
+    EXPECT_TRUE(tap0.coefficientSets.hasNewState());
+    EXPECT_TRUE(tap2.coefficientSets.hasNewState());
+    amp->setParameterValue(Amp::bassParameter, 0.2f);
+    EXPECT_TRUE(tonestack.coefficientSets.hasNewState());
+    run(*amp, settle);
+
+    // A new load is published to both networks whatever it is.
+    amp->setSpeakerLoad(SpeakerReactiveLoad::defaultLoad());
+    EXPECT_TRUE(tap0.coefficientSets.hasNewState());
+    EXPECT_TRUE(tap2.coefficientSets.hasNewState());
+    EXPECT_FALSE(tonestack.coefficientSets.hasNewState());
+}
+
 TEST(MarshallJCM800HotModV2, LatencyIsThePreampChainDelay)
 {
     auto amp = makeAmp(192000.0f);
