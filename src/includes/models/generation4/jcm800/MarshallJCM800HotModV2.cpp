@@ -265,15 +265,30 @@ void MarshallJCM800HotModV2::onProcessPreamp(const double* input, double* output
 {
     takeOverComponents();
     const int* outputNode = core.outputNodeIndex;
+    // Stages 0 to 2 hand on the same node (the next grid): one lane shift instead of three lane copies.
+    const bool shiftOneNode = outputNode[0] == outputNode[1] && outputNode[1] == outputNode[2];
     for (int i = 0; i < numSamples; ++i)
     {
         // A non-finite input sample enters as silence, so it cannot stay in the input network's memory.
         const double x = std::isfinite(input[i]) ? input[i] : 0.0;
         core.process(inputFilter->process(x));
         const Core::VoltageState& solution = core.lastSolution;
-        for (int k = 0; k < 3; ++k)
-            core.laneInputs.set(k + 1,
-                                static_cast<double>(static_cast<float>(solution[outputNode[k]].get(k))));
+        if (shiftOneNode)
+        {
+            // Lanes 1 to 3 := lanes 0 to 2 of the node, rounded to single precision; lane 0 is the next
+            // input's.
+            const Core::Packed& node = solution[outputNode[0]];
+            const __m128d low = _mm_unpacklo_pd(node.low, node.low);
+            const __m128d high = _mm_shuffle_pd(node.low, node.high, 1);
+            core.laneInputs.low = _mm_cvtps_pd(_mm_cvtpd_ps(low));
+            core.laneInputs.high = _mm_cvtps_pd(_mm_cvtpd_ps(high));
+        }
+        else
+        {
+            for (int k = 0; k < 3; ++k)
+                core.laneInputs.set(k + 1,
+                                    static_cast<double>(static_cast<float>(solution[outputNode[k]].get(k))));
+        }
         output[i] = dcFilter.process(solution[outputNode[3]].get(3));
     }
     // The tone stack's cascade over the block: the same samples as per sample, one coefficient hand-over.

@@ -341,7 +341,7 @@ void Core::abandonSample() noexcept
 
 void Core::process(double x) noexcept
 {
-    laneInputs.set(0, x);
+    laneInputs.low = _mm_move_sd(laneInputs.low, _mm_set_sd(x)); // lane 0 := x, lane 1 kept
     input = laneInputs;
     if (!solver(*this))
         abandonSample();
