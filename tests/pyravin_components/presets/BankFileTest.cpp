@@ -116,34 +116,16 @@ TEST(BankFile, SaveIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
     const std::string path = folder / "Factory.bank";
     writeFile(path, "previous bank content");
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-    ASSERT_EQ(::chmod(folder.path.c_str(), 0555), 0);
-
-    // A child process, so that root (which ignores permission bits) can become an ordinary user first.
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        ::close(pipeEnds[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(2);
-        JSONProgramBankPersistenceManager manager;
-        const Result r = manager.saveToFile(File(String(path.c_str())), sampleBank());
-        const std::string message = r.message.isNull() ? "" : r.message.toStdString();
-        [[maybe_unused]] const auto written = ::write(pipeEnds[1], message.data(), message.size());
-        ::_exit(r.success ? 1 : 0);
-    }
-    ::close(pipeEnds[1]);
-    char buffer[512] = {};
-    const auto n = ::read(pipeEnds[0], buffer, sizeof(buffer) - 1);
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::chmod(folder.path.c_str(), 0700);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save must report its failure";
-    EXPECT_GT(n, 0) << "the failure carries a message";
+    // 0: the failure was reported with a message; 1: the save claimed success; 3: the failure has no message.
+    const int outcome = exitCodeInReadOnlyFolder(folder,
+                                                 [&]
+                                                 {
+                                                     JSONProgramBankPersistenceManager manager;
+                                                     const Result r = manager.saveToFile(
+                                                         File(String(path.c_str())), sampleBank());
+                                                     return r.success ? 1 : r.message.isNullOrEmpty() ? 3 : 0;
+                                                 });
+    EXPECT_EQ(outcome, 0) << "the save must report its failure, with a message";
     EXPECT_EQ(readFile(path), "previous bank content");
     EXPECT_EQ(countEntries(folder.path), 1);
 }

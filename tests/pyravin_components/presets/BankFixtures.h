@@ -11,6 +11,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace BankFixtures
 {
@@ -80,6 +83,27 @@ struct TemporaryFolder
     std::string operator/(const std::string& name) const { return path + "/" + name; }
     std::string path;
 };
+
+/** The exit code of body run in a child process with the folder read-only. Root ignores permission bits, so a
+    child running as root becomes an ordinary user first (exit code 2 when it cannot). -1 when the folder
+    cannot be made read-only or the child does not end normally. The folder is writable again afterwards. */
+template <typename Body>
+int exitCodeInReadOnlyFolder(const TemporaryFolder& folder, Body&& body)
+{
+    if (::chmod(folder.path.c_str(), 0555) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        ::_exit(body());
+    }
+    int status = 0;
+    const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+    ::chmod(folder.path.c_str(), 0700);
+    return waited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 /** A bank file's text with the given programs and "Default Program" member text. */
 inline std::string bankText(const std::string& programs, const std::string& defaultProgram,

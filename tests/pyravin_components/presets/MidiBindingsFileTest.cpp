@@ -115,28 +115,21 @@ TEST(MidiBindingsFile, SavingIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
     writeFile(path, "{ \"PC\" : [ { \"1\" : \"Input Level\", \"Min\" : 0, \"Max\" : 1 } ] }");
     const std::string before = readFile(path);
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-    ASSERT_EQ(::chmod(folder.path.c_str(), 0555), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(2);
-        MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
-        if (!handler.hasPCBinding(1))
-            ::_exit(3);
-        handler.startLearningLoop(
-            {MidiBinding::Type::Global, 2, MidiMessageType::None, -1, 0, 1, Variant(), false}, nullptr);
-        handler.saveCurrentLearning({cc, 9}, true);
-        const Result r = handler.persistGlobalBindings();
-        const bool reported = !r.success && r.message.toStdString() == "Error writing file: " + path;
-        ::_exit(reported ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::chmod(folder.path.c_str(), 0700);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const int outcome = exitCodeInReadOnlyFolder(
+        folder,
+        [&]
+        {
+            MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+            if (!handler.hasPCBinding(1))
+                return 3;
+            handler.startLearningLoop(
+                {MidiBinding::Type::Global, 2, MidiMessageType::None, -1, 0, 1, Variant(), false}, nullptr);
+            handler.saveCurrentLearning({cc, 9}, true);
+            const Result r = handler.persistGlobalBindings();
+            const bool reported = !r.success && r.message.toStdString() == "Error writing file: " + path;
+            return reported ? 0 : 1;
+        });
+    EXPECT_EQ(outcome, 0);
     EXPECT_EQ(readFile(path), before);
 }
 
