@@ -1,38 +1,17 @@
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
-#include <stdexcept>
+#include "PythonScript.h"
+
 #include <string>
 #include <vector>
 
 namespace PyravinTest
 {
 
-/** Runs one of the reference scripts under tests/pyravin_dsp/dsp/reference with Debian's Python
-    (which sees python3-numpy and python3-scipy) and returns the float64 arrays it writes to its
-    standard output, each as a little-endian int64 count followed by that many float64 values. */
+/** The float64 arrays tests/pyravin_dsp/dsp/reference/dsp_reference.py writes for one command. */
 inline std::vector<std::vector<double>> runPythonReference(const std::string& command)
 {
-    const std::string script =
-        std::string(PYRAVIN_TEST_SOURCE_DIR) + "/tests/pyravin_dsp/dsp/reference/dsp_reference.py";
-    const std::string line = "/usr/bin/python3 '" + script + "' " + command;
-    FILE* pipe = popen(line.c_str(), "r");
-    if (pipe == nullptr)
-        throw std::runtime_error("cannot run " + line);
-
-    std::vector<std::vector<double>> arrays;
-    int64_t count = 0;
-    while (std::fread(&count, sizeof(count), 1, pipe) == 1)
-    {
-        std::vector<double> values(static_cast<size_t>(count));
-        if (count > 0 && std::fread(values.data(), sizeof(double), values.size(), pipe) != values.size())
-            break;
-        arrays.push_back(std::move(values));
-    }
-    if (pclose(pipe) != 0)
-        throw std::runtime_error("reference script failed: " + line);
-    return arrays;
+    return runPythonScript("tests/pyravin_dsp/dsp/reference/dsp_reference.py", command);
 }
 
 } // namespace PyravinTest

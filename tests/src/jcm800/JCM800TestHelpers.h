@@ -1,11 +1,11 @@
 #pragma once
 
+#include "PythonScript.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
-#include <cstdint>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -57,25 +57,13 @@ struct Reference
 
 inline std::vector<Reference> runReferences(const std::vector<std::string>& cases)
 {
-    const std::string script =
-        std::string(PYRAVIN_TEST_SOURCE_DIR) + "/tests/src/jcm800/reference/jcm800_reference.py";
-    std::string line = "/usr/bin/python3 '" + script + "'";
+    std::string arguments;
     for (const std::string& c : cases)
-        line += " '" + c + "'";
-    FILE* pipe = popen(line.c_str(), "r");
-    if (pipe == nullptr)
-        throw std::runtime_error("cannot run " + line);
-    std::vector<std::vector<double>> arrays;
-    int64_t count = 0;
-    while (std::fread(&count, sizeof(count), 1, pipe) == 1)
-    {
-        std::vector<double> values(static_cast<size_t>(count));
-        if (count > 0 && std::fread(values.data(), sizeof(double), values.size(), pipe) != values.size())
-            break;
-        arrays.push_back(std::move(values));
-    }
-    if (pclose(pipe) != 0 || arrays.size() != 4 * cases.size())
-        throw std::runtime_error("reference script failed: " + line);
+        arguments += " '" + c + "'";
+    const auto arrays =
+        PyravinTest::runPythonScript("tests/src/jcm800/reference/jcm800_reference.py", arguments);
+    if (arrays.size() != 4 * cases.size())
+        throw std::runtime_error("reference script failed: jcm800_reference.py" + arguments);
     std::vector<Reference> references;
     for (size_t i = 0; i < arrays.size(); i += 4)
         references.push_back({arrays[i], arrays[i + 1], arrays[i + 2], arrays[i + 3]});

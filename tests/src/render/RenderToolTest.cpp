@@ -7,11 +7,12 @@
 #include "render/PluckedStringGenerator.h"
 #include "render/WavFile.h"
 
+#include "PythonScript.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <numbers>
@@ -26,23 +27,7 @@ namespace
 {
 std::vector<std::vector<double>> runWavReference(const std::string& arguments)
 {
-    const std::string line = "/usr/bin/python3 '" + std::string(PYRAVIN_TEST_SOURCE_DIR) +
-                             "/tests/src/render/reference/wav_reference.py' " + arguments;
-    FILE* pipe = popen(line.c_str(), "r");
-    if (pipe == nullptr)
-        throw std::runtime_error("cannot run " + line);
-    std::vector<std::vector<double>> arrays;
-    int64_t count = 0;
-    while (std::fread(&count, sizeof(count), 1, pipe) == 1)
-    {
-        std::vector<double> values(static_cast<size_t>(count));
-        if (count > 0 && std::fread(values.data(), sizeof(double), values.size(), pipe) != values.size())
-            break;
-        arrays.push_back(std::move(values));
-    }
-    if (pclose(pipe) != 0)
-        throw std::runtime_error("reference script failed: " + line);
-    return arrays;
+    return PyravinTest::runPythonScript("tests/src/render/reference/wav_reference.py", arguments);
 }
 
 std::filesystem::path testFolder(const std::string& name)
