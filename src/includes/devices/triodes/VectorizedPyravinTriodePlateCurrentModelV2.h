@@ -1,9 +1,6 @@
 #pragma once
 
-#include "devices/triodes/VectorizedPyravinTriodePlateCurrent.h"
-#include "devices/triodes/VectorizedTriodePlateCurrentModel.h"
-
-#include <type_traits>
+#include "devices/triodes/VectorizedPyravinTriodePlateCurrentLanes.h"
 
 namespace Pyravin
 {
@@ -24,44 +21,15 @@ struct PyravinTriodePlateCurrentModelV2Parameters
     root per half, without branches.
 */
 template <typename T, int Set>
-class VectorizedPyravinTriodePlateCurrentModelV2 : public VectorizedTriodePlateCurrentModel<T, Set>
+class VectorizedPyravinTriodePlateCurrentModelV2
+    : public VectorizedPyravinTriodePlateCurrentLanes<T, Set, PyravinTriodePlateCurrentModelV2Parameters,
+                                                      false>
 {
+    using Lanes =
+        VectorizedPyravinTriodePlateCurrentLanes<T, Set, PyravinTriodePlateCurrentModelV2Parameters, false>;
+
 public:
-    using Packed = PackedType<T, Set>;
-    using Parameters = PyravinTriodePlateCurrentModelV2Parameters;
-
-    explicit VectorizedPyravinTriodePlateCurrentModelV2(const Parameters (&lanes)[Packed::numLanes]) noexcept
-    {
-        for (int lane = 0; lane < Packed::numLanes; ++lane)
-        {
-            const Parameters& p = parameters[lane] = lanes[lane];
-            mu.set(lane, p.mu);
-            perveance.set(lane, p.perveance);
-            offset.set(lane, p.offset);
-            perveanceSlope.set(lane, p.perveanceSlope);
-            plateKnee.set(lane, p.plateKnee);
-        }
-    }
-
-    const void* getParameters(int lane) const noexcept override { return &parameters[lane]; }
-
-    void calculatePlateCurrentAndDerivatives(const Packed& vg, const Packed& vk, const Packed& vp,
-                                             Packed& current, Packed& byVg, Packed& byVk,
-                                             Packed& byVp) const noexcept override
-    {
-        if constexpr (std::is_same_v<Packed, PackedType<double, SSE2>>)
-            VectorizedPyravinTriodePlateCurrent::evaluateFourLanes<false>(mu, muQuadratic, perveance, offset,
-                                                                          perveanceSlope, plateKnee, vg, vk,
-                                                                          vp, current, byVg, byVk, byVp);
-        else
-            VectorizedPyravinTriodePlateCurrent::evaluate<false>(mu, muQuadratic, perveance, offset,
-                                                                 perveanceSlope, plateKnee, vg, vk, vp,
-                                                                 current, byVg, byVk, byVp);
-    }
-
-private:
-    Parameters parameters[Packed::numLanes];
-    Packed mu, muQuadratic, perveance, offset, perveanceSlope, plateKnee; // muQuadratic stays 0
+    using Lanes::Lanes;
 };
 
 } // namespace Pyravin
