@@ -70,38 +70,27 @@ void reportPerTriode(benchmark::State& state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void runPlate(benchmark::State& state, const TriodePlateCurrentModel& model)
+// Evaluates the model at every operand; Value is double for the scalar models and Packed for the
+// four-lane ones.
+template <typename Value, typename Model>
+void runModel(benchmark::State& state, const Model& model, const std::vector<Value>& vg,
+              const std::vector<Value>& vk, const std::vector<Value>& vp)
 {
-    const Operands& o = operands();
+    const auto count = vg.size();
     for (auto _ : state)
     {
         // The outputs are consumed as a solver's Jacobian would consume them.
-        double sums[4] = {};
-        for (int i = 0; i < numTriodes; ++i)
+        Value sums[4] = {};
+        for (std::size_t i = 0; i < count; ++i)
         {
-            double current, byVg, byVk, byVp;
-            model.calculatePlateCurrentAndDerivatives(o.vg[i], o.vk[i], o.vp[i], current, byVg, byVk, byVp);
-            sums[0] += current;
-            sums[1] += byVg;
-            sums[2] += byVk;
-            sums[3] += byVp;
-        }
-        benchmark::DoNotOptimize(sums);
-    }
-    reportPerTriode(state);
-}
-
-void runGrid(benchmark::State& state, const TriodeGridCurrentModel& model)
-{
-    const Operands& o = operands();
-    for (auto _ : state)
-    {
-        // The outputs are consumed as a solver's Jacobian would consume them.
-        double sums[4] = {};
-        for (int i = 0; i < numTriodes; ++i)
-        {
-            double current, byVg, byVk, byVp;
-            model.calculateGridCurrentAndDerivatives(o.vg[i], o.vk[i], o.vp[i], current, byVg, byVk, byVp);
+            Value current, byVg, byVk, byVp;
+            if constexpr (requires {
+                              model.calculatePlateCurrentAndDerivatives(vg[i], vk[i], vp[i], current, byVg,
+                                                                        byVk, byVp);
+                          })
+                model.calculatePlateCurrentAndDerivatives(vg[i], vk[i], vp[i], current, byVg, byVk, byVp);
+            else
+                model.calculateGridCurrentAndDerivatives(vg[i], vk[i], vp[i], current, byVg, byVk, byVp);
             sums[0] += current;
             sums[1] += byVg;
             sums[2] += byVk;
@@ -113,33 +102,17 @@ void runGrid(benchmark::State& state, const TriodeGridCurrentModel& model)
 }
 
 template <typename Model>
+void runScalar(benchmark::State& state, const Model& model)
+{
+    const Operands& o = operands();
+    runModel(state, model, o.vg, o.vk, o.vp);
+}
+
+template <typename Model>
 void runPacked(benchmark::State& state, const Model& model)
 {
     const Operands& o = operands();
-    const auto count = o.packedVg.size();
-    for (auto _ : state)
-    {
-        Packed sums[4];
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            Packed current, byVg, byVk, byVp;
-            if constexpr (requires {
-                              model.calculatePlateCurrentAndDerivatives(
-                                  o.packedVg[i], o.packedVk[i], o.packedVp[i], current, byVg, byVk, byVp);
-                          })
-                model.calculatePlateCurrentAndDerivatives(o.packedVg[i], o.packedVk[i], o.packedVp[i],
-                                                          current, byVg, byVk, byVp);
-            else
-                model.calculateGridCurrentAndDerivatives(o.packedVg[i], o.packedVk[i], o.packedVp[i], current,
-                                                         byVg, byVk, byVp);
-            sums[0] += current;
-            sums[1] += byVg;
-            sums[2] += byVk;
-            sums[3] += byVp;
-        }
-        benchmark::DoNotOptimize(sums);
-    }
-    reportPerTriode(state);
+    runModel(state, model, o.packedVg, o.packedVk, o.packedVp);
 }
 
 const PyravinTriodePlateCurrentModelParameters frameworkPlate{89.5544,    4.171717e-8, 4.2,
@@ -152,21 +125,21 @@ void BM_KorenPlateScalar(benchmark::State& state)
 {
     const std::unique_ptr<TriodePlateCurrentModel> model = std::make_unique<KorenTriodePlateCurrentModel>(
         KorenTriodePlateCurrentModelParameters{94.08, 1.4, 1770, 630, 216, 0.424});
-    runPlate(state, *model);
+    runScalar(state, *model);
 }
 
 void BM_CohenPlateScalar(benchmark::State& state)
 {
     const std::unique_ptr<TriodePlateCurrentModel> model = std::make_unique<CohenTriodePlateCurrentModel>(
         CohenTriodePlateCurrentModelParameters{100, 1.277, 1335, 578.2, 50, 0.378, 18.8});
-    runPlate(state, *model);
+    runScalar(state, *model);
 }
 
 void BM_FrameworkPlateScalar(benchmark::State& state)
 {
     const std::unique_ptr<TriodePlateCurrentModel> model =
         std::make_unique<PyravinTriodePlateCurrentModel>(frameworkPlate);
-    runPlate(state, *model);
+    runScalar(state, *model);
 }
 
 void BM_FrameworkPlateFourLane(benchmark::State& state)
@@ -182,7 +155,7 @@ void BM_FrameworkPlateLinearScalar(benchmark::State& state)
 {
     const std::unique_ptr<TriodePlateCurrentModel> model =
         std::make_unique<PyravinTriodePlateCurrentModel>(frameworkPlateLinear);
-    runPlate(state, *model);
+    runScalar(state, *model);
 }
 
 void BM_FrameworkPlateV2FourLane(benchmark::State& state)
@@ -200,21 +173,21 @@ void BM_CohenGridScalar(benchmark::State& state)
 {
     const std::unique_ptr<TriodeGridCurrentModel> model = std::make_unique<CohenTriodeGridCurrentModel>(
         CohenTriodeGridCurrentModelParameters{17.32, 21238.8, 163757, 1.444, -0.2227});
-    runGrid(state, *model);
+    runScalar(state, *model);
 }
 
 void BM_ZoelzerGridScalar(benchmark::State& state)
 {
     const std::unique_ptr<TriodeGridCurrentModel> model = std::make_unique<ZoelzerTriodeGridCurrentModel>(
         ZoelzerTriodeGridCurrentModelParameters{1.156, 3.263e-4, 11.99, 0});
-    runGrid(state, *model);
+    runScalar(state, *model);
 }
 
 void BM_QuadraticToLinearGridScalar(benchmark::State& state)
 {
     const std::unique_ptr<TriodeGridCurrentModel> model =
         std::make_unique<QuadraticToLinearTriodeGridCurrentModel>(quadraticGrid);
-    runGrid(state, *model);
+    runScalar(state, *model);
 }
 
 void BM_QuadraticToLinearGridFourLane(benchmark::State& state)
