@@ -34,11 +34,13 @@ void PyravinDelayLineWhole(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * blockSize);
 }
 
-void JuceDelayLineWhole(benchmark::State& state)
+// JUCE's delay line pushes and pops one sample at a time.
+template <typename Interpolation>
+void runJuceDelayLine(benchmark::State& state, float delay)
 {
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> line(1024);
+    juce::dsp::DelayLine<float, Interpolation> line(1024);
     line.prepare({44100.0, static_cast<juce::uint32>(blockSize), 1});
-    line.setDelay(441.0f);
+    line.setDelay(delay);
     const std::vector<float> input = makeSignal();
     std::vector<float> output(blockSize);
     for (auto _ : state)
@@ -51,6 +53,11 @@ void JuceDelayLineWhole(benchmark::State& state)
         benchmark::DoNotOptimize(output.data());
     }
     state.SetItemsProcessed(state.iterations() * blockSize);
+}
+
+void JuceDelayLineWhole(benchmark::State& state)
+{
+    runJuceDelayLine<juce::dsp::DelayLineInterpolationTypes::None>(state, 441.0f);
 }
 
 void PyravinDelayLineFractional(benchmark::State& state)
@@ -73,21 +80,7 @@ void PyravinDelayLineFractional(benchmark::State& state)
 
 void JuceDelayLineFractional(benchmark::State& state)
 {
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> line(1024);
-    line.prepare({44100.0, static_cast<juce::uint32>(blockSize), 1});
-    line.setDelay(441.3f);
-    const std::vector<float> input = makeSignal();
-    std::vector<float> output(blockSize);
-    for (auto _ : state)
-    {
-        for (int i = 0; i < blockSize; ++i)
-        {
-            line.pushSample(0, input[i]);
-            output[i] = line.popSample(0);
-        }
-        benchmark::DoNotOptimize(output.data());
-    }
-    state.SetItemsProcessed(state.iterations() * blockSize);
+    runJuceDelayLine<juce::dsp::DelayLineInterpolationTypes::Linear>(state, 441.3f);
 }
 } // namespace
 
