@@ -263,12 +263,7 @@ public:
         if (!beginAssociation(numZeros))
             return;
 
-        const auto pair = [&](int zero, int pole)
-        {
-            pairing[zero] = pole;
-            zeroTaken[zero] = true;
-            poleTaken[pole] = true;
-        };
+        const auto pair = [&](int zero, int pole) { pairUp(zero, pole, zeroTaken, poleTaken); };
 
         int i = 0;
         while (i < numZeros)
@@ -334,12 +329,7 @@ public:
         if (!beginAssociation(numZeros))
             return;
 
-        const auto pair = [&](int zero, int pole)
-        {
-            pairing[zero] = pole;
-            zeroTaken[zero] = true;
-            poleTaken[pole] = true;
-        };
+        const auto pair = [&](int zero, int pole) { pairUp(zero, pole, zeroTaken, poleTaken); };
         const auto firstFree = [&](const bool* taken, int count, auto&& accept)
         {
             for (int k = 0; k < count; ++k)
@@ -1018,6 +1008,14 @@ private:
         return numZeros > 0;
     }
 
+    /** Pairs a zero with a pole and marks both as taken. */
+    void pairUp(int zero, int pole, bool* zeroTaken, bool* poleTaken) noexcept
+    {
+        pairing[zero] = pole;
+        zeroTaken[zero] = true;
+        poleTaken[pole] = true;
+    }
+
     /** Pairs every zero left free with the first free pole of any kind. */
     void completeAssociation(int numZeros, int numPoles, bool* zeroTaken, bool* poleTaken) noexcept
     {
@@ -1031,8 +1029,7 @@ private:
             {
                 if (!poleTaken[j])
                 {
-                    pairing[k] = j;
-                    zeroTaken[k] = poleTaken[j] = true;
+                    pairUp(k, j, zeroTaken, poleTaken);
                     break;
                 }
             }
