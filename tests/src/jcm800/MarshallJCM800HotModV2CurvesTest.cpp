@@ -73,7 +73,9 @@ TEST(MarshallJCM800HotModV2Curves, GeneratorSweepAgreesWithTheAnchorsBeforeTheyA
         const bool gridCurrent = index == gridCurrentPush || index == gridCurrentPull;
         EXPECT_NEAR(at(0.0), anchor.yAtZero, (gridCurrent ? 1e-6 : 1e-13) * std::abs(anchor.yAtZero));
         if (anchor.hasRowAtBias)
+        {
             EXPECT_NEAR(at(outputStageBias), anchor.yAtBias, 1e-13 * std::abs(anchor.yAtBias));
+        }
     }
 }
 
