@@ -47,23 +47,34 @@ KorenTriodePlateCurrentModel::Terms KorenTriodePlateCurrentModel::evaluate(doubl
     return t;
 }
 
+// Ip = 2/kg1 * E1^ex for a conducting triode (E1 > 0).
+double KorenTriodePlateCurrentModel::plateCurrent(const Terms& t) const noexcept
+{
+    return 2.0 * std::pow(t.e1, parameters.ex) / parameters.kg1;
+}
+
+// kp * dIp/dL = kp * 2/kg1 * ex * u^ex * L^(ex - 1), the factor every derivative of Ip shares.
+double KorenTriodePlateCurrentModel::logTermSlope(const Terms& t) const noexcept
+{
+    const auto& p = parameters;
+    return (2.0 / p.kg1) * p.ex * std::pow(t.u, p.ex) * std::pow(t.logTerm, p.ex - 1.0) * p.kp;
+}
+
 double KorenTriodePlateCurrentModel::calculatePlateCurrent(double vg, double vk, double vp) const noexcept
 {
     const Terms t = evaluate(vg, vk, vp);
     if (!(t.e1 > 0.0))
         return 0.0;
-    return 2.0 * std::pow(t.e1, parameters.ex) / parameters.kg1;
+    return plateCurrent(t);
 }
 
 double KorenTriodePlateCurrentModel::calculatePlateCurrent1stDerivativeByVg(double vg, double vk,
                                                                             double vp) const noexcept
 {
-    const auto& p = parameters;
     const Terms t = evaluate(vg, vk, vp);
     if (!(t.e1 > 0.0))
         return 0.0;
-    return (2.0 / p.kg1) * p.ex * std::pow(t.u, p.ex) * std::pow(t.logTerm, p.ex - 1.0) * p.kp * t.h /
-           ((1.0 + t.h) * t.s);
+    return logTermSlope(t) * t.h / ((1.0 + t.h) * t.s);
 }
 
 double KorenTriodePlateCurrentModel::calculatePlateCurrent1stDerivativeByVp(double vg, double vk,
@@ -73,9 +84,8 @@ double KorenTriodePlateCurrentModel::calculatePlateCurrent1stDerivativeByVp(doub
     const Terms t = evaluate(vg, vk, vp);
     if (!(t.e1 > 0.0))
         return 0.0;
-    const double ip = 2.0 * std::pow(t.e1, p.ex) / p.kg1;
-    return p.ex * ip / t.vpk - (2.0 / p.kg1) * p.ex * std::pow(t.u, p.ex) * std::pow(t.logTerm, p.ex - 1.0) *
-                                   p.kp * t.g * t.vpk * t.h / ((1.0 + t.h) * t.s * t.s * t.s);
+    const double ip = plateCurrent(t);
+    return p.ex * ip / t.vpk - logTermSlope(t) * t.g * t.vpk * t.h / ((1.0 + t.h) * t.s * t.s * t.s);
 }
 
 double KorenTriodePlateCurrentModel::calculatePlateCurrent1stDerivativeByVk(double vg, double vk,
@@ -85,9 +95,8 @@ double KorenTriodePlateCurrentModel::calculatePlateCurrent1stDerivativeByVk(doub
     const Terms t = evaluate(vg, vk, vp);
     if (!(t.e1 > 0.0))
         return 0.0;
-    const double ip = 2.0 * std::pow(t.e1, p.ex) / p.kg1;
-    return (2.0 / p.kg1) * p.ex * std::pow(t.u, p.ex) * std::pow(t.logTerm, p.ex - 1.0) * p.kp *
-               (t.g * t.vpk / (t.s * t.s * t.s) - 1.0 / t.s) * t.h / (1.0 + t.h) -
+    const double ip = plateCurrent(t);
+    return logTermSlope(t) * (t.g * t.vpk / (t.s * t.s * t.s) - 1.0 / t.s) * t.h / (1.0 + t.h) -
            p.ex * ip / t.vpk;
 }
 

@@ -39,6 +39,8 @@ public:
 private:
     struct Terms;
     Terms evaluate(double vg, double vk, double vp) const noexcept;
+    double plateCurrent(const Terms& t) const noexcept;
+    double logTermSlope(const Terms& t) const noexcept;
 
     KorenTriodePlateCurrentModelParameters parameters;
     double inverseMu;
