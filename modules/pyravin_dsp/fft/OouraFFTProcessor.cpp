@@ -565,6 +565,25 @@ void OouraFFTProcessor::rdft(int direction, double* a, bool bitReversed) noexcep
 }
 
 template <typename T>
+PYRAVIN_FFT_INLINE void OouraFFTProcessor::forwardInto(const T* in, double* a) noexcept
+{
+    const size_t n = size;
+    if (n > 4)
+    {
+        copyBitReversed(in, a);
+        rdft(1, a, true);
+    }
+    else
+    {
+        if constexpr (std::is_same_v<T, double>)
+            std::memcpy(a, in, n * sizeof(double));
+        else
+            widen(in, a, n);
+        rdft(1, a);
+    }
+}
+
+template <typename T>
 void OouraFFTProcessor::forwardInterleaved(const T* in, T* out) noexcept
 {
     const size_t n = size;
@@ -572,33 +591,14 @@ void OouraFFTProcessor::forwardInterleaved(const T* in, T* out) noexcept
     {
         // The caller's n + 2 doubles serve as the work buffer.
         if (in == out)
-        {
             rdft(1, out);
-        }
-        else if (n > 4)
-        {
-            copyBitReversed(in, out);
-            rdft(1, out, true);
-        }
         else
-        {
-            std::memcpy(out, in, n * sizeof(double));
-            rdft(1, out);
-        }
+            forwardInto(in, out);
     }
     else
     {
         double* a = work.data();
-        if (n > 4)
-        {
-            copyBitReversed(in, a);
-            rdft(1, a, true);
-        }
-        else
-        {
-            widen(in, a, n);
-            rdft(1, a);
-        }
+        forwardInto(in, a);
         narrow(a, out, n);
     }
     out[n] = out[1];
@@ -611,17 +611,7 @@ void OouraFFTProcessor::forwardSplit(const T* in, T* re, T* im) noexcept
 {
     const size_t n = size;
     double* a = work.data();
-    if (n > 4)
-    {
-        copyBitReversed(in, a);
-        rdft(1, a, true);
-    }
-    else
-    {
-        for (size_t j = 0; j < n; ++j)
-            a[j] = static_cast<double>(in[j]);
-        rdft(1, a);
-    }
+    forwardInto(in, a);
     for (size_t k = 0; k < n / 2; ++k)
     {
         re[k] = static_cast<T>(a[2 * k]);

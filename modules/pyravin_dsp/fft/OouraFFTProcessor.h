@@ -40,6 +40,9 @@ public:
     void ifft(double* data) noexcept;
 
 private:
+    /** The forward transform of the n inputs in Ooura's packed order, written to a. */
+    template <typename T>
+    void forwardInto(const T* in, double* a) noexcept;
     template <typename T>
     void forwardInterleaved(const T* in, T* out) noexcept;
     template <typename T>
