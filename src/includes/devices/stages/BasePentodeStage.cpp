@@ -170,6 +170,28 @@ inline double outputOf(const PentodeStageStatus& status, bool outputAtCathode) n
 {
     return outputAtCathode ? status.cathodeVoltage : status.plateVoltage;
 }
+
+/** Steps the input from x until the output stops moving, turns NaN or the input passes the plate
+    supply, solving each step from the last; returns the input where the walk stopped. */
+double walkUntilSettled(const BasePentodeStage& stage, double x, double step, double plateSupply,
+                        PentodeStageStatus& status, bool outputAtCathode) noexcept
+{
+    if (!(x <= plateSupply))
+        return x;
+    double previous = 0.0;
+    for (int steps = 0; steps < maxSweepSteps; ++steps)
+    {
+        stage.polarizeAC(x, status);
+        const double y = outputOf(status, outputAtCathode);
+        if (y == previous)
+            break;
+        previous = y;
+        x += step;
+        if (std::isnan(y) || x > plateSupply)
+            break;
+    }
+    return x;
+}
 } // namespace
 
 void BasePentodeStage::findSweepRange(bool outputAtCathode, double& low, double& high) noexcept
@@ -178,41 +200,12 @@ void BasePentodeStage::findSweepRange(bool outputAtCathode, double& low, double&
     sweepLowStatus = staticStatus;
     sweepHighStatus = staticStatus;
 
-    double x = staticStatus.input;
-    double previous = 0.0;
-    if (x <= plateSupply)
-    {
-        for (int steps = 0; steps < maxSweepSteps; ++steps)
-        {
-            polarizeAC(x, sweepLowStatus);
-            const double y = outputOf(sweepLowStatus, outputAtCathode);
-            if (y == previous)
-                break;
-            previous = y;
-            x -= sweepStep;
-            if (std::isnan(y) || x > plateSupply)
-                break;
-        }
-    }
+    double x =
+        walkUntilSettled(*this, staticStatus.input, -sweepStep, plateSupply, sweepLowStatus, outputAtCathode);
     low = std::trunc(x + sweepStep);
     polarizeAC(x, sweepLowStatus);
 
-    x = staticStatus.input;
-    previous = 0.0;
-    if (x <= plateSupply)
-    {
-        for (int steps = 0; steps < maxSweepSteps; ++steps)
-        {
-            polarizeAC(x, sweepHighStatus);
-            const double y = outputOf(sweepHighStatus, outputAtCathode);
-            if (y == previous)
-                break;
-            previous = y;
-            x += sweepStep;
-            if (std::isnan(y) || x > plateSupply)
-                break;
-        }
-    }
+    x = walkUntilSettled(*this, staticStatus.input, sweepStep, plateSupply, sweepHighStatus, outputAtCathode);
     high = std::trunc(x - sweepStep);
     polarizeAC(x, sweepHighStatus);
 }
