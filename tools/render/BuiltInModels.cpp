@@ -12,7 +12,8 @@ namespace Pyravin::Render
 
 void registerBuiltInModels(ModelRegistry& registry)
 {
-    registry.add({"JCM800", true, [](float rate) { return std::make_unique<MarshallJCM800HotModV2>("JCM800", rate); }});
+    registry.add({"JCM800", true,
+                  [](float rate) { return std::make_unique<MarshallJCM800HotModV2>("JCM800", rate); }});
 }
 
 } // namespace Pyravin::Render

@@ -12,9 +12,11 @@ namespace
 {
 bool sameName(std::string_view a, std::string_view b) noexcept
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) {
+                                                  return std::tolower(static_cast<unsigned char>(x)) ==
+                                                         std::tolower(static_cast<unsigned char>(y));
+                                              });
 }
 } // namespace
 
@@ -36,7 +38,8 @@ const ModelRegistry::Entry* ModelRegistry::find(std::string_view name) const
 
 const ModelRegistry& ModelRegistry::getBuiltIn()
 {
-    static const ModelRegistry registry = [] {
+    static const ModelRegistry registry = []
+    {
         ModelRegistry built;
         registerBuiltInModels(built);
         return built;

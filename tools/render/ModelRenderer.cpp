@@ -28,8 +28,10 @@ ModelRenderer::ModelRenderer(const ModelRegistry::Entry& entry, double hostRate,
     std::unique_ptr<OversamplerWrapper> wrapper;
     if (entry.oversampled)
     {
-        wrapper = std::make_unique<OversamplerWrapper>(getOversamplingPrototypes(), static_cast<float>(hostRate));
-        factor = OversamplerWrapper::Oversampler::getFactorForSampleRate(hostRate, wrapper->getMaximumFactor());
+        wrapper =
+            std::make_unique<OversamplerWrapper>(getOversamplingPrototypes(), static_cast<float>(hostRate));
+        factor =
+            OversamplerWrapper::Oversampler::getFactorForSampleRate(hostRate, wrapper->getMaximumFactor());
     }
     std::unique_ptr<AudioProcessor> created = entry.create(static_cast<float>(hostRate * factor));
     if (created == nullptr)
@@ -39,7 +41,8 @@ ModelRenderer::ModelRenderer(const ModelRegistry::Entry& entry, double hostRate,
     model = created.get();
     parameters = dynamic_cast<ProgrammableComponent*>(model);
 
-    // The chain's order: insert the model, give it the oversampled rate, choose the factor, set the block size.
+    // The chain's order: insert the model, give it the oversampled rate, choose the factor, set the block
+    // size.
     if (wrapper != nullptr)
     {
         wrapper->getProcessors().insertLast(created.release());
@@ -73,9 +76,11 @@ bool ModelRenderer::setParameter(const std::string& name, float value, std::stri
     for (int i = 0; i < count && index < 0; ++i)
     {
         const std::string candidate = parameters->getParameterName(i).toStdString();
-        if (std::equal(candidate.begin(), candidate.end(), name.begin(), name.end(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-            }))
+        if (std::equal(candidate.begin(), candidate.end(), name.begin(), name.end(),
+                       [](char a, char b) {
+                           return std::tolower(static_cast<unsigned char>(a)) ==
+                                  std::tolower(static_cast<unsigned char>(b));
+                       }))
             index = i;
     }
     if (index < 0)

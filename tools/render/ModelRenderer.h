@@ -17,9 +17,9 @@ namespace Pyravin::Render
 {
 
 /** One model processor run the way the chain runs it at a given host rate: an oversampled model is wrapped in
-    the polyphase half-band oversampler wrapper with the application's stage table, at the smallest power-of-two
-    factor that takes the host rate to four times 44.1 kHz or more (at most 8); any other model runs at the host
-    rate. Mono, in double precision, in blocks of at most the block size. */
+    the polyphase half-band oversampler wrapper with the application's stage table, at the smallest
+   power-of-two factor that takes the host rate to four times 44.1 kHz or more (at most 8); any other model
+   runs at the host rate. Mono, in double precision, in blocks of at most the block size. */
 class ModelRenderer
 {
 public:
@@ -43,7 +43,8 @@ public:
     /** Clears the signal memory of the oversampler and of the model. */
     void resetMemory();
 
-    /** n host-rate samples, n at most the block size; in and out may be the same buffer. Allocates nothing. */
+    /** n host-rate samples, n at most the block size; in and out may be the same buffer. Allocates nothing.
+     */
     void process(const double* in, double* out, int n) noexcept;
 
     /** A whole signal, block by block; returns the seconds spent processing (wall clock, conversions

@@ -6,8 +6,8 @@
 namespace Pyravin::Render
 {
 
-/** A guitar-like test signal from plucked-string synthesis: the Karplus-Strong loop (a delay line of one period
-    closed through a two-point average) with the Jaffe-Smith extensions: a first-order all-pass for the
+/** A guitar-like test signal from plucked-string synthesis: the Karplus-Strong loop (a delay line of one
+   period closed through a two-point average) with the Jaffe-Smith extensions: a first-order all-pass for the
     fractional part of the period, so notes are in tune at any rate; a loss factor from the wanted decay time;
     an excitation of low-passed noise with a pick-position comb. Every note is its own string. The noise comes
     from a fixed 32-bit xorshift sequence, so the same arguments give the same samples on every machine. */

@@ -45,7 +45,8 @@ float decodeSample(const unsigned char* p, uint16_t format, int bits) noexcept
             std::memcpy(&value, &raw, sizeof(value));
             return value;
         }
-        const uint64_t raw = static_cast<uint64_t>(readLE(p, 4)) | (static_cast<uint64_t>(readLE(p + 4, 4)) << 32);
+        const uint64_t raw =
+            static_cast<uint64_t>(readLE(p, 4)) | (static_cast<uint64_t>(readLE(p + 4, 4)) << 32);
         double value;
         std::memcpy(&value, &raw, sizeof(value));
         return static_cast<float>(value);
@@ -69,7 +70,8 @@ bool WavFile::read(const std::string& path, AudioData& audio, std::string& error
         error = "cannot open " + path;
         return false;
     }
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                           std::istreambuf_iterator<char>());
     if (!read(bytes, audio, error))
     {
         error = path + ": " + error;
@@ -137,8 +139,8 @@ bool WavFile::read(const std::vector<unsigned char>& bytes, AudioData& audio, st
             const bool floating = format == formatFloat && (bits == 32 || bits == 64);
             if (!pcm && !floating)
             {
-                error = "unsupported encoding (format " + std::to_string(format) + ", " + std::to_string(bits) +
-                        " bits)";
+                error = "unsupported encoding (format " + std::to_string(format) + ", " +
+                        std::to_string(bits) + " bits)";
                 return false;
             }
             if (numChannels < 1 || sampleRate == 0 || blockAlign != numChannels * bits / 8)
@@ -176,7 +178,8 @@ bool WavFile::write(const std::string& path, const AudioData& audio, std::string
 {
     const int numChannels = audio.getNumChannels();
     const uint64_t frames = static_cast<uint64_t>(audio.getNumSamples());
-    if (numChannels < 1 || numChannels > 65535 || !(audio.sampleRate >= 1.0 && audio.sampleRate <= 4294967295.0))
+    if (numChannels < 1 || numChannels > 65535 ||
+        !(audio.sampleRate >= 1.0 && audio.sampleRate <= 4294967295.0))
     {
         error = "nothing to write or invalid rate";
         return false;

@@ -75,7 +75,8 @@ Options parseOptions(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
-        auto value = [&]() -> std::string {
+        auto value = [&]() -> std::string
+        {
             if (i + 1 >= argc)
                 fail(option + " needs a value");
             return argv[++i];
@@ -116,8 +117,9 @@ Options parseOptions(int argc, char** argv)
             const auto equals = setting.rfind('=');
             if (equals == std::string::npos || equals == 0)
                 fail("--set takes NAME=VALUE, not '" + setting + "'");
-            options.settings.emplace_back(setting.substr(0, equals),
-                                          static_cast<float>(parseNumber(setting.substr(equals + 1), "value")));
+            options.settings.emplace_back(
+                setting.substr(0, equals),
+                static_cast<float>(parseNumber(setting.substr(equals + 1), "value")));
         }
         else
             fail("unknown option '" + option + "' (--help lists them)");
@@ -164,12 +166,13 @@ void writePluck(const Options& options)
     audio.sampleRate = options.rate > 0.0 ? options.rate : 48000.0;
     if (!(options.seconds > 0.0 && options.seconds <= 3600.0))
         fail("the length must be from 0 to 3600 seconds");
-    audio.channels.push_back(PluckedStringGenerator::render(PluckedStringGenerator::getTestPhrase(),
-                                                            options.seconds, audio.sampleRate, options.level));
+    audio.channels.push_back(PluckedStringGenerator::render(
+        PluckedStringGenerator::getTestPhrase(), options.seconds, audio.sampleRate, options.level));
     std::string error;
     if (!WavFile::write(options.pluck, audio, error))
         fail(error);
-    std::printf("wrote %s: %d samples at %g Hz\n", options.pluck.c_str(), audio.getNumSamples(), audio.sampleRate);
+    std::printf("wrote %s: %d samples at %g Hz\n", options.pluck.c_str(), audio.getNumSamples(),
+                audio.sampleRate);
 }
 
 std::vector<float> readMonoInput(const std::string& path, double& rate)

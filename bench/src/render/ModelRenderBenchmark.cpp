@@ -23,7 +23,8 @@ constexpr int blockSize = 64;
 
 const std::vector<double>& getPhrase()
 {
-    static const std::vector<double> phrase = [] {
+    static const std::vector<double> phrase = []
+    {
         const auto samples =
             PluckedStringGenerator::render(PluckedStringGenerator::getTestPhrase(), 2.0, hostRate, 0.5);
         std::vector<double> looped(samples.begin(), samples.end());
@@ -35,8 +36,8 @@ const std::vector<double>& getPhrase()
 
 void setRealtimeCounter(benchmark::State& state)
 {
-    state.counters["realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) * blockSize / hostRate,
-                                                    benchmark::Counter::kIsRate);
+    state.counters["realtime"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * blockSize / hostRate, benchmark::Counter::kIsRate);
 }
 
 template <typename Process>
@@ -66,9 +67,12 @@ void OversamplerRoundTrip4x(benchmark::State& state)
     ModelRenderer::OversamplerWrapper::Oversampler oversampler(ModelRenderer::getOversamplingPrototypes());
     oversampler.setOversamplingFactor(4);
     oversampler.prepare(blockSize);
-    runBlocks(state, [&oversampler](const double* in, double* out) {
-        oversampler.processMono(in, out, blockSize, [](const double* a, double* b, int m) { std::copy_n(a, m, b); });
-    });
+    runBlocks(state,
+              [&oversampler](const double* in, double* out)
+              {
+                  oversampler.processMono(in, out, blockSize,
+                                          [](const double* a, double* b, int m) { std::copy_n(a, m, b); });
+              });
 }
 BENCHMARK(OversamplerRoundTrip4x);
 
@@ -81,7 +85,8 @@ void Model(benchmark::State& state, const ModelRegistry::Entry* model)
 }
 
 // One benchmark per registered model, named after it.
-const bool modelsRegistered = [] {
+const bool modelsRegistered = []
+{
     for (const auto& entry : ModelRegistry::getBuiltIn().getEntries())
         benchmark::RegisterBenchmark(("Model/" + entry.name).c_str(), Model, &entry);
     return true;

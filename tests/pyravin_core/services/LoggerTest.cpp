@@ -143,7 +143,8 @@ TEST(LoggerThreadSafety, LinesFromManyThreadsNeverInterleave)
         const std::string line = all.substr(p, end - p);
         const std::size_t threadTagEnd = line.find("] thread ");
         whole = whole && line.rfind("[INFO ] [T:", 0) == 0 && threadTagEnd != std::string::npos &&
-                line.find(" line ", threadTagEnd) == threadTagEnd + 10 && line.find('[', 11) == std::string::npos;
+                line.find(" line ", threadTagEnd) == threadTagEnd + 10 &&
+                line.find('[', 11) == std::string::npos;
         ++lines;
         p = end + 2;
     }

@@ -42,7 +42,8 @@ ModelRegistry standInRegistry()
 {
     ModelRegistry registry;
     registry.add({"Tanh", true, [](float rate) { return std::make_unique<RenderTest::TanhStandIn>(rate); }});
-    registry.add({"Level", true, [](float rate) { return std::make_unique<RenderTest::LevelStandIn>(rate); }});
+    registry.add(
+        {"Level", true, [](float rate) { return std::make_unique<RenderTest::LevelStandIn>(rate); }});
     registry.add({"Level At Host Rate", false,
                   [](float rate) { return std::make_unique<RenderTest::LevelStandIn>(rate); }});
     return registry;
@@ -80,7 +81,8 @@ TEST(RenderWavFile, WritesFloatThatScipyReadsExactly)
     const auto folder = testFolder("write");
     AudioData audio;
     audio.sampleRate = 48000.0;
-    audio.channels = {{0.0f, 1.0f, -1.0f, 1e-30f, 7.5f, -0.123456789f}, {0.5f, -0.25f, 2.0f, 0.0f, -3.0f, 1e-8f}};
+    audio.channels = {{0.0f, 1.0f, -1.0f, 1e-30f, 7.5f, -0.123456789f},
+                      {0.5f, -0.25f, 2.0f, 0.0f, -3.0f, 1e-8f}};
     std::string error;
     const auto path = (folder / "out.wav").string();
     ASSERT_TRUE(WavFile::write(path, audio, error)) << error;
@@ -107,9 +109,10 @@ TEST(RenderWavFile, RejectsWhatItCannotRead)
     EXPECT_EQ(error, "not a RIFF WAVE file");
 
     // A 12-bit PCM header with its data, and a truncated data chunk that claims 1000 bytes but holds 4.
-    auto header = [](uint16_t bits, uint32_t dataBytes) {
-        std::vector<unsigned char> bytes = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                            16, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xac, 0, 0};
+    auto header = [](uint16_t bits, uint32_t dataBytes)
+    {
+        std::vector<unsigned char> bytes = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V',  'E',  'f', 'm',
+                                            't', ' ', 16,  0,   0, 0, 1, 0, 1,   0,   0x44, 0xac, 0,   0};
         const uint32_t byteRate = 44100u * bits / 8;
         for (int i = 0; i < 4; ++i)
             bytes.push_back(static_cast<unsigned char>(byteRate >> (8 * i)));
@@ -140,7 +143,8 @@ TEST(RenderModelRegistry, FindsModelsByNameWithoutCase)
     ASSERT_NE(registry.find("tanh"), nullptr);
     EXPECT_EQ(registry.find("TANH")->name, "Tanh");
     EXPECT_EQ(registry.find("Tan"), nullptr);
-    EXPECT_FALSE(registry.add({"TANH", false, [](float rate) { return std::make_unique<RenderTest::TanhStandIn>(rate); }}));
+    EXPECT_FALSE(registry.add(
+        {"TANH", false, [](float rate) { return std::make_unique<RenderTest::TanhStandIn>(rate); }}));
     EXPECT_FALSE(registry.add({"Empty", false, {}}));
     EXPECT_EQ(registry.getEntries().size(), 3u);
 }
@@ -154,8 +158,8 @@ TEST(RenderModelRenderer, RunsTheModelAtTheChainsOversampledRate)
         double hostRate;
         int factor;
     };
-    for (const Case c : {Case{22050.0, 8}, Case{32000.0, 8}, Case{44100.0, 4}, Case{48000.0, 4}, Case{88200.0, 2},
-                         Case{96000.0, 2}, Case{176400.0, 1}, Case{192000.0, 1}})
+    for (const Case c : {Case{22050.0, 8}, Case{32000.0, 8}, Case{44100.0, 4}, Case{48000.0, 4},
+                         Case{88200.0, 2}, Case{96000.0, 2}, Case{176400.0, 1}, Case{192000.0, 1}})
     {
         SCOPED_TRACE(c.hostRate);
         ModelRenderer renderer(*registry.find("Tanh"), c.hostRate, 64);
@@ -198,7 +202,8 @@ TEST(RenderModelRenderer, PassesTheSignalThroughTheOversampledModel)
     constexpr double hz = 1000.0;
     std::vector<float> sine(9600);
     for (size_t i = 0; i < sine.size(); ++i)
-        sine[i] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+        sine[i] =
+            static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate));
 
     ModelRenderer renderer(*registry.find("Level"), rate, 64);
     std::string error;

@@ -8,14 +8,15 @@ namespace Pyravin::RenderTest
 {
 
 /** A model-shaped stand-in for the render tool's tests: a mono tanh waveshaper with a DC blocker whose "Gain"
-    parameter sets the drive (1 to 50 times), so its harmonic content rises with Gain as an amplifier's does. A reported latency
-    lets the tests see how the renderer adds it to the oversampler's. */
+    parameter sets the drive (1 to 50 times), so its harmonic content rises with Gain as an amplifier's does.
+   A reported latency lets the tests see how the renderer adds it to the oversampler's. */
 class TanhStandIn : public ProgrammableSpecializedAudioProcessor<double>
 {
 public:
     static constexpr float reportedLatency = 4.0f;
 
-    explicit TanhStandIn(float sampleRate) : ProgrammableSpecializedAudioProcessor<double>("Tanh", 1, 1, 1, sampleRate)
+    explicit TanhStandIn(float sampleRate)
+        : ProgrammableSpecializedAudioProcessor<double>("Tanh", 1, 1, 1, sampleRate)
     {
         registerParameter(0, "Gain", 0.5f, Range<float>{0.0f, 1.0f});
         reloadProgram();

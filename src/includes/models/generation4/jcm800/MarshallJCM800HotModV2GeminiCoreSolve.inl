@@ -28,17 +28,26 @@ bool solveSample(Core& core, const Models& models) noexcept
 
     // Accepted voltages of the last sample.
     const V pvp1 = load(core.nodes[Core::vp1Node].previous), pvk1 = load(core.nodes[Core::vk1Node].previous),
-                 pvo1 = load(core.nodes[Core::vo1Node].previous);
+            pvo1 = load(core.nodes[Core::vo1Node].previous);
     const V pvn1 = load(core.nodes[Core::vn1Node].previous), pvn2 = load(core.nodes[Core::vn2Node].previous),
-                 pvg2 = load(core.nodes[Core::vg2Node].previous);
+            pvg2 = load(core.nodes[Core::vg2Node].previous);
     const V pvp2 = load(core.nodes[Core::vp2Node].previous), pvk2 = load(core.nodes[Core::vk2Node].previous);
-    const V pvlk2 = load(core.nodes[Core::vlk2Node].previous), pvo2 = load(core.nodes[Core::vo2Node].previous);
+    const V pvlk2 = load(core.nodes[Core::vlk2Node].previous),
+            pvo2 = load(core.nodes[Core::vo2Node].previous);
     const V u = load(core.input);
     const V pu = load(core.previousInput);
-    
+
     // Capacitor states: each capacitor's current at the last accepted sample.
-    const V scp1 = load(core.capacitorStates[Core::cp1State]), scgp1 = load(core.capacitorStates[Core::cgp1State]), scc1 = load(core.capacitorStates[Core::cc1State]), sck1 = load(core.capacitorStates[Core::ck1State]), scs1 = load(core.capacitorStates[Core::cs1State]);
-    const V scs2 = load(core.capacitorStates[Core::cs2State]), scgp2 = load(core.capacitorStates[Core::cgp2State]), scp2 = load(core.capacitorStates[Core::cp2State]), scc2 = load(core.capacitorStates[Core::cc2State]), sck2 = load(core.capacitorStates[Core::ck2State]);
+    const V scp1 = load(core.capacitorStates[Core::cp1State]),
+            scgp1 = load(core.capacitorStates[Core::cgp1State]),
+            scc1 = load(core.capacitorStates[Core::cc1State]),
+            sck1 = load(core.capacitorStates[Core::ck1State]),
+            scs1 = load(core.capacitorStates[Core::cs1State]);
+    const V scs2 = load(core.capacitorStates[Core::cs2State]),
+            scgp2 = load(core.capacitorStates[Core::cgp2State]),
+            scp2 = load(core.capacitorStates[Core::cp2State]),
+            scc2 = load(core.capacitorStates[Core::cc2State]),
+            sck2 = load(core.capacitorStates[Core::ck2State]);
 
     // Each capacitor current is G d + k, d the present terminal difference, k = -G d' - state.
     const V kcp1 = Gcp1 * pvp1 - scp1;
@@ -235,5 +244,4 @@ bool solveSample(Core& core, const Models& models) noexcept
     }
     core.previousInput = core.input;
     return true;
-
 }

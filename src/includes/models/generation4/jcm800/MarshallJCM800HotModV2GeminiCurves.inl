@@ -6,9 +6,10 @@
 struct InlineCurves
 {
     explicit InlineCurves(const Core::InlineTriodeCurves& c) noexcept
-        : gridQuadratic(load(c.gridQuadratic)), gridLinear(load(c.gridLinear)), gridConstant(load(c.gridConstant)),
-          gridKnee(load(c.gridKnee)), gridSlope(load(c.gridSlope)), gridKneeCurrent(load(c.gridKneeCurrent)),
-          plateMu(load(c.plateMu)), platePerveance(load(c.platePerveance)), plateOffset(load(c.plateOffset)),
+        : gridQuadratic(load(c.gridQuadratic)), gridLinear(load(c.gridLinear)),
+          gridConstant(load(c.gridConstant)), gridKnee(load(c.gridKnee)), gridSlope(load(c.gridSlope)),
+          gridKneeCurrent(load(c.gridKneeCurrent)), plateMu(load(c.plateMu)),
+          platePerveance(load(c.platePerveance)), plateOffset(load(c.plateOffset)),
           platePerveanceSlope(load(c.platePerveanceSlope)), plateKnee(load(c.plateKnee))
     {
     }
@@ -26,7 +27,8 @@ struct InlineCurves
         byVp = broadcast(0.0);
     }
 
-    /** Ip = Vpk / (Vpk + knee) q^1.5 (perveanceSlope Vgk + perveance), q = mu Vgk + offset + Vpk (0 if q <= 0). */
+    /** Ip = Vpk / (Vpk + knee) q^1.5 (perveanceSlope Vgk + perveance), q = mu Vgk + offset + Vpk (0 if q <=
+     * 0). */
     void plate(const V& vg, const V& vk, const V& vp, V& current, V& byVg, V& byVk, V& byVp) const noexcept
     {
         const V one = broadcast(1.0);
