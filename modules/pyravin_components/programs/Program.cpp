@@ -166,13 +166,9 @@ void Program::setParameterValue(int index, float value)
 
 void Program::setParameterValue(const String& parameterName, float value)
 {
-    if (Parameter* const parameter = findParameter(parameterName))
-    {
-        if (parameter->value.get() == value)
-            return;
-        parameter->value.set(value);
-        modified.set(true);
-    }
+    const int index = indexOfParameter(parameterName);
+    if (index >= 0)
+        Program::setParameterValue(index, value);
 }
 
 void Program::setParameterDefaultValue(int index, float value)
