@@ -216,17 +216,16 @@ void Program::setCurrentParametersAsDefaultValue()
 
 void Program::copySettingsFrom(const Program& other)
 {
+    // Both setters ignore a name or key this program does not have.
     for (int i = 0; i < other.getNumParameters(); ++i)
     {
         const Parameter& parameter = other.getParameter(i);
-        if (indexOfParameter(parameter.name) >= 0)
-            setParameterValue(parameter.name, parameter.value.get());
+        setParameterValue(parameter.name, parameter.value.get());
     }
     for (MetadataMap::Iterator it(other.metadata); it.hasNext();)
     {
         const auto& entry = it.next();
-        if (containsMetadata(entry.key))
-            setMetadataValue(entry.key, entry.value.value);
+        setMetadataValue(entry.key, entry.value.value);
     }
 }
 
