@@ -17,23 +17,16 @@ class Gate : public BaseDynamicProcessor<T>
 public:
     Gate() : BaseDynamicProcessor<T>(T(0), T(10), T(100), 44100.0f) {}
 
-    T process(T x) noexcept override { return process(x, x); }
+    using BaseDynamicProcessor<T>::process;
 
-    void process(T* input, T* output, int count) noexcept override
-    {
-        for (int i = 0; i < count; ++i)
-            output[i] = process(input[i]);
-    }
+    T process(T x) noexcept override { return process(x, x); }
 
     /** Gates signal by the level of key; a key exactly at the threshold, or NaN, closes the gate. */
     T process(T key, T signal) noexcept
     {
         const T target = std::abs(key) - this->thresholdGain > T(0) ? T(1) : T(0);
-        const T k = target > this->envelope ? this->attackDetector.getCoefficient()
-                                            : this->releaseDetector.getCoefficient();
-        this->envelope += (target - this->envelope) * k;
-        lastGain = this->envelope;
-        return signal * dryGain + this->envelope * signal * gatedGain;
+        lastGain = BaseDynamicProcessor<T>::process(target);
+        return signal * dryGain + lastGain * signal * gatedGain;
     }
 
     T getLastGain() const noexcept { return lastGain; }
