@@ -144,3 +144,21 @@ TEST(Gate, AttackAndReleaseUseTheCurrentRate)
     EXPECT_NEAR(gate.getReleaseCoefficient(), 1.0 - std::exp(-1000.0 / (50.0 * 48000.0)), 1e-15);
     EXPECT_EQ(gate.getRelease(), 50.0);
 }
+
+TEST(Gate, BlockFormGatesEachSampleByItself)
+{
+    Gate<double> perSample;
+    Gate<double> block;
+    perSample.setThreshold(-20.0);
+    block.setThreshold(-20.0);
+    double samples[64];
+    for (int n = 0; n < 64; ++n)
+        samples[n] = (n % 16 < 8 ? 0.5 : 0.01) * (n % 2 == 0 ? 1.0 : -1.0);
+    double expected[64];
+    for (int n = 0; n < 64; ++n)
+        expected[n] = perSample.process(samples[n]);
+    block.process(samples, samples, 64);
+    for (int n = 0; n < 64; ++n)
+        EXPECT_EQ(samples[n], expected[n]) << n;
+    EXPECT_EQ(block.getLastGain(), perSample.getLastGain());
+}
