@@ -431,10 +431,7 @@ int File::CaseInsensitiveTypeAndNameComparator::compare(const File& a, const Fil
 
 bool File::CaseInsensitiveTypeAndNameComparator::equals(const File& a, const File& b) const
 {
-    if ((a.exists() && !a.isDirectory() && b.isDirectory()) ||
-        (b.exists() && !b.isDirectory() && a.isDirectory()))
-        return false;
-    return bytesOf(a.getFileName(true).toLowerCase()) == bytesOf(b.getFileName(true).toLowerCase());
+    return compare(a, b) == 0;
 }
 
 FileIterator::FileIterator(const File& file)
