@@ -43,12 +43,6 @@ const Symbol symbols[] = {
     {"${host_application_path}", File::SpecialLocation::hostApplicationPath},
 };
 
-std::string bytesOf(const String& s)
-{
-    return s.isNull() ? std::string()
-                      : std::string(s.getCharPointer(), static_cast<std::size_t>(s.getSizeInBytes(false)));
-}
-
 std::string withoutTrailingSlashes(std::string path)
 {
     while (path.size() > 1 && path.back() == '/')
@@ -105,7 +99,7 @@ File::File(const String& path) : fullPath(getAbsolutePath(replacePathPlaceholder
 
 String File::replacePathPlaceholders(const String& path)
 {
-    const std::string text = bytesOf(path);
+    const std::string text = path.toStdString();
     if (text.rfind("${", 0) != 0)
         return path;
     const std::size_t close = text.find('}');
@@ -115,14 +109,14 @@ String File::replacePathPlaceholders(const String& path)
     if (static_cast<int>(value) < 0)
         return path;
     const File location = getSpecialLocation(value);
-    return String(bytesOf(location.fullPath) + text.substr(close + 1));
+    return String(location.fullPath.toStdString() + text.substr(close + 1));
 }
 
 String File::getAbsolutePath(const String& path)
 {
     if (path.isNullOrEmpty())
         return String::empty;
-    std::string text = bytesOf(path);
+    std::string text = path.toStdString();
     if (text[0] == '~')
     {
         if (text.size() == 1 || text[1] == '/')
@@ -183,7 +177,7 @@ File File::getSpecialLocation(SpecialLocation::Value location)
         const File executable = getExecutableFile();
         if (base.empty() || executable.isNull())
             return File::null;
-        const File folder(String(base + "/" + bytesOf(executable.getFileName(false))));
+        const File folder(String(base + "/" + executable.getFileName(false).toStdString()));
         folder.createDirectory();
         return folder;
     }
@@ -212,7 +206,7 @@ File File::getSpecialLocation(SpecialLocation::Value location)
 
 Result File::createDirectory(const String& path)
 {
-    std::string text = bytesOf(path);
+    std::string text = path.toStdString();
     while (text.size() > 1 && text.front() == ' ')
         text.erase(0, 1);
     while (text.size() > 1 && text.back() == ' ')
@@ -224,7 +218,7 @@ Result File::createDirectory(const String& path)
 
 bool File::isSafeChildName(const String& name)
 {
-    const std::string text = bytesOf(name);
+    const std::string text = name.toStdString();
     if (text.empty() || text[0] == '/' || text[0] == '~')
         return false;
     bool namesSomething = false;
@@ -273,12 +267,12 @@ bool File::existsAsDirectory() const
 
 bool File::isReferenceToCurrentFolder() const
 {
-    return bytesOf(getFileName(true)) == ".";
+    return getFileName(true).toStdString() == ".";
 }
 
 bool File::isReferenceToParentFolder() const
 {
-    return bytesOf(getFileName(true)) == "..";
+    return getFileName(true).toStdString() == "..";
 }
 
 bool File::isReferenceToFolder() const
@@ -288,14 +282,15 @@ bool File::isReferenceToFolder() const
 
 bool File::operator==(const File& other) const
 {
-    return !fullPath.isNull() && !other.fullPath.isNull() && bytesOf(fullPath) == bytesOf(other.fullPath);
+    return !fullPath.isNull() && !other.fullPath.isNull() &&
+           fullPath.toStdString() == other.fullPath.toStdString();
 }
 
 String File::getFileName(bool withExtension) const
 {
     if (fullPath.isNull())
         return String("<null>");
-    const std::string path = bytesOf(fullPath);
+    const std::string path = fullPath.toStdString();
     if (path.empty())
         return String::empty;
     const std::size_t slash = path.rfind('/');
@@ -311,7 +306,7 @@ String File::getFileName(bool withExtension) const
 
 String File::getFileExtension(bool withDot) const
 {
-    const std::string path = bytesOf(fullPath);
+    const std::string path = fullPath.toStdString();
     const std::size_t dot = path.rfind('.');
     const std::size_t slash = path.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
@@ -323,7 +318,7 @@ File File::getParentDirectory() const
 {
     if (fullPath.isNull())
         return File::null;
-    const std::string path = bytesOf(fullPath);
+    const std::string path = fullPath.toStdString();
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return File(fullPath);
@@ -334,10 +329,10 @@ File File::getParentDirectory() const
 
 File File::getChildFile(const String& relativePath) const
 {
-    std::string rel = bytesOf(relativePath);
+    std::string rel = relativePath.toStdString();
     if (!rel.empty() && (rel[0] == '/' || rel[0] == '~'))
         return File(relativePath);
-    std::string path = bytesOf(fullPath);
+    std::string path = fullPath.toStdString();
     while (!rel.empty() && rel[0] == '.')
     {
         if (rel.size() >= 2 && rel[1] == '/')
@@ -407,7 +402,7 @@ Result File::createDirectory() const
     const Result r = createParentDirectoryOf(*this);
     if (!r.success)
         return r;
-    return createDirectory(String(withoutTrailingSlashes(bytesOf(fullPath))));
+    return createDirectory(String(withoutTrailingSlashes(fullPath.toStdString())));
 }
 
 Result File::remove() const
@@ -425,16 +420,13 @@ int File::CaseInsensitiveTypeAndNameComparator::compare(const File& a, const Fil
         return 1;
     if (b.exists() && !b.isDirectory() && a.isDirectory())
         return -1;
-    return sign(
-        bytesOf(a.getFileName(true).toLowerCase()).compare(bytesOf(b.getFileName(true).toLowerCase())));
+    return sign(a.getFileName(true).toLowerCase().toStdString().compare(
+        b.getFileName(true).toLowerCase().toStdString()));
 }
 
 bool File::CaseInsensitiveTypeAndNameComparator::equals(const File& a, const File& b) const
 {
-    if ((a.exists() && !a.isDirectory() && b.isDirectory()) ||
-        (b.exists() && !b.isDirectory() && a.isDirectory()))
-        return false;
-    return bytesOf(a.getFileName(true).toLowerCase()) == bytesOf(b.getFileName(true).toLowerCase());
+    return compare(a, b) == 0;
 }
 
 FileIterator::FileIterator(const File& file)
@@ -442,7 +434,7 @@ FileIterator::FileIterator(const File& file)
 {
     if (directory.isNull())
         return;
-    std::string path = bytesOf(directory.getFullPath());
+    std::string path = directory.getFullPath().toStdString();
     if (path.empty() || path.back() != '/')
         path += "/";
     handle = ::opendir(path.c_str());
@@ -470,7 +462,7 @@ void FileIterator::readAhead()
         return;
     if (const dirent* entry = ::readdir(handle))
     {
-        std::string path = bytesOf(directory.getFullPath());
+        std::string path = directory.getFullPath().toStdString();
         if (path.empty() || path.back() != '/')
             path += "/";
         nextPath = String(path + entry->d_name);

@@ -12,6 +12,26 @@ namespace Pyravin
 
 namespace
 {
+/** Writes all size bytes, resuming after interruptions and short writes; false with errno set on failure. */
+bool writeAll(int destination, const char* data, int64_t size)
+{
+    int64_t done = 0;
+    while (done < size)
+    {
+        const ssize_t n = ::write(destination, data + done, static_cast<size_t>(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 /** Copies the whole content of source into destination; false with errno set on failure. */
 bool copyContent(int source, int destination, int64_t& copied)
 {
@@ -26,16 +46,8 @@ bool copyContent(int source, int destination, int64_t& copied)
             return false;
         if (n == 0)
             return true;
-        ssize_t done = 0;
-        while (done < n)
-        {
-            const ssize_t w = ::write(destination, chunk + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return false;
-            done += w;
-        }
+        if (!writeAll(destination, chunk, n))
+            return false;
         copied += n;
     }
 }
@@ -120,22 +132,10 @@ bool FileOutputStream::writeFully(const char* data, int64_t size)
             status = Result(false, "The file is not open", 0);
         return false;
     }
-    int64_t done = 0;
-    while (done < size)
-    {
-        const ssize_t n = ::write(fileHandle, data + done, static_cast<size_t>(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            if (n == 0)
-                errno = EIO;
-            setErrorStatus();
-            return false;
-        }
-        done += n;
-    }
-    return true;
+    if (writeAll(fileHandle, data, size))
+        return true;
+    setErrorStatus();
+    return false;
 }
 
 bool FileOutputStream::writeOutBuffer()

@@ -162,26 +162,75 @@ protected:
         T* outputMemory;
     };
 
+    /** The N sections of one stage on one channel with their states in registers. Section s's previous
+        input is section s - 1's previous output, so only section 0 keeps its own; the memories are written
+        back in their full form by store(). */
+    template <int N>
+    struct Chain
+    {
+        __m128d c[N], y1[N], x1;
+        double* inputMemory;
+        double* outputMemory;
+
+        void load(const double* coefficients, double* inputs, double* outputs) noexcept
+        {
+            inputMemory = inputs;
+            outputMemory = outputs;
+            for (int s = 0; s < N; ++s)
+            {
+                c[s] = _mm_load_pd(coefficients + 2 * s);
+                y1[s] = _mm_load_pd(outputMemory + 2 * s);
+            }
+            x1 = _mm_load_pd(inputMemory);
+        }
+
+        /** Half of path B's last output, the first term of the next downsampled sample. */
+        double halfLastB() const noexcept
+        {
+            return 0.5 * _mm_cvtsd_f64(_mm_unpackhi_pd(y1[N - 1], y1[N - 1]));
+        }
+
+        /** y = c (x - y1) + x1 through every section. */
+        __m128d run(__m128d x) noexcept
+        {
+            __m128d previousInput = x1;
+            x1 = x;
+            for (int s = 0; s < N; ++s)
+            {
+                const __m128d y = _mm_add_pd(_mm_mul_pd(c[s], _mm_sub_pd(x, y1[s])), previousInput);
+                previousInput = y1[s];
+                y1[s] = y;
+                x = y;
+            }
+            return x;
+        }
+
+        void store() const noexcept
+        {
+            _mm_store_pd(inputMemory, x1);
+            for (int s = 0; s < N; ++s)
+            {
+                _mm_store_pd(outputMemory + 2 * s, y1[s]);
+                if (s > 0)
+                    _mm_store_pd(inputMemory + 2 * s, y1[s - 1]);
+            }
+        }
+    };
+
     /** All sections for one pair after another with the section states in registers, for one or two
         channels side by side (independent recursions the processor can overlap). Gives the same numbers as
         running section by section over the block: each section sees the same inputs in the same order.
-        Section s's previous input is section s - 1's previous output, so only section 0 keeps its own; the
-        memories are written back in their full form at the end. Upsampling (broadcastInput) writes every
-        output pair to buf; downsampling combines path A of pair k with path B of pair k - 1 into out[k], the
-        last section's output scaled by one half. */
+        Upsampling (broadcastInput) writes every output pair to buf; downsampling combines path A of pair k
+        with path B of pair k - 1 into out[k], the last section's output scaled by one half. */
     template <int N, bool broadcastInput, int C>
     static void runAllSections(const Channel (&channels)[C], int numPairs, const T* coefs) noexcept
     {
-        __m128d c[N], y1[C][N], x1[C];
+        Chain<N> chains[C];
         double previousB[C];
-        for (int s = 0; s < N; ++s)
-            c[s] = _mm_load_pd(coefs + 2 * s);
         for (int ch = 0; ch < C; ++ch)
         {
-            for (int s = 0; s < N; ++s)
-                y1[ch][s] = _mm_load_pd(channels[ch].outputMemory + 2 * s);
-            x1[ch] = _mm_load_pd(channels[ch].inputMemory);
-            previousB[ch] = 0.5 * channels[ch].outputMemory[2 * (N - 1) + 1];
+            chains[ch].load(coefs, channels[ch].inputMemory, channels[ch].outputMemory);
+            previousB[ch] = chains[ch].halfLastB();
         }
         const __m128d half = _mm_set1_pd(0.5);
         for (int k = 0; k < numPairs; ++k)
@@ -189,16 +238,8 @@ protected:
             for (int ch = 0; ch < C; ++ch)
             {
                 const Channel& channel = channels[ch];
-                __m128d x = broadcastInput ? _mm_set1_pd(channel.in[k]) : _mm_load_pd(channel.buf + 2 * k);
-                __m128d previousInput = x1[ch];
-                x1[ch] = x;
-                for (int s = 0; s < N; ++s)
-                {
-                    const __m128d y = _mm_add_pd(_mm_mul_pd(c[s], _mm_sub_pd(x, y1[ch][s])), previousInput);
-                    previousInput = y1[ch][s];
-                    y1[ch][s] = y;
-                    x = y;
-                }
+                const __m128d x = chains[ch].run(broadcastInput ? _mm_set1_pd(channel.in[k])
+                                                                : _mm_load_pd(channel.buf + 2 * k));
                 if constexpr (broadcastInput)
                 {
                     _mm_store_pd(channel.buf + 2 * k, x);
@@ -212,15 +253,7 @@ protected:
             }
         }
         for (int ch = 0; ch < C; ++ch)
-        {
-            _mm_store_pd(channels[ch].inputMemory, x1[ch]);
-            for (int s = 0; s < N; ++s)
-            {
-                _mm_store_pd(channels[ch].outputMemory + 2 * s, y1[ch][s]);
-                if (s > 0)
-                    _mm_store_pd(channels[ch].inputMemory + 2 * s, y1[ch][s - 1]);
-            }
-        }
+            chains[ch].store();
     }
 
     /** Runs runAllSections for the counts the designs use (1 to 8 per path); false for any other count. */

@@ -61,58 +61,8 @@ public:
 
 private:
 #if defined(__SSE2__)
-    /** The N sections of one stage on one channel with their states in registers. */
     template <int N>
-    struct Chain
-    {
-        __m128d c[N], y1[N], x1;
-        double* inputMemory;
-        double* outputMemory;
-
-        void load(const double* coefficients, double* inputs, double* outputs) noexcept
-        {
-            inputMemory = inputs;
-            outputMemory = outputs;
-            for (int s = 0; s < N; ++s)
-            {
-                c[s] = _mm_load_pd(coefficients + 2 * s);
-                y1[s] = _mm_load_pd(outputMemory + 2 * s);
-            }
-            x1 = _mm_load_pd(inputMemory);
-        }
-
-        /** Half of path B's last output, the first term of the next downsampled sample. */
-        double halfLastB() const noexcept
-        {
-            return 0.5 * _mm_cvtsd_f64(_mm_unpackhi_pd(y1[N - 1], y1[N - 1]));
-        }
-
-        /** y = c (x - y1) + x1 through every section; section s's x1 is section s - 1's y1. */
-        __m128d run(__m128d x) noexcept
-        {
-            __m128d previousInput = x1;
-            x1 = x;
-            for (int s = 0; s < N; ++s)
-            {
-                const __m128d y = _mm_add_pd(_mm_mul_pd(c[s], _mm_sub_pd(x, y1[s])), previousInput);
-                previousInput = y1[s];
-                y1[s] = y;
-                x = y;
-            }
-            return x;
-        }
-
-        void store() const noexcept
-        {
-            _mm_store_pd(inputMemory, x1);
-            for (int s = 0; s < N; ++s)
-            {
-                _mm_store_pd(outputMemory + 2 * s, y1[s]);
-                if (s > 0)
-                    _mm_store_pd(inputMemory + 2 * s, y1[s - 1]);
-            }
-        }
-    };
+    using Chain = typename PolyphaseIIR2XResampler<T, InstructionSet>::template Chain<N>;
 
     template <typename Stage>
     static double* inputMemory(Stage& stage, int channel) noexcept
