@@ -81,6 +81,44 @@ TEST(PentodeCurrentModels, PlateCombinedOperationTakesPlateBeforeScreen)
     EXPECT_EQ(ds, plate.calculatePlateCurrent1stDerivativeByVs(-30, 0, 300, 450));
 }
 
+TEST(PentodeCurrentModels, CombinedOperationsEqualTheSingleOnesBitForBit)
+{
+    const std::vector<Voltages> points = {
+        {-30, 0, 450, 300}, {1.5, 0, 300, 40}, {-60, 0, 100, 300}, {-20, 0, 0, 300}};
+    for (int type = 0; type < PentodeType::numTypes; ++type)
+    {
+        const PentodeValve valve(static_cast<PentodeType::Value>(type), PentodeValve::Side::pull);
+        const auto& plate = valve.getPlateModel();
+        const auto& screen = valve.getScreenModel();
+        const auto& grid = valve.getGridModel();
+        for (const auto& [vg, vk, vs, vp] : points)
+        {
+            SCOPED_TRACE(testing::Message() << "type " << type << " at Vg " << vg << ", Vs " << vs);
+            double i, dg, dk, ds, dp;
+            plate.calculatePlateCurrentAndDerivatives(vg, vk, vp, vs, i, dg, dk, dp, ds);
+            EXPECT_EQ(i, plate.calculatePlateCurrent(vg, vk, vs, vp));
+            EXPECT_EQ(dg, plate.calculatePlateCurrent1stDerivativeByVg(vg, vk, vs, vp));
+            EXPECT_EQ(dk, plate.calculatePlateCurrent1stDerivativeByVk(vg, vk, vs, vp));
+            EXPECT_EQ(dp, plate.calculatePlateCurrent1stDerivativeByVp(vg, vk, vs, vp));
+            EXPECT_EQ(ds, plate.calculatePlateCurrent1stDerivativeByVs(vg, vk, vs, vp));
+
+            screen.calculateScreenCurrentAndDerivatives(vg, vk, vs, vp, i, dg, dk, ds, dp);
+            EXPECT_EQ(i, screen.calculateScreenCurrent(vg, vk, vs, vp));
+            EXPECT_EQ(dg, screen.calculateScreenCurrent1stDerivativeByVg(vg, vk, vs, vp));
+            EXPECT_EQ(dk, screen.calculateScreenCurrent1stDerivativeByVk(vg, vk, vs, vp));
+            EXPECT_EQ(ds, screen.calculateScreenCurrent1stDerivativeByVs(vg, vk, vs, vp));
+            EXPECT_EQ(dp, screen.calculateScreenCurrent1stDerivativeByVp(vg, vk, vs, vp));
+
+            grid.calculateGridCurrentAndDerivatives(vg, vk, vs, vp, i, dg, dk, ds, dp);
+            EXPECT_EQ(i, grid.calculateGridCurrent(vg, vk, vs, vp));
+            EXPECT_EQ(dg, grid.calculateGridCurrent1stDerivativeByVg(vg, vk, vs, vp));
+            EXPECT_EQ(dk, grid.calculateGridCurrent1stDerivativeByVk(vg, vk, vs, vp));
+            EXPECT_EQ(ds, grid.calculateGridCurrent1stDerivativeByVs(vg, vk, vs, vp));
+            EXPECT_EQ(dp, grid.calculateGridCurrent1stDerivativeByVp(vg, vk, vs, vp));
+        }
+    }
+}
+
 TEST(PentodeCurrentModels, CutOffGivesExactZeros)
 {
     const PentodeValve valve(PentodeType::EL34, PentodeValve::Side::pull);

@@ -84,4 +84,24 @@ double KorenPentodePlateCurrentModel::calculatePlateCurrent1stDerivativeByVk(dou
     return -(derivativeByVg(t) + derivativeByVs(t) + derivativeByVp(t));
 }
 
+void KorenPentodePlateCurrentModel::calculatePlateCurrentAndDerivatives(double vg, double vk, double vp,
+                                                                        double vs, double& current,
+                                                                        double& byVg, double& byVk,
+                                                                        double& byVp,
+                                                                        double& byVs) const noexcept
+{
+    // One evaluation of the exponential, logarithm and arctangent for the current and all four slopes.
+    const Terms t = evaluate(vg, vk, vs, vp);
+    if (!(t.e1 > 0.0))
+    {
+        current = byVg = byVk = byVp = byVs = 0.0;
+        return;
+    }
+    current = 2.0 * std::pow(t.e1, ex) * t.arc / kg1;
+    byVg = derivativeByVg(t);
+    byVs = derivativeByVs(t);
+    byVp = derivativeByVp(t);
+    byVk = -(byVg + byVs + byVp);
+}
+
 } // namespace Pyravin

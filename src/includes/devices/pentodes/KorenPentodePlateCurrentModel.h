@@ -29,6 +29,9 @@ public:
                                                   double vp) const noexcept override;
     double calculatePlateCurrent1stDerivativeByVk(double vg, double vk, double vs,
                                                   double vp) const noexcept override;
+    void calculatePlateCurrentAndDerivatives(double vg, double vk, double vp, double vs, double& current,
+                                             double& byVg, double& byVk, double& byVp,
+                                             double& byVs) const noexcept override;
 
 private:
     struct Terms;

@@ -42,6 +42,19 @@ public:
         return derivativeByVg(base(vg, vk, vs));
     }
 
+    void calculateScreenCurrentAndDerivatives(double vg, double vk, double vs, double, double& current,
+                                              double& byVg, double& byVk, double& byVs,
+                                              double& byVp) const noexcept override
+    {
+        const double t = base(vg, vk, vs);
+        const double slope = derivativeByVg(t);
+        current = t > 0.0 ? std::exp(ex * std::log(t)) / kg2 : 0.0;
+        byVg = slope;
+        byVk = -(1.0 + 1.0 / mu) * slope;
+        byVs = slope / mu;
+        byVp = 0.0;
+    }
+
 private:
     double base(double vg, double vk, double vs) const noexcept { return (vs - vk) / mu + (vg - vk); }
     double derivativeByVg(double t) const noexcept

@@ -41,6 +41,18 @@ public:
         return -derivativeByVgk(vg - vk);
     }
 
+    void calculateGridCurrentAndDerivatives(double vg, double vk, double vs, double vp, double& current,
+                                            double& byVg, double& byVk, double& byVs,
+                                            double& byVp) const noexcept override
+    {
+        const double slope = derivativeByVgk(vg - vk);
+        current = calculateGridCurrent(vg, vk, vs, vp);
+        byVg = slope;
+        byVk = -slope;
+        byVs = 0.0;
+        byVp = 0.0;
+    }
+
 private:
     double derivativeByVgk(double vgk) const noexcept
     {

@@ -92,24 +92,9 @@ void BasePentodeStage::solve(double x, PentodeStageStatus& status) const noexcep
         double is, isVg, isVk, isVs, isVp;
         double ip, ipVg, ipVk, ipVs, ipVp;
         double ig, igVg, igVk, igVs, igVp;
-        const PentodeScreenCurrentModel& screen = *model.screenModel;
-        is = screen.calculateScreenCurrent(vg, vk, vs, vp);
-        isVg = screen.calculateScreenCurrent1stDerivativeByVg(vg, vk, vs, vp);
-        isVk = screen.calculateScreenCurrent1stDerivativeByVk(vg, vk, vs, vp);
-        isVs = screen.calculateScreenCurrent1stDerivativeByVs(vg, vk, vs, vp);
-        isVp = screen.calculateScreenCurrent1stDerivativeByVp(vg, vk, vs, vp);
-        const PentodePlateCurrentModel& plate = *model.plateModel;
-        ip = plate.calculatePlateCurrent(vg, vk, vs, vp);
-        ipVg = plate.calculatePlateCurrent1stDerivativeByVg(vg, vk, vs, vp);
-        ipVk = plate.calculatePlateCurrent1stDerivativeByVk(vg, vk, vs, vp);
-        ipVs = plate.calculatePlateCurrent1stDerivativeByVs(vg, vk, vs, vp);
-        ipVp = plate.calculatePlateCurrent1stDerivativeByVp(vg, vk, vs, vp);
-        const PentodeGridCurrentModel& grid = *model.gridModel;
-        ig = grid.calculateGridCurrent(vg, vk, vs, vp);
-        igVg = grid.calculateGridCurrent1stDerivativeByVg(vg, vk, vs, vp);
-        igVk = grid.calculateGridCurrent1stDerivativeByVk(vg, vk, vs, vp);
-        igVs = grid.calculateGridCurrent1stDerivativeByVs(vg, vk, vs, vp);
-        igVp = grid.calculateGridCurrent1stDerivativeByVp(vg, vk, vs, vp);
+        model.screenModel->calculateScreenCurrentAndDerivatives(vg, vk, vs, vp, is, isVg, isVk, isVs, isVp);
+        model.plateModel->calculatePlateCurrentAndDerivatives(vg, vk, vp, vs, ip, ipVg, ipVk, ipVp, ipVs);
+        model.gridModel->calculateGridCurrentAndDerivatives(vg, vk, vs, vp, ig, igVg, igVk, igVs, igVp);
 
         // Node equations (currents leaving through the resistors minus valve currents) and their Jacobian.
         double f[4] = {
