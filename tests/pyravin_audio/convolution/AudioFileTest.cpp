@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 using namespace Pyravin;
@@ -383,4 +386,48 @@ TEST(AudioFile, FloatTagDecodesByWidthAndExtremeIntegersScaleExactly)
         for (size_t i = 0; i < c.expected.size(); ++i)
             EXPECT_EQ(file.GetSafePt(0, false)[i], c.expected[i]) << c.what << " " << i;
     }
+}
+
+TEST(AudioFileThreadSafety, ALoadWaitsForAHoldingReaderAndGivesUpAfterTheBound)
+{
+    const Bytes first =
+        riff({chunkLE("fmt ", fmtBody(1, 1, 44100, 2, 16)), chunkLE("data", pcm16({16384, 16384}))});
+    const Bytes second =
+        riff({chunkLE("fmt ", fmtBody(1, 1, 44100, 2, 16)), chunkLE("data", pcm16({-16384}))});
+    AudioFile file;
+    ASSERT_EQ(loadImage(file, first), 0);
+
+    // Reader thread: holds the samples, sees them unchanged while a load waits, then lets go.
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    float seen = 0.0f;
+    std::thread reader(
+        [&]
+        {
+            const float* held = file.GetSafePt(0, true);
+            holding = true;
+            while (!release)
+                std::this_thread::yield();
+            seen = held[1];
+            file.GetSafePt(0, false);
+        });
+    while (!holding)
+        std::this_thread::yield();
+    std::thread loader([&] { EXPECT_EQ(loadImage(file, second), 0); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    release = true;
+    reader.join();
+    loader.join();
+    EXPECT_EQ(seen, 0.5f);
+    EXPECT_EQ(file.GetSize(), 1u);
+    EXPECT_EQ(file.GetSafePt(0, false)[0], -0.5f);
+
+    // A reader that never lets go: the load gives up after the bound and the held samples stay.
+    ASSERT_NE(file.GetSafePt(0, true), nullptr);
+    EXPECT_EQ(loadImage(file, first), AudioFile::samplesHeld);
+    EXPECT_EQ(file.GetSize(), 1u);
+    EXPECT_NE(file.GetSafePt(0, true), nullptr);  // still ready, still held
+    EXPECT_EQ(file.GetSafePt(5, false), nullptr); // a channel out of range releases the hold
+    EXPECT_EQ(loadImage(file, first), 0);
+    EXPECT_EQ(file.GetSize(), 2u);
 }
