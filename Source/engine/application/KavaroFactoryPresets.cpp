@@ -1,5 +1,6 @@
 // The embedded factory preset "01 Dezeroziv Zidevuvudi" of the bank "Default": the program every new
-// installation starts from, in the program JSON form (one object per parameter, the slots as module programs).
+// installation starts from, in the program JSON form (one object per parameter, the slots as module
+// programs).
 
 #include "engine/application/KavaroFactoryPresets.h"
 
