@@ -5,6 +5,8 @@
 #include "FileContents.h"
 #include "TemporaryFolder.h"
 
+#include "TextRepeat.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,14 +19,6 @@ using namespace Pyravin;
 
 namespace
 {
-std::string repeat(const std::string& s, int n)
-{
-    std::string r;
-    for (int i = 0; i < n; ++i)
-        r += s;
-    return r;
-}
-
 std::string bytes0To255Times4()
 {
     std::string r;
