@@ -57,11 +57,14 @@ DidurarivOvizudAvurazoroLeadTonestack::Branches DidurarivOvizudAvurazoroLeadTone
             (volumeLowerLeg * 1000000.0) / (volumeLowerLeg + 1000000.0)};
 }
 
-void DidurarivOvizudAvurazoroLeadTonestack::onParameterValueChange() noexcept
+namespace
 {
-    const Branches r = branches();
+/** The network's polynomials for a source resistance above 0 (the source as its Norton equivalent). */
+void networkPolynomials(const DidurarivOvizudAvurazoroLeadTonestack::Branches& r, double source, double (&a)[5],
+                        double (&b)[5]) noexcept
+{
     PolynomialMatrixDeterminant<numNodes, 1, 4> network;
-    network.stamp(input, ground, 1.0 / r.source);
+    network.stamp(input, ground, 1.0 / source);
     network.stamp(input, trebleTop, 0.0, trebleCapacitor);
     network.stamp(trebleTop, trebleWiper, 1.0 / r.trebleUpper);
     network.stamp(trebleWiper, bassTop, 1.0 / r.trebleLower);
@@ -76,23 +79,51 @@ void DidurarivOvizudAvurazoroLeadTonestack::onParameterValueChange() noexcept
     network.stamp(output, ground, 1.0 / loadResistor);
 
     // The product of the nine branch resistances turns the admittance determinant into the tree sum.
-    const double scale = r.source * r.trebleUpper * r.trebleLower * r.bassAndMiddleUpper * r.middleLower *
+    const double scale = source * r.trebleUpper * r.trebleLower * r.bassAndMiddleUpper * r.middleLower *
                          r.volumeSeries * r.volumeLower * slopeResistor * loadResistor;
     double d[5];
     network.determinant(d);
 
-    // Cramer's rule for the output node: the source's Norton current 1/Rsrc enters the input node.
+    // Cramer's rule for the output node: the source's Norton current enters the input node.
     for (int row = 0; row < numNodes; ++row)
         for (int k = 0; k <= 1; ++k)
             network.entries[row][output][k] = 0.0;
-    network.entries[input][output][0] = 1.0 / r.source;
+    network.entries[input][output][0] = 1.0 / source;
     double n[5];
     network.determinant(n);
-
     for (int k = 0; k <= 4; ++k)
     {
-        analogA[k] = scale * d[k];
-        analogB[k] = scale * n[k];
+        a[k] = scale * d[k];
+        b[k] = scale * n[k];
+    }
+}
+} // namespace
+
+void DidurarivOvizudAvurazoroLeadTonestack::onParameterValueChange() noexcept
+{
+    const Branches r = branches();
+    double a[5], b[5];
+    if (r.source > 0.0)
+    {
+        networkPolynomials(r, r.source, a, b);
+    }
+    else
+    {
+        // An ideal source: every coefficient is affine in the source resistance (it occurs at most once
+        // in each tree), so its value at 0 follows from the values at 1 and 2 ohm.
+        double a2[5], b2[5];
+        networkPolynomials(r, 1.0, a, b);
+        networkPolynomials(r, 2.0, a2, b2);
+        for (int k = 0; k <= 4; ++k)
+        {
+            a[k] = 2.0 * a[k] - a2[k];
+            b[k] = 2.0 * b[k] - b2[k];
+        }
+    }
+    for (int k = 0; k <= 4; ++k)
+    {
+        analogA[k] = a[k];
+        analogB[k] = b[k];
     }
     analogB[0] = 0.0;
     analogB[1] = 0.0;
