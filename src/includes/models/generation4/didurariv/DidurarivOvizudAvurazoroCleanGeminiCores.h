@@ -60,6 +60,9 @@ public:
     /** Sum of the currents into each Newton node at the idle state (A). */
     void idleResiduals(double (&residuals)[7]) noexcept;
 
+    /** The bright capacitor's current at the last accepted sample (A). */
+    double getBrightCapacitorCurrent() const noexcept { return h14; }
+
     float sampleRate;
     // Components by number: e supplies (V), g conductances (S), c capacitances (F).
     double e0, e1, g2, c3, c4, c5, g6, c7, g8, g9, c10, g11, g12, g13, c14, c15, g16, c17, g18, g19, c20, g21, c22,
