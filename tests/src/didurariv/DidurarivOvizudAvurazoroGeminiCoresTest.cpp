@@ -106,28 +106,46 @@ TEST(DidurarivOvizudAvurazoroGeminiCores, BrightCapacitorSwitchedOffCarriesNoCur
     }
 }
 
-TEST(DidurarivOvizudAvurazoroGeminiCores, LeadStageStaysOnThePhysicalBranchAtFullDrive)
+TEST(DidurarivOvizudAvurazoroGeminiCores, LeadStagesStayOnThePhysicalBranchAtFullDrive)
 {
-    // Full gain and a 1 V sine drive the third stage's plate down to about 10 V; the plate law's second
-    // root (plate below its cathode) must never be taken.
-    auto cores = std::make_unique<LeadCores>();
-    LeadCore& lead = cores->lead;
-    lead.setGainLegs(1.0 / 2500.0, 1.0 / 497500.0);
-    int failed = 0;
-    for (int i = 0; i < 20000; ++i)
+    // Full gain and a 1 V sine drive the plates down to a few volts; the plate law's second root (plate
+    // below its cathode, beyond the pole of Vpk / (Vpk + knee)) must never be taken, and no sample may
+    // fail, at the oversampled rates the amplifier runs at.
+    struct Case
     {
-        failed += lead.process(std::sin(2.0 * M_PI * 220.0 * i / 176400.0)) ? 0 : 1;
-        for (int lane = 0; lane < 3; ++lane)
-            lead.inputs.set(lane + 1, static_cast<double>(static_cast<float>(lead.outputs[LeadCore::vg2Node].get(lane))));
-        for (int lane = 0; lane < 4; ++lane)
+        float rate;
+        double hz;
+    };
+    for (const Case& c : {Case{88200.0f, 440.0}, Case{88200.0f, 1000.0}, Case{176400.0f, 440.0},
+                          Case{176400.0f, 1000.0}, Case{176400.0f, 3000.0}})
+    {
+        auto cores = std::make_unique<LeadCores>();
+        for (LeadCore* core : {&cores->lead, &cores->crunch})
         {
-            ASSERT_GE(lead.outputs[LeadCore::vp1Node].get(lane) - lead.outputs[LeadCore::vk1Node].get(lane), -1e-6)
-                << i;
-            ASSERT_GE(lead.outputs[LeadCore::vp2Node].get(lane) - lead.outputs[LeadCore::vk2Node].get(lane), -1e-6)
-                << i;
+            core->sampleRate = c.rate;
+            core->setGainLegs(1.0 / 2500.0, 1.0 / 497500.0);
+            const bool crunch = core == &cores->crunch;
+            const int handOffNode[3] = {LeadCore::vg2Node, LeadCore::vg2Node, crunch ? LeadCore::vk2Node : LeadCore::vg2Node};
+            int failed = 0;
+            double lowestPlate = 1e9;
+            for (int i = 0; i < static_cast<int>(c.rate / 10.0f); ++i)
+            {
+                failed += core->process(std::sin(2.0 * M_PI * c.hz * i / c.rate)) ? 0 : 1;
+                for (int lane = 0; lane < (crunch ? 2 : 3); ++lane)
+                    core->inputs.set(lane + 1, static_cast<double>(static_cast<float>(
+                                                   core->outputs[handOffNode[lane]].get(lane))));
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    lowestPlate = std::min(lowestPlate, core->outputs[LeadCore::vp1Node].get(lane) -
+                                                            core->outputs[LeadCore::vk1Node].get(lane));
+                    lowestPlate = std::min(lowestPlate, core->outputs[LeadCore::vp2Node].get(lane) -
+                                                            core->outputs[LeadCore::vk2Node].get(lane));
+                }
+            }
+            EXPECT_EQ(failed, 0) << c.rate << " " << c.hz << (crunch ? " crunch" : " lead");
+            EXPECT_GT(lowestPlate, 0.0) << c.rate << " " << c.hz << (crunch ? " crunch" : " lead");
         }
     }
-    EXPECT_EQ(failed, 0);
 }
 
 } // namespace

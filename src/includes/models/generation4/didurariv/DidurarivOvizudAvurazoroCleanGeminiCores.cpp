@@ -16,13 +16,18 @@ struct TriodeCurrents
     double ig, igg, igk, igp, ip, ipg, ipk, ipp;
 };
 
-/** Both currents of one triode; the plate law sees a plate at or above its cathode. */
+/**
+    Both currents of one triode. The plate law sees a plate at or above its cathode: below it the law's
+    pole at Vpk = -knee would give current again (a second, unphysical root of the node equations).
+*/
 TriodeCurrents evaluateTriode(const CompositeTriodeModel& model, double vg, double vk, double vp) noexcept
 {
     TriodeCurrents t;
     model.gridCurrentModel.calculateGridCurrentAndDerivatives(vg, vk, vp, t.ig, t.igg, t.igk, t.igp);
     model.plateCurrentModel.calculatePlateCurrentAndDerivatives(vg, vk, vp >= vk ? vp : vk, t.ip, t.ipg, t.ipk,
                                                                 t.ipp);
+    if (!(vp >= vk))
+        t.ipg = t.ipk = t.ipp = 0.0; // below its cathode a plate draws no current
     return t;
 }
 

@@ -104,6 +104,15 @@ struct Core::Iteration
         c.secondModels.gridCurrentModel->calculateGridCurrentAndDerivatives(vg2, vk2, vp2, ig2, ig2g, ig2k, ig2p);
         c.secondModels.plateCurrentModel->calculatePlateCurrentAndDerivatives(vg2, vk2, atLeast(vp2, vk2), ip2,
                                                                               ip2g, ip2k, ip2p);
+        // Below its cathode a plate draws no current, whatever the grid and cathode do.
+        const Packed conducting1 = greaterOrEqual(vp1, vk1);
+        const Packed conducting2 = greaterOrEqual(vp2, vk2);
+        ip1g = maskedBy(ip1g, conducting1);
+        ip1k = maskedBy(ip1k, conducting1);
+        ip1p = maskedBy(ip1p, conducting1);
+        ip2g = maskedBy(ip2g, conducting2);
+        ip2k = maskedBy(ip2k, conducting2);
+        ip2p = maskedBy(ip2p, conducting2);
 
         const Packed* q = p();
         const Packed i3 = y3 * (q[vp1Node] - vp1) - c.h3;

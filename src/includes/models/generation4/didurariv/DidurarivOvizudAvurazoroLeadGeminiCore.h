@@ -22,8 +22,8 @@ namespace Pyravin
     schedule, all lanes in lockstep, with a direct solve of the 7 x 7 Jacobian.
 
     The plate law's factor Vpk / (Vpk + knee) has a pole at Vpk = -knee beyond which it gives current
-    again; the plate voltage the law sees is held at or above the cathode, so Newton cannot settle on
-    that second, unphysical root.
+    again; the plate voltage the law sees is held at or above the cathode (no current and no slope
+    below it), so Newton cannot settle on that second, unphysical root.
 
     Resistors are held as conductances (0 above 1e8 ohm), capacitances in farads.
 */
