@@ -154,7 +154,9 @@ TEST(KavaroAudioApplication, HooksMapLevelsAndValidateMetadata)
         const auto result = application->setMetadataValue(c.key, c.value);
         EXPECT_EQ(result.success, c.message == nullptr) << c.key;
         if (c.message != nullptr)
+        {
             EXPECT_EQ(result.message.toStdString(), c.message) << c.key;
+        }
     }
     EXPECT_EQ(application->getRouting(), 2);
     bool hasTempo = false;
