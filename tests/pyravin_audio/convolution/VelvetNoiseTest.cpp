@@ -60,8 +60,10 @@ TEST(VelvetNoise, PulseTableOfTheDefaultSettingsMatchesTheMersenneTwisterReferen
             EXPECT_EQ(std::copysign(1.0f, kernel[static_cast<size_t>(positions[i])]), c.firstSigns[i])
                 << c.rate;
         if (c.positive >= 0)
+        {
             EXPECT_EQ(std::count_if(kernel.begin(), kernel.end(), [](float v) { return v > 0.0f; }),
                       c.positive);
+        }
 
         // Regenerating with unchanged settings is bit-identical.
         processor.getConvolver().onParametersUpdate();
