@@ -7,6 +7,9 @@ the two in double precision, cut to the input length.
 
 velvet RATE DENSITY LENGTH_MS DECAY SEED: the velvet-noise kernel of those settings, drawn from numpy's
 legacy Mersenne twister (RandomState, the reference MT19937 seeding) with its own float32 arithmetic.
+
+resonance RATE LENGTH: the impulse response of the loudspeaker resonance model (analog coefficients in
+ascending powers of s) discretised by scipy's bilinear transform.
 """
 import struct
 import sys
@@ -59,12 +62,25 @@ def velvet(rate, density, length_ms, decay, seed):
     emit(kernel.astype(np.float64))
 
 
+def resonance(rate, length):
+    from scipy import signal
+
+    denominator = np.array([-450228.5, -2426.25952, -5.11336851, -0.00816152431, -3.29655506e-07], dtype=np.float32)
+    numerator = np.array([-380933.875, -3345.44189, -8.12716293, -0.00820124429, -6.54632629e-07], dtype=np.float32)
+    b, a = signal.bilinear(numerator[::-1].astype(np.float64), denominator[::-1].astype(np.float64), fs=rate)
+    impulse = np.zeros(length)
+    impulse[0] = 1.0
+    emit(signal.lfilter(b, a, impulse))
+
+
 def main():
     command = sys.argv[1]
     if command == "convolve":
         convolve(int(sys.argv[2]), int(sys.argv[3]), [int(a) for a in sys.argv[4:]])
     elif command == "velvet":
         velvet(float(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]), int(sys.argv[6]))
+    elif command == "resonance":
+        resonance(float(sys.argv[2]), int(sys.argv[3]))
     else:
         raise SystemExit("unknown command " + command)
 
