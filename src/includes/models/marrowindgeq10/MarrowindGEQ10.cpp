@@ -64,6 +64,9 @@ MarrowindGEQ10::MarrowindGEQ10(const String& name, float sampleRate)
             Range<float>{row.rangeStart, row.rangeEnd, ScaleType::Linear, 0.0f, 0.0f, true, true});
     }
     reloadProgram();
+    // The fixed networks start at 44.1 kHz; a model built for another rate runs all its stages at that rate.
+    if (sampleRate != constructionRate)
+        onSampleRateChange(sampleRate);
     publishCoefficients();
     takeOverCoefficients();
 }
