@@ -170,3 +170,60 @@ public:
 };
 
 } // namespace PyravinTest
+
+#include "KavaroServiceHost.h"
+#include "pyravin_components/banks/ProgramBank.h"
+#include "pyravin_components/compatibility/DummyProgramBackwardCompatibilityHandler.h"
+
+namespace PyravinTest
+{
+
+/** The application as the service layer sees it: a sample rate, an amplifier model name, a bank list over
+    the given banks folder and a record of the programs loaded. */
+class TestServiceHost : public KavaroServiceHost
+{
+public:
+    TestServiceHost(const Pyravin::ApplicationDescriptor& descriptor, std::filesystem::path banksFolder,
+                    QuenloAccountProvider& provider)
+        : mBanks(&descriptor), mBanksFolder(banksFolder.string()), mProvider(provider)
+    {
+    }
+
+    QuenloAccountProvider& getAccountProvider() override { return mProvider; }
+    double getSampleRate() const noexcept override { return mSampleRate.load(); }
+    void copyAmplifierModelName(std::string& name) const override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        name = mAmplifier;
+    }
+    Pyravin::ProgramBankAggregator& getProgramBanks() override { return mBanks; }
+    void loadProgramSettings(const Pyravin::Program& program) override
+    {
+        mBanks.getDefaultProgramBank().getDefaultProgram().copySettingsFrom(program);
+        ++mReloads;
+    }
+    Pyravin::ProgramBackwardCompatibilityHandler& getCompatibilityHandler() override { return mHandler; }
+    Pyravin::File getProgramBanksFolder() const override
+    {
+        return Pyravin::File(Pyravin::String(mBanksFolder));
+    }
+
+    void setAmplifier(const std::string& name)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mAmplifier = name;
+    }
+
+    std::atomic<double> mSampleRate{0.0};
+    int mReloads = 0;
+
+private:
+    Pyravin::ProgramBankAggregator mBanks;
+    std::string mBanksFolder;
+    QuenloAccountProvider& mProvider;
+    Pyravin::DummyProgramBackwardCompatibilityHandler mHandler;
+    mutable std::mutex mMutex;
+    std::string mAmplifier;
+};
+
+} // namespace PyravinTest

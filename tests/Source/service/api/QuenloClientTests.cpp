@@ -225,6 +225,7 @@ TEST_F(ClientFixture, LoginReadsTheAuthorizationHeaderAndItsBody)
         {answer(201, R"({"username":"P"})", {{"Authorization", "bearer abc"}}),
          "Couldn't parse authorization header.", "", "", true},
         {answer(201, "{}"), "Couldn't parse authorization header.", "", "", true},
+        {answer(201, R"(["username"])", {{"Authorization", "Bearer abc"}}), "", "abc", "", true},
         {answer(401, R"({"detail":"x"})"), "Login failed", "", "", true},
         {answer(200, "{}", {{"Authorization", "Bearer abc"}}), "Unexpected error occurred.", "", "", true},
     };

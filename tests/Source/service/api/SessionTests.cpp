@@ -42,6 +42,7 @@ TEST(QuenloSession, SetAcceptsOnlyATextSubAndAnIntegerExp)
         {R"({"sub":"u","exp":"1700000000"})", false},
         {R"({"sub":5,"exp":1700000000})", false},
         {R"({"exp":1700000000})", false},
+        {R"([{"sub":"u","exp":1700000000}])", false},
     };
     for (const Case& c : cases)
     {
