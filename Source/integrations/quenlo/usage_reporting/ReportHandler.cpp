@@ -90,12 +90,24 @@ void ReportHandler::runStep(const std::function<void()>& step, int pauseMs, cons
 
 void ReportHandler::threadFuncInsertLocalDb()
 {
+    // No error leaves the thread: a report whose processing fails is dropped and the next one follows.
+    const auto processOne = [this] {
+        try
+        {
+            return tryProcessSingleEntry(mClock());
+        }
+        catch (const std::exception& error)
+        {
+            std::cout << "Usage report: " << error.what() << std::endl;
+            return true;
+        }
+    };
     while (!mStop.load())
     {
-        if (!tryProcessSingleEntry(mClock()))
+        if (!processOne())
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    while (tryProcessSingleEntry(mClock()))
+    while (processOne())
     {
     }
     for (auto& [instanceId, row] : mOpenReports)

@@ -189,6 +189,8 @@ TEST_F(SessionManagerFixture, SignOutClearsBothSessionsAndSignInRerunsRequestedQ
     manager->requestPopularPacksCheck(true);
     ASSERT_TRUE(PyravinTest::waitFor(
         [&] { return server.requests().back()["path"] == "/v1/usage_reports/popular"; }));
+    // The query counts as running until its answer has been handled: a rerun meanwhile would add nothing.
+    ASSERT_TRUE(PyravinTest::waitFor([&] { return manager->mThreadPool.getNumJobs() == 0; }));
     const auto before = server.requests().size();
 
     provider.setAccount("me@x.org", PyravinTest::makeJwtFor("acct", 3600));
