@@ -198,9 +198,10 @@ TEST_F(BridgeFixture, UsageReportsCarryRateAccountAndAmplifierAndTheServiceStart
     juce::MessageManager::getInstance();
     const auto home = std::filesystem::path(Pyravin::PlatformFolders::getHomeFolder());
     const auto before = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point started;
     {
         KavaroUsageReportManager reporter(host);
-        const auto started = std::chrono::steady_clock::now();
+        started = std::chrono::steady_clock::now();
         host.mSampleRate = 44100.9;
         host.setAmplifier("JCM800");
         for (int i = 0; i < 100; ++i)
@@ -214,7 +215,9 @@ TEST_F(BridgeFixture, UsageReportsCarryRateAccountAndAmplifierAndTheServiceStart
     const auto stopped = std::chrono::steady_clock::now();
     const auto totalMs = std::chrono::duration_cast<std::chrono::milliseconds>(stopped - before).count();
     RecordProperty("service_start_stop_ms", std::to_string(totalMs));
-    std::cout << "service layer start and stop without network or account: " << totalMs << " ms" << std::endl;
+    std::cout << "service layer start and stop without network or account: " << totalMs << " ms (start "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(started - before).count() << " ms)"
+              << std::endl;
     EXPECT_LT(totalMs, 5000) << "a bound for a failing run only";
 
     // The reports reached the database in the shared data folder, below the test's home folder.

@@ -66,11 +66,21 @@ ReportHandler::ReportHandler(std::shared_ptr<UsageReportService> service, Clock 
 
 ReportHandler::~ReportHandler()
 {
-    mStop.exchange(true);
+    {
+        std::lock_guard<std::mutex> lock(mStopMutex);
+        mStop.exchange(true);
+    }
+    mStopCondition.notify_all();
     if (mInsertThread.joinable())
         mInsertThread.join();
     if (mUploadThread.joinable())
         mUploadThread.join();
+}
+
+void ReportHandler::pause()
+{
+    std::unique_lock<std::mutex> lock(mStopMutex);
+    mStopCondition.wait_for(lock, std::chrono::milliseconds(100), [this] { return mStop.load(); });
 }
 
 void ReportHandler::handlePluginProcReport(const PluginProcReport& report)
@@ -91,7 +101,8 @@ void ReportHandler::runStep(const std::function<void()>& step, int pauseMs, cons
 void ReportHandler::threadFuncInsertLocalDb()
 {
     // No error leaves the thread: a report whose processing fails is dropped and the next one follows.
-    const auto processOne = [this] {
+    const auto processOne = [this]
+    {
         try
         {
             return tryProcessSingleEntry(mClock());
@@ -105,7 +116,7 @@ void ReportHandler::threadFuncInsertLocalDb()
     while (!mStop.load())
     {
         if (!processOne())
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            pause();
     }
     while (processOne())
     {
@@ -248,7 +259,7 @@ void ReportHandler::threadFuncUploadToQO()
         if (now - mLastUpload < uploadPeriod || now - mLastUploadCheck < uploadCheckPeriod || email.empty() ||
             mDbStorage == nullptr)
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            pause();
             continue;
         }
         mLastUploadCheck = now;
@@ -273,7 +284,7 @@ void ReportHandler::uploadOnce()
     if (count < minUploadRows)
     {
         lock.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pause();
         return;
     }
 

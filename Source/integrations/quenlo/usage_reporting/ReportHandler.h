@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -63,12 +64,16 @@ private:
     void closeRow(LocalDbReport& row, const std::string& label);
     void uploadOnce();
     void runStep(const std::function<void()>& step, int pauseMs, const std::string& label);
+    /** Sleeps the polling pause, or less when the handler is being stopped. */
+    void pause();
 
     std::shared_ptr<UsageReportService> mAutoLoginManager;
     Clock mClock;
     uint32_t mNextPluginInstanceId = 0;
     moodycamel::ConcurrentQueue<PluginProcReport> mQueue;
     std::atomic<bool> mStop{false};
+    std::mutex mStopMutex;
+    std::condition_variable mStopCondition;
     std::mutex mMutex;
     std::shared_ptr<DbStorage> mDbStorage;
     std::unordered_map<uint32_t, LocalDbReport> mOpenReports;
