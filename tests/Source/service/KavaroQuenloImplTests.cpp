@@ -4,6 +4,7 @@
 #include "engine/application/PluginProperties.h"
 #include "integrations/quenlo/usage_reporting/AutoLoginManager.h"
 #include "integrations/quenlo/usage_reporting/ReportHandler.h"
+#include "integrations/quenlo/utils/QuenloSettings.h"
 
 #include "QuenloTestDoubles.h"
 #include "TempFolder.h"
@@ -225,4 +226,11 @@ TEST_F(BridgeFixture, UsageReportsCarryRateAccountAndAmplifierAndTheServiceStart
     const std::string database = shared + "/QVN/Veloria/Marrowind/.dbqo";
     EXPECT_EQ(std::filesystem::path(database).lexically_relative(home).string().rfind("..", 0),
               std::string::npos);
+    const auto rows = DbStorage::getInstance(database, QuenloSettings::load().mDatabaseKey)->getAllReports();
+    ASSERT_EQ(rows.size(), 1u) << "the 0-sample block at the new rate made a row of 0 us, deleted at stop";
+    EXPECT_EQ(rows[0].mPackName, "JCM800");
+    EXPECT_EQ(rows[0].mSamplerate, 44100u) << "44,100.9 Hz is reported as 44100";
+    EXPECT_EQ(rows[0].mTotalNumSamples, 51200u);
+    EXPECT_EQ(rows[0].mUserEmail, "") << "no account";
+    EXPECT_EQ(rows[0].mEntryState, LocalDbReport::finished);
 }
