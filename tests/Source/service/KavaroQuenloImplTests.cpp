@@ -198,6 +198,9 @@ TEST_F(BridgeFixture, UsageReportsCarryRateAccountAndAmplifierAndTheServiceStart
 {
     juce::MessageManager::getInstance();
     const auto home = std::filesystem::path(Pyravin::PlatformFolders::getHomeFolder());
+    const std::string shared = Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::sharedFolder);
+    const std::string database = shared + "/QVN/Veloria/Marrowind/.dbqo";
+    std::filesystem::remove(database); // rows of an earlier run in the same test home
     const auto before = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point started;
     {
@@ -222,8 +225,6 @@ TEST_F(BridgeFixture, UsageReportsCarryRateAccountAndAmplifierAndTheServiceStart
     EXPECT_LT(totalMs, 5000) << "a bound for a failing run only";
 
     // The reports reached the database in the shared data folder, below the test's home folder.
-    const std::string shared = Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::sharedFolder);
-    const std::string database = shared + "/QVN/Veloria/Marrowind/.dbqo";
     EXPECT_EQ(std::filesystem::path(database).lexically_relative(home).string().rfind("..", 0),
               std::string::npos);
     const auto rows = DbStorage::getInstance(database, QuenloSettings::load().mDatabaseKey)->getAllReports();
