@@ -1,5 +1,6 @@
 #include "ReportHandler.h"
 
+#include <cstring>
 #include <iostream>
 #include <random>
 
@@ -83,9 +84,33 @@ void ReportHandler::pause()
     mStopCondition.wait_for(lock, std::chrono::milliseconds(100), [this] { return mStop.load(); });
 }
 
+namespace
+{
+/** Copies the text, cut at a character boundary when it does not fit, and ends it with a zero byte. */
+template <size_t capacity>
+void copyText(const std::string& text, char (&into)[capacity])
+{
+    size_t length = std::min(text.size(), capacity - 1);
+    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xc0) == 0x80)
+        --length;
+    std::memcpy(into, text.data(), length);
+    into[length] = 0;
+}
+} // namespace
+
 void ReportHandler::handlePluginProcReport(const PluginProcReport& report)
 {
-    mQueue.enqueue(report);
+    QueuedReport queued;
+    copyText(report.mUserEmail, queued.mUserEmail);
+    copyText(report.mPackName, queued.mPackName);
+    queued.mSamplerate = report.mSamplerate;
+    queued.mNumSamples = report.mNumSamples;
+    queued.mPluginInstanceId = report.mPluginInstanceId;
+    queued.mTstamp = report.mTstamp;
+    // try_enqueue takes room from the blocks allocated with the queue and never allocates more; when they are
+    // all in use (the insert thread has fallen far behind) the report is dropped.
+    if (!mQueue.try_enqueue(queued))
+        mDroppedReports.fetch_add(1, std::memory_order_relaxed);
 }
 
 uint32_t ReportHandler::getAnotherPluginInstanceId()
@@ -175,9 +200,11 @@ void ReportHandler::closeRow(LocalDbReport& row, const std::string& label)
 
 bool ReportHandler::tryProcessSingleEntry(std::chrono::steady_clock::time_point now)
 {
-    PluginProcReport report;
-    if (!mQueue.try_dequeue(report))
+    QueuedReport queued;
+    if (!mQueue.try_dequeue(queued))
         return false;
+    const PluginProcReport report{queued.mUserEmail,  queued.mPackName,         queued.mSamplerate,
+                                  queued.mNumSamples, queued.mPluginInstanceId, queued.mTstamp};
 
     std::lock_guard<std::mutex> lock(mMutex);
     if (mDbStorage == nullptr)
