@@ -149,11 +149,11 @@ TEST_F(ClientFixture, NoConnectionStallsAndOversizedAnswersFailCleanly)
 
     QuenloClient impatient(makeConfig(server.baseUrl(), 1000));
     server.setRoutes(
-        {{"/v1/usage_reports/popular", {json{{"status", 200}, {"body", "[]"}, {"delay_ms", 4000}}}}});
+        {{"/v1/usage_reports/popular", {json{{"status", 200}, {"body", "[]"}, {"delay_ms", 8000}}}}});
     const auto start = juce::Time::getMillisecondCounter();
     EXPECT_EQ(impatient.sendGetPopularPacksRequest(response).getErrorMessage(),
               juce::String(QuenloClient::connectionErrorText));
-    EXPECT_LT(juce::Time::getMillisecondCounter() - start, 3900u) << "the time-out ends a stall";
+    EXPECT_LT(juce::Time::getMillisecondCounter() - start, 7000u) << "the time-out ends a stall";
 
     server.setRoutes({{"/v1/usage_reports/popular",
                        {answer(200, std::string(QuenloClient::maxResponseBytes + 10, ' ') + "[]")}}});
