@@ -132,9 +132,13 @@ TEST_F(ClientFixture, StatusRulesOfTheRequestFrame)
         EXPECT_EQ(status, c.reply["status"].get<int>());
         EXPECT_EQ(!QuenloClient::sSessionAnon.isComplete(), c.sessionEmptied);
         if (c.reply["status"] == 204)
+        {
             EXPECT_TRUE(target.isVoid());
+        }
         if (c.reply["body"] == "plain text")
+        {
             EXPECT_EQ(target.toString(), "untouched");
+        }
     }
     EXPECT_EQ(QuenloClient::sSessionAnon.mExpiresAtMs, 0);
     EXPECT_TRUE(QuenloClient::sSessionAnon.mUserName.isEmpty());
