@@ -23,7 +23,7 @@ namespace Pyravin::Render
 class ModelRenderer
 {
 public:
-    using OversamplerWrapper = PolyphaseIIROversamplerWrapper<double, PolyphaseInstructionSet::SSE2>;
+    using OversamplerWrapper = PolyphaseIIROversamplerWrapper<double, InstructionSet::SSE2>;
 
     /** The application's half-band stages: steepest first (8, 4 and 2 all-pass sections per path). */
     static Array<PolyphaseIIRPrototype<double>> getOversamplingPrototypes();
