@@ -8,7 +8,8 @@
 //
 // The input is mixed to mono and, when --rate differs from its rate, resampled to the host rate; an
 // oversampled model runs inside the oversampler at the factor the chain would choose for that rate.
-// Parameter values are normalised (0 to 1). The output is a mono 32-bit float WAV at the host rate; the
+// Parameter values are normalised (0 to 1). The output is a 32-bit float WAV at the host rate, mono, or
+// stereo for the effects the chain runs mono in, stereo out; the
 // real-time factor is the length of the audio over the time spent processing it.
 
 #include "render/ModelRenderer.h"
@@ -218,16 +219,19 @@ void renderFile(const Options& options)
 
     AudioData result;
     result.sampleRate = rate;
-    result.channels.emplace_back();
-    const double seconds = renderer.render(input, result.channels[0]);
+    result.channels.resize(renderer.isStereo() ? 2 : 1);
+    std::vector<float> unused;
+    const double seconds =
+        renderer.render(input, result.channels[0], renderer.isStereo() ? result.channels[1] : unused);
 
     int nonFinite = 0;
-    for (auto& sample : result.channels[0])
-        if (!std::isfinite(sample))
-        {
-            sample = 0.0f;
-            ++nonFinite;
-        }
+    for (auto& channel : result.channels)
+        for (auto& sample : channel)
+            if (!std::isfinite(sample))
+            {
+                sample = 0.0f;
+                ++nonFinite;
+            }
     std::string error;
     if (!WavFile::write(options.output, result, error))
         fail(error);
