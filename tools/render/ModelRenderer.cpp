@@ -1,5 +1,7 @@
 #include "render/ModelRenderer.h"
 
+#include "render/AudioThreadProbe.h"
+
 #include "pyravin_audio/processors/AudioProcessor.h"
 #include "pyravin_components/parameters/ProgrammableComponent.h"
 
@@ -133,6 +135,10 @@ double ModelRenderer::render(const std::vector<float>& in, std::vector<float>& o
     outRight.assign(stereo ? in.size() : 0, 0.0f);
     const auto toFloat = [](double sample) { return static_cast<float>(sample); };
     const auto total = static_cast<int>(in.size());
+    // The loop runs as the chain's audio thread would: what the model allocates or locks there is counted
+    // (by the render executable's probe; elsewhere the counts stay 0).
+    AudioThreadProbe::reset();
+    AudioThreadProbe::setAudioThread(true);
     const auto started = std::chrono::steady_clock::now();
     for (int start = 0; start < total; start += blockSize)
     {
@@ -144,6 +150,7 @@ double ModelRenderer::render(const std::vector<float>& in, std::vector<float>& o
             std::transform(outputRight.data(), outputRight.data() + n, outRight.data() + start, toFloat);
     }
     const auto finished = std::chrono::steady_clock::now();
+    AudioThreadProbe::setAudioThread(false);
     return std::chrono::duration<double>(finished - started).count();
 }
 

@@ -297,6 +297,10 @@ void renderFile(const Options& options)
     std::printf("audio           %.3f s\n", audioSeconds);
     std::printf("processing      %.3f s\n", seconds);
     std::printf("real-time factor %.2f\n", seconds > 0.0 ? audioSeconds / seconds : 0.0);
+    if (AudioThreadProbe::isActive())
+        std::printf("audio thread    %lld allocations, %lld lock acquisitions while processing\n",
+                    static_cast<long long>(AudioThreadProbe::getAllocations()),
+                    static_cast<long long>(AudioThreadProbe::getLockAcquisitions()));
     if (nonFinite > 0)
         std::printf("warning: %d non-finite output samples were written as 0\n", nonFinite);
 }
