@@ -55,12 +55,42 @@ TEST(KavaroAudioApplication, StartsFromTheFactoryPresetWithoutBanks)
     EXPECT_NEAR(gate.getParameterValueInRange(2), 5.0f, 1e-4f);
     EXPECT_NEAR(gate.getParameterValueInRange(3), 10.0f, 1e-4f);
 
-    // The preset's modules that are not part of the product yet leave their slots empty, named, and kept.
+    // The preset fills the slots of the models the product has; a slot whose model is still pending stays
+    // empty and names it, and its module program is kept in the preset.
+    struct SlotCase
+    {
+        int slot;
+        const char* model;   // in the slot, or null
+        const char* pending; // the model asked for and not available, or null
+    };
+    const SlotCase slots[] = {
+        {0, "Divu Vu R7", nullptr},
+        {1, nullptr, "Vezidozu Vovizeviz"},
+        {2, nullptr, "Zuv Edode Vuviri"},
+        {3, nullptr, nullptr},
+        {4, nullptr, "Didurariv Ovizud Avurazoro"},
+        {5, nullptr, nullptr},
+        {6, nullptr, "Graphic Eq"},
+        {7, nullptr, "Digital Delay"},
+        {8, "Digital Reverb", nullptr},
+        {9, nullptr, nullptr},
+    };
     auto& controller = application->getController();
-    EXPECT_EQ(controller.getInstance(4), nullptr);
-    EXPECT_EQ(controller.getUnavailableModel(4).toStdString(), "Didurariv Ovizud Avurazoro");
-    EXPECT_EQ(controller.getUnavailableModel(0).toStdString(), "Divu Vu R7");
-    EXPECT_TRUE(controller.getUnavailableModel(3).isNullOrEmpty());
+    for (const auto& c : slots)
+    {
+        const auto* instance = controller.getInstance(c.slot);
+        EXPECT_EQ(instance != nullptr, c.model != nullptr) << c.slot;
+        if (instance != nullptr && c.model != nullptr)
+        {
+            EXPECT_EQ(instance->getProcessor(0).getName().toStdString(), c.model);
+        }
+        EXPECT_EQ(controller.getUnavailableModel(c.slot).toStdString(), c.pending ? c.pending : "") << c.slot;
+    }
+    // The modules rewrite their host blocks: the "EFX3" block follows the reverb's own parameter order.
+    const auto& reverb = controller.getInstance(8)->getProcessor(0);
+    for (int i = 0; i < reverb.getNumParameters(); ++i)
+        EXPECT_EQ(application->getHostParameterValue(137 + i), reverb.getParameterValue(i)) << i;
+    EXPECT_EQ(controller.getInstance(8)->getProcessor(1).getParameterValue(4), 0.5f); // "Wet Level"
     controller.synchronizeState();
     EXPECT_TRUE(application->getCurrentProgram().getMetadataValue("Amplifier").isObject());
 
