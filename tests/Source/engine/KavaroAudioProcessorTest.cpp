@@ -69,8 +69,9 @@ TEST(KavaroAudioProcessor, SlotsRunBeforeOrInsideTheOversampler)
     };
     for (const auto& c : cases)
     {
-        Chain fixture;
+        // Instances outlive the chain that runs them.
         std::vector<std::unique_ptr<KavaroModule::Instance>> owned;
+        Chain fixture;
         for (const auto& [slot, model] : c.slots)
         {
             owned.push_back(makeInstance(model));
@@ -85,10 +86,10 @@ TEST(KavaroAudioProcessor, SlotsRunBeforeOrInsideTheOversampler)
     }
 
     // Taking the overdrive out moves the stompboxes after it back before the oversampler.
-    Chain fixture;
     auto ge7 = makeInstance(Model::BossGE7), od = makeInstance(Model::MaxonApex),
          boost = makeInstance(Model::AirisEffectsLiverkick),
          amp = makeInstance(Model::MarshallJCM800HotModV2);
+    Chain fixture;
     fixture.chain.setProcessor(0, ge7.get());
     fixture.chain.setProcessor(1, od.get());
     fixture.chain.setProcessor(2, boost.get());
@@ -106,9 +107,9 @@ TEST(KavaroAudioProcessor, SlotsRunBeforeOrInsideTheOversampler)
 
 TEST(KavaroAudioProcessor, SectionStatusesBypassTheirSlots)
 {
-    Chain fixture;
     auto stomp = makeInstance(Model::BossGE7), amp = makeInstance(Model::MarshallJCM800HotModV2),
          effect = makeInstance(Model::DigitalDelay);
+    Chain fixture;
     fixture.chain.setProcessor(0, stomp.get());
     fixture.chain.setProcessor(4, amp.get());
     fixture.chain.setProcessor(6, effect.get());
@@ -136,8 +137,8 @@ TEST(KavaroAudioProcessor, SectionStatusesBypassTheirSlots)
 
 TEST(KavaroAudioProcessor, BalanceBlendsCabinetsAndSpeakerLoads)
 {
-    Chain fixture;
     auto amp = makeInstance(Model::MarshallJCM800HotModV2);
+    Chain fixture;
     fixture.chain.setProcessor(4, amp.get());
     EXPECT_EQ(KavaroTest::standIn(*amp, 0).loadCount, 1);
     EXPECT_EQ(KavaroTest::standIn(*amp, 1).loadCount, 1);
@@ -216,13 +217,13 @@ double gainAt(KavaroAudioProcessor& chain, double hz)
 
 TEST(KavaroAudioProcessor, AllBypassedChainPassesTheAudioBandFlat)
 {
+    auto stomp = makeInstance(Model::MaxonApex, 3.0f),
+         amp = makeInstance(Model::MarshallJCM800HotModV2, 5.0f),
+         effect = makeInstance(Model::DigitalReverb, 0.1f);
     Chain fixture;
     auto& chain = fixture.chain;
     chain.setSampleRate(48000.0f);
     chain.setBlockSize(64);
-    auto stomp = makeInstance(Model::MaxonApex, 3.0f),
-         amp = makeInstance(Model::MarshallJCM800HotModV2, 5.0f),
-         effect = makeInstance(Model::DigitalReverb, 0.1f);
     chain.setProcessor(1, stomp.get());
     chain.setProcessor(4, amp.get());
     chain.setProcessor(7, effect.get());
@@ -260,12 +261,12 @@ TEST(KavaroAudioProcessor, PowerAmpModeSwellStaysOffTheOutputOfAPluckedPhrase)
 {
     // The JCM800's output network alone (power-amp mode) passes about x31 at 1 Hz: the chain's high-pass
     // keeps what a plucked phrase stirs up below the audio band far under the signal.
+    std::unique_ptr<KavaroModule::Instance> amp(
+        Kavaro::ModelFactory::marshallJCM800HotModV2Builder("Vere Ruzirir"));
     Chain fixture;
     auto& chain = fixture.chain;
     chain.setSampleRate(48000.0f);
     chain.setBlockSize(64);
-    std::unique_ptr<KavaroModule::Instance> amp(
-        Kavaro::ModelFactory::marshallJCM800HotModV2Builder("Vere Ruzirir"));
     for (int channel = 0; channel < 2; ++channel)
         static_cast<Pyravin::AmpSimulatorProcessor<double>&>(amp->getProcessor(channel))
             .setCircuitMode(Pyravin::AmpSimulatorProcessor<double>::CircuitMode::PowerAmp);
