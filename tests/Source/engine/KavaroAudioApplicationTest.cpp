@@ -1,4 +1,5 @@
 #include "engine/application/KavaroAudioApplication.h"
+#include "pyravin_core/messaging/MessageListener.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
 #include <gtest/gtest.h>
@@ -354,6 +355,41 @@ TEST(KavaroAudioApplication, SpecialActionsAndUndo)
         EXPECT_EQ(bank.getDefaultProgramIndex(), step.expectedProgram) << step.value;
     }
 
+    // "Preset - User selected" jumps to the named program; "Tuner - Show/Hide" reaches the listeners as
+    // message 7; "Metronome - On/Off" does nothing.
+    struct TunerListener : Pyravin::MessageListener
+    {
+        int toggles = 0;
+        void onMessage(Pyravin::MessageBroadcaster*, const Pyravin::Message& message) override
+        {
+            toggles += message.type == KavaroAudioApplication::Message::TunerShowHide ? 1 : 0;
+        }
+    } listener;
+    application->attachListener(&listener);
+    Pyravin::NamedVariantSet selection;
+    selection.set("Bank", Variant("default"));
+    selection.set("Preset", Variant("02 second"));
+    struct Special
+    {
+        int target;
+        Variant data;
+        int controller;
+    };
+    for (const Special& special :
+         {Special{Pyravin::MidiBinding::SpecialParameterId::PresetUserSelected, Variant(selection), 21},
+          Special{Pyravin::MidiBinding::SpecialParameterId::TunerShowHide, Variant(), 22},
+          Special{Pyravin::MidiBinding::SpecialParameterId::MetronomeOnOff, Variant(), 23}})
+    {
+        application->enableMidiLearn(1, special.target, 0.0f, 1.0f, special.data, false, nullptr);
+        run(*application, silence, silence, {MidiEvent::controller(1, special.controller, 127)});
+        application->dispatchPostedCalls();
+        run(*application, silence, silence, {MidiEvent::controller(1, special.controller, 127)});
+        application->dispatchPostedCalls();
+    }
+    EXPECT_EQ(bank.getDefaultProgramIndex(), 1);
+    EXPECT_EQ(listener.toggles, 1);
+    application->detachListener(&listener);
+
     // Undo and redo of a gesture and of metadata; a refused undo does not move the position.
     auto& history = application->getUndoRedoHandler();
     application->setHostParameterValueNotifyingHost(192, 0.25f);
@@ -375,7 +411,9 @@ TEST(KavaroAudioApplication, SpecialActionsAndUndo)
     EXPECT_EQ(application->getCurrentProgram().getMetadataValue("Routing").stringValue().toStdString(),
               "Mono");
 
-    application->setCurrentProgram(1, false);
+    application->setCurrentProgram(1, false); // the current one: nothing happens
+    EXPECT_TRUE(history.canUndo());
+    application->setCurrentProgram(2, false);
     EXPECT_FALSE(history.canUndo());
     EXPECT_FALSE(history.canRedo());
 }
