@@ -42,6 +42,15 @@ TEST(BossGE7, DefaultsPassOnlyTheFixedNetworks)
     }
 }
 
+TEST(BossGE7, BuiltForAnotherRateRunsEveryStageThere)
+{
+    BossGE7 direct("GE-7", 48000.0f);
+    BossGE7 moved("GE-7", 44100.0f);
+    moved.setSampleRate(48000.0f);
+    EXPECT_EQ(direct.getInputFilter().getSampleRate(), 48000.0f);
+    EXPECT_EQ(impulseResponse(direct, 4096), impulseResponse(moved, 4096));
+}
+
 TEST(BossGE7, SlidersAndLevelShapeTheResponse)
 {
     // Each figure is the model's response less the fixed networks' -0.18 dB.

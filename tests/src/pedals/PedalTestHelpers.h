@@ -54,6 +54,25 @@ inline std::string bilinearCase(float rate, int order, const double* b, const do
     return text;
 }
 
+/** The gain in dB of the bilinear transform of an analog pair at each frequency, from
+    scipy.signal.freqs at the warped frequencies; one call for all pairs. */
+inline std::vector<std::vector<double>> runResponses(const std::vector<std::string>& pairs,
+                                                     const std::vector<double>& frequencies)
+{
+    std::string arguments;
+    for (std::string pair : pairs)
+    {
+        pair.replace(0, std::string("bilinear").size(), "response");
+        for (const double hz : frequencies)
+            pair += " " + exactText(hz);
+        arguments += " '" + pair + "'";
+    }
+    auto arrays = PyravinTest::runPythonScript("tests/src/pedals/reference/pedals_reference.py", arguments);
+    if (arrays.size() != pairs.size())
+        throw std::runtime_error("reference script failed: pedals_reference.py" + arguments);
+    return arrays;
+}
+
 inline double decibels(double magnitude)
 {
     return 20.0 * std::log10(magnitude);

@@ -29,6 +29,9 @@ BossGE7::BossGE7(const String& name, float sampleRate)
         registerParameter(index, String(BossGE7Data::parameters[index].name),
                           BossGE7Data::parameters[index].defaultValue, normalised);
     reloadProgram();
+    // The fixed networks start at 44.1 kHz; a model built for another rate runs all its stages at that rate.
+    if (sampleRate != BossGE7Data::constructionRate)
+        onSampleRateChange(sampleRate);
     publishCoefficients();
 }
 

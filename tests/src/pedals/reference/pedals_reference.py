@@ -10,7 +10,13 @@ Each command-line argument is one case (its words separated by blanks, numbers a
   "band FAMILY R C1 C2 SHORTED POSITION SAMPLE_RATE"   FAMILY ge7 or geq10; POSITION already clamped
   "bilinear SAMPLE_RATE ORDER b0 .. bORDER a0 .. aORDER"   (ascending powers of s)
 
-For each case, in order, writes four float64 arrays to standard output, each as a little-endian int64
+  "response SAMPLE_RATE ORDER b0 .. bORDER a0 .. aORDER f1 f2 .."   (ascending powers of s; Hz)
+
+For "response", writes one array: the gain in dB of the bilinear transform of the analog pair at each
+frequency, taken from scipy.signal.freqs at the warped frequency 2 fs tan(pi f / fs) (exact for the
+bilinear transform, and well conditioned where a high-order direct form is not).
+
+For each other case, in order, writes four float64 arrays to standard output, each as a little-endian int64
 count followed by the values: analog numerator and denominator (ascending powers of s, divided by the
 denominator's constant term), digital numerator and denominator (ascending powers of z^-1, a0 = 1).
 """
@@ -56,6 +62,17 @@ def main():
         if words[0] == "band":
             b, a, rate = band(words[1], *[float(w) for w in words[2:5]], words[5] == "1",
                               float(words[6]), float(words[7]))
+        elif words[0] == "response":
+            numbers = [float(w) for w in words[1:]]
+            rate = numbers[0]
+            order = int(numbers[1])
+            b = np.array(numbers[2:3 + order])
+            a = np.array(numbers[3 + order:4 + 2 * order])
+            hz = np.array(numbers[4 + 2 * order:])
+            warped = 2.0 * rate * np.tan(np.pi * hz / rate)
+            _, h = signal.freqs(b[::-1], a[::-1], worN=warped)
+            write(20.0 * np.log10(np.abs(h)))
+            continue
         elif words[0] == "bilinear":
             numbers = [float(w) for w in words[1:]]
             rate = numbers[0]
