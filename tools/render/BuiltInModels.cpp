@@ -4,6 +4,7 @@
 #include "render/ModelRegistry.h"
 
 #include "models/bossge7/BossGE7.h"
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoro.h"
 #include "models/generation4/jcm800/MarshallJCM800HotModV2.h"
 #include "models/liverkick/AirisEffectsLiverkick.h"
 #include "models/marrowindgeq10/MarrowindGEQ10.h"
@@ -24,6 +25,8 @@ void registerBuiltInModels(ModelRegistry& registry)
     registry.add({"Liverkick", false,
                   [](float rate) { return std::make_unique<AirisEffectsLiverkick>("Liverkick", rate); }});
     registry.add({"Dado", true, [](float rate) { return std::make_unique<MaxonApex>("Dado", rate); }});
+    registry.add({"Didurariv", true,
+                  [](float rate) { return std::make_unique<DidurarivOvizudAvurazoro>("Didurariv", rate); }});
 }
 
 } // namespace Pyravin::Render

@@ -20,7 +20,12 @@ public:
     static KavaroModule::Type::Value getModuleType(Model::Value model) noexcept;
 
     static KavaroModule::Instance* bossGe7Builder(const Pyravin::String& name);
+    static KavaroModule::Instance* airisEffectsLiverkickBuilder(const Pyravin::String& name);
+    static KavaroModule::Instance* maxonApexBuilder(const Pyravin::String& name);
+    static KavaroModule::Instance* didurarivOvizudAvurazoroBuilder(const Pyravin::String& name);
     static KavaroModule::Instance* marshallJCM800HotModV2Builder(const Pyravin::String& name);
+    static KavaroModule::Instance* marrowindGeq10Builder(const Pyravin::String& name);
+    static KavaroModule::Instance* digitalDelayBuilder(const Pyravin::String& name);
     static KavaroModule::Instance* digitalReverbBuilder(const Pyravin::String& name);
 };
 

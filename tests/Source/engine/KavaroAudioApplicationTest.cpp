@@ -66,13 +66,13 @@ TEST(KavaroAudioApplication, StartsFromTheFactoryPresetWithoutBanks)
     };
     const SlotCase slots[] = {
         {0, "Divu Vu R7", nullptr},
-        {1, nullptr, "Vezidozu Vovizeviz"},
-        {2, nullptr, "Zuv Edode Vuviri"},
+        {1, "Vezidozu Vovizeviz", nullptr},
+        {2, "Zuv Edode Vuviri", nullptr},
         {3, nullptr, nullptr},
-        {4, nullptr, "Didurariv Ovizud Avurazoro"},
+        {4, "Didurariv Ovizud Avurazoro", nullptr},
         {5, nullptr, nullptr},
-        {6, nullptr, "Graphic Eq"},
-        {7, nullptr, "Digital Delay"},
+        {6, "Graphic Eq", nullptr},
+        {7, "Digital Delay", nullptr},
         {8, "Digital Reverb", nullptr},
         {9, nullptr, nullptr},
     };
@@ -111,8 +111,9 @@ TEST(KavaroAudioApplication, TheAmplifierSlotTakesTheJCM800)
     ASSERT_NE(instance, nullptr);
     EXPECT_TRUE(controller.getUnavailableModel(4).isNullOrEmpty());
     EXPECT_EQ(application->getChainProcessor().getInstance(4), instance);
+    // The factory preset's overdrive in slot 2 runs oversampled with the amplifier.
     EXPECT_EQ(application->getChainProcessor().getOversampledGraph(0).getVirtualIndexes(),
-              std::vector<int>{4});
+              (std::vector<int>{2, 4}));
     EXPECT_FLOAT_EQ(application->getHostParameterValue(54), 0.6f); // "Gain"
     EXPECT_EQ(controller.resolveParameterName(53).toStdString(), "Vere Ruzirir/Status");
     EXPECT_EQ(controller.resolveParameterName(70).toStdString(), "Unused");
@@ -137,7 +138,7 @@ TEST(KavaroAudioApplication, TheAmplifierSlotTakesTheJCM800)
     EXPECT_EQ(application->getChainProcessor().getInstance(4), nullptr);
     EXPECT_TRUE(application->getCurrentProgram().getMetadataValue("Amplifier").isNull());
     EXPECT_EQ(controller.insertModule(Kavaro::Model::MarshallJCM800HotModV2, 4), instance);
-    EXPECT_EQ(controller.getNumCachedInstances(), 0);
+    EXPECT_EQ(controller.getNumCachedInstances(), 1); // the preset's Didurariv Ovizud Avurazoro
 }
 
 TEST(KavaroAudioApplication, HooksMapLevelsAndValidateMetadata)
@@ -210,6 +211,8 @@ TEST(KavaroAudioApplication, HooksMapLevelsAndValidateMetadata)
 TEST(KavaroAudioApplication, AudioBlockRoutingsAndGuard)
 {
     auto application = makeApplication();
+    for (int slot = 0; slot < 10; ++slot)
+        application->getController().removeModule(slot);
     application->setHostParameterValueNotifyingHost(0, 0.0f);
     std::vector<float> ramp(64), noise(64, 0.25f);
     for (int i = 0; i < 64; ++i)
@@ -229,24 +232,25 @@ TEST(KavaroAudioApplication, AudioBlockRoutingsAndGuard)
     const int tripsBefore = application->getGuardTrips();
     run(*application, loud, loud);
     EXPECT_EQ(application->getGuardTrips(), tripsBefore);
+    application->resetMemory();
 
-    // Stereo: NaN on the left and infinity on the right are zeroed, the rest kept, the memory reset once.
+    // Stereo with an output gain that overflows: every non-finite sample is zeroed, the memory reset once.
     application->setMetadataValue("Routing", Variant("Stereo"));
     application->setSessionMetadataValue("InputLevel", Variant(0.5));
-    application->setHostParameterValueNotifyingHost(192, 0.5f);
+    application->setHostParameterValueNotifyingHost(192, 100.0f);
     std::vector<float> left(64, 0.1f), right(64, -0.1f);
-    left[10] = std::numeric_limits<float>::quiet_NaN();
-    right[20] = std::numeric_limits<float>::infinity();
+    right[20] = 0.0f; // 0 x infinity: NaN
     out = run(*application, left, right);
     for (const auto& channel : out)
         for (float sample : channel)
-            ASSERT_TRUE(std::isfinite(sample));
+            ASSERT_EQ(sample, 0.0f);
     EXPECT_EQ(application->getGuardTrips(), tripsBefore + 1);
     for (int meter = 0; meter < 4; ++meter)
         EXPECT_EQ(application->getMeterLevel(meter), 0.0f) << meter;
 
-    // The reset cleared the chain's memory: the next block plays again.
-    out = run(*application, std::vector<float>(64, 0.1f), std::vector<float>(64, -0.1f));
+    // The next block with a sane gain plays again.
+    application->setHostParameterValueNotifyingHost(192, 0.5f);
+    out = run(*application, left, right);
     EXPECT_EQ(application->getGuardTrips(), tripsBefore + 1);
     EXPECT_TRUE(std::isfinite(out[0][63]) && out[0][63] != 0.0f);
     EXPECT_TRUE(std::isfinite(out[1][63]) && out[1][63] != 0.0f);
