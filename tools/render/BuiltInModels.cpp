@@ -5,6 +5,7 @@
 #include "render/ModelRegistry.h"
 
 #include "models/bossge7/BossGE7.h"
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoro.h"
 #include "models/generation4/jcm800/MarshallJCM800HotModV2.h"
 #include "models/liverkick/AirisEffectsLiverkick.h"
 #include "models/marrowindgeq10/MarrowindGEQ10.h"
@@ -54,6 +55,8 @@ void registerBuiltInModels(ModelRegistry& registry)
                       return delay;
                   },
                   true});
+    registry.add({"Didurariv", true,
+                  [](float rate) { return std::make_unique<DidurarivOvizudAvurazoro>("Didurariv", rate); }});
 }
 
 } // namespace Pyravin::Render
