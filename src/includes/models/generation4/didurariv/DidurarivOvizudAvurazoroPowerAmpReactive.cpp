@@ -205,7 +205,7 @@ void DidurarivOvizudAvurazoroPowerAmpReactive::onParameterValueChange() noexcept
         for (int k = 0; k <= 10; ++k)
         {
             analogA[k] = denominator[k];
-            analogB[k] = -numerator[k];
+            analogB[k] = numerator[k];
         }
     }
     for (double& b : analogB)

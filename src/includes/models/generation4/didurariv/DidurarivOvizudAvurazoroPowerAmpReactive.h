@@ -23,8 +23,8 @@ namespace Pyravin
     The polynomials are exact for this network: Cramer's rule on its nodal matrix, with the rows of
     X and of the secondary multiplied by the denominators of the rumble branch and of the loudspeaker
     impedance, evaluated as polynomial determinants (no symbolic expansion, no allocation). The network
-    has nine reactances, so the s^10 coefficients are 0. Both taps are inverting as wired; the sign is
-    taken out. Above "Sharp" 0.9 the numerator is scaled by 1 - (S - 0.9).
+    has nine reactances, so the s^10 coefficients are 0. With the valves' current entering the secondary
+    in phase with the drive the feedback is negative and neither tap inverts. Above "Sharp" 0.9 the numerator is scaled by 1 - (S - 0.9).
 
     Parameters (0 to 1): 0 "Master Select", 1 "Master 1", 2 "Master 2", 3 "Sharp", 4 "Rumble",
     5 "SharpCap" (10 nF, 1 pF, 22 nF).
