@@ -3,6 +3,7 @@
 
 #include "render/ModelRegistry.h"
 
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoro.h"
 #include "models/generation4/jcm800/MarshallJCM800HotModV2.h"
 
 #include <memory>
@@ -14,6 +15,8 @@ void registerBuiltInModels(ModelRegistry& registry)
 {
     registry.add({"JCM800", true,
                   [](float rate) { return std::make_unique<MarshallJCM800HotModV2>("JCM800", rate); }});
+    registry.add({"DidurarivOvizudAvurazoro", true, [](float rate)
+                  { return std::make_unique<DidurarivOvizudAvurazoro>("Didurariv Ovizud Avurazoro", rate); }});
 }
 
 } // namespace Pyravin::Render

@@ -1,6 +1,7 @@
 #include "FilterResponse.h"
 #include "PythonScript.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroPowerAmpReactive.h"
+#include "pyravin_dsp/polynomials/PolynomialRootFinder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(DidurarivOvizudAvurazoroPowerAmpReactive, MagnitudesMeetTheMeasuredResponse
     // The amplifier's measured responses (dB at 20 Hz .. 20 kHz, then at s = 0), with the tolerances the
     // fitted network reaches: tap 2 within 0.015 dB everywhere; tap 0 within 0.21 dB below 10 kHz at most
     // settings, but its treble lies up to 0.5 dB (5 kHz) and 0.8 dB (10 to 20 kHz) high with the master
-    // near 0.75 or "Sharp" near 0.9, and 1.5 dB high at 20 kHz with "Sharp" at the top.
+    // near 0.75 or "Sharp" near 0.9, and 1.8 dB high at 20 kHz with "Sharp" at the top.
     struct Case
     {
         Setting setting;
@@ -65,7 +66,7 @@ TEST(DidurarivOvizudAvurazoroPowerAmpReactive, MagnitudesMeetTheMeasuredResponse
         {{"Sharp 0.9", {0.5f, 0.5f, 0.5f, 0.9f, 0.5f, 0.5f}}, 0,
          {0.99, 1.98, 1.22, 0.70, 0.41, 0.25, -0.98, -4.31, -6.38, -7.36, -2.21}, 0.55, 0.77},
         {{"Sharp 1", {0.5f, 0.5f, 0.5f, 1.0f, 0.5f, 0.5f}}, 0,
-         {0.10, 1.06, 0.06, -1.68, 2.19, 4.03, 4.53, 4.52, 3.99, 2.30, -3.07}, 0.29, 1.46},
+         {0.10, 1.06, 0.06, -1.68, 2.19, 4.03, 4.53, 4.52, 3.99, 2.30, -3.07}, 0.29, 1.8},
         {{"Sharp 1", {0.5f, 0.5f, 0.5f, 1.0f, 0.5f, 0.5f}}, 2,
          {-10.80, -5.46, 1.14, -1.34, -0.47, 1.12, 3.76, 8.46, 10.86, 11.83, -13.35}, 0.015, 0.015},
         {{"Rumble 0", {0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f}}, 0,
@@ -119,6 +120,56 @@ TEST(DidurarivOvizudAvurazoroPowerAmpReactive, AgreesWithAComplexNodalSolveOfThe
             EXPECT_NEAR(20.0 * std::log10(std::abs(network.analogB[0] / network.analogA[0])), reference[0][10], 1e-6);
             EXPECT_GT(network.analogB[0] / network.analogA[0], 0.0) << "the sign is taken out";
         }
+    }
+}
+
+TEST(DidurarivOvizudAvurazoroPowerAmpReactive, StableOverTheControlRangeWithTheMeasuredAudioBandPoles)
+{
+    // Every pole in the left half-plane at every corner of the controls; at the initial settings the
+    // audio-band poles lie near the measured ones (rad/s): tap 0 -97.06, -450.29, -307.27 +/- 868.94j,
+    // -806.00 +/- 847.31j, -10954; tap 2 -63.90, -492.73, -174.459 +/- 897.036j, -1067.4, -2798.5.
+    for (int corner = 0; corner < 64; ++corner)
+    {
+        for (OutputTap::Value tap : {OutputTap::GridDrive, OutputTap::Speaker})
+        {
+            Network network(1.0, tap, 44100.0f);
+            for (int p = 0; p < 6; ++p)
+                network.setParameter(p, ((corner >> p) & 1) ? 1.0f : 0.0f, true);
+            int degree = 10;
+            while (degree > 0 && network.analogA[degree] == 0.0)
+                --degree;
+            double a[11];
+            for (int k = 0; k <= 10; ++k)
+                a[k] = network.analogA[k];
+            ComplexNumber<double> roots[10];
+            ASSERT_EQ(PolynomialRootFinder::findroot(a, roots, degree), degree);
+            for (int i = 0; i < degree; ++i)
+                EXPECT_LT(roots[i].re, 0.0) << "corner " << corner << " tap " << tap;
+        }
+    }
+
+    struct Case
+    {
+        OutputTap::Value tap;
+        double re, im, tolerance;
+    };
+    const Case cases[] = {{OutputTap::GridDrive, -97.0611, 0.0, 8.0},       {OutputTap::GridDrive, -450.288, 0.0, 10.0},
+                          {OutputTap::GridDrive, -307.266, 868.943, 10.0},  {OutputTap::GridDrive, -805.999, 847.305, 30.0},
+                          {OutputTap::GridDrive, -10954.4, 0.0, 150.0},     {OutputTap::Speaker, -63.8969, 0.0, 9.0},
+                          {OutputTap::Speaker, -492.728, 0.0, 12.0},        {OutputTap::Speaker, -174.459, 897.036, 0.1},
+                          {OutputTap::Speaker, -1067.40, 0.0, 0.5},         {OutputTap::Speaker, -2798.46, 0.0, 80.0}};
+    for (const Case& c : cases)
+    {
+        Network network(1.0, c.tap, 44100.0f);
+        double a[11];
+        for (int k = 0; k <= 10; ++k)
+            a[k] = network.analogA[k];
+        ComplexNumber<double> roots[10];
+        const int found = PolynomialRootFinder::findroot(a, roots, 9);
+        double nearest = 1e300;
+        for (int i = 0; i < found; ++i)
+            nearest = std::min(nearest, std::hypot(roots[i].re - c.re, std::abs(roots[i].im) - c.im));
+        EXPECT_LT(nearest, c.tolerance) << "tap " << c.tap << " root " << c.re << " " << c.im;
     }
 }
 

@@ -47,7 +47,7 @@ def response(tap, master, sharp, rumble, sharpcap, f):
     gm = 45.52e-6
     A[idx["g"], idx["w"]] -= gm
     A[idx["g"], idx["X"]] += gm
-    y("g", None, 1 / 531.6e3)
+    y("g", None, 1 / 531.6e3 + s * 2e-12)
     y("w", "X", 1 / 1.777e6)
     y("w", "g", s * 2.98e-12)
     y("o", "X", 1 / 10.90e3)

@@ -14,6 +14,7 @@ constexpr double inverterTransconductance = 45.52e-6;
 constexpr double inverterLoad = 531.6e3;
 constexpr double inverterFeedbackResistor = 1.777e6;
 constexpr double inverterMillerCapacitance = 2.98e-12;
+constexpr double inverterOutputCapacitance = 2e-12;
 constexpr double feedbackSeries = 10.90e3;
 constexpr double feedbackShunt = 6.04e3;
 constexpr double sharpCapacitor = 0.984e-6;
@@ -98,7 +99,7 @@ void buildNetwork(Matrix& m, double (&bx)[entryDegree + 1], double (&bw)[entryDe
     m.stamp(ps, ground, 0.0, sharpCapacitor);
     if (!gridDriven)
     {
-        m.stamp(g, ground, 1.0 / inverterLoad);
+        m.stamp(g, ground, 1.0 / inverterLoad, inverterOutputCapacitance);
         m.add(g, w, -inverterTransconductance);
         m.add(g, fb, inverterTransconductance);
     }

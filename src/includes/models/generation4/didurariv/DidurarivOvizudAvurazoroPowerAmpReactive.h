@@ -13,7 +13,9 @@ namespace Pyravin
     The network: the source resistance into the input node x (about 780 kohm to ground); the master
     pot (Rmb from x to its wiper w, Rma from w to ground); the phase inverter as a transconductance
     from w against the feedback node X into the grid-drive node g, with its load, its grid-to-feedback
-    resistance and its Miller capacitance from w to g; the output valves driving the secondary as a
+    resistance and its Miller capacitance from w to g, and 2 pF from g to ground (the drive node's own
+    capacitance: without it the Miller path closes a positive loop that the stand-in's ideal
+    transconductance keeps above unity up to some MHz, a right-half-plane pole); the output valves driving the secondary as a
     current source RX / n times the grid drive (n = 0.04) behind n^2 RP, loaded by the loudspeaker
     (R1 in series with R2 || L1, R3 || L2 || C1 and R4 || L3); the feedback divider from the secondary
     to X; "Sharp" (Rsh from X to a 1 uF capacitor to ground, bridged by Csharp in series with 470 ohm)
