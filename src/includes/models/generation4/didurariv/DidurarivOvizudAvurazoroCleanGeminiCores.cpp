@@ -157,7 +157,8 @@ struct Stage1::Iteration
         double j[7][7];
         TriodeCurrents t1, t2;
         evaluate(f, j, t1, t2);
-        solveLinearSystem(j, f);
+        // vo1 reaches vn4 and vn2 reaches vg2: three on either side of the diagonal.
+        solveBandedLinearSystem<7, 3, 3>(j, f);
         bool converged = true;
         for (int n = 0; n < 7; ++n)
         {
@@ -377,7 +378,7 @@ struct Stage2::Iteration
         double f[5];
         double j[5][5];
         evaluate(f, j);
-        solveLinearSystem(j, f);
+        solveBandedLinearSystem<5, 2, 2>(j, f);
         bool converged = true;
         for (int n = 0; n < 5; ++n)
         {

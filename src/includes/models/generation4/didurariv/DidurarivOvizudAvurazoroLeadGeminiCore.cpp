@@ -24,10 +24,12 @@ Packed atLeast(const Packed& v, const Packed& floor) noexcept
 
 bool allWithin(const Packed& d, double tolerance) noexcept
 {
-    for (int lane = 0; lane < Core::numLanes; ++lane)
-        if (!(std::abs(d.get(lane)) <= tolerance))
-            return false;
-    return true;
+    // |d| <= tolerance in every lane; a NaN lane compares false.
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d t = _mm_set1_pd(tolerance);
+    const __m128d low = _mm_cmple_pd(_mm_and_pd(d.low, magnitude), t);
+    const __m128d high = _mm_cmple_pd(_mm_and_pd(d.high, magnitude), t);
+    return _mm_movemask_pd(_mm_and_pd(low, high)) == 3;
 }
 } // namespace
 
@@ -173,7 +175,8 @@ struct Core::Iteration
         Packed f[7];
         Packed j[7][7];
         evaluate(f, j);
-        solveLinearSystem(j, f);
+        // Band of the chain {vp1, vk1} - vo1 - vn1 - {vg2, vp2, vk2}: two on either side of the diagonal.
+        solveBandedLinearSystem<7, 2, 2>(j, f);
         const Packed factor(stepFactor);
         bool converged = true;
         for (int n = 0; n < 7; ++n)
