@@ -145,7 +145,7 @@ struct Core::Iteration
         const Packed g67 = c.g6 + y7;
         const Packed g913 = c.g9 + y13;
         for (int r = 0; r < 7; ++r)
-            for (int k = 0; k < 7; ++k)
+            for (int k = r > 2 ? r - 2 : 0; k < 7 && k <= r + 2; ++k)
                 j[r][k] = zero;
         j[0][0] = -(c.g1 + c.g6 + y3 + y4 + y7) - ip1p;
         j[0][1] = -ip1k;

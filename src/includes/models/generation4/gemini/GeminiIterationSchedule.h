@@ -59,14 +59,16 @@ struct GeminiIterationSchedule
     The nodes of a stage couple only to their neighbours along the chain, so J is banded (at most
     Lower entries below and Upper above the diagonal in every row and column); elimination keeps that
     band and only the entries inside it are touched. V is double or a packed type whose lanes are
-    independent systems.
+    independent systems. Only the entries inside the band are read.
 */
 template <int N, int Lower, int Upper, typename V>
 inline void solveBandedLinearSystem(V (&j)[N][N], V (&r)[N]) noexcept
 {
+    V inverses[N];
     for (int pivot = 0; pivot < N; ++pivot)
     {
         const V inverse = V(1.0) / j[pivot][pivot];
+        inverses[pivot] = inverse;
         const int lastRow = pivot + Lower < N - 1 ? pivot + Lower : N - 1;
         const int lastColumn = pivot + Upper < N - 1 ? pivot + Upper : N - 1;
         for (int row = pivot + 1; row <= lastRow; ++row)
@@ -83,7 +85,7 @@ inline void solveBandedLinearSystem(V (&j)[N][N], V (&r)[N]) noexcept
         const int lastColumn = row + Upper < N - 1 ? row + Upper : N - 1;
         for (int column = row + 1; column <= lastColumn; ++column)
             sum = sum - j[row][column] * r[column];
-        r[row] = sum / j[row][row];
+        r[row] = sum * inverses[row];
     }
 }
 
