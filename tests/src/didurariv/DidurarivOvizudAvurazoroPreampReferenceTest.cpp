@@ -13,8 +13,8 @@ namespace Pyravin
 namespace
 {
 using Amp = DidurarivOvizudAvurazoro;
-constexpr float rate = 176400.0f;
-constexpr int numSamples = 600;
+constexpr float rate = 88200.0f;
+constexpr int numSamples = 300;
 
 /** The reference script's test signals: a 0.3 V, 440 Hz sine and a plucked tone decaying over 5 ms. */
 std::vector<double> testSignal(const std::string& kind)
