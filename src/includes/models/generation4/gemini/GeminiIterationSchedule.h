@@ -65,24 +65,29 @@ template <int N, int Lower, int Upper, typename V>
 inline void solveBandedLinearSystem(V (&j)[N][N], V (&r)[N]) noexcept
 {
     V inverses[N];
+#pragma GCC unroll 16
     for (int pivot = 0; pivot < N; ++pivot)
     {
         const V inverse = V(1.0) / j[pivot][pivot];
         inverses[pivot] = inverse;
         const int lastRow = pivot + Lower < N - 1 ? pivot + Lower : N - 1;
         const int lastColumn = pivot + Upper < N - 1 ? pivot + Upper : N - 1;
+#pragma GCC unroll 4
         for (int row = pivot + 1; row <= lastRow; ++row)
         {
             const V factor = j[row][pivot] * inverse;
+#pragma GCC unroll 4
             for (int column = pivot + 1; column <= lastColumn; ++column)
                 j[row][column] = j[row][column] - factor * j[pivot][column];
             r[row] = r[row] - factor * r[pivot];
         }
     }
+#pragma GCC unroll 16
     for (int row = N - 1; row >= 0; --row)
     {
         V sum = r[row];
         const int lastColumn = row + Upper < N - 1 ? row + Upper : N - 1;
+#pragma GCC unroll 4
         for (int column = row + 1; column <= lastColumn; ++column)
             sum = sum - j[row][column] * r[column];
         r[row] = sum * inverses[row];
