@@ -15,8 +15,9 @@ void registerBuiltInModels(ModelRegistry& registry)
 {
     registry.add({"JCM800", true,
                   [](float rate) { return std::make_unique<MarshallJCM800HotModV2>("JCM800", rate); }});
-    registry.add({"DidurarivOvizudAvurazoro", true, [](float rate)
-                  { return std::make_unique<DidurarivOvizudAvurazoro>("Didurariv Ovizud Avurazoro", rate); }});
+    registry.add({"DidurarivOvizudAvurazoro", true, [](float rate) {
+                      return std::make_unique<DidurarivOvizudAvurazoro>("Didurariv Ovizud Avurazoro", rate);
+                  }});
 }
 
 } // namespace Pyravin::Render

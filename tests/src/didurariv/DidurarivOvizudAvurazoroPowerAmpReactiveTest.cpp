@@ -1,6 +1,6 @@
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroPowerAmpReactive.h"
 #include "FilterResponse.h"
 #include "PythonScript.h"
-#include "models/generation4/didurariv/DidurarivOvizudAvurazoroPowerAmpReactive.h"
 #include "pyravin_dsp/polynomials/PolynomialRootFinder.h"
 
 #include <gtest/gtest.h>
@@ -49,45 +49,94 @@ TEST(DidurarivOvizudAvurazoroPowerAmpReactive, MagnitudesMeetTheMeasuredResponse
         double highTolerance; // 10 kHz and 20 kHz
     };
     const Case cases[] = {
-        {{"initial", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}}, 0,
-         {1.01, 1.93, 1.37, 0.88, -2.80, -5.68, -8.48, -12.99, -15.34, -16.31, -2.21}, 0.2, 0.23},
-        {{"initial", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}}, 2,
-         {-9.93, -4.59, 2.01, -0.48, 0.40, 1.98, 4.62, 9.33, 11.73, 12.70, -12.48}, 0.015, 0.015},
-        {{"Master 1 at 0", {0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f}}, 0,
-         {-24.83, -23.88, -24.46, -24.96, -28.69, -31.59, -34.39, -38.90, -41.24, -42.19, -28.10}, 0.08, 0.08},
-        {{"Master 1 at 0.25", {0.0f, 0.25f, 0.5f, 0.5f, 0.5f, 0.5f}}, 0,
-         {-4.92, -3.99, -4.56, -5.05, -8.76, -11.65, -14.45, -18.96, -21.30, -22.26, -8.16}, 0.12, 0.13},
-        {{"Master 1 at 0.75", {0.0f, 0.75f, 0.5f, 0.5f, 0.5f, 0.5f}}, 0,
-         {15.48, 16.36, 15.83, 15.35, 11.78, 8.92, 6.12, 1.60, -0.77, -1.84, 12.36}, 0.53, 0.7},
-        {{"Master 1 at 1", {0.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f}}, 0,
-         {21.15, 22.09, 21.51, 21.02, 17.28, 14.38, 11.59, 7.08, 4.74, 3.78, 17.88}, 0.08, 0.08},
-        {{"Sharp 0", {0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f}}, 0,
-         {0.94, 1.71, 1.19, 0.69, -3.61, -7.48, -10.90, -15.72, -18.13, -19.11, -2.21}, 0.13, 0.13},
-        {{"Sharp 0.9", {0.5f, 0.5f, 0.5f, 0.9f, 0.5f, 0.5f}}, 0,
-         {0.99, 1.98, 1.22, 0.70, 0.41, 0.25, -0.98, -4.31, -6.38, -7.36, -2.21}, 0.55, 0.77},
-        {{"Sharp 1", {0.5f, 0.5f, 0.5f, 1.0f, 0.5f, 0.5f}}, 0,
-         {0.10, 1.06, 0.06, -1.68, 2.19, 4.03, 4.53, 4.52, 3.99, 2.30, -3.07}, 0.29, 1.8},
-        {{"Sharp 1", {0.5f, 0.5f, 0.5f, 1.0f, 0.5f, 0.5f}}, 2,
-         {-10.80, -5.46, 1.14, -1.34, -0.47, 1.12, 3.76, 8.46, 10.86, 11.83, -13.35}, 0.015, 0.015},
-        {{"Rumble 0", {0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f}}, 0,
-         {1.01, 1.41, -0.65, -0.17, -2.69, -5.51, -8.41, -12.98, -15.34, -16.31, -2.21}, 0.2, 0.24},
-        {{"Rumble 1", {0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 0.5f}}, 0,
-         {0.92, 2.21, 4.64, 2.10, -3.18, -5.91, -8.55, -13.01, -15.34, -16.31, -2.21}, 0.21, 0.23},
-        {{"SharpCap 0", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f}}, 0,
-         {1.01, 1.93, 1.36, 0.85, -2.98, -5.98, -8.72, -12.20, -12.10, -9.38, -2.21}, 0.14, 0.55},
-        {{"SharpCap 1", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f}}, 0,
-         {1.01, 1.92, 1.35, 0.82, -3.19, -6.23, -8.48, -9.87, -8.55, -6.82, -2.21}, 0.14, 0.36},
-        {{"all six 0", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, 0,
-         {-24.86, -24.61, -26.87, -26.53, -29.73, -33.62, -37.09, -40.28, -39.42, -36.29, -28.10}, 0.14, 0.08},
-        {{"all six 1", {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}}, 0,
-         {20.18, 21.76, 24.06, 16.57, 22.31, 24.22, 24.75, 24.88, 24.83, 24.51, 17.01}, 0.16, 0.33},
+        {{"initial", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}},
+         0,
+         {1.01, 1.93, 1.37, 0.88, -2.80, -5.68, -8.48, -12.99, -15.34, -16.31, -2.21},
+         0.2,
+         0.23},
+        {{"initial", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}},
+         2,
+         {-9.93, -4.59, 2.01, -0.48, 0.40, 1.98, 4.62, 9.33, 11.73, 12.70, -12.48},
+         0.015,
+         0.015},
+        {{"Master 1 at 0", {0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f}},
+         0,
+         {-24.83, -23.88, -24.46, -24.96, -28.69, -31.59, -34.39, -38.90, -41.24, -42.19, -28.10},
+         0.08,
+         0.08},
+        {{"Master 1 at 0.25", {0.0f, 0.25f, 0.5f, 0.5f, 0.5f, 0.5f}},
+         0,
+         {-4.92, -3.99, -4.56, -5.05, -8.76, -11.65, -14.45, -18.96, -21.30, -22.26, -8.16},
+         0.12,
+         0.13},
+        {{"Master 1 at 0.75", {0.0f, 0.75f, 0.5f, 0.5f, 0.5f, 0.5f}},
+         0,
+         {15.48, 16.36, 15.83, 15.35, 11.78, 8.92, 6.12, 1.60, -0.77, -1.84, 12.36},
+         0.53,
+         0.7},
+        {{"Master 1 at 1", {0.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f}},
+         0,
+         {21.15, 22.09, 21.51, 21.02, 17.28, 14.38, 11.59, 7.08, 4.74, 3.78, 17.88},
+         0.08,
+         0.08},
+        {{"Sharp 0", {0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f}},
+         0,
+         {0.94, 1.71, 1.19, 0.69, -3.61, -7.48, -10.90, -15.72, -18.13, -19.11, -2.21},
+         0.13,
+         0.13},
+        {{"Sharp 0.9", {0.5f, 0.5f, 0.5f, 0.9f, 0.5f, 0.5f}},
+         0,
+         {0.99, 1.98, 1.22, 0.70, 0.41, 0.25, -0.98, -4.31, -6.38, -7.36, -2.21},
+         0.55,
+         0.77},
+        {{"Sharp 1", {0.5f, 0.5f, 0.5f, 1.0f, 0.5f, 0.5f}},
+         0,
+         {0.10, 1.06, 0.06, -1.68, 2.19, 4.03, 4.53, 4.52, 3.99, 2.30, -3.07},
+         0.29,
+         1.8},
+        {{"Sharp 1", {0.5f, 0.5f, 0.5f, 1.0f, 0.5f, 0.5f}},
+         2,
+         {-10.80, -5.46, 1.14, -1.34, -0.47, 1.12, 3.76, 8.46, 10.86, 11.83, -13.35},
+         0.015,
+         0.015},
+        {{"Rumble 0", {0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f}},
+         0,
+         {1.01, 1.41, -0.65, -0.17, -2.69, -5.51, -8.41, -12.98, -15.34, -16.31, -2.21},
+         0.2,
+         0.24},
+        {{"Rumble 1", {0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 0.5f}},
+         0,
+         {0.92, 2.21, 4.64, 2.10, -3.18, -5.91, -8.55, -13.01, -15.34, -16.31, -2.21},
+         0.21,
+         0.23},
+        {{"SharpCap 0", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f}},
+         0,
+         {1.01, 1.93, 1.36, 0.85, -2.98, -5.98, -8.72, -12.20, -12.10, -9.38, -2.21},
+         0.14,
+         0.55},
+        {{"SharpCap 1", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f}},
+         0,
+         {1.01, 1.92, 1.35, 0.82, -3.19, -6.23, -8.48, -9.87, -8.55, -6.82, -2.21},
+         0.14,
+         0.36},
+        {{"all six 0", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+         0,
+         {-24.86, -24.61, -26.87, -26.53, -29.73, -33.62, -37.09, -40.28, -39.42, -36.29, -28.10},
+         0.14,
+         0.08},
+        {{"all six 1", {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+         0,
+         {20.18, 21.76, 24.06, 16.57, 22.31, 24.22, 24.75, 24.88, 24.83, 24.51, 17.01},
+         0.16,
+         0.33},
     };
     for (const Case& c : cases)
     {
         Network network(1.0, c.tap == 0 ? OutputTap::GridDrive : OutputTap::Speaker, 176400.0f);
         apply(network, c.setting);
         for (int f = 0; f < 10; ++f)
-            EXPECT_NEAR(decibels(network, frequencies[f]), c.expected[f], f >= 8 ? c.highTolerance : c.tolerance)
+            EXPECT_NEAR(decibels(network, frequencies[f]), c.expected[f],
+                        f >= 8 ? c.highTolerance : c.tolerance)
                 << c.setting.name << " tap " << c.tap << " at " << frequencies[f] << " Hz";
         EXPECT_NEAR(20.0 * std::log10(network.analogB[0] / network.analogA[0]), c.expected[10], c.tolerance)
             << c.setting.name << " tap " << c.tap << " at s = 0";
@@ -105,8 +154,9 @@ TEST(DidurarivOvizudAvurazoroPowerAmpReactive, AgreesWithAComplexNodalSolveOfThe
         for (int tap : {0, 2})
         {
             std::string arguments = std::to_string(tap) + " " + std::to_string(setting.values[1]) + " " +
-                                    std::to_string(setting.values[3]) + " " + std::to_string(setting.values[4]) +
-                                    " " + std::to_string(setting.values[5]);
+                                    std::to_string(setting.values[3]) + " " +
+                                    std::to_string(setting.values[4]) + " " +
+                                    std::to_string(setting.values[5]);
             for (double f : frequencies)
                 arguments += " " + std::to_string(f);
             const auto reference = PyravinTest::runPythonScript(
@@ -117,7 +167,8 @@ TEST(DidurarivOvizudAvurazoroPowerAmpReactive, AgreesWithAComplexNodalSolveOfThe
             for (int f = 0; f < 10; ++f)
                 EXPECT_NEAR(decibels(network, frequencies[f]), reference[0][static_cast<size_t>(f)], 1e-6)
                     << setting.name << " tap " << tap << " " << frequencies[f];
-            EXPECT_NEAR(20.0 * std::log10(std::abs(network.analogB[0] / network.analogA[0])), reference[0][10], 1e-6);
+            EXPECT_NEAR(20.0 * std::log10(std::abs(network.analogB[0] / network.analogA[0])),
+                        reference[0][10], 1e-6);
             EXPECT_GT(network.analogB[0] / network.analogA[0], 0.0) << "the sign is taken out";
         }
     }
@@ -153,11 +204,12 @@ TEST(DidurarivOvizudAvurazoroPowerAmpReactive, StableOverTheControlRangeWithTheM
         OutputTap::Value tap;
         double re, im, tolerance;
     };
-    const Case cases[] = {{OutputTap::GridDrive, -97.0611, 0.0, 8.0},       {OutputTap::GridDrive, -450.288, 0.0, 10.0},
-                          {OutputTap::GridDrive, -307.266, 868.943, 10.0},  {OutputTap::GridDrive, -805.999, 847.305, 30.0},
-                          {OutputTap::GridDrive, -10954.4, 0.0, 150.0},     {OutputTap::Speaker, -63.8969, 0.0, 9.0},
-                          {OutputTap::Speaker, -492.728, 0.0, 12.0},        {OutputTap::Speaker, -174.459, 897.036, 0.1},
-                          {OutputTap::Speaker, -1067.40, 0.0, 0.5},         {OutputTap::Speaker, -2798.46, 0.0, 80.0}};
+    const Case cases[] = {
+        {OutputTap::GridDrive, -97.0611, 0.0, 8.0},      {OutputTap::GridDrive, -450.288, 0.0, 10.0},
+        {OutputTap::GridDrive, -307.266, 868.943, 10.0}, {OutputTap::GridDrive, -805.999, 847.305, 30.0},
+        {OutputTap::GridDrive, -10954.4, 0.0, 150.0},    {OutputTap::Speaker, -63.8969, 0.0, 9.0},
+        {OutputTap::Speaker, -492.728, 0.0, 12.0},       {OutputTap::Speaker, -174.459, 897.036, 0.1},
+        {OutputTap::Speaker, -1067.40, 0.0, 0.5},        {OutputTap::Speaker, -2798.46, 0.0, 80.0}};
     for (const Case& c : cases)
     {
         Network network(1.0, c.tap, 44100.0f);

@@ -24,8 +24,8 @@ TriodeCurrents evaluateTriode(const CompositeTriodeModel& model, double vg, doub
 {
     TriodeCurrents t;
     model.gridCurrentModel.calculateGridCurrentAndDerivatives(vg, vk, vp, t.ig, t.igg, t.igk, t.igp);
-    model.plateCurrentModel.calculatePlateCurrentAndDerivatives(vg, vk, vp >= vk ? vp : vk, t.ip, t.ipg, t.ipk,
-                                                                t.ipp);
+    model.plateCurrentModel.calculatePlateCurrentAndDerivatives(vg, vk, vp >= vk ? vp : vk, t.ip, t.ipg,
+                                                                t.ipk, t.ipp);
     if (!(vp >= vk))
         t.ipg = t.ipk = t.ipp = 0.0; // below its cathode a plate draws no current
     return t;
@@ -200,7 +200,8 @@ struct Stage1::Iteration
 };
 
 Stage1::DidurarivOvizudAvurazoroCleanPt1GeminiCore(const CompositeTriodeModel& firstTube,
-                                                   const CompositeTriodeModel& secondTube, float sampleRateHz) noexcept
+                                                   const CompositeTriodeModel& secondTube,
+                                                   float sampleRateHz) noexcept
     : sampleRate(sampleRateHz), tube1(firstTube), tube2(secondTube)
 {
 }
@@ -413,7 +414,8 @@ struct Stage2::Iteration
 };
 
 Stage2::DidurarivOvizudAvurazoroCleanPt2GeminiCore(const CompositeTriodeModel& firstTube,
-                                                   const CompositeTriodeModel& secondTube, float sampleRateHz) noexcept
+                                                   const CompositeTriodeModel& secondTube,
+                                                   float sampleRateHz) noexcept
     : sampleRate(sampleRateHz), tube1(firstTube), tube2(secondTube)
 {
 }

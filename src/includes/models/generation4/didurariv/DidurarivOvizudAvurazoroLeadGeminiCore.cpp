@@ -78,7 +78,8 @@ struct Core::Iteration
 
     Packed vn2(const Packed& vn1, const Packed& vg2) const noexcept
     {
-        return (core.g11 * vn1 + y14 * (vn1 - p()[vn1Node] + p()[vn2Node]) - core.h14 + core.g16 * vg2) * inverseD4;
+        return (core.g11 * vn1 + y14 * (vn1 - p()[vn1Node] + p()[vn2Node]) - core.h14 + core.g16 * vg2) *
+               inverseD4;
     }
     Packed vo2(const Packed& vp2) const noexcept
     {
@@ -86,7 +87,8 @@ struct Core::Iteration
     }
     Packed vlk2(const Packed& vk2) const noexcept
     {
-        return (y22 * (vk2 - p()[vk2Node] + p()[vlk2Node]) - core.h22 + y26 * p()[vlk2Node] + core.h26) * inverseD8;
+        return (y22 * (vk2 - p()[vk2Node] + p()[vlk2Node]) - core.h22 + y26 * p()[vlk2Node] + core.h26) *
+               inverseD8;
     }
 
     void predict() noexcept
@@ -114,12 +116,14 @@ struct Core::Iteration
         const Packed lk2 = vlk2(vk2);
 
         Packed ig1, ig1g, ig1k, ig1p, ip1, ip1g, ip1k, ip1p, ig2, ig2g, ig2k, ig2p, ip2, ip2g, ip2k, ip2p;
-        c.firstModels.gridCurrentModel->calculateGridCurrentAndDerivatives(vg1, vk1, vp1, ig1, ig1g, ig1k, ig1p);
-        c.firstModels.plateCurrentModel->calculatePlateCurrentAndDerivatives(vg1, vk1, atLeast(vp1, vk1), ip1, ip1g,
-                                                                             ip1k, ip1p);
-        c.secondModels.gridCurrentModel->calculateGridCurrentAndDerivatives(vg2, vk2, vp2, ig2, ig2g, ig2k, ig2p);
-        c.secondModels.plateCurrentModel->calculatePlateCurrentAndDerivatives(vg2, vk2, atLeast(vp2, vk2), ip2,
-                                                                              ip2g, ip2k, ip2p);
+        c.firstModels.gridCurrentModel->calculateGridCurrentAndDerivatives(vg1, vk1, vp1, ig1, ig1g, ig1k,
+                                                                           ig1p);
+        c.firstModels.plateCurrentModel->calculatePlateCurrentAndDerivatives(vg1, vk1, atLeast(vp1, vk1), ip1,
+                                                                             ip1g, ip1k, ip1p);
+        c.secondModels.gridCurrentModel->calculateGridCurrentAndDerivatives(vg2, vk2, vp2, ig2, ig2g, ig2k,
+                                                                            ig2p);
+        c.secondModels.plateCurrentModel->calculatePlateCurrentAndDerivatives(vg2, vk2, atLeast(vp2, vk2),
+                                                                              ip2, ip2g, ip2k, ip2p);
         // Below its cathode a plate draws no current, whatever the grid and cathode do.
         const Packed conducting1 = greaterOrEqual(vp1, vk1);
         const Packed conducting2 = greaterOrEqual(vp2, vk2);

@@ -146,8 +146,9 @@ void buildNetwork(Matrix& m, double (&bx)[entryDegree + 1], double (&bw)[entryDe
 }
 
 template <typename Matrix>
-void replaceColumn(Matrix& m, int column, const double (&bx)[entryDegree + 1], const double (&bw)[entryDegree + 1],
-                   const double (&bo)[entryDegree + 1], int rows) noexcept
+void replaceColumn(Matrix& m, int column, const double (&bx)[entryDegree + 1],
+                   const double (&bw)[entryDegree + 1], const double (&bo)[entryDegree + 1],
+                   int rows) noexcept
 {
     for (int row = 0; row < rows; ++row)
         for (int k = 0; k <= entryDegree; ++k)
@@ -155,15 +156,15 @@ void replaceColumn(Matrix& m, int column, const double (&bx)[entryDegree + 1], c
 }
 } // namespace
 
-DidurarivOvizudAvurazoroPowerAmpReactive::DidurarivOvizudAvurazoroPowerAmpReactive(double sourceResistanceOhms,
-                                                                                   OutputTap::Value tap,
-                                                                                   float sampleRate)
+DidurarivOvizudAvurazoroPowerAmpReactive::DidurarivOvizudAvurazoroPowerAmpReactive(
+    double sourceResistanceOhms, OutputTap::Value tap, float sampleRate)
     : PowerAmpFilter<double, 10, 6>(sourceResistanceOhms, tap, sampleRate)
 {
     onParameterValueChange();
 }
 
-DidurarivOvizudAvurazoroPowerAmpReactive::Controls DidurarivOvizudAvurazoroPowerAmpReactive::controls() const noexcept
+DidurarivOvizudAvurazoroPowerAmpReactive::Controls
+DidurarivOvizudAvurazoroPowerAmpReactive::controls() const noexcept
 {
     using namespace DidurarivOvizudAvurazoroTapers;
     const float master = potTaper(parameters[0] >= 0.5f ? parameters[2] : parameters[1]);
