@@ -174,6 +174,37 @@ TEST(DidurarivOvizudAvurazoroPowerAmpReactive, AgreesWithAComplexNodalSolveOfThe
     }
 }
 
+TEST(DidurarivOvizudAvurazoroPowerAmpReactive, LowOrderCoefficientsNearTheMeasuredNetwork)
+{
+    // The measured network's coefficients at the initial settings, divided by a0 (ascending powers). The
+    // fitted network has nine reactances where the measured one has ten, so it meets them to 5 % (tap 0,
+    // s^0 to s^7) and 12 % (tap 2, s^0 to s^6) and not above.
+    const double measured[4][8] = {
+        {1, 0.0145178, 5.07908e-05, 8.45703e-08, 9.54052e-11, 6.27381e-14, 2.47277e-17, 1.81561e-21},
+        {0.775655, 0.0161852, 5.42392e-05, 7.90767e-08, 8.25776e-11, 5.28733e-14, 1.17339e-17, 2.63549e-22},
+        {1, 0.0194258, 6.47647e-05, 9.49068e-08, 9.9291e-11, 6.40521e-14, 1.48264e-17, 4.47901e-22},
+        {0.237649, 0.00612719, 4.35537e-05, 9.76346e-08, 9.48955e-11, 6.85133e-14, 2.05986e-17, 1.62723e-21}};
+    struct Case
+    {
+        OutputTap::Value tap;
+        int highestPower;
+        double tolerance;
+    };
+    for (const Case& c : {Case{OutputTap::GridDrive, 7, 0.05}, Case{OutputTap::Speaker, 6, 0.12}})
+    {
+        Network network(1.0, c.tap, 44100.0f);
+        const double* a = measured[c.tap == OutputTap::GridDrive ? 0 : 2];
+        const double* b = measured[c.tap == OutputTap::GridDrive ? 1 : 3];
+        for (int k = 0; k <= c.highestPower; ++k)
+        {
+            PyravinTest::expectRelative(network.analogA[k] / network.analogA[0], a[k], c.tolerance,
+                                        "tap " + std::to_string(c.tap) + " a" + std::to_string(k));
+            PyravinTest::expectRelative(network.analogB[k] / network.analogA[0], b[k], c.tolerance,
+                                        "tap " + std::to_string(c.tap) + " b" + std::to_string(k));
+        }
+    }
+}
+
 TEST(DidurarivOvizudAvurazoroPowerAmpReactive, StableOverTheControlRangeWithTheMeasuredAudioBandPoles)
 {
     // Every pole in the left half-plane at every corner of the controls; at the initial settings the
