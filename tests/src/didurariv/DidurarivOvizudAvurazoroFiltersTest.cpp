@@ -2,6 +2,7 @@
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroFxLoopFilter.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroInputFilter.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroLeadTonestack.h"
+#include "pyravin_dsp/polynomials/PolynomialRootFinder.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,37 @@ TEST(DidurarivOvizudAvurazoroFxLoopFilter, IsTheInvertingBandPassOfTheEffectsLoo
     const auto h =
         PyravinTest::polynomial(filter.analogB, 4, s) / PyravinTest::polynomial(filter.analogA, 4, s);
     EXPECT_NEAR(std::arg(h) * 180.0 / M_PI, -175.6, 0.06);
+
+    // Real poles near 1.97, 7.63, 81.2 Hz and 92.9 kHz; zeros at DC (two), -3.29 Hz and +107 MHz.
+    struct Root
+    {
+        const double* polynomial;
+        int degree;
+        double hz;
+        double tolerance;
+    };
+    double denominator[5], numerator[5];
+    for (int k = 0; k <= 4; ++k)
+    {
+        denominator[k] = filter.analogA[k];
+        numerator[k] = filter.analogB[k + 2 <= 4 ? k + 2 : 4];
+    }
+    const Root roots[] = {{denominator, 4, -1.97, 0.01}, {denominator, 4, -7.63, 0.01},
+                          {denominator, 4, -81.2, 0.1},  {denominator, 4, -92900.0, 100.0},
+                          {numerator, 2, -3.29, 0.01},   {numerator, 2, 107e6, 1e6}};
+    for (const Root& r : roots)
+    {
+        double c[5];
+        for (int k = 0; k <= r.degree; ++k)
+            c[k] = r.polynomial[k];
+        ComplexNumber<double> found[4];
+        ASSERT_EQ(PolynomialRootFinder::findroot(c, found, r.degree), r.degree);
+        double nearest = 1e300;
+        for (int i = 0; i < r.degree; ++i)
+            nearest =
+                std::min(nearest, std::hypot(found[i].re / (2.0 * M_PI) - r.hz, found[i].im / (2.0 * M_PI)));
+        EXPECT_LT(nearest, r.tolerance) << r.hz;
+    }
 }
 
 TEST(DidurarivOvizudAvurazoroLeadTonestack, CoefficientsAreTheNetworksTreeSums)
