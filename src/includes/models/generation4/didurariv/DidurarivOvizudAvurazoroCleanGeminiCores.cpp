@@ -1,6 +1,7 @@
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroCleanGeminiCores.h"
 
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTapers.h"
+#include "models/generation4/gemini/BandedLinearSolve.h"
 #include "models/generation4/gemini/GeminiIterationSchedule.h"
 
 #include <cmath>
