@@ -158,11 +158,10 @@ struct Core::Iteration
         if (j == nullptr)
             return;
 
+        // Every entry of the band is written: the couplings below and the zeros between them.
         const Packed zero;
         const Packed g67 = c.g6 + y7;
-        for (int r = 0; r < 7; ++r)
-            for (int k = r > 2 ? r - 2 : 0; k < 7 && k <= r + 2; ++k)
-                j[r][k] = zero;
+        j[1][2] = j[1][3] = j[2][1] = j[2][4] = j[3][1] = j[3][5] = j[4][2] = j[5][3] = zero;
         j[0][0] = j00 - ip1p;
         j[0][1] = -ip1k;
         j[0][2] = g67;
