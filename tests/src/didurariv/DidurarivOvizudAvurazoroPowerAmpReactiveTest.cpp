@@ -290,7 +290,7 @@ TEST(DidurarivOvizudAvurazoroPowerAmpReactive, ControlsAndTheirEdges)
     const double initial = decibels(speaker, 1000.0);
     for (int p = 0; p < 6; ++p)
         speaker.setParameter(p, 0.1f, true);
-    EXPECT_NEAR(decibels(speaker, 1000.0), initial, 0.03);
+    EXPECT_NEAR(decibels(speaker, 1000.0), initial, 0.002);
     double before[11];
     for (int k = 0; k <= 10; ++k)
         before[k] = speaker.analogA[k];
