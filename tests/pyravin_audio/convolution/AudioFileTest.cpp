@@ -1,5 +1,6 @@
 #include "AudioImages.h"
 #include "PythonScript.h"
+#include "TemporaryFolder.h"
 
 #include "pyravin_audio/files/AudioFile.h"
 
@@ -59,7 +60,7 @@ TEST(AudioFile, SoxWrittenFilesDecodeToTheirSamples)
     TemporaryFolder folder;
     for (const Case& c : cases)
     {
-        const std::string path = folder.file(c.name);
+        const std::string path = folder / c.name;
         const auto arrays =
             PyravinTest::runPythonScript("tests/pyravin_audio/convolution/reference/audio_file_fixture.py",
                                          path + " " + c.type + " " + c.encoding + " " +
@@ -194,7 +195,7 @@ TEST(AudioFile, ResultCodesOfDamagedAndUnsupportedSources)
 TEST(AudioFile, FifosAreRefusedWithoutBlocking)
 {
     TemporaryFolder folder;
-    const std::string fifo = folder.file("pipe.wav");
+    const std::string fifo = folder / "pipe.wav";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     AudioFile file;
     EXPECT_EQ(file.Load(fifo.c_str(), 0, 0, true), -1); // a blocking open would wait for a writer forever

@@ -9,28 +9,12 @@
 #include <string>
 #include <vector>
 
-/** Byte images of WAVE and AIFF files built field by field, and a temporary folder, for the tests of the
-    audio-file reader and of the impulse-response loader. */
+/** Byte images of WAVE and AIFF files built field by field, for the tests of the audio-file reader and of
+    the impulse-response loader. */
 namespace PyravinTest
 {
 
 using Bytes = std::vector<unsigned char>;
-
-/** A fresh folder under the system's temporary folder, removed with its contents afterwards. */
-class TemporaryFolder
-{
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "audiofile-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(path); }
-    std::string file(const std::string& name) const { return (std::filesystem::path(path) / name).string(); }
-
-private:
-    std::string path;
-};
 
 inline Bytes readFile(const std::string& path)
 {

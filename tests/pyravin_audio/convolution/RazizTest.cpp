@@ -1,6 +1,7 @@
 #include "AudioImages.h"
 #include "ConvolutionReference.h"
 #include "PythonScript.h"
+#include "TemporaryFolder.h"
 
 #include "pyravin_audio/cabinet/Raziz.h"
 
@@ -70,12 +71,12 @@ float parameterInRange(Loader& loader, int index, float normalised)
 TEST(Raziz, PathChecksAnswerWithTheirMessages)
 {
     TemporaryFolder folder;
-    const std::string text = folder.file("notes.txt");
-    const std::string empty = folder.file("empty.wav");
-    const std::string truncated = folder.file("truncated.wav");
-    const std::string silent = folder.file("silent.wav");
-    const std::string good = folder.file("good.wav");
-    const std::string fifo = folder.file("pipe.wav");
+    const std::string text = folder / "notes.txt";
+    const std::string empty = folder / "empty.wav";
+    const std::string truncated = folder / "truncated.wav";
+    const std::string silent = folder / "silent.wav";
+    const std::string good = folder / "good.wav";
+    const std::string fifo = folder / "pipe.wav";
     writeFile(text, Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
     writeFile(empty, wave16({}, 44100));
     Bytes cut = wave16(std::vector<int>(100, 1000), 44100);
@@ -99,8 +100,8 @@ TEST(Raziz, PathChecksAnswerWithTheirMessages)
         {"IRPath0", Variant(), true, "OK"},
         {"IRPath0", Variant(String(good.c_str())), true, "OK"},
         {"IRPathX", Variant(String(good.c_str())), true, "OK"},
-        {"IRPath0", Variant(String(folder.file("missing.wav").c_str())), false,
-         "File: " + folder.file("missing.wav") + " does not exist"},
+        {"IRPath0", Variant(String((folder / "missing.wav").c_str())), false,
+         "File: " + (folder / "missing.wav") + " does not exist"},
         {"IRPath0", Variant(String(text.c_str())), false, "File: " + text + " is not a valid audio format"},
         {"IRPath0", Variant(String(truncated.c_str())), false,
          "File: " + truncated + " is not a valid audio format"},
@@ -145,7 +146,7 @@ TEST(Raziz, LoadsResamplesAndNormalisesTheFirstChannel)
     };
     for (const Case& c : cases)
     {
-        const std::string path = folder.file(c.name);
+        const std::string path = folder / c.name;
         const auto samples = soxFile(path, c.channels, c.fileRate, c.frames);
         Loader loader(String("Convolver1L"), 44100.0f);
         loader.setSampleRate(c.processorRate);
@@ -178,7 +179,7 @@ TEST(Raziz, LoadsResamplesAndNormalisesTheFirstChannel)
 TEST(Raziz, AnIRWhoseTroughComesFirstIsInvertedAndEmptyPathsGiveTheUnitImpulse)
 {
     TemporaryFolder folder;
-    const std::string trough = folder.file("trough.wav");
+    const std::string trough = folder / "trough.wav";
     writeFile(trough, wave16({0, -8000, 16000, 4000}, 44100));
     Loader loader(String("Convolver1L"), 44100.0f);
     ASSERT_TRUE(loader.setMetadataValue(pathKey, Variant(String(trough.c_str()))).isSuccess());
@@ -350,7 +351,7 @@ TEST(Raziz, TempBuffersGrowToTheLargestBlockSize)
 TEST(Raziz, ConsolidatedPathsMatchTheFullPathsAndRenderOncePerSwitchOn)
 {
     TemporaryFolder folder;
-    const std::string path = folder.file("cabinet.wav");
+    const std::string path = folder / "cabinet.wav";
     soxFile(path, 1, 48000, 3000);
     Loader loader(String("Convolver1L"), 48000.0f);
     loader.setBlockSize(256);
@@ -405,7 +406,7 @@ TEST(Raziz, ConsolidatedPathsMatchTheFullPathsAndRenderOncePerSwitchOn)
 TEST(Raziz, ASampleRateChangeReloadsTheFileForTheNewRate)
 {
     TemporaryFolder folder;
-    const std::string path = folder.file("ir.wav");
+    const std::string path = folder / "ir.wav";
     soxFile(path, 1, 44100, 1000);
     Loader loader(String("Convolver1L"), 44100.0f);
     ASSERT_TRUE(loader.setMetadataValue(pathKey, Variant(String(path.c_str()))).isSuccess());
@@ -420,7 +421,7 @@ TEST(Raziz, ASampleRateChangeReloadsTheFileForTheNewRate)
 TEST(RazizThreadSafety, FilesParametersAndConsolidationChangeWhileBlocksRun)
 {
     TemporaryFolder folder;
-    const std::string path = folder.file("ir.wav");
+    const std::string path = folder / "ir.wav";
     soxFile(path, 1, 44100, 2000);
     Loader loader(String("Convolver1L"), 44100.0f);
     loader.setBlockSize(128);
