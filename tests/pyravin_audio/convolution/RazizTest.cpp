@@ -85,6 +85,9 @@ TEST(Raziz, PathChecksAnswerWithTheirMessages)
     writeFile(silent, wave16(std::vector<int>(100, 0), 44100));
     writeFile(good, wave16({0, 1000, -500, 200}, 44100));
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = folder / "huge.wav"; // a valid start, then a sparse tail beyond the size cap
+    writeFile(huge, wave16({0, 1000, -500, 200}, 44100));
+    std::filesystem::resize_file(huge, 300ull * 1024 * 1024);
 
     Loader loader(String("Convolver1L"), 44100.0f);
     struct Case
@@ -106,6 +109,7 @@ TEST(Raziz, PathChecksAnswerWithTheirMessages)
         {"IRPath0", Variant(String(truncated.c_str())), false,
          "File: " + truncated + " is not a valid audio format"},
         {"IRPath0", Variant(String(fifo.c_str())), false, "File: " + fifo + " is not a valid audio format"},
+        {"IRPath0", Variant(String(huge.c_str())), false, "File: " + huge + " is not a valid audio format"},
         {"IRPath0", Variant(String(empty.c_str())), false, "File: " + empty + " is empty"},
         {"IRPath0", Variant(String(silent.c_str())), false,
          "File: " + silent + " holds no usable impulse response"},
@@ -372,6 +376,20 @@ TEST(Raziz, ConsolidatedPathsMatchTheFullPathsAndRenderOncePerSwitchOn)
     const double tolerance = 5e-5 * magnitudeSum(loader.getConsolidator().getKernel(0));
     for (size_t t = 0; t < input.size(); ++t)
         ASSERT_NEAR(consolidated[t], full[t], tolerance) << t;
+
+    // A block-size change before the audio thread has taken a new rendering over repartitions that rendering,
+    // not the one running.
+    loader.setParameterValue(Loader::consolidateParameter, 0.0f);
+    loader.setParameterValue(Loader::inputLevel, 0.6f);
+    loader.resetMemory();
+    const auto louder = processMono(loader, input, 256);
+    loader.setParameterValue(Loader::consolidateParameter, 1.0f);
+    loader.setBlockSize(100);
+    loader.resetMemory();
+    const auto repartitioned = processMono(loader, input, 100);
+    // The full path's convolver keeps ringing with the input before its reset for the kernel's length.
+    for (size_t t = 4000; t < input.size(); ++t)
+        ASSERT_NEAR(repartitioned[t], louder[t], 2.0 * tolerance) << t;
 
     // The stereo units: left 0.75 r, right 0.25 r, one per input.
     const auto unit0 = loader.getConsolidator().getKernel(0);
