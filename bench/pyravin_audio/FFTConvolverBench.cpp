@@ -36,8 +36,8 @@ void PyravinFFTConvolver(benchmark::State& state)
 {
     const auto kernel = makeNoise(kernelLength, 1, 1000.0f);
     const auto input = makeNoise(signalLength, 2, 0.0f);
-    Pyravin::FFTConvolver<float, Pyravin::InstructionSet::SSE> convolver(kernel.data(), kernelLength,
-                                                                         blockSize, 0.0f);
+    Pyravin::FFTConvolver<float, Pyravin::InstructionSet::SSE2> convolver(kernel.data(), kernelLength,
+                                                                          blockSize, 0.0f);
     std::vector<float> output(blockSize);
     size_t position = 0;
     for (auto _ : state)

@@ -19,7 +19,7 @@
 
 using namespace Pyravin;
 using namespace PyravinTest;
-using Loader = Raziz<float, 1, InstructionSet::SSE>;
+using Loader = Raziz<float, 1, InstructionSet::SSE2>;
 
 namespace
 {
