@@ -5,6 +5,7 @@
 #include "graphics/popups/alerts/AlertManager.h"
 #include "graphics/popups/alerts/AlertManagerDialogs.h"
 #include "pyravin_gui_basics/controls/FilmStripKnob.h"
+#include "pyravin_gui_basics/dialogs/SystemViewer.h"
 
 #include <gtest/gtest.h>
 
@@ -218,4 +219,18 @@ TEST(AsyncDialogs, TheProgramsBoxesOpenThroughAlertManager)
     buttonOf(*alert, "Yes")->triggerClick();
     PyravinTest::dispatchPendingMessages();
     EXPECT_EQ(answer, 1);
+}
+
+TEST(SystemViewer, TheTargetStaysOneArgumentWithoutAShell)
+{
+    for (const juce::String target :
+         {"/home/user/QVN/Veloria/Marrowind/Manual/QVN Veloria - Marrowind - User Manual.pdf",
+          "https://example.com/a b;rm -rf ~ $(id)"})
+    {
+        const auto command = Pyravin::juce_ext::SystemViewer::commandFor(target);
+        ASSERT_EQ(command.size(), 2);
+        EXPECT_EQ(command[0], "xdg-open");
+        EXPECT_EQ(command[1], target);
+    }
+    EXPECT_FALSE(Pyravin::juce_ext::SystemViewer::open({}));
 }
