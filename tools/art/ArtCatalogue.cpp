@@ -29,7 +29,15 @@ void add(std::vector<Entry>& list, const char* archive, const std::string& name,
          int frames, int width, int height, std::string label = {}, std::vector<Caption> captions = {})
 {
     list.push_back(
-        {archive, name, kind, style, frames, width, height, std::move(label), std::move(captions)});
+        {archive, name, kind, style, frames, width, height, std::move(label), std::move(captions), {}});
+}
+
+/** Scales around the knobs of the panel added last. */
+void ringsOnLast(std::vector<Entry>& list, float radius,
+                 std::initializer_list<std::pair<float, float>> centres)
+{
+    for (const auto& [x, y] : centres)
+        list.back().rings.push_back({x, y, radius});
 }
 
 void addKnobs(std::vector<Entry>& list, const char* archive, Style style,
@@ -258,6 +266,7 @@ void addEffects(std::vector<Entry>& list)
                    {"LEVEL", 473}},
                   320, 10.0f),
               row({{"SUB LOWS", 100}, {"HIGH NOTCH", 433}}, 438, 11.0f)}));
+    ringsOnLast(list, 25.0f, {{100.0f, 396.0f}, {433.0f, 396.0f}});
     add(list, graphicEq, "FaderThumb.png", Kind::FaderThumb, Style::GraphicEq, 1, 48, 72);
     add(list, graphicEq, "Knob.png", Kind::Knob, Style::GraphicEq, 99, effectKnob, effectKnob);
     add(list, graphicEq, "ButtonFootswitch.png", Kind::Footswitch, Style::GraphicEq, 2, 120, 120);
@@ -267,6 +276,14 @@ void addEffects(std::vector<Entry>& list)
     add(list, reverb, "Background.png", Kind::Panel, Style::Reverb, 1, 1066, 1066, "Digital Reverb",
         join({row({{"MIX", 160}, {"PRE DELAY", 270}, {"TIME", 380}}, 180, 11.0f),
               row({{"DEPTH", 104}, {"RATE", 215}, {"LOW CUT", 324}, {"HIGH CUT", 435}}, 286, 11.0f)}));
+    ringsOnLast(list, 33.0f,
+                {{160.0f, 134.0f},
+                 {270.0f, 134.0f},
+                 {380.0f, 134.0f},
+                 {104.0f, 240.0f},
+                 {215.0f, 240.0f},
+                 {324.0f, 240.0f},
+                 {435.0f, 240.0f}});
     add(list, reverb, "Knob.png", Kind::Knob, Style::Reverb, 128, effectKnob, effectKnob);
     add(list, reverb, "ButtonFootswitch.png", Kind::Footswitch, Style::Reverb, 2, 120, 120);
     add(list, reverb, "IndicatorPower.png", Kind::Led, Style::Reverb, 2, 40, 40, "blue");
@@ -276,6 +293,14 @@ void addEffects(std::vector<Entry>& list)
         join({row({{"MIX", 160}, {"FEEDBACK", 270}, {"TIME", 380}}, 180, 11.0f),
               row({{"DEPTH", 104}, {"RATE", 215}, {"LOW CUT", 324}, {"HIGH CUT", 435}}, 348, 11.0f),
               row({{"PING PONG", 102}, {"ON", 158}, {"TAP", 378}, {"SYNC", 434}}, 412, 10.0f)}));
+    ringsOnLast(list, 33.0f,
+                {{160.0f, 134.0f},
+                 {270.0f, 134.0f},
+                 {380.0f, 134.0f},
+                 {104.0f, 302.0f},
+                 {215.0f, 302.0f},
+                 {324.0f, 302.0f},
+                 {435.0f, 302.0f}});
     add(list, delay, "Knob.png", Kind::Knob, Style::Delay, 128, effectKnob, effectKnob);
     add(list, delay, "ButtonFootswitch.png", Kind::Footswitch, Style::Delay, 2, 120, 120);
     add(list, delay, "ButtonSync.png", Kind::Lever, Style::Delay, 2, 64, 64);

@@ -35,6 +35,14 @@ struct Caption
     float size = 13.0f;
 };
 
+/** A scale printed around a knob of a panel: centre and radius in the panel's reference layout. */
+struct Ring
+{
+    float x;
+    float y;
+    float radius;
+};
+
 /** The look of one family of images. */
 enum class Style
 {
@@ -62,6 +70,7 @@ struct Entry
     int height;                    // of one frame
     std::string label;             // button caption, icon glyph name, model name
     std::vector<Caption> captions; // panels only
+    std::vector<Ring> rings;       // panels only
 };
 
 /** Every image the program asks for, by archive: "Commons" and one archive per model display name. */

@@ -184,8 +184,27 @@ void drawScrew(Graphics& g, juce::Point<float> c, float r)
     g.drawLine(c.x - r * 0.7f, c.y - r * 0.2f, c.x + r * 0.7f, c.y + r * 0.2f, r * 0.25f);
 }
 
+/** Printed knob scales: eleven ticks over the knob's travel, longer at both ends and in the middle. */
+void drawRings(Graphics& g, const Entry& entry, float scale, Colour ink)
+{
+    g.setColour(ink.withAlpha(0.75f));
+    for (const auto& ring : entry.rings)
+        for (int i = 0; i < 11; ++i)
+        {
+            const float a = -0.75f * pi + 1.5f * pi * static_cast<float>(i) / 10.0f;
+            const bool major = i == 0 || i == 5 || i == 10;
+            const float r1 = (ring.radius + 2.0f) * scale;
+            const float r2 = (ring.radius + (major ? 9.0f : 6.0f)) * scale;
+            const float cx = ring.x * scale;
+            const float cy = ring.y * scale;
+            g.drawLine(cx + r1 * std::sin(a), cy - r1 * std::cos(a), cx + r2 * std::sin(a),
+                       cy - r2 * std::cos(a), (major ? 2.0f : 1.2f) * scale);
+        }
+}
+
 void drawCaptions(Graphics& g, const Entry& entry, float scale, Colour ink)
 {
+    drawRings(g, entry, scale, ink);
     for (const auto& caption : entry.captions)
     {
         g.setFont(boldFont(caption.size * scale));
@@ -211,7 +230,8 @@ void drawKnob(Graphics& g, float size, float angle, Style style, const std::stri
     const float r = size * (application ? 0.36f : 0.34f);
 
     // Scale ticks around the knob, fixed in every frame.
-    const int ticks = application ? 0 : 11;
+    const bool effect = style == Style::GraphicEq || style == Style::Delay || style == Style::Reverb;
+    const int ticks = application || effect ? 0 : 11; // effect panels print their scales themselves
     g.setColour(pedal ? p.ink.withAlpha(0.85f)
                       : Colour(0xffe8e2d0).withAlpha(style == Style::Jcm ? 0.0f : 0.8f));
     for (int i = 0; i < ticks; ++i)
