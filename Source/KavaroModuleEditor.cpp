@@ -10,8 +10,7 @@ const char* KavaroModuleEditor::Message::getCategory()
 }
 
 KavaroModuleEditor::KavaroModuleEditor(Pyravin::juce_ext::AudioApplicationEditor* masterEditor,
-                                       int numParameters,
-                                       const Pyravin::juce_ext::EditorParameterBinding* binder)
+                                       int numParameters, const Pyravin::ParameterBinder* binder)
     : Pyravin::juce_ext::AudioProcessorEditor(masterEditor, numParameters, binder)
 {
 }

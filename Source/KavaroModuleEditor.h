@@ -37,7 +37,7 @@ public:
     };
 
     KavaroModuleEditor(Pyravin::juce_ext::AudioApplicationEditor* masterEditor, int numParameters,
-                       const Pyravin::juce_ext::EditorParameterBinding* binder);
+                       const Pyravin::ParameterBinder* binder);
     ~KavaroModuleEditor() override;
 
     void addControlAndBind(juce::Slider* slider, int parameterIndex, bool visible, bool midiLearnable);

@@ -42,12 +42,16 @@ endfunction()
 
 # One GoogleTest executable for everything under the current folder. Each
 # direct subfolder is an area: its tests carry the area's name as a CTest label.
+# Areas named in EXCLUDE_AREAS build executables of their own.
 function(pyravin_add_test_executable name)
-    cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "DEPENDS;EXCLUDE_AREAS" ${ARGN})
     if(NOT ARG_INCLUDE_ROOT)
         set(ARG_INCLUDE_ROOT "${PROJECT_SOURCE_DIR}/modules")
     endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    foreach(excluded IN LISTS ARG_EXCLUDE_AREAS)
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${excluded}/")
+    endforeach()
     if(NOT sources)
         return()
     endif()
@@ -61,7 +65,7 @@ function(pyravin_add_test_executable name)
 
     file(GLOB areas LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
     foreach(area IN LISTS areas)
-        if(NOT IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${area}")
+        if(NOT IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${area}" OR area IN_LIST ARG_EXCLUDE_AREAS)
             continue()
         endif()
         file(GLOB_RECURSE area_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp")

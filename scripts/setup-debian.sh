@@ -10,7 +10,7 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
     libgl-dev libcurl4-openssl-dev zlib1g-dev libpng-dev libjpeg-dev
-    libsqlcipher-dev libsoxr-dev nlohmann-json3-dev libconcurrentqueue-dev
+    libsqlcipher-dev libssl-dev libsoxr-dev nlohmann-json3-dev libconcurrentqueue-dev
     python3-numpy python3-scipy sox zip locales
     xvfb xauth fonts-inter fonts-dseg
 )

@@ -31,7 +31,8 @@ void writeLE(std::vector<unsigned char>& out, uint32_t value, int bytes)
 
 void writeTag(std::vector<unsigned char>& out, const char* tag)
 {
-    out.insert(out.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<unsigned char>(tag[i]));
 }
 
 float decodeSample(const unsigned char* p, uint16_t format, int bits) noexcept
@@ -174,7 +175,7 @@ bool WavFile::read(const std::vector<unsigned char>& bytes, AudioData& audio, st
     return false;
 }
 
-bool WavFile::write(const std::string& path, const AudioData& audio, std::string& error)
+bool WavFile::encode(const AudioData& audio, std::vector<unsigned char>& out, std::string& error)
 {
     const int numChannels = audio.getNumChannels();
     const uint64_t frames = static_cast<uint64_t>(audio.getNumSamples());
@@ -198,7 +199,7 @@ bool WavFile::write(const std::string& path, const AudioData& audio, std::string
         return false;
     }
 
-    std::vector<unsigned char> out;
+    out.clear();
     out.reserve(static_cast<size_t>(headerBytes + dataBytes));
     const auto rate = static_cast<uint32_t>(audio.sampleRate + 0.5);
     writeTag(out, "RIFF");
@@ -225,7 +226,14 @@ bool WavFile::write(const std::string& path, const AudioData& audio, std::string
             std::memcpy(&raw, &channel[static_cast<size_t>(frame)], sizeof(raw));
             writeLE(out, raw, 4);
         }
+    return true;
+}
 
+bool WavFile::write(const std::string& path, const AudioData& audio, std::string& error)
+{
+    std::vector<unsigned char> out;
+    if (!encode(audio, out, error))
+        return false;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file)
     {

@@ -34,6 +34,9 @@ public:
     /** 32-bit float at the audio's rate; false with a message when the file cannot be written or the data is
         larger than a WAVE file can hold. */
     static bool write(const std::string& path, const AudioData& audio, std::string& error);
+
+    /** The bytes write() would store, in memory. */
+    static bool encode(const AudioData& audio, std::vector<unsigned char>& bytes, std::string& error);
 };
 
 } // namespace Pyravin::Render

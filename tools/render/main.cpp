@@ -5,12 +5,22 @@
 //   marrowind-render --model NAME --input in.wav --output out.wav
 //                    [--rate HZ] [--block N] [--set "NAME=VALUE"]...
 //   marrowind-render --pluck out.wav [--rate HZ] [--seconds S] [--level PEAK]
+//   marrowind-render --chain --input in.wav --output out.wav [--state FILE | --bank FILE --program N]
+//                    [--insert "SLOT=MODEL"]... [--routing R] [--host "NAME=VALUE"]... [--midi FILE]
+//                    [--rate HZ] [--block N]
+//
+// --chain runs the whole application (the factory preset unless a state or a bank program is given) with mono
+// in and stereo out, and counts the memory allocations and lock acquisitions of the audio thread after
+// preparation. Its standard output carries the report only; log lines go to standard error. A MIDI script has
+// one message a line: the sample offset in the signal, then two or three hex bytes ("24000 B0 07 7F").
 //
 // The input is mixed to mono and, when --rate differs from its rate, resampled to the host rate; an
 // oversampled model runs inside the oversampler at the factor the chain would choose for that rate.
 // Parameter values are normalised (0 to 1). The output is a mono 32-bit float WAV at the host rate; the
 // real-time factor is the length of the audio over the time spent processing it.
 
+#include "render/AudioThreadProbe.h"
+#include "render/ChainRenderer.h"
 #include "render/ModelRenderer.h"
 #include "render/PluckedStringGenerator.h"
 #include "render/WavFile.h"
@@ -24,6 +34,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -45,7 +56,12 @@ void printUsage()
                 "  marrowind-render --model NAME --parameters\n"
                 "  marrowind-render --model NAME --input IN.wav --output OUT.wav [--rate HZ] [--block N]\n"
                 "                   [--set \"NAME=VALUE\"]...\n"
-                "  marrowind-render --pluck OUT.wav [--rate HZ] [--seconds S] [--level PEAK]\n");
+                "  marrowind-render --pluck OUT.wav [--rate HZ] [--seconds S] [--level PEAK]\n"
+                "  marrowind-render --chain --input IN.wav --output OUT.wav [--state FILE | --bank FILE "
+                "--program N]\n"
+                "                   [--insert \"SLOT=MODEL\"]... [--routing R] [--host \"NAME=VALUE\"]... "
+                "[--midi FILE]\n"
+                "                   [--rate HZ] [--block N]\n");
 }
 
 double parseNumber(const std::string& text, const std::string& what)
@@ -61,7 +77,12 @@ struct Options
 {
     bool list = false;
     bool showParameters = false;
+    bool chain = false;
     std::string model, input, output, pluck;
+    std::string state, bank, midi, routing;
+    int program = -1;
+    std::vector<std::pair<int, std::string>> inserts;
+    std::vector<std::pair<std::string, float>> hostSettings;
     double rate = 0.0;
     int block = 64;
     double seconds = 2.0;
@@ -90,6 +111,37 @@ Options parseOptions(int argc, char** argv)
             options.list = true;
         else if (option == "--parameters")
             options.showParameters = true;
+        else if (option == "--chain")
+            options.chain = true;
+        else if (option == "--state")
+            options.state = value();
+        else if (option == "--bank")
+            options.bank = value();
+        else if (option == "--program")
+        {
+            const double program = parseNumber(value(), "program index");
+            if (program < 0 || program != std::floor(program) || program > 1e6)
+                fail("the program index must be a whole number from 0");
+            options.program = static_cast<int>(program);
+        }
+        else if (option == "--midi")
+            options.midi = value();
+        else if (option == "--routing")
+            options.routing = value();
+        else if (option == "--insert" || option == "--host")
+        {
+            const std::string setting = value();
+            const auto equals = setting.find('=');
+            if (equals == std::string::npos || equals == 0)
+                fail(option + " takes NAME=VALUE, not '" + setting + "'");
+            if (option == "--insert")
+                options.inserts.emplace_back(static_cast<int>(parseNumber(setting.substr(0, equals), "slot")),
+                                             setting.substr(equals + 1));
+            else
+                options.hostSettings.emplace_back(
+                    setting.substr(0, equals),
+                    static_cast<float>(parseNumber(setting.substr(equals + 1), "value")));
+        }
         else if (option == "--model")
             options.model = value();
         else if (option == "--input")
@@ -244,6 +296,77 @@ void renderFile(const Options& options)
     if (nonFinite > 0)
         std::printf("warning: %d non-finite output samples were written as 0\n", nonFinite);
 }
+void renderChain(const Options& options)
+{
+    if (options.input.empty() || options.output.empty())
+        fail("rendering needs --input and --output");
+    if (!options.state.empty() && !options.bank.empty())
+        fail("give either --state or --bank, not both");
+    if (!options.bank.empty() && options.program < 0)
+        fail("--bank needs --program");
+
+    // The report goes to the original standard output; everything else written there (log lines of the
+    // models) goes to standard error.
+    std::fflush(stdout);
+    const int reportDescriptor = dup(STDOUT_FILENO);
+    FILE* report = reportDescriptor >= 0 ? fdopen(reportDescriptor, "w") : nullptr;
+    if (report == nullptr || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        fail("cannot set up the report output");
+
+    double rate = options.rate;
+    const std::vector<float> input = readMonoInput(options.input, rate);
+    std::vector<ChainRenderer::ScriptedMidi> midi;
+    std::string error;
+    if (!options.midi.empty() && !ChainRenderer::readMidiScript(options.midi, midi, error))
+        fail(error);
+
+    AudioData result;
+    double seconds = 0.0;
+    ChainRenderer::Result rendered;
+    std::vector<std::string> chain;
+    {
+        ChainRenderer renderer(rate, options.block);
+        if (!options.state.empty() && !renderer.loadState(options.state, error))
+            fail(error);
+        if (!options.bank.empty() && !renderer.loadBankProgram(options.bank, options.program, error))
+            fail(error);
+        for (const auto& [slot, model] : options.inserts)
+            if (!renderer.insertModel(slot, model, error))
+                fail(error);
+        if (!options.routing.empty() && !renderer.setRouting(options.routing, error))
+            fail(error);
+        for (const auto& [name, value] : options.hostSettings)
+            if (!renderer.setHostParameter(name, value, error))
+                fail(error);
+        chain = renderer.describeChain();
+        rendered = renderer.render(input, midi);
+        seconds = rendered.processingSeconds;
+    }
+    result.sampleRate = rate;
+    result.channels = {rendered.left, rendered.right};
+    if (!WavFile::write(options.output, result, error))
+        fail(error);
+
+    const double audioSeconds = static_cast<double>(input.size()) / rate;
+    for (const auto& line : chain)
+        std::fprintf(report, "%s\n", line.c_str());
+    std::fprintf(report, "host rate       %g Hz, block %d, mono in, stereo out\n", rate, options.block);
+    std::fprintf(report, "oversampling    %dx\n", rendered.oversamplingFactor);
+    std::fprintf(report, "latency         %.3f samples\n", static_cast<double>(rendered.latency));
+    std::fprintf(report, "audio           %.3f s\n", audioSeconds);
+    std::fprintf(report, "processing      %.3f s\n", seconds);
+    std::fprintf(report, "real-time factor %.2f\n", seconds > 0.0 ? audioSeconds / seconds : 0.0);
+    if (AudioThreadProbe::isActive())
+    {
+        std::fprintf(report, "audio thread    %lld allocations, %lld lock acquisitions after preparation\n",
+                     static_cast<long long>(rendered.allocations),
+                     static_cast<long long>(rendered.lockAcquisitions));
+    }
+    else
+        std::fprintf(report, "audio thread    allocations and locks not counted in this build\n");
+    std::fprintf(report, "guard trips     %d\n", rendered.guardTrips);
+    std::fclose(report);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -251,7 +374,9 @@ int main(int argc, char** argv)
     const Options options = parseOptions(argc, argv);
     try
     {
-        if (options.list)
+        if (options.chain)
+            renderChain(options);
+        else if (options.list)
             listModels();
         else if (!options.pluck.empty())
             writePluck(options);

@@ -295,8 +295,12 @@ bool Program::readParameterElement(const Variant& element, String& parameterName
     const Variant& number = members.getVariantAt(0);
     if (members.getNameAt(0).isNull() || !number.isNumeric())
         return false;
+    // A stored number that is not finite as a float (1e308 narrows to infinity) is not a parameter value.
+    const float narrowed = static_cast<float>(number.isInteger() ? number.intValue() : number.doubleValue());
+    if (!std::isfinite(narrowed))
+        return false;
     parameterName = members.getNameAt(0);
-    value = static_cast<float>(number.isInteger() ? number.intValue() : number.doubleValue());
+    value = narrowed;
     return true;
 }
 

@@ -14,6 +14,10 @@ namespace
 constexpr std::uint32_t endOfCentralDirectorySignature = 0x06054b50;
 constexpr std::uint32_t centralHeaderSignature = 0x02014b50;
 constexpr std::uint32_t localHeaderSignature = 0x04034b50;
+constexpr std::uint32_t zip64EndSignature = 0x06064b50;
+constexpr std::uint32_t zip64LocatorSignature = 0x07064b50;
+constexpr std::size_t zip64EndSize = 56;
+constexpr std::size_t zip64LocatorSize = 20;
 constexpr std::size_t endOfCentralDirectorySize = 22;
 constexpr std::size_t centralHeaderSize = 46;
 constexpr std::size_t localHeaderSize = 30;
@@ -141,20 +145,44 @@ bool ZipReader::readCentralDirectory()
         --at;
     }
     const unsigned char* end = tail.data() + at;
-    const std::uint16_t entryCount = read16(end + 10);
-    const std::uint32_t directorySize = read32(end + 12);
-    const std::uint32_t directoryOffset = read32(end + 16);
-    const std::uint64_t endPosition = archiveSize - tailSize + at;
-    if (static_cast<std::uint64_t>(directoryOffset) + directorySize > endPosition)
+    std::uint64_t entryCount = read16(end + 10);
+    std::uint64_t directorySize = read32(end + 12);
+    std::uint64_t directoryOffset = read32(end + 16);
+    std::uint64_t directoryEnd = archiveSize - tailSize + at;
+
+    // An archive with more entries, or a larger or farther directory, than the classic end record can hold
+    // puts the Zip64 end record before it and a locator pointing at that record right before the classic
+    // one. When the locator is there, its record holds the true values; a locator whose record cannot be
+    // read makes the archive unreadable rather than read in part.
+    unsigned char locator[zip64LocatorSize];
+    if (directoryEnd >= zip64LocatorSize &&
+        readAt(directoryEnd - zip64LocatorSize, locator, sizeof(locator)) &&
+        read32(locator) == zip64LocatorSignature)
+    {
+        const std::uint64_t recordOffset = read64(locator + 8);
+        unsigned char record[zip64EndSize];
+        if (recordOffset > directoryEnd - zip64LocatorSize || !readAt(recordOffset, record, sizeof(record)) ||
+            read32(record) != zip64EndSignature)
+            return false;
+        entryCount = read64(record + 32);
+        directorySize = read64(record + 40);
+        directoryOffset = read64(record + 48);
+        directoryEnd = recordOffset;
+    }
+    if (directoryOffset > directoryEnd || directorySize > directoryEnd - directoryOffset)
+        return false;
+    // Every central header takes at least its fixed part: a larger count is a damaged archive. Entries are
+    // addressed by int.
+    if (entryCount > directorySize / centralHeaderSize || entryCount > 0x7fffffff)
         return false;
 
-    std::vector<unsigned char> directory(directorySize);
+    std::vector<unsigned char> directory(static_cast<std::size_t>(directorySize));
     if (directorySize > 0 && !readAt(directoryOffset, directory.data(), directory.size()))
         return false;
 
-    records.reserve(entryCount);
+    records.reserve(static_cast<std::size_t>(entryCount));
     std::size_t p = 0;
-    for (int i = 0; i < entryCount; ++i)
+    for (std::uint64_t i = 0; i < entryCount; ++i)
     {
         if (p + centralHeaderSize > directory.size())
             return false;
@@ -187,6 +215,10 @@ bool ZipReader::readCentralDirectory()
         records.push_back(std::move(r));
         p += total;
     }
+    // Further central headers mean a count that does not cover the whole directory (more entries than a
+    // classic end record can count, without the Zip64 records): refused rather than listed in part.
+    if (p + 4 <= directory.size() && read32(directory.data() + p) == centralHeaderSignature)
+        return false;
     return true;
 }
 

@@ -8,9 +8,10 @@
 namespace Pyravin
 {
 
-/** Reads the central directory of a zip archive (PKWARE APPNOTE, with the Zip64 extra field for sizes and
-    offsets) from a standard-library FILE and extracts stored and deflated entries, inflating with zlib's raw
-    inflate and checking each entry's CRC-32. */
+/** Reads the central directory of a zip archive (PKWARE APPNOTE, with the Zip64 end records for entry counts
+   and directory positions and the Zip64 extra field for sizes and offsets) from a standard-library FILE and
+   extracts stored and deflated entries, inflating with zlib's raw inflate and checking each entry's CRC-32.
+ */
 class ZipReader
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "pyravin_audio/processors/AudioProcessor.h"
 #include "pyravin_components/midi/MidiLearnRequest.h"
+#include "pyravin_components/parameters/ParameterBinder.h"
 #include "pyravin_components/parameters/ProgrammableComponent.h"
 #include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
 #include "pyravin_gui_basics/editors/EditorApplicationAccess.h"
@@ -27,7 +28,7 @@ public:
     static constexpr int directMode = 1;
 
     AudioProcessorEditor(AudioApplicationEditor* masterEditor, int numParameters,
-                         const EditorParameterBinding* binder);
+                         const ParameterBinder* binder);
     ~AudioProcessorEditor() override;
 
     void resized() override { onResize(); }
@@ -88,7 +89,7 @@ private:
     int processingMode = Pyravin::AudioProcessor::ProcessingMode::Process;
     int routingMode = Pyravin::AudioProcessor::RoutingMode::Mono;
     AudioApplicationEditor* masterEditor = nullptr;
-    const EditorParameterBinding* parameterBinder = nullptr;
+    const ParameterBinder* parameterBinder = nullptr;
     std::unique_ptr<ComponentResizeHelper> resizeHelper;
 };
 

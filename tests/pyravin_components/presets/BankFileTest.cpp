@@ -35,14 +35,6 @@ std::string jsonOf(const ProgramBank& bank)
     bank.toJSON(json);
     return serialize(json);
 }
-
-int countEntries(const std::string& folder)
-{
-    int n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder))
-        ++n;
-    return n;
-}
 } // namespace
 
 TEST(BankFile, SaveAndLoadRoundTrip)

@@ -1,21 +1,12 @@
 #include "pyravin_components/banks/BankFiles.h"
 
+#include "TextRepeat.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace Pyravin;
-
-namespace
-{
-std::string repeat(const std::string& s, int n)
-{
-    std::string r;
-    for (int i = 0; i < n; ++i)
-        r += s;
-    return r;
-}
-} // namespace
 
 TEST(BankFiles, NamesThatCouldLeaveTheBanksFolderAreRefused)
 {

@@ -6,14 +6,12 @@
 #include "pyravin_core/json/JSONSerializer.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
+#include "FileContents.h"
+#include "TemporaryFolder.h"
+
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace BankFixtures
 {
@@ -50,59 +48,6 @@ inline Pyravin::Variant parse(const std::string& text)
 inline std::string serialize(const Pyravin::Variant& v)
 {
     return Pyravin::JSONSerializer::serialize(v).toStdString();
-}
-
-inline std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void writeFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-/** A fresh folder below the system's temporary folder, removed at the end. */
-struct TemporaryFolder
-{
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pyravin-presets-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            path = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
-
-/** The exit code of body run in a child process with the folder read-only. Root ignores permission bits, so a
-    child running as root becomes an ordinary user first (exit code 2 when it cannot). -1 when the folder
-    cannot be made read-only or the child does not end normally. The folder is writable again afterwards. */
-template <typename Body>
-int exitCodeInReadOnlyFolder(const TemporaryFolder& folder, Body&& body)
-{
-    if (::chmod(folder.path.c_str(), 0555) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(2);
-        ::_exit(body());
-    }
-    int status = 0;
-    const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
-    ::chmod(folder.path.c_str(), 0700);
-    return waited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 /** A bank file's text with the given programs and "Default Program" member text. */

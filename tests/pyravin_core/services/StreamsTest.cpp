@@ -166,27 +166,18 @@ TEST(Streams, SaveIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
     const std::string path = folder / "bank.json";
     writeFile(path, "previous content");
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-    ASSERT_EQ(::chmod(folder.path.c_str(), 0555), 0);
 
-    // In a child process, so that root (which ignores permission bits) can become an ordinary user first.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(2);
-        FileOutputStream stream(File(String(path)), 16);
-        stream.truncateEntireFileContent();
-        stream.write(String("new content"));
-        stream.close();
-        // 0: the failure was reported; 1: the save claimed success.
-        ::_exit(stream.getStatus().success ? 1 : 0);
-    }
-    int childStatus = 0;
-    ASSERT_EQ(::waitpid(child, &childStatus, 0), child);
-    ::chmod(folder.path.c_str(), 0700);
-    ASSERT_TRUE(WIFEXITED(childStatus));
-    EXPECT_EQ(WEXITSTATUS(childStatus), 0);
+    // 0: the failure was reported; 1: the save claimed success.
+    const int outcome = exitCodeInReadOnlyFolder(folder,
+                                                 [&]
+                                                 {
+                                                     FileOutputStream stream(File(String(path)), 16);
+                                                     stream.truncateEntireFileContent();
+                                                     stream.write(String("new content"));
+                                                     stream.close();
+                                                     return stream.getStatus().success ? 1 : 0;
+                                                 });
+    EXPECT_EQ(outcome, 0);
     EXPECT_EQ(readFile(path), "previous content");
     EXPECT_EQ(countEntries(folder.path), 1);
 }

@@ -5,8 +5,11 @@
 #include "FileContents.h"
 #include "TemporaryFolder.h"
 
+#include "TextRepeat.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,14 +20,6 @@ using namespace Pyravin;
 
 namespace
 {
-std::string repeat(const std::string& s, int n)
-{
-    std::string r;
-    for (int i = 0; i < n; ++i)
-        r += s;
-    return r;
-}
-
 std::string bytes0To255Times4()
 {
     std::string r;
@@ -249,6 +244,31 @@ TEST_F(ZipFileTest, EntriesWhoseNamesLeaveTheirFolderAreRefused)
         EXPECT_EQ(r.success, c.accepted) << c.name;
         EXPECT_EQ(block.size, c.accepted ? 1 : 0) << c.name;
     }
+}
+
+TEST_F(ZipFileTest, Zip64EndRecordsGiveTheFullEntryCount)
+{
+    const std::string command = "/usr/bin/python3 " PYRAVIN_TEST_SOURCE_DIR
+                                "/tests/pyravin_core/services/make_test_archives.py " +
+                                folder->path + " many";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const ZipFile many(archive("many.zip"));
+    ASSERT_EQ(many.getNumEntries(), 70000);
+    for (const int i : {0, 65534, 65535, 69999})
+    {
+        char name[16];
+        std::snprintf(name, sizeof(name), "e%05d", i);
+        EXPECT_EQ(many.getEntry(i)->name.toStdString(), name);
+        HeapBlock<unsigned char> block;
+        MemoryOutputStream stream(block);
+        EXPECT_TRUE(many.extractEntryTo(String(name), stream).success) << name;
+        EXPECT_EQ(bytesOf(block), std::to_string(i));
+    }
+
+    // A classic end record alone counts at most 65,535 entries; an archive it does not cover whole, or whose
+    // Zip64 records cannot be read, is refused instead of listed in part.
+    for (const char* name : {"many_without_zip64.zip", "many_bad_locator.zip"})
+        EXPECT_EQ(ZipFile(archive(name)).getNumEntries(), 0) << name;
 }
 
 TEST_F(ZipFileTest, WhatIsNotAnArchiveIsEmpty)

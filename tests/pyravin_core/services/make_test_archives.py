@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Writes the zip archives the zip reader tests open, into the folder given as the only argument.
+"""Writes the zip archives the zip reader tests open, into the folder given as the first argument; with the
+second argument "many", only the archives of 70,000 entries.
 
 Archives come from two independent writers: Python's zipfile module and Info-ZIP's zip program.
 The damaged ones are written by zipfile and then patched at known offsets.
@@ -130,9 +131,31 @@ def write_escaping(path):
             z.writestr(info, b"x")
 
 
+def write_many(out):
+    """70,000 entries, more than the classic end record counts: zipfile adds the Zip64 end records. Two
+    damaged copies: without the Zip64 records (the classic record then counts 65,535) and with a locator
+    that points past the end of the file."""
+    path = os.path.join(out, "many.zip")
+    with zipfile.ZipFile(path, "w", compression=zipfile.ZIP_STORED) as z:
+        for i in range(70000):
+            z.writestr("e%05d" % i, str(i).encode())
+    data = open(path, "rb").read()
+    record = data.rindex(b"PK\x06\x06")
+    locator = data.rindex(b"PK\x06\x07")
+    end = data.rindex(b"PK\x05\x06")
+    assert record < locator < end
+    open(os.path.join(out, "many_without_zip64.zip"), "wb").write(data[:record] + data[end:])
+    bad = bytearray(data)
+    struct.pack_into("<Q", bad, locator + 8, len(data) + 100)
+    open(os.path.join(out, "many_bad_locator.zip"), "wb").write(bytes(bad))
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
+    if sys.argv[2:] == ["many"]:
+        write_many(out)
+        return
     write_python(os.path.join(out, "python_stored.zip"), zipfile.ZIP_STORED)
     write_python(os.path.join(out, "python_deflated.zip"), zipfile.ZIP_DEFLATED)
     write_infozip(out, os.path.join(out, "infozip_stored.zip"), ["-0"])

@@ -65,7 +65,7 @@ struct Recorder : Pyravin::MessageListener
 
 struct ModelPanel : KavaroModuleEditor
 {
-    ModelPanel() : KavaroModuleEditor(nullptr, 3, nullptr)
+    ModelPanel() : KavaroModuleEditor(nullptr, 3, &Pyravin::FalseParameterBinder::getInstance())
     {
         addControlAndBind(&gain, 0, true, true);
         addControlAndBind(&bright, 2, true, true);
@@ -153,28 +153,20 @@ TEST(KavaroModuleEditor, RefusalsRangesMetadataAndLearnRequests)
 
 TEST(AudioProcessorEditor, BinderAndUnknownModesAnswerFixedTexts)
 {
-    struct Binding : Pyravin::juce_ext::EditorParameterBinding
-    {
-        bool hasReverseBinding(int index) const override { return index == 1; }
-        int getReverseBinding(int) const override { return 3; }
-        bool hasMetadataReverseBinding(const Pyravin::String& key) const override
-        {
-            return key.equals(Pyravin::String("Style"));
-        }
-        const Pyravin::String& getMetadataReverseBinding(const Pyravin::String&) const override
-        {
-            return hostKey;
-        }
-        int size() const override { return 2; }
-        Pyravin::String hostKey{"Slot1Style"};
-    } binding;
+    // Host parameter 3 stands for the editor's parameter 1, host 2 for its parameter 0.
+    Pyravin::ParameterBinder binding;
+    binding.addBinding(3, 1);
+    binding.addBinding(2, 0);
+    binding.addMetadataBinding("Slot1Style", "Style");
 
     PyravinTest::FakeAudioApplication app(4);
     Pyravin::juce_ext::AudioApplicationEditor master(app, "Main");
     Pyravin::juce_ext::AudioProcessorEditor editor(&master, 3, &binding);
     Pyravin::juce_ext::AudioProcessorEditor unbound(&master, 3, nullptr);
 
-    EXPECT_EQ(unbound.setAudioProcessorParameterValue(7, 0.5f, true).getMessage().toStdString(),
+    EXPECT_EQ(unbound.setAudioProcessorParameterValue(1, 0.5f, true).getMessage().toStdString(),
+              "Parameter binding not found for index: 1");
+    EXPECT_EQ(editor.setAudioProcessorParameterValue(7, 0.5f, true).getMessage().toStdString(),
               "Parameter binding not found for index: 7");
     EXPECT_TRUE(editor.setAudioProcessorParameterValue(1, 0.5f, true).isSuccess());
     EXPECT_TRUE(editor.setAudioProcessorParameterValue(1, 0.25f, false).isSuccess());
@@ -198,7 +190,7 @@ TEST(AudioProcessorEditor, BinderAndUnknownModesAnswerFixedTexts)
 
     app.log.clear();
     EXPECT_TRUE(editor.resetAudioProcessorToDefaultSettings(true).isSuccess());
-    EXPECT_EQ(app.log.joinIntoString(", "), "begin 3, value 3 0.7500, end 3");
+    EXPECT_EQ(app.log.joinIntoString(", "), "begin 2, value 2 0.5000, end 2, begin 3, value 3 0.7500, end 3");
 
     editor.bindingMode = 2;
     EXPECT_EQ(editor.setAudioProcessorParameterValue(1, 0.5f, true).getMessage().toStdString(), "KO");

@@ -26,9 +26,7 @@ struct alignas(32) AlignedCore : Core
 
 Core::SingleStageVoltageState idleOf(int stage)
 {
-    Core::SingleStageVoltageState state;
-    std::memcpy(&state, Data::idlePoints[stage], sizeof state);
-    return state;
+    return Data::idlePoints[stage];
 }
 
 /** A core set up as the amplifier sets it up: the four tables, their idle points, stage 3 delivering vk2. */
@@ -38,8 +36,7 @@ makeCore(float rate = 192000.0f, const Core::TriodeModel& first = Models::vector
 {
     auto core = std::make_unique<AlignedCore>(first, second, rate);
     for (int stage = 0; stage < 4; ++stage)
-        core->setComponents(stage,
-                            *reinterpret_cast<const double(*)[24]>(Models::dualStageComponents[stage]));
+        core->setComponents(stage, Models::dualStageComponents[stage]);
     for (int stage = 0; stage < 4; ++stage)
         core->setIdleState(stage, idleOf(stage), true);
     core->outputNodeIndex[3] = Core::vk2Node;
@@ -85,10 +82,9 @@ TEST(MarshallJCM800HotModV2GeminiCore, ComponentsAreStoredAsConductancesLaneByLa
     EXPECT_EQ(core->ck1.get(0), 6.800000000000001e-07);
     EXPECT_EQ(core->vb2.get(1), 348.0);
 
-    double edge[24];
-    std::memcpy(edge, Models::dualStageComponents3, sizeof edge);
-    edge[1] = 1e8;        // exactly the limit: still a conductance
-    edge[2] = 1.000001e8; // above it: open
+    MarshallJCM800HotModV2StageComponents edge = Models::dualStageComponents[2];
+    edge.rp1 = 1e8;        // exactly the limit: still a conductance
+    edge.rk1 = 1.000001e8; // above it: open
     const Packed before[] = {core->gp1, core->gk1, core->cp1, core->gl2};
     const Packed history = core->nodes[Core::vp1Node].previous;
     core->setComponents(2, edge);

@@ -6,7 +6,6 @@
 #include "pyravin_core/logging/ConsoleLogger.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace Pyravin
 {
@@ -40,14 +39,9 @@ MarshallJCM800HotModV2::MarshallJCM800HotModV2(const String& name, float sampleR
         registerParameter(index, String(parameters[index].name), parameters[index].defaultValue, normalised);
 
     for (int stage = 0; stage < Core::numStages; ++stage)
-        core.setComponents(stage, *reinterpret_cast<const double(*)[Core::numComponents]>(
-                                      Models::dualStageComponents[stage]));
+        core.setComponents(stage, Models::dualStageComponents[stage]);
     for (int stage = 0; stage < Core::numStages; ++stage)
-    {
-        Core::SingleStageVoltageState idle;
-        std::memcpy(&idle, idlePoints[stage], sizeof idle);
-        core.setIdleState(stage, idle, true);
-    }
+        core.setIdleState(stage, idlePoints[stage], true);
     core.outputNodeIndex[3] = Core::vk2Node;
 
     // Pre-charged to the cathode follower's idle voltage, so the preamp starts without a DC step.

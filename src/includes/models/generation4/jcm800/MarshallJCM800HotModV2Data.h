@@ -4,6 +4,8 @@
 #include "devices/stages/PushPullPentodeCoupledStagesComponents.h"
 #include "devices/triodes/QuadraticToLinearTriodeGridCurrentModel.h"
 #include "devices/triodes/VectorizedPyravinTriodePlateCurrentModelV2.h"
+#include "devices/triodes/VectorizedTriodeModel.h"
+#include "models/generation4/jcm800/MarshallJCM800HotModV2StageRecords.h"
 
 namespace Pyravin
 {
@@ -18,111 +20,107 @@ namespace MarshallJCM800HotModV2TriodeModels
 {
 
 /**
-    One dual-triode stage of the preamp, in the order setComponents reads it (V, ohm, F):
-    vb1 rp1 rk1 cp1 cgp1 ck1 cc1 rc1 rs1 rs2 rsh rg2 cs1 cs2 rst2 vb2 rp2 rk2 cp2 cgp2 ck2
-    rlk2 cc2 rl2. 999 Mohm marks an open branch, 1 ohm a link, 0 F an absent capacitor.
-    Consecutive stages share a valve: entries 15 to 20 of one are entries 0 to 5 of the next.
+    The preamp's four dual-triode stages (V, ohm, F). An open branch is openResistor, a link 1 ohm,
+    an absent capacitor 0 F. Consecutive stages share a valve: vb2 to ck2 of one stage are vb1 to
+    ck1 of the next.
 */
-inline constexpr double dualStageComponents1[24] = {334.0,
-                                                    100000.0,
-                                                    2700.0,
-                                                    1.2e-10,
-                                                    2.4e-12,
-                                                    6.800000000000001e-07,
-                                                    2.2000000000000002e-08,
-                                                    999000000.0,
-                                                    470000.0,
-                                                    900000.0,
-                                                    100000.0,
-                                                    999000000.0,
-                                                    4.7e-10,
-                                                    1e-09,
-                                                    1.0,
-                                                    334.0,
-                                                    100000.0,
-                                                    10000.0,
-                                                    1.2e-10,
-                                                    2.4e-12,
-                                                    0.0,
-                                                    1.0,
-                                                    2.2000000000000002e-08,
-                                                    940000.0};
-inline constexpr double dualStageComponents2[24] = {334.0,
-                                                    100000.0,
-                                                    10000.0,
-                                                    1.2e-10,
-                                                    2.4e-12,
-                                                    0.0,
-                                                    2.2000000000000002e-08,
-                                                    999000000.0,
-                                                    1.0,
-                                                    470000.0,
-                                                    470000.0,
-                                                    999000000.0,
-                                                    0.0,
-                                                    4.7e-10,
-                                                    1.0,
-                                                    348.0,
-                                                    100000.0,
-                                                    820.0,
-                                                    1e-09,
-                                                    2.4e-12,
-                                                    0.0,
-                                                    1.0,
-                                                    2.2000000000000003e-09,
-                                                    268000.0};
-inline constexpr double dualStageComponents3[24] = {348.0,
-                                                    100000.0,
-                                                    820.0,
-                                                    1e-09,
-                                                    2.4e-12,
-                                                    0.0,
-                                                    2.2000000000000003e-09,
-                                                    999000000.0,
-                                                    1.0,
-                                                    1.0,
-                                                    330000.0,
-                                                    1100000.0,
-                                                    0.0,
-                                                    0.0,
-                                                    330000.0,
-                                                    348.0,
-                                                    100000.0,
-                                                    2700.0,
-                                                    1.2e-10,
-                                                    2.4e-12,
-                                                    0.0,
-                                                    1.0,
-                                                    2.2000000000000002e-08,
-                                                    999000000.0};
-inline constexpr double dualStageComponents4[24] = {348.0,
-                                                    100000.0,
-                                                    2700.0,
-                                                    1.2e-10,
-                                                    2.4e-12,
-                                                    0.0,
-                                                    0.0,
-                                                    1.0,
-                                                    1.0,
-                                                    1.0,
-                                                    999000000.0,
-                                                    999000000.0,
-                                                    0.0,
-                                                    0.0,
-                                                    1.0,
-                                                    348.0,
-                                                    1.0,
-                                                    100000.0,
-                                                    0.0,
-                                                    2.4e-12,
-                                                    2.2e-07,
-                                                    50000.0,
-                                                    2.2000000000000002e-08,
-                                                    999000000.0};
-
-/** The four tables by stage. */
-inline constexpr const double* dualStageComponents[4] = {dualStageComponents1, dualStageComponents2,
-                                                         dualStageComponents3, dualStageComponents4};
+inline constexpr MarshallJCM800HotModV2StageComponents dualStageComponents[4] = {
+    {.vb1 = 334.0,
+     .rp1 = 100000.0,
+     .rk1 = 2700.0,
+     .cp1 = 1.2e-10,
+     .cgp1 = 2.4e-12,
+     .ck1 = 6.800000000000001e-07,
+     .cc1 = 2.2000000000000002e-08,
+     .rc1 = openResistor,
+     .rs1 = 470000.0,
+     .rs2 = 900000.0,
+     .rsh = 100000.0,
+     .rg2 = openResistor,
+     .cs1 = 4.7e-10,
+     .cs2 = 1e-09,
+     .rst2 = 1.0,
+     .vb2 = 334.0,
+     .rp2 = 100000.0,
+     .rk2 = 10000.0,
+     .cp2 = 1.2e-10,
+     .cgp2 = 2.4e-12,
+     .ck2 = 0.0,
+     .rlk2 = 1.0,
+     .cc2 = 2.2000000000000002e-08,
+     .rl2 = 940000.0},
+    {.vb1 = 334.0,
+     .rp1 = 100000.0,
+     .rk1 = 10000.0,
+     .cp1 = 1.2e-10,
+     .cgp1 = 2.4e-12,
+     .ck1 = 0.0,
+     .cc1 = 2.2000000000000002e-08,
+     .rc1 = openResistor,
+     .rs1 = 1.0,
+     .rs2 = 470000.0,
+     .rsh = 470000.0,
+     .rg2 = openResistor,
+     .cs1 = 0.0,
+     .cs2 = 4.7e-10,
+     .rst2 = 1.0,
+     .vb2 = 348.0,
+     .rp2 = 100000.0,
+     .rk2 = 820.0,
+     .cp2 = 1e-09,
+     .cgp2 = 2.4e-12,
+     .ck2 = 0.0,
+     .rlk2 = 1.0,
+     .cc2 = 2.2000000000000003e-09,
+     .rl2 = 268000.0},
+    {.vb1 = 348.0,
+     .rp1 = 100000.0,
+     .rk1 = 820.0,
+     .cp1 = 1e-09,
+     .cgp1 = 2.4e-12,
+     .ck1 = 0.0,
+     .cc1 = 2.2000000000000003e-09,
+     .rc1 = openResistor,
+     .rs1 = 1.0,
+     .rs2 = 1.0,
+     .rsh = 330000.0,
+     .rg2 = 1100000.0,
+     .cs1 = 0.0,
+     .cs2 = 0.0,
+     .rst2 = 330000.0,
+     .vb2 = 348.0,
+     .rp2 = 100000.0,
+     .rk2 = 2700.0,
+     .cp2 = 1.2e-10,
+     .cgp2 = 2.4e-12,
+     .ck2 = 0.0,
+     .rlk2 = 1.0,
+     .cc2 = 2.2000000000000002e-08,
+     .rl2 = openResistor},
+    {.vb1 = 348.0,
+     .rp1 = 100000.0,
+     .rk1 = 2700.0,
+     .cp1 = 1.2e-10,
+     .cgp1 = 2.4e-12,
+     .ck1 = 0.0,
+     .cc1 = 0.0,
+     .rc1 = 1.0,
+     .rs1 = 1.0,
+     .rs2 = 1.0,
+     .rsh = openResistor,
+     .rg2 = openResistor,
+     .cs1 = 0.0,
+     .cs2 = 0.0,
+     .rst2 = 1.0,
+     .vb2 = 348.0,
+     .rp2 = 1.0,
+     .rk2 = 100000.0,
+     .cp2 = 0.0,
+     .cgp2 = 2.4e-12,
+     .ck2 = 2.2e-07,
+     .rlk2 = 50000.0,
+     .cc2 = 2.2000000000000002e-08,
+     .rl2 = openResistor}};
 
 /** Plate current of every preamp triode: mu, perveance slope, plate knee (V), perveance, offset (V). */
 inline constexpr PyravinTriodePlateCurrentModelV2Parameters plateCurrentParameters = {
@@ -133,26 +131,57 @@ inline constexpr QuadraticToLinearTriodeGridCurrentModelParameters gridCurrentPa
     0.0002152147111422227, 0.0, 0.0, 5.0};
 
 /** Small-signal record the model pairs carry: plate resistance (ohm) and three capacitances (F). */
-inline constexpr double triodeComponents[4] = {62500.0, 2.3e-12, 2.4e-12, 9e-13};
+inline constexpr TriodeComponents triodeComponents = {.plateResistance = 62500.0,
+                                                      .gridCathodeCapacitance = 2.3e-12,
+                                                      .gridPlateCapacitance = 2.4e-12,
+                                                      .plateCathodeCapacitance = 9e-13};
 
 } // namespace MarshallJCM800HotModV2TriodeModels
 
 namespace MarshallJCM800HotModV2Data
 {
 
-/**
-    Idle operating point of each preamp stage, in volts, by node:
-    vp1 vk1 vo1 vn1 vn2 vg2 vp2 vk2 vlk2 vo2 (the solver's node order).
-*/
-inline constexpr double idlePoints[4][10] = {
-    {249.41308678134956, 2.28384665690341, 1.311019e-13, 8.858722e-14, 7.338589e-15, -6.105977e-15,
-     300.90846467267335, 3.309153532732655, 0.0, 9.377983e-11},
-    {300.90846467267363, 3.309153532732681, -3.142019e-12, -3.141793e-12, -1.566634e-12, -1.566411e-12,
-     193.86993145004283, 1.263866562109656, 0.0, -2.54144e-13},
-    {193.8699314500427, 1.263866562109652, 4.002535e-13, 4.002519e-13, 4.002503e-13, 2.688504e-13,
-     259.98429368224487, 2.376424070579418, 0.0, 26.554547532516743},
-    {258.37357828083896, 2.362346883788146, 258.37355695991204, 258.3735356389851, 258.37351431805814,
-     258.3734929971312, 347.9974407335065, 258.05874203689046, 2.355497e-9, -4.297636751217681}};
+/** Idle operating point of each preamp stage (V). */
+inline constexpr MarshallJCM800HotModV2StageVoltages idlePoints[4] = {{.vp1 = 249.41308678134956,
+                                                                       .vk1 = 2.28384665690341,
+                                                                       .vo1 = 1.311019e-13,
+                                                                       .vn1 = 8.858722e-14,
+                                                                       .vn2 = 7.338589e-15,
+                                                                       .vg2 = -6.105977e-15,
+                                                                       .vp2 = 300.90846467267335,
+                                                                       .vk2 = 3.309153532732655,
+                                                                       .vlk2 = 0.0,
+                                                                       .vo2 = 9.377983e-11},
+                                                                      {.vp1 = 300.90846467267363,
+                                                                       .vk1 = 3.309153532732681,
+                                                                       .vo1 = -3.142019e-12,
+                                                                       .vn1 = -3.141793e-12,
+                                                                       .vn2 = -1.566634e-12,
+                                                                       .vg2 = -1.566411e-12,
+                                                                       .vp2 = 193.86993145004283,
+                                                                       .vk2 = 1.263866562109656,
+                                                                       .vlk2 = 0.0,
+                                                                       .vo2 = -2.54144e-13},
+                                                                      {.vp1 = 193.8699314500427,
+                                                                       .vk1 = 1.263866562109652,
+                                                                       .vo1 = 4.002535e-13,
+                                                                       .vn1 = 4.002519e-13,
+                                                                       .vn2 = 4.002503e-13,
+                                                                       .vg2 = 2.688504e-13,
+                                                                       .vp2 = 259.98429368224487,
+                                                                       .vk2 = 2.376424070579418,
+                                                                       .vlk2 = 0.0,
+                                                                       .vo2 = 26.554547532516743},
+                                                                      {.vp1 = 258.37357828083896,
+                                                                       .vk1 = 2.362346883788146,
+                                                                       .vo1 = 258.37355695991204,
+                                                                       .vn1 = 258.3735356389851,
+                                                                       .vn2 = 258.37351431805814,
+                                                                       .vg2 = 258.3734929971312,
+                                                                       .vp2 = 347.9974407335065,
+                                                                       .vk2 = 258.05874203689046,
+                                                                       .vlk2 = 2.355497e-9,
+                                                                       .vo2 = -4.297636751217681}};
 
 /** Idle voltage of the cathode follower's cathode, which drives the tone stack (V). */
 inline constexpr double idleOutputVoltage = 258.05874203689046;
@@ -162,8 +191,17 @@ inline constexpr double idleOutputVoltage = 258.05874203689046;
     resistors, cathode resistor (ohm), AC plate and cathode loads (ohm, 1e50: none), Miller
     capacitance (F), two values the stage carries without using. Push and pull alike.
 */
-inline constexpr PentodeStageComponents outputStageComponents = {468,  467,  5600, 1000, 2500, 1,
-                                                                 1e50, 1e50, 0,    0,    0};
+inline constexpr PentodeStageComponents outputStageComponents = {.plateSupply = 468,
+                                                                 .screenSupply = 467,
+                                                                 .gridResistor = 5600,
+                                                                 .screenResistor = 1000,
+                                                                 .plateLoad = 2500,
+                                                                 .cathodeResistor = 1,
+                                                                 .acPlateLoad = 1e50,
+                                                                 .acCathodeLoad = 1e50,
+                                                                 .millerCapacitance = 0,
+                                                                 .spare1 = 0,
+                                                                 .spare2 = 0};
 inline constexpr PushPullPentodeCoupledStagesComponents pushPullComponents = {outputStageComponents,
                                                                               outputStageComponents};
 inline constexpr double outputStageBias = -36.0;      // V at the output grids

@@ -236,32 +236,32 @@ bool Core::readInlineCurves(const TriodeModel& model, InlineTriodeCurves& curves
     return true;
 }
 
-void Core::setComponents(int stage, const double (&c)[numComponents]) noexcept
+void Core::setComponents(int stage, const MarshallJCM800HotModV2StageComponents& c) noexcept
 {
-    vb1.set(stage, c[0]);
-    gp1.set(stage, conductance(c[1]));
-    gk1.set(stage, conductance(c[2]));
-    cp1.set(stage, c[3]);
-    cgp1.set(stage, c[4]);
-    ck1.set(stage, c[5]);
-    cc1.set(stage, c[6]);
-    gc1.set(stage, conductance(c[7]));
-    gs1.set(stage, conductance(c[8]));
-    gs2.set(stage, conductance(c[9]));
-    gsh.set(stage, conductance(c[10]));
-    gg2.set(stage, conductance(c[11]));
-    cs1.set(stage, c[12]);
-    cs2.set(stage, c[13]);
-    gst2.set(stage, conductance(c[14]));
-    vb2.set(stage, c[15]);
-    gp2.set(stage, conductance(c[16]));
-    gk2.set(stage, conductance(c[17]));
-    cp2.set(stage, c[18]);
-    cgp2.set(stage, c[19]);
-    ck2.set(stage, c[20]);
-    glk2.set(stage, conductance(c[21]));
-    cc2.set(stage, c[22]);
-    gl2.set(stage, conductance(c[23]));
+    vb1.set(stage, c.vb1);
+    gp1.set(stage, conductance(c.rp1));
+    gk1.set(stage, conductance(c.rk1));
+    cp1.set(stage, c.cp1);
+    cgp1.set(stage, c.cgp1);
+    ck1.set(stage, c.ck1);
+    cc1.set(stage, c.cc1);
+    gc1.set(stage, conductance(c.rc1));
+    gs1.set(stage, conductance(c.rs1));
+    gs2.set(stage, conductance(c.rs2));
+    gsh.set(stage, conductance(c.rsh));
+    gg2.set(stage, conductance(c.rg2));
+    cs1.set(stage, c.cs1);
+    cs2.set(stage, c.cs2);
+    gst2.set(stage, conductance(c.rst2));
+    vb2.set(stage, c.vb2);
+    gp2.set(stage, conductance(c.rp2));
+    gk2.set(stage, conductance(c.rk2));
+    cp2.set(stage, c.cp2);
+    cgp2.set(stage, c.cgp2);
+    ck2.set(stage, c.ck2);
+    glk2.set(stage, conductance(c.rlk2));
+    cc2.set(stage, c.cc2);
+    gl2.set(stage, conductance(c.rl2));
     constantsValid = false;
 }
 
@@ -311,9 +311,8 @@ void Core::refreshSampleConstants() noexcept
 
 void Core::setIdleState(int stage, const SingleStageVoltageState& state, bool resetMemory) noexcept
 {
-    const double* values = &state.vp1;
     for (int node = 0; node < numNodes; ++node)
-        idleState[node].set(stage, values[node]);
+        idleState[node].set(stage, state[node]);
     if (resetMemory)
         resetToIdleState();
 }

@@ -2,6 +2,7 @@
 
 #include "devices/simd/PackedType.h"
 #include "devices/triodes/VectorizedTriodeModel.h"
+#include "models/generation4/jcm800/MarshallJCM800HotModV2StageRecords.h"
 #include "pyravin_core/text/String.h"
 
 #include <cstdint>
@@ -36,7 +37,6 @@ public:
 
     static constexpr int numStages = 4;
     static constexpr int numNodes = 10;
-    static constexpr int numComponents = 24;
 
     enum Node
     {
@@ -69,10 +69,7 @@ public:
     };
 
     /** Node voltages of one stage, in node order. */
-    struct SingleStageVoltageState
-    {
-        double vp1, vk1, vo1, vn1, vn2, vg2, vp2, vk2, vlk2, vo2;
-    };
+    using SingleStageVoltageState = MarshallJCM800HotModV2StageVoltages;
 
     /** Voltage of one node: the Newton iterate and the last two accepted samples. */
     struct NodeHistory
@@ -104,7 +101,7 @@ public:
         rst2 vb2 rp2 rk2 cp2 cgp2 ck2 rlk2 cc2 rl2) in element stage of the component
         members; nothing else changes.
     */
-    void setComponents(int stage, const double (&components)[numComponents]) noexcept;
+    void setComponents(int stage, const MarshallJCM800HotModV2StageComponents& components) noexcept;
 
     /** Stores one stage's idle point; with resetMemory, resets all four stages to their idle points. */
     void setIdleState(int stage, const SingleStageVoltageState& state, bool resetMemory) noexcept;

@@ -5,8 +5,6 @@ namespace Pyravin::MarshallJCM800HotModV2TriodeModels
 
 namespace
 {
-constexpr TriodeComponents components = {triodeComponents[0], triodeComponents[1], triodeComponents[2],
-                                         triodeComponents[3]};
 const PyravinTriodePlateCurrentModelV2Parameters quadPyravinModels[4] = {
     plateCurrentParameters, plateCurrentParameters, plateCurrentParameters, plateCurrentParameters};
 const QuadraticToLinearTriodeGridCurrentModelParameters quadQuadraticToLinearModels[4] = {
@@ -22,10 +20,10 @@ const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, SSE2>
 const VectorizedTriodeModel<double, SSE2> vectorizedTriodeModelDualLeadA = {
     &quadVectorizedQuadraticToLinearTriodeGridCurrentModel,
     &quadVectorizedPyravinTriodePlateCurrentModel,
-    {components, components, components, components}};
+    {triodeComponents, triodeComponents, triodeComponents, triodeComponents}};
 const VectorizedTriodeModel<double, SSE2> vectorizedTriodeModelDualLeadB = {
     &quadVectorizedQuadraticToLinearTriodeGridCurrentModel,
     &quadVectorizedPyravinTriodePlateCurrentModel,
-    {components, components, components, components}};
+    {triodeComponents, triodeComponents, triodeComponents, triodeComponents}};
 
 } // namespace Pyravin::MarshallJCM800HotModV2TriodeModels

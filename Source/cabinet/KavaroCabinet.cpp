@@ -1,0 +1,201 @@
+#include "cabinet/KavaroCabinet.h"
+
+#include "pyravin_audio/convolution/FFTConvolver.h"
+#include "pyravin_core/json/JSONParser.h"
+#include "pyravin_core/streams/MemoryOutputStream.h"
+#include "pyravin_core/text/CharactersConversion.h"
+#include "pyravin_core/variant/NamedVariantSet.h"
+#include "pyravin_core/variant/Variant.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace Pyravin;
+
+namespace
+{
+// Limits of a grid the processors can play: at most 2 directions (entry names address no more), responses
+// of at most 2^20 samples and grids of at most 2^16 cells.
+constexpr int maximumAngleCount = 2;
+constexpr int maximumIRLength = 1 << 20;
+constexpr std::int64_t maximumCellCount = 1 << 16;
+
+// An impulse-response entry name holds its indexes in its first 14 bytes, before ".wav".
+constexpr std::int64_t indexedNameLength = 14;
+
+const Variant& member(const NamedVariantSet& object, const char* name)
+{
+    return object.get(String(name));
+}
+
+/** A count: a JSON integer, 0 when absent; false when present but not an integer. */
+bool readCount(const NamedVariantSet& object, const char* name, int& count)
+{
+    const Variant& value = member(object, name);
+    count = value.isInteger() ? value.intValue() : 0;
+    return value.isInteger() || !object.contains(String(name));
+}
+
+double readNumber(const NamedVariantSet& object, const char* name)
+{
+    const Variant& value = member(object, name);
+    if (value.isInteger())
+        return value.intValue();
+    return value.isDouble() ? value.doubleValue() : 0.0;
+}
+
+bool allFinite(const float* samples, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!std::isfinite(samples[i]))
+            return false;
+    return true;
+}
+} // namespace
+
+KavaroCabinet::KavaroCabinet(const ZipFile& archive)
+    : speakerLoad(SpeakerReactiveLoad::defaultLoad()), result(true, "Not initialized", 0)
+{
+    initialize(archive);
+}
+
+KavaroCabinet::KavaroCabinet()
+    : speakerLoad{0, 4, 0.001, 0.001, 0.001, 14382, 0.0105, 1e-12, 1e-12, 1e-12, 1e-12},
+      irHandler(std::make_unique<RadialIR4DCabinetIRHandler>(2, 2, 2, 2, 64, 44100.0f)),
+      result(true, "Transparent Cabinet", 0)
+{
+    for (int r = 0; r < 2; ++r)
+        for (int a = 0; a < 2; ++a)
+            for (int z = 0; z < 2; ++z)
+                for (int w = 0; w < 2; ++w)
+                    irHandler->setIR(FFTConvolver<float, InstructionSet::SSE>::dirac, r, a, z, w);
+}
+
+KavaroCabinet::~KavaroCabinet()
+{
+    irHandler.reset();
+}
+
+KavaroCabinet* KavaroCabinet::getTransparentCabinet()
+{
+    static KavaroCabinet transparent;
+    return &transparent;
+}
+
+Result KavaroCabinet::fail(const char* message)
+{
+    result = Result(false, String(message), 0);
+    return result;
+}
+
+void KavaroCabinet::resolveIndexes(const String& name, int& radius, int& angle, int& z, int& w) const
+{
+    const std::string bytes = name.toStdString();
+    const auto numberAt = [&bytes](size_t position)
+    {
+        return position + 2 <= bytes.size()
+                   ? Characters::Conversion::toNumber<int>(bytes.data() + position, 2)
+                   : 0;
+    };
+    radius = numberAt(8);
+    z = numberAt(3);
+    w = numberAt(12);
+    const char direction = bytes.size() > 7 ? bytes[7] : '\0';
+    angle = direction == 'R' || direction == 'C' ? 0 : 1;
+}
+
+Result KavaroCabinet::initialize(const ZipFile& archive)
+{
+    const OptionalPointer<ZipFile::Entry> configEntry = archive.getEntry(String("Config.json"));
+    if (configEntry.isEmpty())
+        return fail(noConfigMessage);
+
+    Variant root;
+    {
+        HeapBlock<unsigned char> block;
+        MemoryOutputStream stream(block);
+        if (!archive.extractEntryTo(configEntry->index, stream).success)
+            return fail(unreadableConfigMessage);
+        const String text = String::fromUTF8(reinterpret_cast<const char*>(block.data), block.size);
+        if (!JSONParser::parse(text, root).success || !root.isObject())
+            return fail(badConfigMessage);
+    }
+
+    const NamedVariantSet& description = root.objectValue();
+    const Variant& irs = member(description, "IRs");
+    const Variant& load = member(description, "Load");
+    const Variant& render = member(description, "Render");
+    if (!irs.isObject() || !load.isObject() || !render.isObject())
+        return fail(incompleteConfigMessage);
+
+    int radiusCount, angleCount, zCount, wCount, irLength;
+    const NamedVariantSet& counts = irs.objectValue();
+    if (!readCount(counts, "nc", radiusCount) || !readCount(counts, "na", angleCount) ||
+        !readCount(counts, "nd", zCount) || !readCount(counts, "nr", wCount) ||
+        !readCount(counts, "ns", irLength))
+        return fail(badConfigMessage);
+    const auto irSampleRate = static_cast<float>(readNumber(counts, "sr"));
+    irHandler = std::make_unique<RadialIR4DCabinetIRHandler>(radiusCount, angleCount, zCount, wCount,
+                                                             irLength, irSampleRate);
+    if (radiusCount < 2 || zCount < 2 || wCount < 2 || angleCount < 1 || angleCount > maximumAngleCount ||
+        irLength < 1 || irLength > maximumIRLength || !(irSampleRate > 0.0f) ||
+        !std::isfinite(irSampleRate) || irHandler->getCellCount() == 0 ||
+        irHandler->getCellCount() > maximumCellCount)
+        return fail(incompleteConfigMessage);
+
+    const NamedVariantSet& loadValues = load.objectValue();
+    double* loadFields[] = {&speakerLoad.R0, &speakerLoad.R1, &speakerLoad.R2, &speakerLoad.R3,
+                            &speakerLoad.R4, &speakerLoad.RP, &speakerLoad.RX, &speakerLoad.C1,
+                            &speakerLoad.L1, &speakerLoad.L2, &speakerLoad.L3};
+    const char* loadKeys[] = {"R0", "R1", "R2", "R3", "R4", "RP", "RX", "C1", "L1", "L2", "L3"};
+    for (int k = 0; k < 11; ++k)
+        *loadFields[k] = readNumber(loadValues, loadKeys[k]);
+
+    const NamedVariantSet& settings = render.objectValue();
+    const Variant& sddValue = member(settings, "sdd");
+    const bool sdd = sddValue.isBoolean() && sddValue.boolValue();
+    const auto zmin = static_cast<float>(readNumber(settings, "zmin"));
+    const auto zmax = static_cast<float>(readNumber(settings, "zmax"));
+    const auto rgl = static_cast<float>(readNumber(settings, "rgl"));
+    const auto zgl = static_cast<float>(readNumber(settings, "zgl"));
+    const auto wgl = static_cast<float>(readNumber(settings, "wgl"));
+
+    for (int i = 0; i < archive.getNumEntries(); ++i)
+    {
+        const ZipFile::Entry* entry = archive.getEntry(i);
+        if (!entry->name.startsWith(String("P")) || !entry->name.endsWith(String(".wav")))
+            continue;
+        int radius = -1, angle = -1, z = -1, w = -1;
+        resolveIndexes(entry->name, radius, angle, z, w);
+        const auto nameBytes = static_cast<std::int64_t>(std::strlen(entry->name.getCharPointer()));
+        if (nameBytes < indexedNameLength + 4 || radius < 0 || radius >= radiusCount || angle >= angleCount ||
+            z < 0 || z >= zCount || w < 0 || w >= wCount)
+            return fail(badIRMessage);
+
+        HeapBlock<unsigned char> block;
+        MemoryOutputStream stream(block);
+        if (!archive.extractEntryTo(i, stream).success || block.size > 0xffffffff)
+            return fail(unreadableIRMessage);
+        auto* file = new AudioFile();
+        irFiles.insertLast(file);
+        if (block.size == 0 ||
+            file->LoadFromMemory(block.data, static_cast<std::uint32_t>(block.size), 0, 0, false) != 0)
+            return fail(badIRMessage);
+        const float* samples = file->GetSafePt(0, false);
+        if (samples == nullptr || file->GetSize() < static_cast<std::uint32_t>(irLength) ||
+            !allFinite(samples, irLength))
+            return fail(badIRMessage);
+        irHandler->setIR(samples, radius, angle, z, w);
+    }
+    if (!irHandler->isComplete())
+        return fail(badIRMessage);
+
+    irHandler->sdd = sdd;
+    irHandler->zmin = zmin;
+    irHandler->zmax = zmax;
+    irHandler->rgl = rgl;
+    irHandler->zgl = zgl;
+    irHandler->wgl = wgl;
+    irHandler->gainOffset = 0.0f;
+    return result;
+}

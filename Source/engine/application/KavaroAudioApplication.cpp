@@ -1,0 +1,415 @@
+#include "engine/application/KavaroAudioApplication.h"
+
+#include "pyravin_components/compatibility/KavaroBackwardCompatibilityHandler.h"
+
+#include <cmath>
+
+using Pyravin::MidiBinding;
+using Pyravin::Result;
+using Pyravin::String;
+using Pyravin::Variant;
+using Layout = KavaroProgramLayout;
+
+/** Completed learns that change global bindings are saved on the message thread. */
+class KavaroAudioApplication::MidiLearnHandlerWithPostedSaves : public Pyravin::MidiLearnHandler
+{
+public:
+    MidiLearnHandlerWithPostedSaves(KavaroAudioApplication& application, const Pyravin::Program& program)
+        : Pyravin::MidiLearnHandler(program, PluginProperties::getInstance().getGlobalMidiBindingsFile(),
+                                    Metadata::MidiBindings),
+          application(application)
+    {
+    }
+
+protected:
+    void onGlobalBindingsSaveRequested() override
+    {
+        application.postToMessageThread(application.guarded(
+            [](Pyravin::AudioApplication& app)
+            {
+                if (auto* handler = app.getMidiLearnHandler())
+                    handler->savePendingGlobalBindings();
+            }));
+    }
+
+private:
+    KavaroAudioApplication& application;
+};
+
+const char* KavaroAudioApplication::Message::getCategory() noexcept
+{
+    static const char* const category = "KavaroAudioApplication";
+    return category;
+}
+
+KavaroCabinetLibrary& KavaroAudioApplication::getCabinetLibrary()
+{
+    static KavaroCabinetLibrary library;
+    return library;
+}
+
+KavaroAudioApplication::KavaroAudioApplication(bool standaloneProgram)
+    : Pyravin::AudioApplication(PluginProperties::getInstance()),
+      chainProcessor(getCabinetLibrary(), 44100.0f), standalone(standaloneProgram)
+{
+    registerProgramBackwardCompatibilityHandler(std::make_unique<Pyravin::KavaroBackwardCompatibilityHandler>(
+        PluginProperties::getInstance().getVersion()));
+    if (standalone)
+        setPlayHead(&StandaloneBasicAudioPlayHead::getInstance());
+
+    for (NoiseGate* gate : {&noiseGate, &noiseGateRight})
+    {
+        gate->setParameterRange(1, Pyravin::Range<float>{-90.0f, 0.0f});
+        gate->setParameterValue(1, 0.0f);
+        gate->setParameterRange(2, Pyravin::Range<float>{0.01f, 50.0f});
+        gate->setParameterValueInRange(2, 5.0f);
+        gate->setParameterRange(3, Pyravin::Range<float>{1.0f, 200.0f});
+        gate->setParameterValueInRange(3, 10.0f);
+        gate->setCurrentParametersAsDefaultValue();
+    }
+
+    for (int host = Layout::Index::stompsStatus; host <= Layout::Index::effectsStatus; ++host)
+        parameterBinder.addBinding(host, host - Layout::Index::stompsStatus);
+    for (int host = Layout::Index::firstCabinet1; host <= Layout::Index::cabsBalance; ++host)
+        parameterBinder.addBinding(host, host - 169);
+
+    const Pyravin::Program prototype = Layout::buildPrototype();
+    registerParameters(prototype);
+    registerProgramBanks(PluginProperties::getInstance().getProgramBanksFolder(), ".bank", "Default",
+                         prototype, true);
+    registerMidiLearnHandler(std::make_unique<MidiLearnHandlerWithPostedSaves>(*this, prototype));
+    registerSessionMetadata(Metadata::Session::InputLevel, Variant(0.5));
+    registerSessionMetadata(Metadata::Session::TunerSensitivity, Variant(0.5));
+    registerSessionMetadata(Metadata::Session::TunerMiniVisibility, Variant(false));
+    registerSessionMetadata(Metadata::Session::GUIScalingFactor, Variant(0.75));
+    registerSessionMetadata(Metadata::Session::RoutingLocked, Variant());
+    registerSessionMetadata(Metadata::Session::ActiveView, Variant(Metadata::Session::Value::ActiveViewAmp));
+    updateProgramBanksToLatestVersion();
+
+    controller.setAudioApplication(this);
+    controller.setAudioProcessor(&chainProcessor);
+    reloadCurrentProgram();
+}
+
+KavaroAudioApplication::~KavaroAudioApplication()
+{
+    // The chain lets go of the module processors before the controller deletes them.
+    for (int slot = 0; slot < KavaroAudioProcessor::numSlots; ++slot)
+        chainProcessor.removeProcessor(slot);
+}
+
+//======================================================================================================================
+// Parameters and metadata.
+
+void KavaroAudioApplication::parameterValueChanged(int index, float value)
+{
+    if (index >= Layout::Index::firstStompbox && index <= Layout::Index::lastSlotParameter &&
+        slotParameterForwarding.load() && hasCurrentProgram() &&
+        !(getCurrentProgram().getParameterValue(index) == value))
+    {
+        SlotParameterChange change{index, value};
+        broadcast(Message::SlotParameterChanged, Message::getCategory(), &change);
+    }
+    Pyravin::AudioApplication::parameterValueChanged(index, value);
+}
+
+void KavaroAudioApplication::onParameterValueChanged(int index, float value)
+{
+    if (index == Layout::Index::noiseGateThreshold)
+    {
+        for (NoiseGate* gate : {&noiseGate, &noiseGateRight})
+        {
+            gate->setParameterValue(1, value);
+            gate->setParameterValue(0, value > 0.0f ? 1.0f : 0.0f);
+        }
+    }
+    else if (index == Layout::Index::outputLevel)
+        outputGain.store(std::pow(10.0f, (48.0f * value - 24.0f) * 0.05f));
+    else if (parameterBinder.hasForwardBinding(index))
+        chainProcessor.setParameterValue(parameterBinder.getForwardBinding(index), value);
+}
+
+Result KavaroAudioApplication::onMetadataValueChangeRequested(const String& key, const Variant& value) const
+{
+    const Result ok(true, "OK", 0);
+    if (key.equals(Metadata::Routing))
+    {
+        if (!getSessionMetadataValue(Metadata::Session::RoutingLocked).isNull())
+            return Result(false, "Routing locked", 0);
+        if (!value.isString() || !(value.stringValue().equals(Metadata::Value::RoutingMono) ||
+                                   value.stringValue().equals(Metadata::Value::RoutingMonoToStereo) ||
+                                   value.stringValue().equals(Metadata::Value::RoutingStereo)))
+            return Result(false, "Routing metadata value must be \"Mono\", \"Mono/Stereo\" or \"Stereo\"", 0);
+        return ok;
+    }
+    if (key.equals(Metadata::Cab1Model) || key.equals(Metadata::Cab2Model))
+    {
+        if (!value.isString() && !value.isNull())
+            return Result(false, key + " metadata value must be a string or null", 0);
+        return chainProcessor.isMetadataValueChangeAllowed(key, value);
+    }
+    if (key.equals(Metadata::Cab1IRPath) || key.equals(Metadata::Cab2IRPath) ||
+        key.equals(Metadata::Cab1Type) || key.equals(Metadata::Cab2Type))
+        return chainProcessor.isMetadataValueChangeAllowed(key, value);
+    for (const String* flag : {&Metadata::CabsLinkDistance, &Metadata::CabsLinkHPF, &Metadata::CabsLinkLPF})
+        if (key.equals(*flag) && !value.isBoolean())
+            return Result(false, key + " metadata value must be a boolean value", 0);
+    if (key.equals(Metadata::PresetBPM))
+    {
+        if (!value.isNumeric())
+            return Result(false, "PresetBPM metadata value must be a numeric value", 0);
+        if (value.isDouble() && !std::isfinite(value.doubleValue()))
+            return Result(false, "PresetBPM metadata value must be a finite number", 0);
+    }
+    return ok;
+}
+
+void KavaroAudioApplication::applyRoutingText(const Variant& value)
+{
+    if (value.isString())
+        routing.store(Layout::routingOf(value.stringValue()));
+}
+
+void KavaroAudioApplication::onMetadataValueChanged(const String& key, const Variant& value)
+{
+    if (key.equals(Metadata::Routing))
+    {
+        if (value.isString() && !value.stringValue().isEmpty())
+            applyRoutingText(value);
+    }
+    else if (key.equals(Metadata::Cab1Model) || key.equals(Metadata::Cab2Model) ||
+             key.equals(Metadata::Cab1IRPath) || key.equals(Metadata::Cab2IRPath) ||
+             key.equals(Metadata::Cab1Type) || key.equals(Metadata::Cab2Type))
+        chainProcessor.setMetadataValue(key, value);
+    else if (key.equals(Metadata::PresetBPM) && standalone &&
+             getPlayHead() == &StandaloneBasicAudioPlayHead::getInstance())
+    {
+        double bpm = value.isInteger() ? value.intValue() : value.isDouble() ? value.doubleValue() : 0.0;
+        bpm = std::max(2.0, std::min(960.0, bpm));
+        StandaloneBasicAudioPlayHead::getInstance().setBpm(bpm);
+    }
+}
+
+void KavaroAudioApplication::onSessionMetadataValueChanged(const String& key, const Variant& value)
+{
+    const bool numeric = value.isNumeric() && (value.isInteger() || std::isfinite(value.doubleValue()));
+    const float v = !numeric            ? 0.0f
+                    : value.isInteger() ? static_cast<float>(value.intValue())
+                                        : static_cast<float>(value.doubleValue());
+    if (key.equals(Metadata::Session::InputLevel) && numeric)
+        inputGain.store(2.0f * std::pow(10.0f, (24.0f * v - 12.0f) * 0.05f));
+    else if (key.equals(Metadata::Session::TunerSensitivity) && numeric)
+        tuner.setParameterValue(2, v);
+    else if (key.equals(Metadata::Session::RoutingLocked) && value.isString())
+        applyRoutingText(value);
+}
+
+void KavaroAudioApplication::reloadCurrentProgram()
+{
+    Pyravin::AudioApplication::reloadCurrentProgram();
+    broadcast(Message::ProgramReloaded, Message::getCategory());
+}
+
+void KavaroAudioApplication::loadProgramSettings(const Pyravin::Program& program)
+{
+    getCurrentProgram().copySettingsFrom(program);
+    reloadCurrentProgram();
+}
+
+void KavaroAudioApplication::onCurrentStateRequested()
+{
+    broadcast(Message::CurrentStateRequested, Message::getCategory());
+}
+
+//======================================================================================================================
+// Audio setup.
+
+void KavaroAudioApplication::onSampleRateChange(float sampleRate)
+{
+    tuner.setSampleRate(sampleRate);
+    noiseGate.setSampleRate(sampleRate);
+    noiseGateRight.setSampleRate(sampleRate);
+    chainProcessor.setSampleRate(sampleRate);
+    for (Meter* meter : {&inputMeterLeft, &inputMeterRight, &outputMeterLeft, &outputMeterRight})
+        meter->setSampleRate(sampleRate);
+    float rate = sampleRate;
+    broadcast(Message::SampleRateChanged, Message::getCategory(), &rate);
+}
+
+void KavaroAudioApplication::onBlockSizeChange(int blockSize)
+{
+    tuner.setBlockSize(blockSize);
+    noiseGate.setBlockSize(blockSize);
+    noiseGateRight.setBlockSize(blockSize);
+    chainProcessor.setBlockSize(blockSize);
+    int size = blockSize;
+    broadcast(Message::BlockSizeChanged, Message::getCategory(), &size);
+}
+
+void KavaroAudioApplication::onMemoryReset()
+{
+    inputPeak.store(0.0f);
+    tuner.resetMemory();
+    noiseGate.resetMemory();
+    noiseGateRight.resetMemory();
+    int index = 0;
+    for (Meter* meter : {&inputMeterLeft, &inputMeterRight, &outputMeterLeft, &outputMeterRight})
+    {
+        meter->resetMemory();
+        meterLevels[index++].store(0.0f);
+    }
+    chainProcessor.resetMemory();
+    broadcast(Message::MemoryReset, Message::getCategory());
+}
+
+void KavaroAudioApplication::onBpmChange(float bpm)
+{
+    postToMessageThread(guarded(
+        [bpm](Pyravin::AudioApplication& app)
+        {
+            auto& self = static_cast<KavaroAudioApplication&>(app);
+            self.chainProcessor.setBpm(bpm);
+            self.broadcast(Message::TempoChanged, Message::getCategory());
+        }));
+}
+
+void KavaroAudioApplication::onMidiMessageSpecialBinding(const MidiBinding& binding)
+{
+    Pyravin::AudioApplication::onMidiMessageSpecialBinding(binding);
+    if (binding.parameterId == MidiBinding::SpecialParameterId::TapTempo)
+    {
+        const int64_t time = currentTimeMillis();
+        postToMessageThread(guarded(
+            [time](Pyravin::AudioApplication& app)
+            {
+                static Pyravin::TapTempoCalculator tapTempo(3, 3000, 2.0, 960.0);
+                if (tapTempo.tapAsync(time))
+                    app.setMetadataValue(Metadata::PresetBPM, Variant(tapTempo.getBpm()));
+            }));
+    }
+    else if (binding.parameterId == MidiBinding::SpecialParameterId::TunerShowHide)
+        postToMessageThread(guarded(
+            [](Pyravin::AudioApplication& app) {
+                static_cast<KavaroAudioApplication&>(app).broadcast(Message::TunerShowHide,
+                                                                    Message::getCategory());
+            }));
+}
+
+//======================================================================================================================
+// The audio block.
+
+void KavaroAudioApplication::feedMeter(Meter& meter, int index, const float* samples, int n) noexcept
+{
+    meter.rectifyAndProcess(samples, n);
+    meterLevels[index].store(meter.getMemory(), std::memory_order_relaxed);
+}
+
+bool KavaroAudioApplication::guard(float* samples, int n) noexcept
+{
+    // Each sample is tested: a finite block whose sum would overflow is left alone.
+    bool cleaned = false;
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(samples[i]))
+        {
+            samples[i] = 0.0f;
+            cleaned = true;
+        }
+    return cleaned;
+}
+
+void KavaroAudioApplication::onProcessBlock(float* const* channels, int numChannels, int numSamples,
+                                            const Pyravin::MidiEvent* events, int numEvents)
+{
+    for (int i = 0; i < numEvents; ++i)
+    {
+        const Pyravin::MidiEvent& event = events[i];
+        if (getMidiLearnHandler() != nullptr && getMidiLearnHandler()->isLearning())
+            commitMidiLearn(event, true);
+        else
+            onMidiMessage(event);
+    }
+
+    if (const PlayHead* head = getPlayHead())
+    {
+        bool hasTempo = false;
+        double bpm = 0.0;
+        if (head->getPosition(hasTempo, bpm))
+        {
+            const double newTempo = hasTempo ? bpm : 120.0;
+            const PositionInfo& last = getCurrentPositionInfo();
+            if (!last.present || !(last.getTempoOr120() == newTempo))
+                onBpmChange(static_cast<float>(updateAndGetCurrentPositionInfo().getTempoOr120()));
+        }
+    }
+
+    float* left = channels[0];
+    float* right = numChannels > 1 ? channels[1] : nullptr;
+    const int path = numChannels < 2 ? 0 : routing.load(std::memory_order_relaxed);
+    const int n = numSamples;
+
+    float peak = inputPeak.load(std::memory_order_relaxed);
+    for (int i = 0; i < n; ++i)
+        peak = std::max(peak, std::abs(left[i]));
+    inputPeak.store(peak, std::memory_order_relaxed);
+
+    const float gainIn = inputGain.load(std::memory_order_relaxed);
+    for (int i = 0; i < n; ++i)
+        left[i] *= gainIn;
+    if (path == 2)
+        for (int i = 0; i < n; ++i)
+            right[i] *= gainIn;
+
+    feedMeter(inputMeterLeft, 0, left, n);
+    if (path == 2)
+        feedMeter(inputMeterRight, 1, right, n);
+    else
+    {
+        inputMeterRight.setMemory(0.0f);
+        meterLevels[1].store(0.0f, std::memory_order_relaxed);
+    }
+
+    if (path == 2)
+    {
+        tuner.processStereo(left, right, left, right, n);
+        noiseGate.processMono(left, left, n);
+        noiseGateRight.processMono(right, right, n);
+        chainProcessor.processStereo(left, right, left, right, n);
+    }
+    else
+    {
+        tuner.processMono(left, left, n);
+        noiseGate.processMono(left, left, n);
+        if (path == 1)
+            chainProcessor.processMonoToStereo(left, left, right, n);
+        else
+            chainProcessor.processMono(left, left, n);
+    }
+
+    const float gainOut = outputGain.load(std::memory_order_relaxed);
+    for (int i = 0; i < n; ++i)
+        left[i] *= gainOut;
+    if (path != 0)
+        for (int i = 0; i < n; ++i)
+            right[i] *= gainOut;
+
+    feedMeter(outputMeterLeft, 2, left, n);
+    if (path != 0)
+        feedMeter(outputMeterRight, 3, right, n);
+    else
+    {
+        outputMeterRight.setMemory(outputMeterLeft.getMemory());
+        meterLevels[3].store(outputMeterLeft.getMemory(), std::memory_order_relaxed);
+    }
+
+    bool cleaned = guard(left, n);
+    if (path != 0)
+        cleaned = guard(right, n) || cleaned;
+    if (cleaned)
+    {
+        guardTrips.fetch_add(1, std::memory_order_relaxed);
+        resetMemory();
+    }
+
+    if (path == 0 && numChannels == 2)
+        std::copy(left, left + n, right);
+}

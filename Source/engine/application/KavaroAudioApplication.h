@@ -1,0 +1,132 @@
+#pragma once
+
+#include "engine/application/FrontEndStages.h"
+#include "engine/application/KavaroProgramLayout.h"
+#include "engine/application/PluginProperties.h"
+#include "engine/chain/KavaroAudioProcessor.h"
+#include "engine/slots/KavaroController.h"
+#include "pyravin_audio/application/AudioApplication.h"
+#include "pyravin_audio/dynamics/PeakDetector.h"
+#include "pyravin_audio/tempo/TapTempoCalculator.h"
+#include "pyravin_components/parameters/ParameterBinder.h"
+#include "pyravin_core/messaging/MessageBroadcaster.h"
+
+#include <atomic>
+
+/**
+ * The running audio engine: the framework application with the product's layout (193 host parameters, program
+ * and session metadata, the factory preset as default program, the banks of the banks folder), the front end
+ * (input gain, tuner, noise gates, input meters), the chain processor with its slot controller and the back
+ * end (output gain, output meters, the guard against non-finite samples). It broadcasts
+ * KavaroAudioApplication messages to the slot controller.
+ *
+ * Scalars shared with the audio thread (gains, routing, meter levels, held peak, slot-parameter forwarding)
+ * are atomics. The audio block allocates nothing and takes no lock unless MIDI asks for work on the message
+ * thread.
+ */
+class KavaroAudioApplication : public Pyravin::AudioApplication, public Pyravin::MessageBroadcaster
+{
+public:
+    using Metadata = KavaroProgramLayout::Metadata;
+    using Tuner = PassThroughTuner;
+    using NoiseGate = PassThroughNoiseGate;
+    using Meter = Pyravin::PeakDetector<float>;
+
+    struct Message
+    {
+        enum Type : int32_t
+        {
+            ProgramReloaded = 0,
+            CurrentStateRequested = 1,
+            SampleRateChanged = 2,
+            BlockSizeChanged = 3,
+            TempoChanged = 4,
+            MemoryReset = 5,
+            SlotParameterChanged = 6,
+            TunerShowHide = 7
+        };
+        static const char* getCategory() noexcept;
+    };
+
+    /** Payload of message 6. */
+    struct SlotParameterChange
+    {
+        int index;
+        float value;
+    };
+
+    /** Builds everything; banks come from PluginProperties' banks folder, the global MIDI bindings from its
+        file. standalone installs the standalone play head. */
+    explicit KavaroAudioApplication(bool standalone = false);
+    ~KavaroAudioApplication() override;
+
+    const Pyravin::ApplicationDescriptor& getProperties() const override
+    {
+        return PluginProperties::getInstance();
+    }
+
+    void parameterValueChanged(int index, float value) override;
+    void reloadCurrentProgram() override;
+    void loadProgramSettings(const Pyravin::Program& program);
+    void onMidiMessageSpecialBinding(const Pyravin::MidiBinding& binding) override;
+
+    /** Posts the tempo to the message thread, where the chain takes it and message 4 is sent. */
+    void onBpmChange(float bpm);
+
+    float getInputGain() const noexcept { return inputGain.load(); }
+    float getOutputGain() const noexcept { return outputGain.load(); }
+    int getRouting() const noexcept { return routing.load(); }
+    float getMeterLevel(int meter) const noexcept { return meterLevels[meter].load(); }
+    float getInputPeak() const noexcept { return inputPeak.load(); }
+    void clearInputPeak() noexcept { inputPeak.store(0.0f); }
+    void setSlotParameterForwarding(bool enabled) noexcept { slotParameterForwarding.store(enabled); }
+    bool isSlotParameterForwarding() const noexcept { return slotParameterForwarding.load(); }
+    /** Blocks whose output held non-finite samples. */
+    int getGuardTrips() const noexcept { return guardTrips.load(); }
+
+    KavaroController& getController() noexcept { return controller; }
+    KavaroAudioProcessor& getChainProcessor() noexcept { return chainProcessor; }
+    Tuner& getTuner() noexcept { return tuner; }
+    NoiseGate& getNoiseGate(int channel) noexcept { return channel == 0 ? noiseGate : noiseGateRight; }
+    const Pyravin::ParameterBinder& getParameterBinder() const noexcept { return parameterBinder; }
+
+    /** The library the chain looks cabinets up in; the empty library until the cabinet library exists. */
+    static KavaroCabinetLibrary& getCabinetLibrary();
+
+protected:
+    void onParameterValueChanged(int index, float value) override;
+    Pyravin::Result onMetadataValueChangeRequested(const Pyravin::String& key,
+                                                   const Pyravin::Variant& value) const override;
+    void onMetadataValueChanged(const Pyravin::String& key, const Pyravin::Variant& value) override;
+    void onSessionMetadataValueChanged(const Pyravin::String& key, const Pyravin::Variant& value) override;
+    void onCurrentStateRequested() override;
+    void onMemoryReset() override;
+    void onSampleRateChange(float sampleRate) override;
+    void onBlockSizeChange(int blockSize) override;
+    void onProcessBlock(float* const* channels, int numChannels, int numSamples,
+                        const Pyravin::MidiEvent* events, int numEvents) override;
+
+private:
+    class MidiLearnHandlerWithPostedSaves;
+
+    void applyRoutingText(const Pyravin::Variant& value);
+    void feedMeter(Meter& meter, int index, const float* samples, int n) noexcept;
+    bool guard(float* samples, int n) noexcept;
+
+    std::atomic<float> inputGain{2.0f};
+    std::atomic<float> outputGain{1.0f};
+    std::atomic<int> routing{0};
+    std::atomic<float> inputPeak{0.0f};
+    Tuner tuner{"Guitar Tuner", 44100.0f};
+    NoiseGate noiseGate{"Noise Gate", 44100.0f};
+    NoiseGate noiseGateRight{"Noise Gate", 44100.0f};
+    Meter inputMeterLeft{200.0f, 44100.0f}, inputMeterRight{200.0f, 44100.0f};
+    Meter outputMeterLeft{200.0f, 44100.0f}, outputMeterRight{200.0f, 44100.0f};
+    std::atomic<float> meterLevels[4] = {};
+    KavaroController controller;
+    KavaroAudioProcessor chainProcessor;
+    Pyravin::ParameterBinder parameterBinder;
+    std::atomic<bool> slotParameterForwarding{false};
+    std::atomic<int> guardTrips{0};
+    bool standalone;
+};

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "devices/SpeakerReactiveLoad.h"
+#include "engine/cabinet/CabinetStages.h"
+#include "engine/chain/SubsonicFilter.h"
+#include "engine/slots/KavaroModule.h"
+#include "pyravin_audio/graph/ProgrammableSpecializedAudioProcessorGraph.h"
+#include "pyravin_audio/graph/SpecializedAudioProcessorSplitterMerger.h"
+#include "pyravin_audio/oversampling/PolyphaseIIROversamplerWrapper.h"
+#include "pyravin_audio/processors/ProgrammableSpecializedAudioProcessor.h"
+
+#include <atomic>
+
+/**
+ * The chain between the application's front end and its back end: the ten module slots arranged in processing
+ * graphs around a polyphase oversampler, and the two-cabinet stage.
+ *
+ * Stompbox slots before the first model marked oversampled run at the base rate (preGraph), the rest of the
+ * stompboxes and the amplifier inside the oversampler (oversampledGraph), then a fourth-order 5 Hz high-pass
+ * (SubsonicFilter), the cabinet mixers (cabinet 1 in branch 0, cabinet 2 in branch 1, blended by the balance,
+ * single precision) and the effect graphs of the routing. Parameters 0 to 3 are the section statuses, 4 to 21
+ * the two cabinets' controls, 22 the balance; the six metadata keys choose cabinet models, user impulse
+ * responses and cabinet types.
+ *
+ * Threads: the slot table, sample rate, block size and metadata change on the message thread; the slot
+ * controller suspends audio around every rearrangement. Parameter hooks may run on either thread; they only
+ * store single values (modes, gains, speaker load) that the next block reads. The slot table is a set of
+ * atomic pointers, so the audio thread's speaker-load refresh (a MIDI-bound balance) reads whole entries.
+ */
+class KavaroAudioProcessor : public Pyravin::ProgrammableSpecializedAudioProcessor<double>
+{
+public:
+    using Graph = Pyravin::ProgrammableSpecializedAudioProcessorGraph<double>;
+    using Oversampler =
+        Pyravin::PolyphaseIIROversamplerWrapper<double, Pyravin::PolyphaseInstructionSet::SSE2>;
+    using CabinetMixer = Pyravin::SpecializedAudioProcessorSplitterMerger<float, 2>;
+    using BuiltInCabinet = PassThroughCabinet;
+    using ImpulseResponseCabinet = PassThroughImpulseResponseCabinet;
+
+    static constexpr int numSlots = 10;
+    static constexpr int numParameters = 23;
+    static constexpr int amplifierSlot = 4;
+    static constexpr int cabinetSlot = 5;
+
+    struct Parameter
+    {
+        static constexpr int stompsStatus = 0;
+        static constexpr int amplifierStatus = 1;
+        static constexpr int cabinetStatus = 2;
+        static constexpr int effectsStatus = 3;
+        static constexpr int firstCabinet1 = 4;
+        static constexpr int firstCabinet2 = 13;
+        static constexpr int balance = 22;
+    };
+
+    struct Metadata
+    {
+        static const Pyravin::String Cab1Model, Cab2Model, Cab1IRPath, Cab2IRPath, Cab1Type, Cab2Type;
+        struct Value
+        {
+            static const Pyravin::String CabTypeExternal, CabTypeInternal;
+        };
+    };
+
+    struct Oversampling
+    {
+        /** The half-band stages, next to the base rate first: {transition band, attenuation, coefficients}.
+         */
+        static Pyravin::Array<Pyravin::PolyphaseIIRPrototype<double>> prototypes();
+        /** The smallest power of two not below ceil(4 x 44100 / rate), at most 8. */
+        static int factorFor(float sampleRate) noexcept;
+    };
+
+    KavaroAudioProcessor(KavaroCabinetLibrary& cabinetLibrary, float sampleRate);
+    ~KavaroAudioProcessor() override;
+
+    /** Message thread; the caller suspends audio around these three. */
+    void setProcessor(int slot, KavaroModule::Instance* instance);
+    void removeProcessor(int slot);
+    void moveProcessor(int from, int to);
+
+    void refreshGraphs();
+    void refreshCabinetSpeakerLoad();
+    void refreshMasterProcessingMode();
+
+    KavaroModule::Instance* getInstance(int slot) const noexcept
+    {
+        return instances[slot].load(std::memory_order_acquire);
+    }
+    /** The slot from which the chain runs oversampled (see refreshGraphs). */
+    int getSplitSlot() const noexcept { return splitSlot; }
+    int getOversamplingFactor() const noexcept { return oversampler.getOversamplingFactor(); }
+    const Graph& getPreGraph(int channel) const noexcept
+    {
+        return channel == 0 ? preGraphLeft : preGraphRight;
+    }
+    const Graph& getOversampledGraph(int channel) const noexcept
+    {
+        return channel == 0 ? *oversampledGraphLeft : *oversampledGraphRight;
+    }
+    const Graph& getEffectsGraph(int routing) const noexcept
+    {
+        return routing == 0 ? effectsGraphMono : routing == 1 ? effectsGraphMonoToStereo : effectsGraphStereo;
+    }
+    CabinetMixer& getCabinetMixer(int channel) noexcept
+    {
+        return channel == 0 ? cabinetMixerLeft : cabinetMixerRight;
+    }
+    BuiltInCabinet& getBuiltInCabinet(int cabinet, int channel) noexcept;
+    ImpulseResponseCabinet& getImpulseResponseCabinet(int cabinet, int channel) noexcept;
+    /** The blend last handed to the amplifier. */
+    Pyravin::SpeakerReactiveLoad getBlendedSpeakerLoad() const noexcept;
+
+    Pyravin::Result onMetadataValueChangeRequested(const Pyravin::String& key,
+                                                   const Pyravin::Variant& value) const override;
+    void onMetadataValueChange(const Pyravin::String& key, const Pyravin::Variant& value) override;
+    void onParameterValueChange(int index, float value) override;
+
+protected:
+    void onSampleRateChange(float sampleRate) override;
+    void onBlockSizeChange(int blockSize) override;
+    void onMemoryReset() override;
+    float onLatencyRequested() const override;
+    void onBpmChange(float bpm) override;
+
+    using Pyravin::ProgrammableSpecializedAudioProcessor<double>::onProcessMono;
+    using Pyravin::ProgrammableSpecializedAudioProcessor<double>::onProcessMonoToStereo;
+    using Pyravin::ProgrammableSpecializedAudioProcessor<double>::onProcessStereo;
+
+    void onProcessMono(const double* in, double* out, int n) override;
+    void onProcessMonoToStereo(const double* in, double* outLeft, double* outRight, int n) override;
+    void onProcessStereo(const double* inLeft, const double* inRight, double* outLeft, double* outRight,
+                         int n) override;
+
+private:
+    void applyCabinetModel(int cabinet, const Pyravin::Variant& value);
+    void applyCabinetType(int cabinet, const Pyravin::Variant& value);
+    void runCabinets(CabinetMixer& mixer, double* samples, int n) noexcept;
+    static AudioProcessor::ProcessingMode::Value modeOf(float status) noexcept;
+
+    Graph preGraphLeft, preGraphRight;
+    Graph effectsGraphMono, effectsGraphMonoToStereo, effectsGraphStereo;
+    Oversampler oversampler;
+    BuiltInCabinet azimutCab1Left, azimutCab1Right, azimutCab2Left, azimutCab2Right;
+    ImpulseResponseCabinet razizCab1Left, razizCab1Right, razizCab2Left, razizCab2Right;
+    /** The two cabinets' loudspeaker loads, R0 to L3, as single atomic values. */
+    std::atomic<double> cabSpeakerLoads[2][11] = {};
+    CabinetMixer cabinetMixerLeft, cabinetMixerRight;
+    SubsonicFilter subsonicLeft, subsonicRight;
+    std::atomic<KavaroModule::Instance*> instances[numSlots] = {};
+    KavaroCabinetLibrary& cabinetLibrary;
+    Graph* oversampledGraphLeft = nullptr;
+    Graph* oversampledGraphRight = nullptr;
+    int splitSlot = 4;
+    /** The last blend, for inspection; written where it is computed. */
+    std::atomic<double> blendedLoad[11] = {};
+};

@@ -1,0 +1,336 @@
+#include "engine/slots/KavaroController.h"
+
+#include "engine/application/KavaroAudioApplication.h"
+#include "engine/slots/ModelFactory.h"
+#include "pyravin_core/variant/NamedVariantSet.h"
+
+using Kavaro::Model;
+using Pyravin::String;
+using Pyravin::Variant;
+using Layout = KavaroProgramLayout;
+
+namespace
+{
+/** Holds the application's processing suspended for a rearrangement of the chain. */
+class ScopedSuspension
+{
+public:
+    explicit ScopedSuspension(Pyravin::AudioApplication* application) : application(application)
+    {
+        if (application != nullptr)
+            application->suspendProcessing(true);
+    }
+    ~ScopedSuspension()
+    {
+        if (application != nullptr)
+            application->suspendProcessing(false);
+    }
+
+private:
+    Pyravin::AudioApplication* application;
+};
+} // namespace
+
+KavaroController::KavaroController()
+{
+    for (int model = 0; model < Model::numModels; ++model)
+        registerModule(static_cast<Model::Value>(model));
+}
+
+KavaroController::~KavaroController()
+{
+    instanceCache.clear();
+    for (auto& slot : instances)
+        delete slot.exchange(nullptr);
+}
+
+void KavaroController::registerModule(Model::Value model)
+{
+    const Model::Descriptor* descriptor = Model::getDescriptor(model);
+    modules.emplace_back(model, Kavaro::ModelFactory::getModuleType(model), descriptor->name,
+                         Kavaro::ModelFactory::getBuilder(model));
+}
+
+void KavaroController::setAudioApplication(KavaroAudioApplication* app)
+{
+    application = app;
+    if (app != nullptr)
+        app->attachListener(this);
+}
+
+void KavaroController::setAudioProcessor(KavaroAudioProcessor* processor)
+{
+    audioProcessor = processor;
+}
+
+bool KavaroController::isModuleRegistered(Model::Value model) const
+{
+    return getModule(model) != nullptr;
+}
+
+bool KavaroController::isModuleAvailable(Model::Value model) const
+{
+    const KavaroModule* module = getModule(model);
+    return module != nullptr && module->isAvailable();
+}
+
+const KavaroModule* KavaroController::getModule(Model::Value model) const
+{
+    for (const KavaroModule& module : modules)
+        if (module.model == model)
+            return &module;
+    return nullptr;
+}
+
+const KavaroModule* KavaroController::getModuleByName(const String& name) const
+{
+    for (const KavaroModule& module : modules)
+        if (module.name.equals(name))
+            return &module;
+    return nullptr;
+}
+
+KavaroModule::Instance* KavaroController::createModule(Model::Value model)
+{
+    for (auto it = instanceCache.begin(); it != instanceCache.end(); ++it)
+        if ((*it)->getModel() == model)
+        {
+            KavaroModule::Instance* instance = it->release();
+            instanceCache.erase(it);
+            instance->getProcessor(0).resetMemory();
+            instance->getProcessor(1).resetMemory();
+            return instance;
+        }
+    const KavaroModule* module = getModule(model);
+    return module != nullptr ? module->createInstance() : nullptr;
+}
+
+void KavaroController::moveInstanceToCache(int slot)
+{
+    if (KavaroModule::Instance* instance = instances[slot].exchange(nullptr, std::memory_order_acq_rel))
+        instanceCache.emplace_back(instance);
+}
+
+void KavaroController::placeInstance(int slot, KavaroModule::Instance* instance)
+{
+    instances[slot].store(instance, std::memory_order_release);
+    if (audioProcessor != nullptr)
+    {
+        ScopedSuspension suspension(application);
+        audioProcessor->setProcessor(slot, instance);
+    }
+    synchronizeAutomatableParameters(slot, *instance);
+}
+
+void KavaroController::emptySlot(int slot)
+{
+    // The chain lets go of the processors before they move to the cache.
+    if (audioProcessor != nullptr)
+    {
+        ScopedSuspension suspension(application);
+        audioProcessor->removeProcessor(slot);
+    }
+    moveInstanceToCache(slot);
+}
+
+KavaroModule::Instance* KavaroController::insertModule(Model::Value model, int slot)
+{
+    const KavaroModule* module = getModule(model);
+    const Model::Descriptor* descriptor = Model::getDescriptor(model);
+    if (module == nullptr || !module->isAvailable() || descriptor == nullptr || !descriptor->enabled)
+        return nullptr;
+    if (KavaroModule::Instance* current = getInstance(slot);
+        current != nullptr && current->getModel() == model)
+    {
+        current->getProcessor(0).resetToPrototypeProgram();
+        current->getProcessor(1).resetToPrototypeProgram();
+    }
+    else
+    {
+        KavaroModule::Instance* instance = createModule(model);
+        if (instance == nullptr)
+            return nullptr;
+        if (current != nullptr)
+            emptySlot(slot);
+        placeInstance(slot, instance);
+    }
+    unavailableModels[slot] = String();
+    writeSlotMetadata(slot);
+    return getInstance(slot);
+}
+
+void KavaroController::removeModule(int slot)
+{
+    if (getInstance(slot) == nullptr)
+        return;
+    emptySlot(slot);
+    unavailableModels[slot] = String();
+    if (application != nullptr)
+        application->setMetadataValue(Layout::Metadata::Slot::forSlot(slot), Variant());
+}
+
+void KavaroController::moveModule(int from, int to)
+{
+    if (from == to)
+        return;
+    Pyravin::PointersArray<KavaroModule::Instance> table(numSlots);
+    for (int i = 0; i < numSlots; ++i)
+        table.set(i, getInstance(i));
+    table.move(from, to, true);
+    {
+        ScopedSuspension suspension(application);
+        for (int i = 0; i < numSlots; ++i)
+            instances[i].store(table[i], std::memory_order_release);
+        if (audioProcessor != nullptr)
+            audioProcessor->moveProcessor(from, to);
+    }
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        writeSlotMetadata(slot);
+        if (KavaroModule::Instance* instance = getInstance(slot))
+            synchronizeAutomatableParameters(slot, *instance);
+    }
+}
+
+void KavaroController::synchronizeModules()
+{
+    if (application == nullptr || !application->hasCurrentProgram())
+        return;
+    const Pyravin::Program& program = application->getCurrentProgram();
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        const Variant& value = program.getMetadataValue(Layout::Metadata::Slot::forSlot(slot));
+        unavailableModels[slot] = String();
+        KavaroModule::Instance* current = getInstance(slot);
+        if (value.isNull() || slot == KavaroAudioProcessor::cabinetSlot)
+        {
+            if (current != nullptr)
+                emptySlot(slot);
+            continue;
+        }
+
+        const KavaroModule* module = nullptr;
+        String modelName;
+        if (value.isObject() && value.objectValue().get("Model").isString())
+        {
+            modelName = value.objectValue().get("Model").stringValue();
+            module = getModuleByName(modelName);
+        }
+        const bool usable = module != nullptr && module->isAvailable() &&
+                            Model::getDescriptor(module->model)->enabled &&
+                            Model::getDescriptor(module->model)
+                                ->fits(slot < 4    ? Model::Kind::Stompbox
+                                       : slot == 4 ? Model::Kind::Amplifier
+                                                   : Model::Kind::Effect);
+        if (module != nullptr && !module->isAvailable())
+            unavailableModels[slot] = modelName;
+
+        if (current != nullptr && module != nullptr && current->getModel() == module->model && usable)
+        {
+            const Pyravin::Program stored = Pyravin::Program::buildFromJSON(value);
+            current->getProcessor(0).setProgram(stored, true);
+            current->getProcessor(1).setProgram(stored, true);
+            continue;
+        }
+        if (current != nullptr)
+            emptySlot(slot);
+        if (!usable)
+            continue;
+        KavaroModule::Instance* instance = createModule(module->model);
+        if (instance == nullptr)
+            continue;
+        const Pyravin::Program stored = Pyravin::Program::buildFromJSON(value);
+        instance->getProcessor(0).setProgram(stored, false);
+        instance->getProcessor(1).setProgram(stored, false);
+        placeInstance(slot, instance);
+    }
+}
+
+void KavaroController::synchronizeState()
+{
+    for (int slot = 0; slot < numSlots; ++slot)
+        writeSlotMetadata(slot);
+}
+
+void KavaroController::writeSlotMetadata(int slot)
+{
+    // A slot whose model is not available keeps the stored module program, so that saving loses nothing.
+    if (application == nullptr || !unavailableModels[slot].isNullOrEmpty())
+        return;
+    Variant value;
+    if (KavaroModule::Instance* instance = getInstance(slot))
+    {
+        value = Variant(Pyravin::NamedVariantSet());
+        instance->getProcessor(0).getProgram().toJSON(value);
+    }
+    application->setMetadataValue(Layout::Metadata::Slot::forSlot(slot), value);
+}
+
+void KavaroController::synchronizeAutomatableParameters(int slot, KavaroModule::Instance& instance)
+{
+    if (application == nullptr || Layout::getSlotBlockSize(slot) == 0)
+        return;
+    const auto& processor = instance.getProcessor(0);
+    const int count = std::min(processor.getNumParameters(), Layout::getSlotBlockSize(slot));
+    application->setSlotParameterForwarding(false);
+    for (int i = 0; i < count; ++i)
+        application->setHostParameterValueNotifyingHost(Layout::getSlotBlockStart(slot) + i,
+                                                        processor.getParameterValue(i));
+    application->setSlotParameterForwarding(true);
+}
+
+String KavaroController::resolveParameterName(int index) const
+{
+    if (index < 0 || application == nullptr)
+        return "-";
+    int parameter = 0;
+    const int slot = Layout::findSlotOfHostParameter(index, parameter);
+    if (slot < 0)
+        return index < application->getNumHostParameters() ? application->getHostParameterName(index, 36)
+                                                           : "-";
+    KavaroModule::Instance* instance = getInstance(slot);
+    if (instance == nullptr || parameter >= instance->getProcessor(0).getNumParameters())
+        return "Unused";
+    const auto& processor = instance->getProcessor(0);
+    return processor.getName() + "/" + processor.getParameterName(parameter);
+}
+
+void KavaroController::onSlotParameterChanged(int index, float value)
+{
+    int parameter = 0;
+    const int slot = Layout::findSlotOfHostParameter(index, parameter);
+    if (slot < 0)
+        return;
+    KavaroModule::Instance* instance = getInstance(slot);
+    if (instance == nullptr || parameter >= instance->getProcessor(0).getNumParameters() ||
+        (instance->getProcessor(0).getParameterFlags(parameter) &
+         Pyravin::ParametricComponent::Flags::Locked) != 0)
+        return;
+    instance->getProcessor(0).setParameterValue(parameter, value);
+    instance->getProcessor(1).setParameterValue(parameter, value);
+}
+
+void KavaroController::onMessage(Pyravin::MessageBroadcaster* sender, const Pyravin::Message& message)
+{
+    if (application == nullptr || sender != static_cast<Pyravin::MessageBroadcaster*>(application))
+        return;
+    switch (message.type)
+    {
+    case KavaroAudioApplication::Message::ProgramReloaded:
+        synchronizeModules();
+        break;
+    case KavaroAudioApplication::Message::CurrentStateRequested:
+        synchronizeState();
+        break;
+    case KavaroAudioApplication::Message::SlotParameterChanged:
+        if (message.payload != nullptr)
+        {
+            const auto* change =
+                static_cast<const KavaroAudioApplication::SlotParameterChange*>(message.payload);
+            onSlotParameterChanged(change->index, change->value);
+        }
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "engine/slots/KavaroModule.h"
+#include "pyravin_core/containers/OwnedPointersArray.h"
+#include "pyravin_core/messaging/MessageListener.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class KavaroAudioApplication;
+class KavaroAudioProcessor;
+
+/**
+ * Fills the ten slots with module instances and keeps in step: its own slot table, the chain processor's, the
+ * slot metadata of the current program (each slot's module program as JSON) and the host parameters of each
+ * slot's block. Replaced instances wait in a cache for reuse. A slot whose program names a model that is not
+ * available yet stays empty and reports the model's name (getUnavailableModel), instead of failing.
+ *
+ * Message thread, except application message 6 (a slot parameter changed), which also arrives on the audio
+ * thread when MIDI moves a host parameter: it only reads the slot table (single atomic pointers) and sets two
+ * processor parameters. Every rearrangement of the chain runs with the application's processing suspended.
+ */
+class KavaroController : public Pyravin::MessageListener
+{
+public:
+    static constexpr int numSlots = 10;
+
+    KavaroController();
+    ~KavaroController() override;
+
+    void setAudioApplication(KavaroAudioApplication* application);
+    void setAudioProcessor(KavaroAudioProcessor* processor);
+
+    bool isModuleRegistered(Kavaro::Model::Value model) const;
+    /** Registered and buildable. */
+    bool isModuleAvailable(Kavaro::Model::Value model) const;
+    const KavaroModule* getModuleByName(const Pyravin::String& name) const;
+    const KavaroModule* getModule(Kavaro::Model::Value model) const;
+
+    /** Puts the model into the slot; null when the model is not registered or not available. */
+    KavaroModule::Instance* insertModule(Kavaro::Model::Value model, int slot);
+    void removeModule(int slot);
+    void moveModule(int from, int to);
+    void synchronizeModules();
+    void synchronizeState();
+    /** What host parameter index controls: "-", the host parameter's name, "Unused" or model "/" parameter.
+     */
+    Pyravin::String resolveParameterName(int index) const;
+
+    KavaroModule::Instance* getInstance(int slot) const noexcept
+    {
+        return instances[slot].load(std::memory_order_acquire);
+    }
+    int getNumCachedInstances() const noexcept { return static_cast<int>(instanceCache.size()); }
+    /** The display name of the model the slot's program asked for when that model is not available; empty
+        otherwise. */
+    const Pyravin::String& getUnavailableModel(int slot) const noexcept { return unavailableModels[slot]; }
+
+    void onMessage(Pyravin::MessageBroadcaster* sender, const Pyravin::Message& message) override;
+
+private:
+    void registerModule(Kavaro::Model::Value model);
+    KavaroModule::Instance* createModule(Kavaro::Model::Value model);
+    void moveInstanceToCache(int slot);
+    void placeInstance(int slot, KavaroModule::Instance* instance);
+    void emptySlot(int slot);
+    void synchronizeAutomatableParameters(int slot, KavaroModule::Instance& instance);
+    void writeSlotMetadata(int slot);
+    void onSlotParameterChanged(int index, float value);
+
+    KavaroAudioApplication* application = nullptr;
+    KavaroAudioProcessor* audioProcessor = nullptr;
+    std::vector<KavaroModule> modules;
+    std::atomic<KavaroModule::Instance*> instances[numSlots] = {};
+    std::vector<std::unique_ptr<KavaroModule::Instance>> instanceCache;
+    Pyravin::String unavailableModels[numSlots];
+};

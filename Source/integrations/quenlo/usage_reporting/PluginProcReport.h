@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/** One processing report: what one processed block of one processor instance tells the usage
+    aggregation. It carries no audio; the block's duration follows from mNumSamples and mSamplerate. */
+struct PluginProcReport
+{
+    std::string mUserEmail;
+    std::string mPackName;
+    uint32_t mSamplerate = 0;
+    uint32_t mNumSamples = 0;
+    uint32_t mPluginInstanceId = 0;
+    int64_t mTstamp = 0; ///< ms since 1970-01-01 UTC at the start of the block
+};
+
+/** The shared report handler as the application sees it. */
+class IPluginProcReportHandler
+{
+public:
+    virtual ~IPluginProcReportHandler() = default;
+
+    /** The pack names the signed-in account used most recently, newest first; a negative limit means
+        100, 0 none. */
+    virtual std::vector<std::string> getMostRecentlyUsedPackNames(int limit) = 0;
+
+    /** Keeps a copy of the report; callable from any thread, the audio thread included, without a lock. */
+    virtual void handlePluginProcReport(const PluginProcReport& report) = 0;
+
+    /** An id not handed out before during the handler's lifetime. */
+    virtual uint32_t getAnotherPluginInstanceId() = 0;
+};

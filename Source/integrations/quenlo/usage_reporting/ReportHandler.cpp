@@ -1,0 +1,310 @@
+#include "ReportHandler.h"
+
+#include <iostream>
+#include <random>
+
+std::mutex ReportHandler::mInstanceCreationMutex;
+std::weak_ptr<ReportHandler> ReportHandler::mInstance;
+
+namespace
+{
+class ReportHandlerMakeSharedEnabler : public ReportHandler
+{
+public:
+    ReportHandlerMakeSharedEnabler(std::shared_ptr<UsageReportService> service, Clock clock)
+        : ReportHandler(std::move(service), std::move(clock))
+    {
+    }
+};
+
+bool sameAggregate(const LocalDbReport& row, const PluginProcReport& report)
+{
+    return row.mUserEmail == report.mUserEmail && row.mPackName == report.mPackName &&
+           row.mSamplerate == report.mSamplerate && row.mPluginInstanceId == report.mPluginInstanceId;
+}
+
+uint32_t saturatingAdd(uint32_t a, uint32_t b)
+{
+    return a > UINT32_MAX - b ? UINT32_MAX : a + b;
+}
+} // namespace
+
+std::shared_ptr<ReportHandler> ReportHandler::getInstance(std::shared_ptr<UsageReportService> service,
+                                                          Clock clock)
+{
+    std::lock_guard<std::mutex> lock(mInstanceCreationMutex);
+    if (auto live = mInstance.lock())
+        return live;
+    if (!clock)
+        clock = [] { return std::chrono::steady_clock::now(); };
+    auto created = std::make_shared<ReportHandlerMakeSharedEnabler>(std::move(service), std::move(clock));
+    mInstance = created;
+    return created;
+}
+
+ReportHandler::ReportHandler(std::shared_ptr<UsageReportService> service, Clock clock)
+    : mAutoLoginManager(std::move(service)), mClock(std::move(clock)), mQueue(1024)
+{
+    try
+    {
+        mDbStorage =
+            DbStorage::getInstance(mAutoLoginManager->getDatabasePath(), mAutoLoginManager->getDatabaseKey());
+    }
+    catch (const std::exception& error)
+    {
+        // The application starts all the same; without a database the reports are drained and dropped.
+        std::cout << "Usage reports are not stored: " << error.what() << std::endl;
+    }
+    mLastLocalDbUpdate = mLastUpload = mLastUploadCheck = mClock();
+
+    std::mt19937 generator(std::random_device{}());
+    mNextPluginInstanceId = std::uniform_int_distribution<uint32_t>(100, 999999)(generator);
+
+    mInsertThread = std::thread([this] { threadFuncInsertLocalDb(); });
+    mUploadThread = std::thread([this] { threadFuncUploadToQO(); });
+}
+
+ReportHandler::~ReportHandler()
+{
+    mStop.exchange(true);
+    if (mInsertThread.joinable())
+        mInsertThread.join();
+    if (mUploadThread.joinable())
+        mUploadThread.join();
+}
+
+void ReportHandler::handlePluginProcReport(const PluginProcReport& report)
+{
+    mQueue.enqueue(report);
+}
+
+uint32_t ReportHandler::getAnotherPluginInstanceId()
+{
+    return mNextPluginInstanceId++;
+}
+
+void ReportHandler::runStep(const std::function<void()>& step, int pauseMs, const std::string& label)
+{
+    DbStorage::runWithRetriesAndExceptionHandling(step, pauseMs, 5, label);
+}
+
+void ReportHandler::threadFuncInsertLocalDb()
+{
+    while (!mStop.load())
+    {
+        if (!tryProcessSingleEntry(mClock()))
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    while (tryProcessSingleEntry(mClock()))
+    {
+    }
+    for (auto& [instanceId, row] : mOpenReports)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (row.mEntryState == LocalDbReport::open)
+            closeRow(row, "threadFuncInsertLocal-update");
+    }
+}
+
+void ReportHandler::closeRow(LocalDbReport& row, const std::string& label)
+{
+    row.mEntryState = LocalDbReport::finished;
+    if (mDbStorage == nullptr)
+        return;
+    try
+    {
+        runStep(
+            [&]
+            {
+                if (row.mTotalUsec <= minKeptUsec)
+                {
+                    mDbStorage->removeReport(row.mPrimaryId);
+                    return;
+                }
+                if (row.mUserEmail.empty())
+                {
+                    // Rows without an account are never uploaded: they are folded into one finished row
+                    // per pack and sample rate, so that the table stays bounded.
+                    if (auto earlier = mDbStorage->findReport(LocalDbReport::finished, "", row.mPackName,
+                                                              row.mSamplerate))
+                    {
+                        earlier->mTotalNumSamples =
+                            saturatingAdd(earlier->mTotalNumSamples, row.mTotalNumSamples);
+                        earlier->mTotalUsec =
+                            LocalDbReport::durationUsec(earlier->mTotalNumSamples, earlier->mSamplerate);
+                        earlier->mInitialTstamp = std::min(earlier->mInitialTstamp, row.mInitialTstamp);
+                        earlier->mLastCallTstamp = std::max(earlier->mLastCallTstamp, row.mLastCallTstamp);
+                        DbStorage::ExclusiveTransaction transaction(*mDbStorage, 100);
+                        mDbStorage->updateReport(*earlier);
+                        mDbStorage->removeReport(row.mPrimaryId);
+                        return;
+                    }
+                }
+                mDbStorage->updateReport(row);
+            },
+            100, label);
+    }
+    catch (const std::exception& error)
+    {
+        std::cout << error.what() << std::endl;
+    }
+}
+
+bool ReportHandler::tryProcessSingleEntry(std::chrono::steady_clock::time_point now)
+{
+    PluginProcReport report;
+    if (!mQueue.try_dequeue(report))
+        return false;
+
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mDbStorage == nullptr)
+        return true;
+
+    const auto openNew = [&](const std::string& label)
+    {
+        LocalDbReport row = LocalDbReport::buildFromProcReport(report);
+        row.mEntryState = LocalDbReport::open;
+        try
+        {
+            runStep([&] { row.mPrimaryId = mDbStorage->insertReport(row); }, 100, label);
+            mOpenReports[row.mPluginInstanceId] = row;
+        }
+        catch (const std::exception& error)
+        {
+            // The report is dropped; the instance's next report tries to open a row again.
+            std::cout << error.what() << std::endl;
+        }
+        std::atomic_store(&mMostRecentCache, std::shared_ptr<MostRecentCacheItem>());
+    };
+
+    const auto open = mOpenReports.find(report.mPluginInstanceId);
+    if (open == mOpenReports.end())
+    {
+        openNew("tryProcessSingleEntry-insert2");
+    }
+    else if (sameAggregate(open->second, report))
+    {
+        LocalDbReport& row = open->second;
+        row.mTotalNumSamples += report.mNumSamples;
+        row.mTotalUsec = LocalDbReport::durationUsec(row.mTotalNumSamples, row.mSamplerate);
+        row.mLastCallTstamp = report.mTstamp;
+        if (now - mLastLocalDbUpdate >= localDbUpdatePeriod)
+        {
+            try
+            {
+                runStep([&] { mDbStorage->updateReport(row); }, 100, "tryProcessSingleEntry-update1");
+            }
+            catch (const std::exception& error)
+            {
+                std::cout << error.what() << std::endl;
+            }
+            mLastLocalDbUpdate = mClock();
+        }
+    }
+    else
+    {
+        LocalDbReport old = open->second;
+        mOpenReports.erase(open);
+        closeRow(old, "tryProcessSingleEntry-update2");
+        openNew("tryProcessSingleEntry-insert1");
+    }
+
+    const auto current = mOpenReports.find(report.mPluginInstanceId);
+    if (current != mOpenReports.end() && current->second.mTotalUsec > maxOpenUsec)
+    {
+        LocalDbReport full = current->second;
+        mOpenReports.erase(current);
+        full.mEntryState = LocalDbReport::finished;
+        try
+        {
+            runStep([&] { mDbStorage->updateReport(full); }, 100, "tryProcessSingleEntry-update3");
+        }
+        catch (const std::exception& error)
+        {
+            std::cout << error.what() << std::endl;
+        }
+    }
+    return true;
+}
+
+void ReportHandler::threadFuncUploadToQO()
+{
+    while (!mStop.load())
+    {
+        const std::string email = mAutoLoginManager->getSessionEmail();
+        const auto now = mClock();
+        if (now - mLastUpload < uploadPeriod || now - mLastUploadCheck < uploadCheckPeriod || email.empty() ||
+            mDbStorage == nullptr)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
+        mLastUploadCheck = now;
+        try
+        {
+            uploadOnce();
+        }
+        catch (const std::exception& error)
+        {
+            std::cout << "Usage report upload: " << error.what() << std::endl;
+        }
+    }
+}
+
+void ReportHandler::uploadOnce()
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    const std::string email = mAutoLoginManager->getSessionEmail();
+    int64_t count = 0;
+    runStep([&] { count = mDbStorage->countReports(LocalDbReport::finished, email); }, 1000,
+            "threadFuncUpload-count");
+    if (count < minUploadRows)
+    {
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return;
+    }
+
+    DbStorage::ExclusiveTransaction transaction(*mDbStorage);
+    if (!transaction.mIsOpen || mDbStorage->countReports(LocalDbReport::finished, email) < minUploadRows)
+        return;
+
+    mAutoLoginManager->renewSessionIfNeeded();
+    const auto rows = mDbStorage->getReports(LocalDbReport::finished, email, maxUploadRows);
+    std::vector<UsageReportService::UploadItem> batch;
+    batch.reserve(rows.size());
+    for (const auto& row : rows)
+        batch.push_back({row.mPackName, static_cast<int32_t>(std::min<uint32_t>(row.mTotalUsec, INT32_MAX)),
+                         row.mInitialTstamp, row.mLastCallTstamp});
+
+    mLastUpload = mClock();
+    if (!mAutoLoginManager->uploadUsageReports(batch))
+        return;
+
+    for (auto row : rows)
+    {
+        mDbStorage->removeReports(LocalDbReport::uploaded, row.mPackName, row.mUserEmail);
+        row.mEntryState = LocalDbReport::uploaded;
+        mDbStorage->updateReport(row);
+    }
+}
+
+std::vector<std::string> ReportHandler::getMostRecentlyUsedPackNames(int limit)
+{
+    if (const auto cached = std::atomic_load(&mMostRecentCache); cached != nullptr && cached->mLimit == limit)
+        return cached->mPackNames;
+    if (limit == 0)
+        return {};
+    const std::string email = mAutoLoginManager->getSessionEmail();
+    if (email.empty() || mDbStorage == nullptr)
+        return {};
+    const int effectiveLimit = limit < 0 ? 100 : limit;
+
+    std::lock_guard<std::mutex> lock(mMutex);
+    std::vector<std::string> names;
+    runStep([&] { names = mDbStorage->getMostRecentlyUsedPackNames(email, effectiveLimit); }, 100,
+            "getMostRecentlyUsedPackNames-get");
+    std::atomic_store(&mMostRecentCache,
+                      std::make_shared<MostRecentCacheItem>(MostRecentCacheItem{effectiveLimit, names}));
+    return names;
+}

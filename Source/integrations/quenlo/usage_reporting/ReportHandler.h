@@ -1,0 +1,84 @@
+#pragma once
+
+#include "DbStorage.h"
+#include "LocalDbReport.h"
+#include "PluginProcReport.h"
+#include "UsageReportService.h"
+
+#include <concurrentqueue/concurrentqueue.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+/** The process-wide usage-report handler. Audio threads hand reports to its lock-free queue; the insert
+    thread folds the reports of each processor instance into one open row of the table "report" (written
+    when it opens, at most every 300 s while it grows, and when it closes on a change of account, pack or
+    sample rate, after 1,500 s of audio, or at stop); the upload thread sends finished rows of the session's
+    account in batches of at most 50, at most every 360 s, once at least 10 are waiting. */
+class ReportHandler : public IPluginProcReportHandler
+{
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    struct MostRecentCacheItem
+    {
+        int mLimit = 0;
+        std::vector<std::string> mPackNames;
+    };
+
+    /** The live handler, or a new one over the service's database; clock is the monotonic time source of
+        the 300/360/15-second rules (the steady clock when empty). */
+    static std::shared_ptr<ReportHandler> getInstance(std::shared_ptr<UsageReportService> service,
+                                                      Clock clock = {});
+
+    ~ReportHandler() override;
+
+    std::vector<std::string> getMostRecentlyUsedPackNames(int limit) override;
+    void handlePluginProcReport(const PluginProcReport& report) override;
+    uint32_t getAnotherPluginInstanceId() override;
+
+    /** The database, or null when it could not be opened (reports are then dropped). */
+    std::shared_ptr<DbStorage> getStorage() const { return mDbStorage; }
+
+    static constexpr auto localDbUpdatePeriod = std::chrono::seconds(300);
+    static constexpr auto uploadPeriod = std::chrono::seconds(360);
+    static constexpr auto uploadCheckPeriod = std::chrono::seconds(15);
+    static constexpr int64_t minUploadRows = 10;
+    static constexpr int maxUploadRows = 50;
+    static constexpr uint32_t minKeptUsec = 999999;
+    static constexpr uint32_t maxOpenUsec = 1500000000;
+
+protected:
+    ReportHandler(std::shared_ptr<UsageReportService> service, Clock clock);
+
+private:
+    void threadFuncInsertLocalDb();
+    void threadFuncUploadToQO();
+    bool tryProcessSingleEntry(std::chrono::steady_clock::time_point now);
+    void closeRow(LocalDbReport& row, const std::string& label);
+    void uploadOnce();
+    void runStep(const std::function<void()>& step, int pauseMs, const std::string& label);
+
+    std::shared_ptr<UsageReportService> mAutoLoginManager;
+    Clock mClock;
+    uint32_t mNextPluginInstanceId = 0;
+    moodycamel::ConcurrentQueue<PluginProcReport> mQueue;
+    std::atomic<bool> mStop{false};
+    std::mutex mMutex;
+    std::shared_ptr<DbStorage> mDbStorage;
+    std::unordered_map<uint32_t, LocalDbReport> mOpenReports;
+    std::chrono::steady_clock::time_point mLastLocalDbUpdate;
+    std::chrono::steady_clock::time_point mLastUpload;
+    std::chrono::steady_clock::time_point mLastUploadCheck;
+    std::shared_ptr<MostRecentCacheItem> mMostRecentCache;
+    std::thread mInsertThread;
+    std::thread mUploadThread;
+
+    static std::mutex mInstanceCreationMutex;
+    static std::weak_ptr<ReportHandler> mInstance;
+};

@@ -1,0 +1,768 @@
+#include "pyravin_audio/application/AudioApplication.h"
+
+#include "pyravin_audio/tempo/TapTempoCalculator.h"
+#include "pyravin_core/files/FileIterator.h"
+#include "pyravin_core/json/JSONParser.h"
+#include "pyravin_core/json/JSONSerializer.h"
+#include "pyravin_core/text/Encoding.h"
+#include "pyravin_core/variant/NamedVariantSet.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <xmmintrin.h>
+
+namespace Pyravin
+{
+
+namespace
+{
+/** Flush-to-zero and denormals-are-zero for a scope; the previous mode comes back at its end. */
+class ScopedNoDenormals
+{
+public:
+    ScopedNoDenormals() noexcept : saved(_mm_getcsr()) { _mm_setcsr(saved | 0x8040); }
+    ~ScopedNoDenormals() { _mm_setcsr(saved); }
+
+private:
+    unsigned saved;
+};
+
+const String parameterActionType = "Parameter";
+const String metadataActionType = "Metadata";
+const String sessionMetadataKey = "Session Metadata";
+} // namespace
+
+struct AudioApplication::HostParameter
+{
+    String name;
+    ParametricComponent::Descriptor descriptor;
+    std::atomic<float> value{0.0f};
+};
+
+//======================================================================================================================
+// Undo and redo.
+
+void AudioApplication::UndoRedoHandler::beginRecordParameterValueChange(int index)
+{
+    const Action action(Variant(parameterActionType), Variant(index),
+                        Variant(static_cast<double>(application.getHostParameterValue(index))), Variant(0.0));
+    pending.insert_or_assign(index, action);
+}
+
+void AudioApplication::UndoRedoHandler::endRecordParameterValueChange(int index)
+{
+    auto found = pending.find(index);
+    if (found == pending.end())
+        return;
+    found->second.setParameterNewValue(
+        Variant(static_cast<double>(application.getHostParameterValue(index))));
+    recordAction(found->second);
+    pending.erase(found);
+}
+
+void AudioApplication::UndoRedoHandler::recordMetadataValueChange(const String& key, const Variant& oldValue,
+                                                                  const Variant& newValue)
+{
+    recordAction(Action(Variant(metadataActionType), Variant(key), oldValue, newValue));
+}
+
+bool AudioApplication::UndoRedoHandler::undo()
+{
+    if (!canUndo())
+        return false;
+    // The position moves only when the old value is taken: a refused change (a locked routing) stays
+    // undoable.
+    if (!apply(getAction(getPosition()), getAction(getPosition()).getParameterOldValue()))
+        return false;
+    return AbstractUndoRedoHandler::undo();
+}
+
+bool AudioApplication::UndoRedoHandler::redo()
+{
+    if (!canRedo())
+        return false;
+    if (!apply(getAction(getPosition() + 1), getAction(getPosition() + 1).getParameterNewValue()))
+        return false;
+    return AbstractUndoRedoHandler::redo();
+}
+
+bool AudioApplication::UndoRedoHandler::apply(const Action& action, const Variant& value)
+{
+    // The handler's own onUndo/onRedo run again after the checked application: applying twice is harmless.
+    const Variant& type = action.getType();
+    const Variant& identifier = action.getParameterIdentifier();
+    if (type.isString() && type.stringValue().equals(parameterActionType) && identifier.isInteger())
+    {
+        const int index = identifier.intValue();
+        if (index < 0 || index >= application.getNumHostParameters() || !value.isNumeric())
+            return false;
+        application.setHostParameterValueNotifyingHost(
+            index, static_cast<float>(value.isInteger() ? value.intValue() : value.doubleValue()));
+        return true;
+    }
+    if (type.isString() && type.stringValue().equals(metadataActionType) && identifier.isString())
+        return application.setMetadataValueInternal(identifier.stringValue(), value).success;
+    return false;
+}
+
+//======================================================================================================================
+// Construction.
+
+AudioApplication::AudioApplication(const ApplicationDescriptor& descriptorToUse)
+    : descriptor(descriptorToUse), banks(&descriptorToUse), undoRedoHandler(*this),
+      compatibilityHandler(std::make_unique<ProgramBackwardCompatibilityHandler>(0)),
+      persistenceManager(std::make_unique<JSONProgramBankPersistenceManager>()),
+      lifeToken(std::make_shared<AudioApplication*>(this))
+{
+}
+
+AudioApplication::~AudioApplication()
+{
+    lifeToken.reset();
+}
+
+//======================================================================================================================
+// Host parameters.
+
+void AudioApplication::registerParameters(const Program& program)
+{
+    numHostParameters = program.getNumParameters();
+    hostParameters = std::make_unique<HostParameter[]>(static_cast<size_t>(numHostParameters));
+    for (int i = 0; i < numHostParameters; ++i)
+    {
+        HostParameter& parameter = hostParameters[i];
+        parameter.name = program.getParameterName(i);
+        parameter.descriptor = program.getParameterDescriptor(i);
+        parameter.descriptor.owner = nullptr;
+        parameter.value.store(hasCurrentProgram() ? getCurrentProgram().getParameterValue(i)
+                                                  : program.getParameterDefaultValue(i));
+    }
+}
+
+float AudioApplication::getHostParameterValue(int index) const
+{
+    return hostParameters[index].value.load(std::memory_order_relaxed);
+}
+
+void AudioApplication::setHostParameterValue(int index, float value)
+{
+    hostParameters[index].value.store(value, std::memory_order_relaxed);
+}
+
+void AudioApplication::setHostParameterValueNotifyingHost(int index, float value)
+{
+    setHostParameterValue(index, value);
+    parameterValueChanged(index, value);
+}
+
+void AudioApplication::beginHostParameterGesture(int index)
+{
+    parameterGestureChanged(index, true);
+}
+
+void AudioApplication::endHostParameterGesture(int index)
+{
+    parameterGestureChanged(index, false);
+}
+
+String AudioApplication::getHostParameterName(int index, int maximumLength) const
+{
+    const String& name = hostParameters[index].name;
+    if (maximumLength > 0 && name.length() > maximumLength)
+        return name.substring(0, maximumLength);
+    return name;
+}
+
+String AudioApplication::getHostParameterText(int index, int maximumLength) const
+{
+    const HostParameter& parameter = hostParameters[index];
+    return valueToText(parameter.descriptor, parameter.descriptor.range.toReal(parameter.value.load()),
+                       maximumLength);
+}
+
+String AudioApplication::valueToText(const ParametricComponent::Descriptor& descriptor, float value,
+                                     int maximumLength)
+{
+    String number;
+    if (descriptor.decimals > 0)
+    {
+        const std::string pattern = "%." + std::to_string(descriptor.decimals) + "f";
+        number = String(static_cast<double>(value), pattern.c_str());
+    }
+    else
+        number = String(static_cast<int>(value));
+    const String& unit = descriptor.unit.isNull() ? String::empty : descriptor.unit;
+    const String full = number + " " + unit;
+    if (maximumLength > 0 && full.length() > maximumLength)
+    {
+        const int64_t keep = maximumLength - 1 - unit.length();
+        return (keep > 0 ? number.substring(0, keep) : String::empty) + unit;
+    }
+    return full;
+}
+
+void AudioApplication::parameterValueChanged(int index, float value)
+{
+    if (hasCurrentProgram() && index >= 0 && index < getCurrentProgram().getNumParameters())
+        getCurrentProgram().setParameterValue(index, value);
+    onParameterValueChanged(index, value);
+}
+
+void AudioApplication::parameterGestureChanged(int index, bool starting)
+{
+    if (starting)
+        undoRedoHandler.beginRecordParameterValueChange(index);
+    else
+        undoRedoHandler.endRecordParameterValueChange(index);
+}
+
+//======================================================================================================================
+// Banks and programs.
+
+bool AudioApplication::hasCurrentProgram() const
+{
+    const int bank = banks.getDefaultProgramBankIndex();
+    if (bank < 0 || bank >= banks.size())
+        return false;
+    const ProgramBank& current = banks.getProgramBank(bank);
+    return current.getDefaultProgramIndex() >= 0 && current.getDefaultProgramIndex() < current.size();
+}
+
+int AudioApplication::addProgramBanksFromFolder(const File& folder, const String& extension,
+                                                const Program& defaultProgram, std::vector<String>& issues)
+{
+    if (!folder.exists())
+        return 0;
+    Array<File> entries;
+    for (FileIterator it = folder.iterator(); it.hasNext();)
+    {
+        const File entry = it.next();
+        if (!entry.isReferenceToCurrentFolder() && !entry.isReferenceToParentFolder())
+            entries.insertLast(entry);
+    }
+    if (entries.size() > 1)
+        entries.sort(File::CaseInsensitiveTypeAndNameComparator::getInstance(), 0, entries.size() - 1, true);
+
+    const bool withDot = extension.startsWith(".", 0);
+    int added = 0;
+    for (int i = 0; i < entries.size(); ++i)
+    {
+        const File& file = entries[i];
+        if (!file.getFileExtension(withDot).equals(extension))
+            continue;
+        ProgramBank bank("Default", defaultProgram, &descriptor);
+        Result result = persistenceManager->updateFileFormatToLatestVersion(file, defaultProgram,
+                                                                            compatibilityHandler.get());
+        if (result.success)
+            result = persistenceManager->loadFromFile(file, bank, compatibilityHandler.get());
+        if (!result.success)
+        {
+            issues.push_back(String("Bank file ") + file.getFullPath() +
+                             " was not loaded: " + result.message);
+            continue;
+        }
+        if (banks.containsProgramBank(bank.getName()))
+            issues.push_back(String("Bank file ") + file.getFullPath() + " replaces the bank \"" +
+                             bank.getName() + "\" of an earlier file");
+        bank.sortProgramsByName();
+        banks.addProgramBank(bank, false);
+        ++added;
+    }
+    return added;
+}
+
+void AudioApplication::registerProgramBanks(const File& folder, const String& extension,
+                                            const String& defaultBankName, const Program& defaultProgram,
+                                            bool createIfEmpty)
+{
+    addProgramBanksFromFolder(folder, extension, defaultProgram, bankLoadingIssues);
+    const int named = banks.getProgramBankIndex(defaultBankName);
+    if (named >= 0)
+        banks.setDefaultProgramBankIndex(named);
+    if (banks.size() == 0 && createIfEmpty)
+        banks.addProgramBank(ProgramBank(defaultBankName, defaultProgram, &descriptor), true);
+    onProgramBanksRegistered();
+}
+
+void AudioApplication::updateProgramBanksToLatestVersion()
+{
+    for (int i = 0; i < banks.size(); ++i)
+        compatibilityHandler->updateProgramBankToLatestVersion(banks.getProgramBank(i));
+}
+
+void AudioApplication::refreshProgramBanksRetainingState(Program& program)
+{
+    const int bankIndex = banks.getProgramBankIndex(program.getBankName());
+    if (bankIndex < 0)
+    {
+        if (!hasCurrentProgram() && banks.getDefaultProgramBankIndex() < 0)
+            return;
+        program.setTemporary(true);
+        program.setReadOnly(false);
+        ProgramBank& current = banks.getDefaultProgramBank();
+        while (current.containsProgram(program.getName()))
+            program.setName(program.getName() + " 2");
+        current.addProgram(program, true);
+        return;
+    }
+    banks.setDefaultProgramBankIndex(bankIndex);
+    ProgramBank& bank = banks.getProgramBank(bankIndex);
+    const int programIndex = bank.getProgramIndex(program.getName());
+    if (programIndex < 0)
+    {
+        program.setTemporary(true);
+        program.setReadOnly(false);
+        bank.addProgram(program, true);
+        return;
+    }
+    bank.setDefaultProgramIndex(programIndex);
+    bank.getProgram(programIndex).copySettingsFrom(program);
+}
+
+void AudioApplication::reloadCurrentProgram()
+{
+    Program& program = getCurrentProgram();
+    for (int i = 0; i < program.getNumParameters(); ++i)
+    {
+        const float value = program.getParameterValue(i);
+        if (i < numHostParameters)
+            setHostParameterValue(i, value);
+        onParameterValueChanged(i, value);
+    }
+    for (ParametricComponent::MetadataMap::Iterator it(program.getMetadata()); it.hasNext();)
+    {
+        const auto& entry = it.next();
+        const Variant value = entry.value.value;
+        if (onMetadataValueChangeRequested(entry.key, value).success)
+            onMetadataValueChanged(entry.key, value);
+    }
+    for (HashMap<String, Variant>::Iterator it(sessionMetadata); it.hasNext();)
+    {
+        const auto& entry = it.next();
+        if (onSessionMetadataValueChangeRequested(entry.key, entry.value).success)
+            onSessionMetadataValueChanged(entry.key, entry.value);
+    }
+    if (midiLearnHandler != nullptr && program.containsMetadata(midiLearnHandler->getBindingsKey()))
+    {
+        const Variant& bindings = program.getMetadataValue(midiLearnHandler->getBindingsKey());
+        if (bindings.isNull())
+            midiLearnHandler->clearPresetBindings();
+        else
+            midiLearnHandler->importPresetBindingsFromJSON(bindings);
+    }
+    undoRedoHandler.resetHistory();
+}
+
+void AudioApplication::setCurrentProgram(int bankIndex, int programIndex, bool force)
+{
+    if (bankIndex < 0 || bankIndex >= banks.size() || programIndex < 0 ||
+        programIndex >= banks.getProgramBank(bankIndex).size())
+        return;
+    ProgramBank& bank = banks.getProgramBank(bankIndex);
+    if (!force && bankIndex == banks.getDefaultProgramBankIndex() &&
+        programIndex == bank.getDefaultProgramIndex())
+        return;
+    banks.setDefaultProgramBankIndex(bankIndex);
+    bank.setDefaultProgramIndex(programIndex);
+    reloadCurrentProgram();
+    onCurrentProgramChange();
+}
+
+void AudioApplication::setCurrentProgram(int programIndex, bool force)
+{
+    setCurrentProgram(banks.getDefaultProgramBankIndex(), programIndex, force);
+}
+
+void AudioApplication::setCurrentBank(int bankIndex)
+{
+    if (bankIndex < 0 || bankIndex >= banks.size() || bankIndex == banks.getDefaultProgramBankIndex())
+        return;
+    banks.setDefaultProgramBankIndex(bankIndex);
+    reloadCurrentProgram();
+    onCurrentProgramChange();
+}
+
+const Variant& AudioApplication::getMetadataValue(const String& key) const
+{
+    if (!hasCurrentProgram() || !getCurrentProgram().containsMetadata(key))
+        return Variant::null;
+    return getCurrentProgram().getMetadataValue(key);
+}
+
+Result AudioApplication::setMetadataValue(const String& key, const Variant& value)
+{
+    const Variant oldValue = getMetadataValue(key);
+    const Result result = setMetadataValueInternal(key, value);
+    if (result.success)
+        undoRedoHandler.recordMetadataValueChange(key, oldValue, value);
+    return result;
+}
+
+Result AudioApplication::setMetadataValueInternal(const String& key, const Variant& value)
+{
+    if (!hasCurrentProgram() || !getCurrentProgram().containsMetadata(key))
+        return Result(false, String("Unknown metadata key: ") + key, 0);
+    const Result result = onMetadataValueChangeRequested(key, value);
+    if (result.success)
+    {
+        getCurrentProgram().setMetadataValue(key, value);
+        onMetadataValueChanged(key, value);
+    }
+    return result;
+}
+
+const Variant& AudioApplication::getSessionMetadataValue(const String& key) const
+{
+    const Variant* value = sessionMetadata.find(key);
+    return value != nullptr ? *value : Variant::null;
+}
+
+Result AudioApplication::setSessionMetadataValue(const String& key, const Variant& value)
+{
+    const Result result = onSessionMetadataValueChangeRequested(key, value);
+    if (result.success)
+    {
+        sessionMetadata.put(key, value);
+        onSessionMetadataValueChanged(key, value);
+    }
+    return result;
+}
+
+void AudioApplication::registerSessionMetadata(const String& key, const Variant& defaultValue)
+{
+    sessionMetadata.put(key, defaultValue);
+}
+
+void AudioApplication::registerProgramBackwardCompatibilityHandler(
+    std::unique_ptr<ProgramBackwardCompatibilityHandler> handler)
+{
+    if (handler != nullptr)
+        compatibilityHandler = std::move(handler);
+}
+
+void AudioApplication::registerMidiLearnHandler(std::unique_ptr<MidiLearnHandler> handler)
+{
+    if (handler == nullptr)
+        return;
+    midiLearnHandler = std::move(handler);
+    midiLearnHandler->attachListener(this);
+}
+
+//======================================================================================================================
+// State.
+
+void AudioApplication::getStateInformation(std::vector<uint8_t>& destination)
+{
+    onCurrentStateRequested();
+    Variant state{NamedVariantSet()};
+    getCurrentProgram().toJSON(state);
+    if (sessionMetadata.getSize() > 0)
+    {
+        NamedVariantSet session;
+        for (HashMap<String, Variant>::Iterator it(sessionMetadata); it.hasNext();)
+        {
+            const auto& entry = it.next();
+            session.set(entry.key, entry.value);
+        }
+        state.objectValue().set(sessionMetadataKey, Variant(session));
+    }
+    const String text = JSONSerializer::serialize(state);
+    const char* bytes = text.getCharPointer();
+    const size_t length = bytes != nullptr ? std::strlen(bytes) : 0;
+    destination.insert(destination.end(), bytes, bytes + length);
+    destination.push_back(0);
+}
+
+void AudioApplication::setStateInformation(const void* data, int numBytes)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    if (bytes == nullptr || numBytes < 2 || bytes[0] != '{' || bytes[numBytes - 1] != 0 ||
+        bytes[numBytes - 2] != '}' || !Encoding<EncodingType::UTF8>::isValid(bytes, numBytes, true))
+        return;
+    Variant root;
+    if (!JSONParser::parse(String(bytes), root).success || !root.isObject())
+        return;
+
+    const Variant& session = root.objectValue().get(sessionMetadataKey);
+    if (session.isObject())
+        for (int i = 0; i < session.objectValue().size(); ++i)
+            setSessionMetadataValue(session.objectValue().getNameAt(i),
+                                    session.objectValue().getVariantAt(i));
+
+    Program program(banks.getDefaultProgramBank().getPrototypeProgram());
+    if (!program.fromJSON(root, compatibilityHandler.get()).success)
+        return;
+    if (compatibilityHandler->updateProgramToLatestVersion(program).success)
+    {
+        restoredProgram = std::make_unique<Program>(program);
+        refreshProgramBanksRetainingState(program);
+        reloadCurrentProgram();
+    }
+    onCurrentStateProvided();
+}
+
+//======================================================================================================================
+// Audio.
+
+void AudioApplication::prepareToPlay(double sampleRate, int blockSize)
+{
+    onSampleRateChange(static_cast<float>(sampleRate));
+    onBlockSizeChange(blockSize);
+}
+
+void AudioApplication::processBlock(float* const* channels, int numInputChannels, int numOutputChannels,
+                                    int numSamples, const MidiEvent* events, int numEvents)
+{
+    const ScopedNoDenormals noDenormals;
+    for (int channel = numInputChannels; channel < numOutputChannels; ++channel)
+        std::memset(channels[channel], 0, sizeof(float) * static_cast<size_t>(numSamples));
+
+    // Handshake with suspendProcessing: the block announces itself, then looks at the flag.
+    inBlock.store(true);
+    if (suspended.load())
+    {
+        for (int channel = 0; channel < numOutputChannels; ++channel)
+            std::memset(channels[channel], 0, sizeof(float) * static_cast<size_t>(numSamples));
+    }
+    else
+        onProcessBlock(channels, numOutputChannels, numSamples, events, numEvents);
+    inBlock.store(false);
+}
+
+void AudioApplication::suspendProcessing(bool shouldSuspend)
+{
+    suspended.store(shouldSuspend);
+    if (shouldSuspend)
+        while (inBlock.load())
+            std::this_thread::yield();
+}
+
+AudioApplication::PositionInfo AudioApplication::updateAndGetCurrentPositionInfo()
+{
+    PositionInfo info;
+    if (const PlayHead* head = playHead.load())
+        info.present = head->getPosition(info.hasTempo, info.bpm);
+    currentPositionInfo = info;
+    return info;
+}
+
+//======================================================================================================================
+// Posted calls.
+
+void AudioApplication::postToMessageThread(Call call)
+{
+    const std::lock_guard<std::mutex> guard(postedCallsLock);
+    postedCalls.push_back(std::move(call));
+}
+
+int AudioApplication::dispatchPostedCalls()
+{
+    std::vector<Call> calls;
+    {
+        const std::lock_guard<std::mutex> guard(postedCallsLock);
+        calls.swap(postedCalls);
+    }
+    for (Call& call : calls)
+        call();
+    return static_cast<int>(calls.size());
+}
+
+AudioApplication::Call AudioApplication::guarded(std::function<void(AudioApplication&)> call)
+{
+    std::weak_ptr<AudioApplication*> weak = lifeToken;
+    return [weak, call = std::move(call)]()
+    {
+        if (const auto alive = weak.lock())
+            call(**alive);
+    };
+}
+
+//======================================================================================================================
+// MIDI.
+
+int64_t AudioApplication::currentTimeMillis() noexcept
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void AudioApplication::enableMidiLearn(int bindingType, int targetId, float minimum, float maximum,
+                                       const Variant& value, bool tap, const MidiMessageReference* replaced)
+{
+    if (midiLearnHandler == nullptr)
+        return;
+    midiLearnHandler->startLearningLoop(
+        MidiBinding(bindingType == 1 ? MidiBinding::Type::Global : MidiBinding::Type::Preset, targetId,
+                    MidiMessageType::None, -1, minimum, maximum, value, tap),
+        replaced);
+}
+
+void AudioApplication::disableMidiLearn()
+{
+    if (midiLearnHandler != nullptr)
+        midiLearnHandler->stopLearningLoop();
+}
+
+void AudioApplication::commitMidiLearn(const MidiEvent& message, bool stop)
+{
+    if (midiLearnHandler == nullptr)
+        return;
+    MidiLearnMessage learned;
+    if (message.isController())
+        learned = {MidiMessageType::ControlChange, static_cast<uint8_t>(message.getControllerNumber())};
+    else if (message.isProgramChange())
+        learned = {MidiMessageType::ProgramChange, static_cast<uint8_t>(message.getProgramChangeNumber())};
+    else
+        return;
+    midiLearnHandler->saveCurrentLearning(learned, stop);
+}
+
+void AudioApplication::onMidiMessage(const MidiEvent& message)
+{
+    if (midiLearnHandler == nullptr || !(message.isController() || message.isProgramChange()))
+        return;
+    const bool controller = message.isController();
+    const uint8_t number =
+        static_cast<uint8_t>(controller ? message.getControllerNumber() : message.getProgramChangeNumber());
+
+    // The bindings are read under the handler's lock; parameter bindings are applied after it is released, so
+    // that the parameter hooks never run under it. Special actions and taps copy what they need and post.
+    struct Target
+    {
+        int32_t id;
+        float minimum, maximum;
+    };
+    constexpr int maximumTargets = 64;
+    Target targets[maximumTargets];
+    int count = 0;
+    {
+        const std::lock_guard<CriticalSection> guard(midiLearnHandler->getLock());
+        const bool bound =
+            controller ? midiLearnHandler->hasCCBinding(number) : midiLearnHandler->hasPCBinding(number);
+        if (!bound)
+            return;
+        const MidiLearnHandler::BindingSet& set =
+            controller ? midiLearnHandler->getCCBindings(number) : midiLearnHandler->getPCBindings(number);
+        for (int i = 0; i < set.size(); ++i)
+        {
+            const MidiBinding& binding = set[i];
+            if (binding.isSpecial())
+            {
+                // A footswitch sends its press (high value) and its release (low value): only the press acts.
+                if (!controller || message.getControllerValue() >= 64)
+                    onMidiMessageSpecialBinding(binding);
+            }
+            else if (binding.tap)
+                onMidiMessageTap(binding);
+            else if (count < maximumTargets)
+                targets[count++] = {binding.parameterId, binding.min, binding.max};
+        }
+    }
+
+    const float v = std::clamp(static_cast<float>(message.getControllerValue()) / 127.0f, 0.0f, 1.0f);
+    for (int i = 0; i < count; ++i)
+    {
+        const Target& target = targets[i];
+        if (target.id < 0 || target.id >= numHostParameters)
+            continue;
+        const float lo = std::min(target.minimum, target.maximum),
+                    hi = std::max(target.minimum, target.maximum);
+        float value;
+        if (controller)
+        {
+            const float t = target.minimum > target.maximum ? 1.0f - v : v;
+            value = lo + t * (hi - lo);
+        }
+        else
+            value = hi <= getCurrentProgram().getParameterValue(target.id) ? lo : hi;
+        setHostParameterValueNotifyingHost(target.id, value);
+    }
+}
+
+void AudioApplication::onMidiMessageSpecialBinding(const MidiBinding& binding)
+{
+    const int target = binding.parameterId;
+    if (target < MidiBinding::SpecialParameterId::PresetNext ||
+        target > MidiBinding::SpecialParameterId::PresetUserSelected)
+        return;
+    const Variant data = binding.extraValue;
+    postToMessageThread(guarded([target, data](AudioApplication& application)
+                                { application.applyPresetSelection(target, data); }));
+}
+
+void AudioApplication::applyPresetSelection(int target, const Variant& data)
+{
+    if (!hasCurrentProgram())
+        return;
+    ProgramBank& bank = banks.getDefaultProgramBank();
+    const int current = bank.getDefaultProgramIndex();
+    const int size = bank.size();
+    if (target == MidiBinding::SpecialParameterId::PresetNext ||
+        target == MidiBinding::SpecialParameterId::PresetPrevious)
+    {
+        int next;
+        if (target == MidiBinding::SpecialParameterId::PresetNext)
+            next = current < size - 1 ? current + 1 : 0;
+        else
+            next = current > 0 ? current - 1 : size - 1;
+        if (next == current)
+            return;
+        getCurrentProgram().resetParametersToDefaultValue(true);
+        setCurrentProgram(next, false);
+        return;
+    }
+    if (!data.isObject())
+        return;
+    const Variant& bankName = data.objectValue().get("Bank");
+    const Variant& programName = data.objectValue().get("Preset");
+    if (!bankName.isString() || !programName.isString())
+        return;
+    const int bankIndex = banks.getProgramBankIndex(bankName.stringValue());
+    if (bankIndex < 0)
+        return;
+    const int programIndex = banks.getProgramBank(bankIndex).getProgramIndex(programName.stringValue());
+    if (programIndex < 0)
+        return;
+    getCurrentProgram().resetParametersToDefaultValue(true);
+    banks.setDefaultProgramBankIndex(bankIndex);
+    setCurrentProgram(bankIndex, programIndex, true);
+}
+
+void AudioApplication::onMidiMessageTap(const MidiBinding& binding)
+{
+    const int64_t time = currentTimeMillis();
+    const float minimum = binding.min, maximum = binding.max;
+    const int target = binding.parameterId;
+    postToMessageThread(guarded(
+        [time, minimum, maximum, target](AudioApplication& application)
+        {
+            if (application.tapTempo == nullptr)
+                application.tapTempo = std::make_unique<TapTempoCalculator>(3, 3000, 2.0, 960.0);
+            if (!application.tapTempo->tapAsync(time))
+                return;
+            const float interval = static_cast<float>(application.tapTempo->getTapRateMillis());
+            const float value = interval > maximum   ? 1.0f
+                                : interval < minimum ? 0.0f
+                                                     : (interval - minimum) / (maximum - minimum);
+            if (target >= 0 && target < application.getNumHostParameters())
+                application.setHostParameterValueNotifyingHost(target, value);
+        }));
+}
+
+void AudioApplication::onPresetMidiBindingChanged(MidiBindingChangeBroadcaster& source, const MidiBinding&,
+                                                  MidiBindingChangeType::Value)
+{
+    // A learn completes on the audio thread: the program is written on the message thread.
+    if (midiLearnHandler == nullptr || &source != midiLearnHandler.get())
+        return;
+    postToMessageThread(guarded(
+        [](AudioApplication& application)
+        {
+            if (application.midiLearnHandler != nullptr && application.hasCurrentProgram())
+                application.midiLearnHandler->copyPresetBindingsIntoProgram(application.getCurrentProgram());
+        }));
+}
+
+} // namespace Pyravin

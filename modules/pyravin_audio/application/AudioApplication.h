@@ -1,0 +1,307 @@
+#pragma once
+
+#include "pyravin_audio/application/MidiEvent.h"
+#include "pyravin_components/banks/ApplicationDescriptor.h"
+#include "pyravin_components/banks/ProgramBankAggregator.h"
+#include "pyravin_components/banks/ProgramBankPersistenceManager.h"
+#include "pyravin_components/history/AbstractUndoRedoHandler.h"
+#include "pyravin_components/midi/MidiBindingChangeListener.h"
+#include "pyravin_components/midi/MidiLearnHandler.h"
+#include "pyravin_components/programs/ProgramBackwardCompatibilityHandler.h"
+#include "pyravin_core/containers/HashMap.h"
+#include "pyravin_core/threads/Singleton.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace Pyravin
+{
+
+class TapTempoCalculator;
+
+/**
+ * The framework side of an application that the audio host drives: the preset model (a bank list whose
+ * current bank's current program is the program in force), the host parameters made from a program's
+ * parameters, the session metadata, undo and redo, MIDI learn and bindings, the saved state, the play head's
+ * tempo and the audio block entry. It depends on no audio framework: the JUCE bridge
+ * (juce_ext::AudioApplication) forwards JUCE's processor calls here and redirects the host-parameter
+ * operations to JUCE's parameter objects.
+ *
+ * Threads: registration, programs, metadata, state and posted calls run on the message thread; processBlock
+ * on the audio thread. Host parameter values are single atomics written from either thread. Work for the
+ * message thread is posted (postToMessageThread) and runs when the message thread dispatches it; a posted
+ * call that runs after the application was destroyed does nothing. Rearrangements of the chain suspend
+ * processing: a block that starts while processing is suspended outputs silence, and suspendProcessing(true)
+ * returns only once no block is running.
+ */
+class AudioApplication : public MidiBindingChangeListener
+{
+public:
+    /** What the host's play head tells: the tempo, when it has one. */
+    class PlayHead
+    {
+    public:
+        virtual ~PlayHead() = default;
+        /** False when the play head has no position now; hasTempo false when the position has no tempo. */
+        virtual bool getPosition(bool& hasTempo, double& bpm) const = 0;
+    };
+
+    /** The play head of the standalone program: a position holding only a tempo (120 until set). */
+    class StandaloneBasicAudioPlayHead : public PlayHead, public Singleton<StandaloneBasicAudioPlayHead>
+    {
+    public:
+        bool getPosition(bool& hasTempo, double& bpm) const override
+        {
+            hasTempo = true;
+            bpm = tempo.load(std::memory_order_relaxed);
+            return true;
+        }
+        void setBpm(double bpm) noexcept { tempo.store(bpm, std::memory_order_relaxed); }
+
+    private:
+        friend class Singleton<StandaloneBasicAudioPlayHead>;
+        StandaloneBasicAudioPlayHead() = default;
+        std::atomic<double> tempo{120.0};
+    };
+
+    /** The position the block last read from the play head. */
+    struct PositionInfo
+    {
+        bool present = false;
+        bool hasTempo = false;
+        double bpm = 0.0;
+        double getTempoOr120() const noexcept { return present && hasTempo ? bpm : 120.0; }
+    };
+
+    /** Records parameter gestures and metadata changes; undo applies old values, redo new ones. */
+    class UndoRedoHandler : public AbstractUndoRedoHandler
+    {
+    public:
+        explicit UndoRedoHandler(AudioApplication& application) : application(application) {}
+
+        void beginRecordParameterValueChange(int index);
+        void endRecordParameterValueChange(int index);
+        void recordMetadataValueChange(const String& key, const Variant& oldValue, const Variant& newValue);
+
+        /** Moves the position only when the recorded change is applied again successfully. */
+        bool undo() override;
+        bool redo() override;
+
+    protected:
+        void onUndo(const Action& action) override { apply(action, action.getParameterOldValue()); }
+        void onRedo(const Action& action) override { apply(action, action.getParameterNewValue()); }
+
+    private:
+        bool apply(const Action& action, const Variant& value);
+
+        AudioApplication& application;
+        std::unordered_map<int, Action> pending;
+    };
+
+    explicit AudioApplication(const ApplicationDescriptor& descriptor);
+    ~AudioApplication() override;
+
+    AudioApplication(const AudioApplication&) = delete;
+    AudioApplication& operator=(const AudioApplication&) = delete;
+
+    virtual const ApplicationDescriptor& getProperties() const = 0;
+
+    //==================================================================================================================
+    // Host parameters.
+
+    /** Makes one host parameter per parameter of the program (identifier and name: the parameter's name),
+        starting at the current program's value, or at the program's default while no bank exists. */
+    virtual void registerParameters(const Program& program);
+    int getNumHostParameters() const noexcept { return numHostParameters; }
+    virtual float getHostParameterValue(int index) const;
+    /** Sets the value without telling anybody (a program reload). */
+    virtual void setHostParameterValue(int index, float value);
+    /** Sets the value and reports it: parameterValueChanged runs on the calling thread. */
+    virtual void setHostParameterValueNotifyingHost(int index, float value);
+    virtual void beginHostParameterGesture(int index);
+    virtual void endHostParameterGesture(int index);
+    String getHostParameterName(int index, int maximumLength) const;
+    /** The parameter's value text (its value mapped into its range). */
+    String getHostParameterText(int index, int maximumLength) const;
+    /** Value text: with decimals > 0 the number with that many decimals, else truncated to a whole number;
+       then a blank and the unit; when longer than maximumLength (> 0), the number cut to fit before the unit.
+     */
+    static String valueToText(const ParametricComponent::Descriptor& descriptor, float value,
+                              int maximumLength);
+
+    /** JUCE's listener operations: the host parameter index changed / a gesture started or ended. */
+    virtual void parameterValueChanged(int index, float value);
+    virtual void parameterGestureChanged(int index, bool starting);
+
+    //==================================================================================================================
+    // Banks, programs and metadata.
+
+    ProgramBankAggregator& getProgramBanks() noexcept { return banks; }
+    Program& getCurrentProgram() const { return banks.getDefaultProgramBank().getDefaultProgram(); }
+    bool hasCurrentProgram() const;
+
+    /** Loads every file of the folder with the extension (case-insensitive name order, on this thread); the
+       bank named defaultBankName becomes current; with createIfEmpty an empty list gets that bank holding one
+       copy of defaultProgram. Files that cannot be loaded and banks whose names repeat an earlier one are
+       reported in getBankLoadingIssues(). */
+    virtual void registerProgramBanks(const File& folder, const String& extension,
+                                      const String& defaultBankName, const Program& defaultProgram,
+                                      bool createIfEmpty);
+    /** Banks added from the folder; the problems met are appended to issues. */
+    int addProgramBanksFromFolder(const File& folder, const String& extension, const Program& defaultProgram,
+                                  std::vector<String>& issues);
+    const std::vector<String>& getBankLoadingIssues() const noexcept { return bankLoadingIssues; }
+    virtual void updateProgramBanksToLatestVersion();
+    virtual void refreshProgramBanksRetainingState(Program& program);
+    virtual void reloadCurrentProgram();
+
+    /** Out-of-range indexes are refused: nothing changes. */
+    virtual void setCurrentProgram(int bankIndex, int programIndex, bool force);
+    virtual void setCurrentProgram(int programIndex, bool force);
+    virtual void setCurrentBank(int bankIndex);
+
+    /** The current program's value; null for a key it does not hold. */
+    virtual const Variant& getMetadataValue(const String& key) const;
+    /** Through the change hooks, recorded for undo on success. */
+    virtual Result setMetadataValue(const String& key, const Variant& value);
+    /** Through the change hooks, not recorded; a key the program does not hold is refused. */
+    virtual Result setMetadataValueInternal(const String& key, const Variant& value);
+    virtual const Variant& getSessionMetadataValue(const String& key) const;
+    virtual Result setSessionMetadataValue(const String& key, const Variant& value);
+    virtual void registerSessionMetadata(const String& key, const Variant& defaultValue);
+    const HashMap<String, Variant>& getSessionMetadata() const noexcept { return sessionMetadata; }
+
+    virtual void
+    registerProgramBackwardCompatibilityHandler(std::unique_ptr<ProgramBackwardCompatibilityHandler> h);
+    virtual void registerMidiLearnHandler(std::unique_ptr<MidiLearnHandler> handler);
+    MidiLearnHandler* getMidiLearnHandler() const noexcept { return midiLearnHandler.get(); }
+    ProgramBackwardCompatibilityHandler& getCompatibilityHandler() const noexcept
+    {
+        return *compatibilityHandler;
+    }
+    UndoRedoHandler& getUndoRedoHandler() noexcept { return undoRedoHandler; }
+
+    //==================================================================================================================
+    // State: the current program's JSON with a "Session Metadata" member, as UTF-8 text and a terminating 0.
+
+    virtual void getStateInformation(std::vector<uint8_t>& destination);
+    virtual void setStateInformation(const void* data, int numBytes);
+
+    //==================================================================================================================
+    // Audio.
+
+    void prepareToPlay(double sampleRate, int blockSize);
+    void releaseResources() { onReleaseResources(); }
+    /** Denormals flushed to zero for the call; output channels beyond the inputs cleared; silence while
+        processing is suspended; then onProcessBlock. */
+    void processBlock(float* const* channels, int numInputChannels, int numOutputChannels, int numSamples,
+                      const MidiEvent* events, int numEvents);
+    void resetMemory() { onMemoryReset(); }
+    int getTotalNumOutputChannels() const noexcept
+    {
+        return numOutputChannels.load(std::memory_order_relaxed);
+    }
+    void setNumOutputChannels(int count) noexcept
+    {
+        numOutputChannels.store(count, std::memory_order_relaxed);
+    }
+
+    virtual void suspendProcessing(bool shouldSuspend);
+    bool isSuspended() const noexcept { return suspended.load(); }
+
+    void setPlayHead(const PlayHead* playHead) noexcept { this->playHead.store(playHead); }
+    const PlayHead* getPlayHead() const noexcept { return playHead.load(); }
+    const PositionInfo& getCurrentPositionInfo() const noexcept { return currentPositionInfo; }
+    /** Audio thread: asks the play head again and keeps its answer. */
+    PositionInfo updateAndGetCurrentPositionInfo();
+
+    //==================================================================================================================
+    // Message thread hand-over.
+
+    using Call = std::function<void()>;
+    /** Queues a call for the message thread; the default queue runs when dispatchPostedCalls is called. */
+    virtual void postToMessageThread(Call call);
+    /** Message thread: runs the queued calls in order; returns how many ran. */
+    int dispatchPostedCalls();
+    /** A call that runs only while this application exists. */
+    Call guarded(std::function<void(AudioApplication&)> call);
+
+    //==================================================================================================================
+    // MIDI.
+
+    void enableMidiLearn(int bindingType, int targetId, float minimum, float maximum, const Variant& value,
+                         bool tap, const MidiMessageReference* replaced);
+    void disableMidiLearn();
+    void commitMidiLearn(const MidiEvent& message, bool stop);
+    void onMidiMessage(const MidiEvent& message);
+    virtual void onMidiMessageSpecialBinding(const MidiBinding& binding);
+    virtual void onMidiMessageTap(const MidiBinding& binding);
+    void onPresetMidiBindingChanged(MidiBindingChangeBroadcaster& source, const MidiBinding& binding,
+                                    MidiBindingChangeType::Value change) override;
+    void onGlobalMidiBindingChanged(MidiBindingChangeBroadcaster&, const MidiBinding&,
+                                    MidiBindingChangeType::Value) override
+    {
+    }
+
+    /** Wall-clock milliseconds, as a tap is stamped. */
+    static int64_t currentTimeMillis() noexcept;
+
+protected:
+    virtual void onParameterValueChanged(int, float) {}
+    virtual Result onMetadataValueChangeRequested(const String&, const Variant&) const
+    {
+        return {true, "OK", 0};
+    }
+    virtual Result onSessionMetadataValueChangeRequested(const String&, const Variant&) const
+    {
+        return {true, "OK", 0};
+    }
+    virtual void onMetadataValueChanged(const String&, const Variant&) {}
+    virtual void onSessionMetadataValueChanged(const String&, const Variant&) {}
+    virtual void onCurrentStateRequested() {}
+    virtual void onCurrentStateProvided() {}
+    virtual void onCurrentProgramChange() {}
+    virtual void onMemoryReset() {}
+    virtual void onSampleRateChange(float) {}
+    virtual void onBlockSizeChange(int) {}
+    virtual void onProgramBanksRegistered() {}
+    virtual void onReleaseResources() {}
+    virtual void onProcessBlock(float* const* channels, int numChannels, int numSamples,
+                                const MidiEvent* events, int numEvents) = 0;
+
+private:
+    struct HostParameter;
+
+    void applyPresetSelection(int target, const Variant& data);
+
+    const ApplicationDescriptor& descriptor;
+    ProgramBankAggregator banks;
+    UndoRedoHandler undoRedoHandler;
+    std::unique_ptr<ProgramBackwardCompatibilityHandler> compatibilityHandler;
+    std::unique_ptr<ProgramBankPersistenceManager> persistenceManager;
+    std::unique_ptr<MidiLearnHandler> midiLearnHandler;
+    HashMap<String, Variant> sessionMetadata{16, 0.75f};
+    std::unique_ptr<Program> restoredProgram;
+    std::vector<String> bankLoadingIssues;
+
+    std::unique_ptr<HostParameter[]> hostParameters;
+    int numHostParameters = 0;
+
+    std::atomic<const PlayHead*> playHead{nullptr};
+    PositionInfo currentPositionInfo;
+    std::atomic<int> numOutputChannels{2};
+    std::atomic<bool> suspended{false};
+    std::atomic<bool> inBlock{false};
+
+    std::mutex postedCallsLock;
+    std::vector<Call> postedCalls;
+    std::shared_ptr<AudioApplication*> lifeToken;
+    std::unique_ptr<TapTempoCalculator> tapTempo;
+};
+
+} // namespace Pyravin

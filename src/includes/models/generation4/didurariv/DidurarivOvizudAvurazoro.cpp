@@ -1,0 +1,403 @@
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoro.h"
+
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroCurves.h"
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroData.h"
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroTapers.h"
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroTriodeModels.h"
+
+#include <cmath>
+
+namespace Pyravin
+{
+
+namespace
+{
+using namespace DidurarivOvizudAvurazoroData;
+using namespace DidurarivOvizudAvurazoroTapers;
+namespace Models = DidurarivOvizudAvurazoroTriodeModels;
+
+/** A pot leg's resistance formed as t (P / 1000) in single precision, then times 1000 in double. */
+double singlePrecisionLeg(float t, double potOhms) noexcept
+{
+    return static_cast<double>(t * static_cast<float>(potOhms / 1000.0)) * 1000.0;
+}
+} // namespace
+
+DidurarivOvizudAvurazoro::DidurarivOvizudAvurazoro(const String& name, float sampleRate)
+    : AmpSimulatorProcessor<double>(name, numParameters, 1, 1, sampleRate),
+      boost(String("Didurariv Ovizud Avurazoro TS"), sampleRate),
+      cleanCore1(Models::hdModel, Models::hdModel, sampleRate), cleanCore2(Models::hdModel, Models::hdModel, sampleRate),
+      crunchCore(Models::vectorizedTriodeModelDualLeadA, Models::vectorizedTriodeModelDualLeadB, sampleRate),
+      leadCore(Models::vectorizedTriodeModelDualLeadA, Models::vectorizedTriodeModelDualLeadB, sampleRate),
+      cleanDcBlocker(1.0, sampleRate), crunchDcBlocker(1.0, sampleRate), leadDcBlocker(1.0, sampleRate)
+{
+    createTriodes();
+    createInterstageFilters();
+    createTonestacks();
+
+    const Range<float> normalised{0.0f, 1.0f, ScaleType::Linear, 0.0f, 0.0f, true, true};
+    for (int index = 0; index < numParameters; ++index)
+        if (parameters[index].name != nullptr)
+            registerParameter(index, String(parameters[index].name), parameters[index].defaultValue, normalised);
+
+    cleanCore1.load(cleanStage1, cleanStage1Idle);
+    cleanCore2.load(cleanStage2, cleanStage2Idle);
+    cleanDcBlocker.setFrequency(dcBlockerCutoffHz);
+    cleanDcBlocker.setMemory(cleanOutputIdle, 0.0, true);
+
+    const LeadStageComponents* leadStages[4] = {&lead1, &lead2, &lead3, &lead4};
+    const LeadStageComponents* crunchStages[4] = {&crunch1, &crunch2, &crunch3, &crunch3};
+    for (int lane = 0; lane < LeadCore::numLanes; ++lane)
+    {
+        leadCore.setComponents(lane, *leadStages[lane]);
+        crunchCore.setComponents(lane, *crunchStages[lane]);
+    }
+    for (int lane = 0; lane < LeadCore::numLanes; ++lane)
+    {
+        leadCore.setIdleState(lane, leadIdle[lane], true);
+        crunchCore.setIdleState(lane, crunchIdle[lane], true);
+    }
+    const int32_t leadOutputs[4] = {LeadCore::vg2Node, LeadCore::vg2Node, LeadCore::vg2Node, LeadCore::vk2Node};
+    const int32_t crunchOutputs[4] = {LeadCore::vg2Node, LeadCore::vg2Node, LeadCore::vk2Node, LeadCore::vk2Node};
+    for (int lane = 0; lane < LeadCore::numLanes; ++lane)
+    {
+        leadCore.outputNodeIndex[lane] = leadOutputs[lane];
+        crunchCore.outputNodeIndex[lane] = crunchOutputs[lane];
+    }
+    leadDcBlocker.setFrequency(dcBlockerCutoffHz);
+    leadDcBlocker.setMemory(leadOutputIdle, 0.0, true);
+    crunchDcBlocker.setFrequency(dcBlockerCutoffHz);
+    crunchDcBlocker.setMemory(crunchOutputIdle, 0.0, true);
+
+    setSpeakerLoad(defaultSpeakerLoad);
+    for (int mode = 0; mode < CircuitMode::numModes; ++mode)
+        setOutputScalingFactor(static_cast<CircuitMode::Value>(mode), outputScales[mode]);
+
+    reloadProgram();
+    takeOverControls();
+}
+
+DidurarivOvizudAvurazoro::~DidurarivOvizudAvurazoro()
+{
+    inputFilter.reset();
+    fxLoopFilter.reset();
+    leadTonestack.reset();
+    cleanTonestack.reset();
+    preStageReactiveFilter.reset();
+    postStageReactiveFilter.reset();
+    pushPullStage.reset();
+}
+
+void DidurarivOvizudAvurazoro::createTriodes()
+{
+    pushPullStage = std::make_unique<ParametricPushPullPentodeCoupledStages>(
+        pushPullComponents, PentodeType::SixL6GC, outputStageBias, outputStageImbalance,
+        static_cast<double>(getSampleRate()), false, false);
+
+    const auto& curves = DidurarivOvizudAvurazoroCurves::get();
+    const auto load = [&](int index, auto init)
+    {
+        const auto& curve = curves[index];
+        init(curve.x.data(), curve.y.data(), static_cast<int>(curve.x.size()));
+    };
+    PushPullPentodeCoupledStages* pair = pushPullStage->getPushPullPentodeCoupledStages(PentodeType::SixL6GC);
+    PushPullPentodeStage& push = pair->getPushStage();
+    PushPullPentodeStage& pull = pair->getPullStage();
+    load(gridCurrentPush, [&](auto x, auto y, int n) { push.initGridCurrentInterpolator(x, y, n); });
+    load(gridCurrentPull, [&](auto x, auto y, int n) { pull.initGridCurrentInterpolator(x, y, n); });
+    load(screenCurrentPush, [&](auto x, auto y, int n) { push.initScreenCurrentInterpolator(x, y, n); });
+    load(screenCurrentPull, [&](auto x, auto y, int n) { pull.initScreenCurrentInterpolator(x, y, n); });
+    load(plateVoltagePush, [&](auto x, auto y, int n) { push.initPlateVoltageInterpolator(x, y, n); });
+    load(plateVoltagePull, [&](auto x, auto y, int n) { pull.initPlateVoltageInterpolator(x, y, n); });
+    pushPullStage->refreshIdleState();
+}
+
+void DidurarivOvizudAvurazoro::createInterstageFilters()
+{
+    const float rate = getSampleRate();
+    inputFilter = std::make_unique<DidurarivOvizudAvurazoroInputFilter>(inputSourceResistance, rate);
+    fxLoopFilter = std::make_unique<DidurarivOvizudAvurazoroFxLoopFilter>(fxLoopConstant, rate);
+
+    const auto makeNetwork = [&](OutputTap::Value tap)
+    {
+        AutoPointer<ParametricIIRFilter<double, 10, 6>, ObjectAllocator> filter(
+            new DidurarivOvizudAvurazoroPowerAmpReactive(powerAmpSourceResistance, tap, rate));
+        auto wrapper = std::make_unique<PowerAmpWrapper>(
+            std::move(filter), PowerAmpWrapper::AssociateFF, PowerAmpWrapper::SortAscending,
+            PowerAmpWrapper::TransferMemory, PowerAmpWrapper::LinearCrossfade, 1000.0, false);
+        // The network follows the controls and the load over 25 ms with a curved fade from silence.
+        wrapper->filterMemoryResetPolicy = PowerAmpWrapper::ResetOnCrossfade;
+        wrapper->crossfadePolicy = PowerAmpWrapper::CurvedCrossfade;
+        wrapper->crossfadeLength =
+            static_cast<int32_t>(std::ceil(powerAmpCrossfadeMs * wrapper->sampleRate / 1000.0f));
+        wrapper->crossfadePosition = 0.0;
+        return wrapper;
+    };
+    preStageReactiveFilter = makeNetwork(OutputTap::GridDrive);
+    postStageReactiveFilter = makeNetwork(OutputTap::Speaker);
+    preStageReactiveFilter->rootChangeThreshold = preStageRootChangeThreshold;
+}
+
+void DidurarivOvizudAvurazoro::createTonestacks()
+{
+    const float rate = getSampleRate();
+    AutoPointer<ParametricIIRFilter<double, 4, 4>, ObjectAllocator> lead(
+        new DidurarivOvizudAvurazoroLeadTonestack(leadTonestackSourceResistance, rate));
+    leadTonestack = std::make_unique<TonestackWrapper>(
+        std::move(lead), TonestackWrapper::AssociateFF, TonestackWrapper::SortAscending,
+        TonestackWrapper::TransferMemory, TonestackWrapper::LinearCrossfade, 1000.0, false);
+    AutoPointer<ParametricIIRFilter<double, 5, 4>, ObjectAllocator> clean(
+        new DidurarivOvizudAvurazoroCleanTonestack(cleanTonestackSourceResistance, rate));
+    cleanTonestack = std::make_unique<CleanTonestackWrapper>(
+        std::move(clean), CleanTonestackWrapper::AssociateFF, CleanTonestackWrapper::SortAscending,
+        CleanTonestackWrapper::TransferMemory, CleanTonestackWrapper::LinearCrossfade, 1000.0, false);
+}
+
+DidurarivOvizudAvurazoro::CircuitMode::Value DidurarivOvizudAvurazoro::circuitModeOf(float value) noexcept
+{
+    return static_cast<CircuitMode::Value>(threePositions(value));
+}
+
+void DidurarivOvizudAvurazoro::onParameterValueChange(int index, float value)
+{
+    const auto store = [](std::atomic<double>& target, double v) { target.store(v, std::memory_order_relaxed); };
+    switch (index)
+    {
+    case statusParameter:
+        setProcessingMode(value >= 0.5f ? ProcessingMode::Process : ProcessingMode::Bypass);
+        break;
+    case channelParameter:
+    {
+        const int selected = twoPositions(value);
+        channel.store(selected, std::memory_order_relaxed);
+        powerOutputGain.store(selected == 0 ? cleanPowerOutputGain : leadPowerOutputGain, std::memory_order_relaxed);
+        staged.channelValue.store(value, std::memory_order_relaxed);
+        publishControls();
+        break;
+    }
+    case boostStatusParameter:
+    case boostGainParameter:
+    case boostToneParameter:
+    case boostVolumeParameter:
+        boost.setParameterValue(index - boostStatusParameter, value);
+        break;
+    case cleanModeParameter:
+        store(staged.brightCapacitor, value >= 0.5f ? brightCapacitor : 0.0);
+        publishControls();
+        break;
+    case cleanGainParameter:
+    {
+        const double t = potTaper(value);
+        store(staged.cleanGainUpper, conductance((1.0 - t) * cleanGainPot));
+        store(staged.cleanGainLower, conductance(t * cleanGainPot));
+        publishControls();
+        break;
+    }
+    case cleanBassParameter:
+        store(staged.cleanBass, conductance(singlePrecisionLeg(potTaper(value), cleanBassPot)));
+        publishControls();
+        break;
+    case cleanMidParameter:
+        store(staged.cleanMid, conductance(singlePrecisionLeg(potTaper(value), cleanMidPot)));
+        publishControls();
+        break;
+    case cleanTrebleParameter:
+    {
+        const float t = potTaper(value);
+        store(staged.cleanTrebleUpper, conductance((1.0 - static_cast<double>(t)) * cleanTreblePot));
+        store(staged.cleanTrebleLower, conductance(singlePrecisionLeg(t, cleanTreblePot)));
+        publishControls();
+        break;
+    }
+    case cleanVolumeParameter:
+    {
+        const double t = volumeTaper(value);
+        const double lower = t * cleanVolumePot;
+        store(staged.cleanVolumeUpper, conductance((1.0 - t) * cleanVolumePot));
+        store(staged.cleanVolumeLower, conductance(lower * cleanVolumeShunt / (lower + cleanVolumeShunt)));
+        publishControls();
+        break;
+    }
+    case leadModeParameter:
+        leadMode.store(twoPositions(value), std::memory_order_relaxed);
+        break;
+    case leadGainParameter:
+    {
+        const float t = leadGainTaper(value);
+        store(staged.leadGainUpper, conductance((1.0 - static_cast<double>(t)) * leadGainPot));
+        store(staged.leadGainLower, conductance(singlePrecisionLeg(t, leadGainPot)));
+        publishControls();
+        break;
+    }
+    case leadBassParameter:
+    case leadMidParameter:
+    case leadTrebleParameter:
+    case leadVolumeParameter:
+        leadTonestack->setFilterParameter(index - leadBassParameter, value);
+        break;
+    case masterSelectParameter:
+    case master1Parameter:
+    case master2Parameter:
+    case sharpParameter:
+    case rumbleParameter:
+    case sharpCapParameter:
+        preStageReactiveFilter->setFilterParameter(index - masterSelectParameter, value);
+        postStageReactiveFilter->setFilterParameter(index - masterSelectParameter, value);
+        break;
+    case circuitModeParameter:
+        setCircuitMode(circuitModeOf(value));
+        break;
+    default:
+        break;
+    }
+}
+
+void DidurarivOvizudAvurazoro::publishControls() noexcept
+{
+    staged.version.fetch_add(1, std::memory_order_release);
+}
+
+void DidurarivOvizudAvurazoro::takeOverControls() noexcept
+{
+    const uint32_t version = staged.version.load(std::memory_order_acquire);
+    if (version == controlsTaken)
+        return;
+    controlsTaken = version;
+    const auto value = [](const std::atomic<double>& v) { return v.load(std::memory_order_relaxed); };
+    cleanCore1.c14 = value(staged.brightCapacitor);
+    cleanCore1.g12 = value(staged.cleanGainUpper);
+    cleanCore1.g19 = value(staged.cleanGainLower);
+    cleanCore1.g16 = value(staged.cleanBass);
+    cleanCore1.g18 = value(staged.cleanMid);
+    cleanCore1.g11 = value(staged.cleanTrebleUpper);
+    cleanCore1.g13 = value(staged.cleanTrebleLower);
+    cleanCore2.g10 = value(staged.cleanVolumeUpper);
+    cleanCore2.g11 = value(staged.cleanVolumeLower);
+    const double gainUpper = value(staged.leadGainUpper);
+    const double gainLower = value(staged.leadGainLower);
+    leadCore.setGainLegs(gainUpper, gainLower);
+    crunchCore.setGainLegs(gainUpper, gainLower);
+    const float channelValue = staged.channelValue.load(std::memory_order_relaxed);
+    if (channelValue != inputFilterChannel)
+    {
+        inputFilterChannel = channelValue;
+        inputFilter->setParameter(0, channelValue, true);
+    }
+}
+
+void DidurarivOvizudAvurazoro::setSpeakerLoad(const SpeakerReactiveLoad& load)
+{
+    for (PowerAmpWrapper* wrapper : {preStageReactiveFilter.get(), postStageReactiveFilter.get()})
+    {
+        auto* network = static_cast<DidurarivOvizudAvurazoroPowerAmpReactive*>(wrapper->filter);
+        network->load = load;
+        network->onParameterValueChange();
+    }
+    preStageReactiveFilter->publishCoefficients();
+    postStageReactiveFilter->publishCoefficients();
+}
+
+void DidurarivOvizudAvurazoro::onSampleRateChange(float newSampleRate)
+{
+    boost.setSampleRate(newSampleRate);
+    inputFilter->setSampleRate(newSampleRate);
+    fxLoopFilter->setSampleRate(newSampleRate);
+    leadTonestack->setSampleRate(newSampleRate);
+    cleanTonestack->setSampleRate(newSampleRate);
+    preStageReactiveFilter->setSampleRate(newSampleRate);
+    postStageReactiveFilter->setSampleRate(newSampleRate);
+    cleanCore1.sampleRate = newSampleRate;
+    cleanCore2.sampleRate = newSampleRate;
+    crunchCore.sampleRate = newSampleRate;
+    leadCore.sampleRate = newSampleRate;
+    pushPullStage->setSampleRate(static_cast<double>(newSampleRate));
+    for (DCFilter* dc : {&cleanDcBlocker, &crunchDcBlocker, &leadDcBlocker})
+        dc->setSampleRate(static_cast<double>(newSampleRate));
+}
+
+void DidurarivOvizudAvurazoro::onMemoryReset()
+{
+    boost.resetMemory();
+    inputFilter->resetMemory();
+    fxLoopFilter->resetMemory();
+    leadTonestack->resetMemory();
+    cleanTonestack->resetMemory();
+    preStageReactiveFilter->resetMemory();
+    postStageReactiveFilter->resetMemory();
+    takeOverControls();
+    cleanCore1.resetToIdleState();
+    cleanCore2.resetToIdleState();
+    crunchCore.resetToIdleState();
+    leadCore.resetToIdleState();
+    pushPullStage->resetMemory();
+    for (DCFilter* dc : {&cleanDcBlocker, &crunchDcBlocker, &leadDcBlocker})
+        dc->resetMemory();
+}
+
+float DidurarivOvizudAvurazoro::onLatencyRequested() const
+{
+    return getChannel() == 1 ? static_cast<float>(leadLatencySamples) : 0.0f;
+}
+
+void DidurarivOvizudAvurazoro::processLead(LeadCore& core, DCFilter& dcBlocker, int resultLane, double* samples,
+                                           int numSamples) noexcept
+{
+    const int32_t* node = core.outputNodeIndex;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        core.process(inputFilter->process(samples[i]));
+        // Each lane hands its result to the next one, rounded to single precision.
+        for (int lane = 0; lane < resultLane; ++lane)
+            core.inputs.set(lane + 1,
+                            static_cast<double>(static_cast<float>(core.outputs[node[lane]].get(lane))));
+        samples[i] = dcBlocker.process(core.outputs[node[resultLane]].get(resultLane));
+    }
+    leadTonestack->process(samples, samples, numSamples);
+}
+
+void DidurarivOvizudAvurazoro::onProcessPreamp(const double* input, double* output, int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+    takeOverControls();
+    // A non-finite input sample enters as silence, so it cannot stay in any filter's memory.
+    for (int i = 0; i < numSamples; ++i)
+        output[i] = std::isfinite(input[i]) ? input[i] : 0.0;
+    boost.processMono(output, output, numSamples);
+
+    if (getChannel() == 0)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double grid = cleanCore1.process(inputFilter->process(output[i]));
+            output[i] = cleanDcBlocker.process(cleanCore2.process(grid));
+        }
+    }
+    else if (getLeadMode() == 1)
+    {
+        processLead(leadCore, leadDcBlocker, 3, output, numSamples);
+    }
+    else
+    {
+        processLead(crunchCore, crunchDcBlocker, 2, output, numSamples);
+    }
+}
+
+void DidurarivOvizudAvurazoro::onProcessPoweramp(const double* input, double* output, int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+    for (int i = 0; i < numSamples; ++i)
+        output[i] = std::isfinite(input[i]) ? input[i] : 0.0;
+    fxLoopFilter->process(output, output, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        output[i] *= outputStageDriveGain;
+    preStageReactiveFilter->process(output, output, numSamples);
+    pushPullStage->process(output, output, numSamples);
+    postStageReactiveFilter->process(output, output, numSamples);
+    const double gain = getPowerOutputGain();
+    for (int i = 0; i < numSamples; ++i)
+        output[i] *= gain;
+}
+
+} // namespace Pyravin

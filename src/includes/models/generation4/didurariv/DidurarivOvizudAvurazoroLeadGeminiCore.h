@@ -1,0 +1,110 @@
+#pragma once
+
+#include "devices/simd/PackedType.h"
+#include "devices/triodes/VectorizedTriodeModel.h"
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroData.h"
+
+#include <cstdint>
+
+namespace Pyravin
+{
+
+/**
+    Four-lane Gemini solver of the lead channel: four copies of one dual-triode stage solved together,
+    one per lane, the owner feeding lane k + 1 with lane k's result of the previous sample.
+
+    One lane: triode 1 (grid = the lane input vg1, plate vp1, cathode vk1) with its plate load, cathode
+    network and the coupling and divider network vo1, vn1, vn2 that drives triode 2 (grid vg2, plate
+    vp2, cathode vk2) with its plate load, cathode network (vlk2) and output coupling (vo2). Seven node
+    voltages are iterated (vp1 vk1 vo1 vn1 vg2 vp2 vk2); vn2, vlk2 and vo2 are linear in them and
+    eliminated. Capacitors are trapezoidal companions (conductance 2 C fs, history = the capacitor's
+    current at the last accepted sample). Each sample is solved by Newton's method on the GeminiIteration
+    schedule, all lanes in lockstep, with a direct solve of the 7 x 7 Jacobian.
+
+    The plate law's factor Vpk / (Vpk + knee) has a pole at Vpk = -knee beyond which it gives current
+    again; the plate voltage the law sees is held at or above the cathode (no current and no slope
+    below it), so Newton cannot settle on that second, unphysical root.
+
+    Resistors are held as conductances (0 above 1e8 ohm), capacitances in farads.
+*/
+class alignas(32) DidurarivOvizudAvurazoroLeadGeminiCore
+{
+public:
+    using Packed = PackedType<double, SSE2>;
+    using TriodeModel = VectorizedTriodeModel<double, SSE2>;
+    using SingleStageVoltageState = DidurarivOvizudAvurazoroData::LeadStageIdle;
+
+    static constexpr int numLanes = 4;
+    static constexpr int numNodes = 10;
+
+    enum Node
+    {
+        vp1Node,
+        vk1Node,
+        vo1Node,
+        vn1Node,
+        vn2Node,
+        vg2Node,
+        vp2Node,
+        vk2Node,
+        vlk2Node,
+        vo2Node
+    };
+
+    DidurarivOvizudAvurazoroLeadGeminiCore(const TriodeModel& firstTriode, const TriodeModel& secondTriode,
+                                           float sampleRateHz) noexcept;
+
+    /** Stores one lane's components; nothing else changes. */
+    void setComponents(int lane, const DidurarivOvizudAvurazoroData::LeadStageComponents& components) noexcept;
+
+    /** Stores one lane's idle voltages; with resetMemory, returns all four lanes to idle. */
+    void setIdleState(int lane, const SingleStageVoltageState& state, bool resetMemory) noexcept;
+
+    /** Node histories := idle, capacitor histories, inputs and previous input := 0, outputs := idle. */
+    void resetToIdleState() noexcept;
+
+    /**
+        Solves one sample of all four lanes with x as lane 0's input (lanes 1 to 3 of inputs are the
+        owner's). outputs then holds the accepted node voltages; after a failed sample the solver is
+        back at idle and outputs holds the idle voltages, so every lane hands on its operating point.
+        Returns whether the sample converged.
+    */
+    bool process(double x) noexcept;
+
+    /** Writes the gain pot's legs of lane 0 (conductances, S). */
+    void setGainLegs(double upperConductance, double lowerConductance) noexcept
+    {
+        g11.set(0, upperConductance);
+        g12.set(0, lowerConductance);
+    }
+
+    /** The sum of the currents into every iterated node at the idle state, for each lane (A). */
+    void idleResiduals(Packed (&residuals)[7]) noexcept;
+
+    Packed inputs;
+    Packed outputs[numNodes];
+    int32_t outputNodeIndex[numLanes] = {vg2Node, vg2Node, vg2Node, vg2Node};
+    float sampleRate;
+
+    // Components by their number in LeadStageComponents: e supplies (V), g conductances (S), c capacitances (F).
+    Packed e1, g1, g2, c3, c4, c5, g6, c7, g8, g9, g10, g11, g12, c13, c14, c15, g16, e2, g18, g19, c20, c21, c22,
+        c23, g24, g25, c26;
+
+private:
+    struct Iteration;
+    friend struct Iteration;
+
+    const TriodeModel& firstModels;
+    const TriodeModel& secondModels;
+
+    Packed idle[numNodes];
+    Packed current[numNodes];
+    Packed previous[numNodes];
+    Packed beforePrevious[numNodes];
+    Packed input;
+    Packed previousInput;
+    // Capacitor histories, by component number.
+    Packed h3, h4, h5, h7, h13, h14, h15, h20, h21, h22, h23, h26;
+};
+
+} // namespace Pyravin

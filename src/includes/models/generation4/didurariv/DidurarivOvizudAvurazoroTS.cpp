@@ -1,0 +1,129 @@
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroTS.h"
+
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroTapers.h"
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroTriodeModels.h"
+
+namespace Pyravin
+{
+
+namespace
+{
+constexpr double gainLegResistor = 4700.0;
+constexpr double gainLegCapacitor = 47e-9;
+constexpr double feedbackCapacitor = 51e-12;
+constexpr double baseGainResistor = 51000.0;
+constexpr double driveGainResistor = 500000.0;
+constexpr double dcBlockerCutoffHz = 15.915494309189533; // 100 rad/s
+constexpr float glideThreshold = 0.001f;
+constexpr float glideCoefficient = 0.01f;
+
+struct ParameterRow
+{
+    const char* name;
+    float defaultValue;
+};
+constexpr ParameterRow parameterRows[DidurarivOvizudAvurazoroTS::numParameters] = {
+    {"Status", 1.0f}, {"Drive", 0.0f}, {"Tone", 0.5f}, {"Level", 0.5f}};
+
+AutoPointer<ParametricIIRFilter<double, 4, 3>> makeToneLevelCircuit(float sampleRate)
+{
+    return AutoPointer<ParametricIIRFilter<double, 4, 3>>(new DidurarivOvizudAvurazoroTSToneLevelCircuit(0.0, sampleRate));
+}
+} // namespace
+
+DidurarivOvizudAvurazoroTS::DidurarivOvizudAvurazoroTS(const String& name, float sampleRate)
+    : ProgrammableSpecializedAudioProcessor<double>(name, numParameters, 1, 1, sampleRate),
+      inputBuffer(sampleRate),
+      clippingStage(DidurarivOvizudAvurazoroTSDiodeModels::shockleyModel, baseGainResistor, gainLegResistor,
+                    gainLegCapacitor, feedbackCapacitor, sampleRate),
+      toneLevelSmoother(makeToneLevelCircuit(sampleRate), glideThreshold, glideCoefficient),
+      outputBuffer(sampleRate), dcBlocker(dcBlockerCutoffHz, sampleRate)
+{
+    dcBlocker.setMemory(bias, 0.0, true);
+    const Range<float> normalised{0.0f, 1.0f, ScaleType::Linear, 0.0f, 0.0f, true, true};
+    for (int index = 0; index < numParameters; ++index)
+        registerParameter(index, String(parameterRows[index].name), parameterRows[index].defaultValue, normalised);
+    reloadProgram();
+    takeOverControls();
+}
+
+double DidurarivOvizudAvurazoroTS::gainResistorOf(float drive) noexcept
+{
+    return baseGainResistor + driveGainResistor * static_cast<double>(DidurarivOvizudAvurazoroTapers::twoSegment(drive));
+}
+
+void DidurarivOvizudAvurazoroTS::onParameterValueChange(int index, float value)
+{
+    switch (index)
+    {
+    case statusParameter:
+        setProcessingMode(value >= 0.5f ? ProcessingMode::Process : ProcessingMode::Bypass);
+        return;
+    case driveParameter:
+        stagedGainResistor.store(gainResistorOf(value), std::memory_order_relaxed);
+        break;
+    case toneParameter:
+        stagedTone.store(value, std::memory_order_relaxed);
+        break;
+    case levelParameter:
+        stagedLevel.store(value, std::memory_order_relaxed);
+        break;
+    default:
+        return;
+    }
+    stagedVersion.fetch_add(1, std::memory_order_release);
+}
+
+void DidurarivOvizudAvurazoroTS::takeOverControls() noexcept
+{
+    const uint32_t version = stagedVersion.load(std::memory_order_acquire);
+    if (version == takenVersion)
+        return;
+    takenVersion = version;
+    const double resistor = stagedGainResistor.load(std::memory_order_relaxed);
+    if (resistor != gainResistor)
+    {
+        gainResistor = resistor;
+        clippingStage.setGainResistor(resistor);
+    }
+    const float tone = stagedTone.load(std::memory_order_relaxed);
+    const float level = stagedLevel.load(std::memory_order_relaxed);
+    if (tone != toneLevelSmoother.targets[0] || level != toneLevelSmoother.targets[1] || !toneLevelSmoother.active)
+    {
+        toneLevelSmoother.targets[0] = tone;
+        toneLevelSmoother.targets[1] = level;
+        toneLevelSmoother.active = true;
+    }
+}
+
+void DidurarivOvizudAvurazoroTS::onSampleRateChange(float newSampleRate)
+{
+    inputBuffer.setSampleRate(newSampleRate);
+    outputBuffer.setSampleRate(newSampleRate);
+    clippingStage.setSampleRate(newSampleRate);
+    toneLevelSmoother.setSampleRate(newSampleRate);
+    dcBlocker.setSampleRate(newSampleRate);
+}
+
+void DidurarivOvizudAvurazoroTS::onMemoryReset()
+{
+    inputBuffer.resetMemory();
+    clippingStage.resetMemory();
+    toneLevelSmoother.resetMemory();
+    dcBlocker.setMemory(bias, 0.0, true);
+}
+
+void DidurarivOvizudAvurazoroTS::onProcessMono(const double* input, double* output, int numSamples)
+{
+    takeOverControls();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double buffered = inputBuffer.process(input[i]);
+        const double centred = dcBlocker.process(buffered);
+        const double clipped = clippingStage.process(centred);
+        const double shaped = toneLevelSmoother.process(clipped);
+        output[i] = outputBuffer.process(shaped + bias);
+    }
+}
+
+} // namespace Pyravin

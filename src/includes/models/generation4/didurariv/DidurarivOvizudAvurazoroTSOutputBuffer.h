@@ -1,0 +1,40 @@
+#pragma once
+
+namespace Pyravin
+{
+
+/**
+    Output buffer of the TS-type boost: an NPN emitter follower with a 10 kohm emitter resistor whose
+    emitter drives, through 10 uF and 470 ohm, a 100 kohm load; the load voltage is the boost's
+    output. Shockley base-emitter junction solved by Newton's method from a cubic guess, trapezoidal
+    coupling capacitor. The output rests at 0 V.
+*/
+class DidurarivOvizudAvurazoroTSOutputBuffer
+{
+public:
+    explicit DidurarivOvizudAvurazoroTSOutputBuffer(double sampleRate) noexcept;
+
+    void setSampleRate(double sampleRate) noexcept;
+
+    /** Coupling capacitor at the emitter's rest voltage, history 0. */
+    void resetMemory() noexcept;
+
+    /** Load voltage for the base voltage vB. A non-finite solve resets to rest and returns 0 V. */
+    double process(double vB) noexcept;
+
+private:
+    static constexpr double saturationCurrent = 6.7e-15;
+    static constexpr double inverseThermalVoltage = 38.7596899;
+    static constexpr double restEmitter = 3.86075;
+    static constexpr double couplingCapacitor = 1e-5;
+    static constexpr double gEmitter = 1.0 / 10000.0;
+    static constexpr double gSeries = 1.0 / 470.0;
+    static constexpr double gLoad = 1.0 / 100000.0;
+
+    double kC = 0.0;
+    double d = 0.0; // kC (Gs + Go) + Gs Go
+    double uC = 0.0;
+    double hC = 0.0;
+};
+
+} // namespace Pyravin

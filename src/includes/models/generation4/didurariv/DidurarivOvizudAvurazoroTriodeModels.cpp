@@ -1,0 +1,39 @@
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroTriodeModels.h"
+
+namespace Pyravin::DidurarivOvizudAvurazoroTSDiodeModels
+{
+ShockleyAntiparallelDiodesCurrentModel shockleyModel(diodeParameters);
+} // namespace Pyravin::DidurarivOvizudAvurazoroTSDiodeModels
+
+namespace Pyravin::DidurarivOvizudAvurazoroTriodeModels
+{
+
+namespace
+{
+const PyravinTriodePlateCurrentModelV2Parameters quadPyravinModels[4] = {
+    leadPlateParameters, leadPlateParameters, leadPlateParameters, leadPlateParameters};
+const QuadraticToLinearTriodeGridCurrentModelParameters quadQuadraticToLinearModels[4] = {
+    gridParameters, gridParameters, gridParameters, gridParameters};
+} // namespace
+
+// Defined in this order in one unit, so each object is built after those it reads.
+const PyravinTriodePlateCurrentModel pyravinTriodePlateCurrentModel(hdPlateParameters);
+const QuadraticToLinearTriodeGridCurrentModel quadraticToLinearTriodeGridCurrentModel(gridParameters);
+const CompositeTriodeModel hdModel = {quadraticToLinearTriodeGridCurrentModel, pyravinTriodePlateCurrentModel,
+                                      triodeComponents};
+
+const VectorizedPyravinTriodePlateCurrentModelV2<double, SSE2>
+    quadVectorizedPyravinTriodePlateCurrentModel(quadPyravinModels);
+const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, SSE2>
+    quadVectorizedQuadraticToLinearTriodeGridCurrentModel(quadQuadraticToLinearModels);
+
+const VectorizedTriodeModel<double, SSE2> vectorizedTriodeModelDualLeadA = {
+    &quadVectorizedQuadraticToLinearTriodeGridCurrentModel,
+    &quadVectorizedPyravinTriodePlateCurrentModel,
+    {triodeComponents, triodeComponents, triodeComponents, triodeComponents}};
+const VectorizedTriodeModel<double, SSE2> vectorizedTriodeModelDualLeadB = {
+    &quadVectorizedQuadraticToLinearTriodeGridCurrentModel,
+    &quadVectorizedPyravinTriodePlateCurrentModel,
+    {triodeComponents, triodeComponents, triodeComponents, triodeComponents}};
+
+} // namespace Pyravin::DidurarivOvizudAvurazoroTriodeModels

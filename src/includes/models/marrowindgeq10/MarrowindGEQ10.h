@@ -1,0 +1,93 @@
+#pragma once
+
+#include "models/graphiceq/DigitalCoefficients.h"
+#include "models/marrowindgeq10/MarrowindGEQ10Filters.h"
+#include "pyravin_audio/processors/ProgrammableSpecializedAudioProcessor.h"
+#include "pyravin_core/threads/ConcurrentObject.h"
+#include "pyravin_dsp/filters/VicanekFilter.h"
+
+namespace Pyravin
+{
+
+/**
+    The ten-band signature graphic equaliser: an analog graphic-equaliser circuit (input network, ten
+    gyrator slider bands from 31.2 Hz to 16 kHz, output low-pass) followed by three controls the
+    circuit lacks: "Sub Lows", a matched peak at 22 Hz of up to +16.42 dB; "High Notch", four matched
+    voicing stages (a 6.3 kHz notch, two shelves and a broad 2.2 kHz lift) each blended in by one mix;
+    and "Level", -12 to +12 dB. One mono channel in double precision.
+
+    Parameters: 0 "Status", 1 to 10 "Gain 31.2" to "Gain 16000" (0 cut, 0.5 flat, 1 boost),
+    11 "Sub Lows", 12 "High Notch" (0 to 1), 13 "Level" (-12 to 12 dB).
+
+    Thread hand-over: a parameter hook designs on the calling thread and hands every stage's
+    coefficients, the mixes and the level to the audio thread as one set (a triple buffer), taken at
+    the start of the next block; the filters' memories stay on the audio side.
+*/
+class MarrowindGEQ10 : public ProgrammableSpecializedAudioProcessor<double>
+{
+public:
+    enum Parameter
+    {
+        statusParameter,
+        firstBandParameter,
+        subLowsParameter = 11,
+        highNotchParameter,
+        levelParameter,
+        numParameters
+    };
+
+    static constexpr int numBands = 10;
+    static constexpr int numHighNotchStages = 4;
+
+    MarrowindGEQ10(const String& name, float sampleRate);
+    ~MarrowindGEQ10() override = default;
+
+    const MarrowindGEQ10InputFilter& getInputFilter() const noexcept { return inputFilter; }
+    const MarrowindGEQ10SingleBandFilter& getBand(int index) const noexcept { return bands[index]; }
+    const MarrowindGEQ10OutputFilter& getOutputFilter() const noexcept { return outputFilter; }
+    /** The designs as the control side last set them. */
+    const VicanekFilter<double>& getSubLows() const noexcept { return subLowsDesign; }
+    const VicanekFilter<double>& getHighNotchStage(int index) const noexcept
+    {
+        return highNotchDesign[index];
+    }
+    double getLevelGain() const noexcept { return levelGain; }
+
+protected:
+    void onSampleRateChange(float newSampleRate) override;
+    void onMemoryReset() override;
+    void onProcessMono(const double* in, double* out, int numSamples) override;
+    void onParameterValueChange(int index, float value) override;
+
+private:
+    struct Coefficients
+    {
+        DigitalCoefficients<1> input;
+        DigitalCoefficients<2> bands[numBands];
+        DigitalCoefficients<1> output;
+        MatchedCoefficients subLows;
+        MatchedCoefficients highNotch[numHighNotchStages];
+        double levelGain = 1.0;
+    };
+
+    void publishCoefficients() noexcept;
+    void takeOverCoefficients() noexcept;
+
+    MarrowindGEQ10InputFilter inputFilter;
+    MarrowindGEQ10SingleBandFilter bands[numBands];
+    MarrowindGEQ10OutputFilter outputFilter;
+    double levelGain = 1.0;
+
+    // Control side: the designs.
+    VicanekFilter<double> subLowsDesign;
+    VicanekFilter<double> highNotchDesign[numHighNotchStages];
+
+    // Audio side: the running filters (memories and the coefficients taken over).
+    VicanekFilter<double> subLows;
+    VicanekFilter<double>::Chain highNotch;
+    double runningLevelGain = 1.0;
+
+    ConcurrentObject<Coefficients> coefficients;
+};
+
+} // namespace Pyravin

@@ -1,0 +1,585 @@
+#pragma once
+
+#include "pyravin_audio/crossfade/DelayMixer.h"
+#include "pyravin_core/memory/AlignedVector.h"
+#include "pyravin_dsp/delays/DelayLine.h"
+#include "pyravin_dsp/delays/FractionalTappedDelayLine.h"
+#include "pyravin_dsp/filters/BaseCombFilter.h"
+#include "pyravin_dsp/generators/Oscillator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+
+namespace Pyravin
+{
+
+/**
+ * Plate reverberator after Dattorro ("Effect Design, Part 1: Reverberator and Other Filters", JAES 1997),
+ * Griesinger's figure-eight tank: pre-delay, a one-pole input low-pass, a 10 Hz DC-blocking high-pass and
+ * four input diffusers feed two cross-coupled tank halves, each a modulated diffuser, a delay, a damping
+ * low-pass, a decay diffuser and a second delay. Seven fractional output taps per side read the tank; two
+ * five-tap early-reflection lines with their own low-passes sit beside it. Every delay is given in
+ * milliseconds (Dattorro's sample counts at 29761 Hz), so the engine runs at any rate.
+ *
+ * The pre-delay is a delay mixer whose ring is reserved for maxPreDelayMillis at every rate, so that a
+ * pre-delay change never allocates and may run on the audio thread; longer pre-delays are limited to it.
+ * A time-scale change (id 7) may grow the diffuser lines and is configuration only.
+ */
+template <typename T>
+class GriesingerPlateReverb
+{
+public:
+    /** The longest pre-delay the engine keeps room for, in milliseconds. */
+    static constexpr double maxPreDelayMillis = 200.0;
+
+    enum ParameterId
+    {
+        preDelayId = 0,
+        earlyReflectionsLevelId = 1,
+        highPassFrequencyId = 2,
+        lowPassFrequencyId = 3,
+        decayId = 4,
+        dampingId = 5,
+        decayDiffusionId = 6,
+        timeScaleId = 7,
+        modulationDepthId = 8,
+        modulationRateId = 9,
+        dryLevelId = 10,
+        wetLevelId = 11,
+        numParameterIds = 12
+    };
+
+    struct Properties
+    {
+        struct EarlyReflections
+        {
+            EarlyReflections()
+            {
+                fill(leftDelays, {19.7, 29.3, 37.8, 42.2, 67.1});
+                fill(rightDelays, {13.3, 18.2, 20.9, 24.3, 43.1});
+                fill(leftGains, {0.51, 0.44, 0.32, 0.25, 0.17});
+                fill(rightGains, {0.47, 0.33, 0.22, 0.15, 0.05});
+            }
+
+            Vector<double> leftDelays, rightDelays, leftGains, rightGains;
+
+        private:
+            static void fill(Vector<double>& v, std::initializer_list<double> values)
+            {
+                v.resize(static_cast<int>(values.size()));
+                std::copy(values.begin(), values.end(), v.begin());
+            }
+        };
+
+        int32_t modulationShape = 0;
+        double maxModulationRate = 5.0;
+        double maxModulationDepth = 0.5;
+        double preDelay = 10.0;
+        double tankDelays[4] = {149.62534, 124.99579, 141.6955, 106.28003};
+        double inputDiffusions[4] = {0.75, 0.75, 0.625, 0.625};
+        double inputDiffuserDelays[4] = {4.77134, 3.5953, 12.7348, 9.30748};
+        double tankDiffusions[4] = {-0.7, 0.5, -0.7, 0.5};
+        double tankDiffuserDelays[4] = {23.11749, 60.48183, 31.04733, 89.24431};
+        double outputGain = 0.6;
+        EarlyReflections earlyReflections;
+        double leftTaps[7] = {8.93787, 99.92943, 64.27875, 67.06763, 66.86603, 6.28339, 35.81868};
+        double rightTaps[7] = {11.86116, 121.8709, 41.26205, 89.81553, 70.93175, 11.25634, 4.06572};
+        double excursion = 0.53761;
+    };
+
+    /** A Schroeder all-pass whose line can also be read at fractional taps and retimed in milliseconds. */
+    class Diffuser : public AllPassFilter<T>
+    {
+    public:
+        Diffuser(double delayMillis, float rate, double gain)
+            : AllPassFilter<T>(samplesOf(delayMillis, rate), rate, gain)
+        {
+        }
+
+        /** Writes x - g d and reads the line at the tap instead of adding the feed-forward term. */
+        T processModulated(T x, T tapPosition) noexcept
+        {
+            auto& line = this->delayLine;
+            const T v = x - static_cast<T>(this->gain) * line.get();
+            line.write(v);
+            line.advance();
+            return line.getFractional(tapPosition);
+        }
+
+        T tap(T position) const noexcept { return this->delayLine.getFractional(position); }
+
+        void setDelayMillis(double ms) { this->delayLine.setDelayMillis(static_cast<T>(ms)); }
+    };
+
+    GriesingerPlateReverb(const Properties& p, float rate)
+        : properties(p), leftEarlyReflections(44100, 44100.0f), rightEarlyReflections(44100, 44100.0f),
+          preDelayLine(samplesOf(p.preDelay, rate), rate),
+          leftTankDelay1(samplesOf(p.tankDelays[0], rate), rate),
+          leftTankDelay2(samplesOf(p.tankDelays[1], rate), rate),
+          rightTankDelay1(samplesOf(p.tankDelays[2], rate), rate),
+          rightTankDelay2(samplesOf(p.tankDelays[3], rate), rate),
+          inputDiffusers{{p.inputDiffuserDelays[0], rate, p.inputDiffusions[0]},
+                         {p.inputDiffuserDelays[1], rate, p.inputDiffusions[1]},
+                         {p.inputDiffuserDelays[2], rate, p.inputDiffusions[2]},
+                         {p.inputDiffuserDelays[3], rate, p.inputDiffusions[3]}},
+          leftModulatedDiffuser(p.tankDiffuserDelays[0], rate, p.tankDiffusions[0]),
+          leftDecayDiffuser(p.tankDiffuserDelays[1], rate, p.tankDiffusions[1]),
+          rightModulatedDiffuser(p.tankDiffuserDelays[2], rate, p.tankDiffusions[2]),
+          rightDecayDiffuser(p.tankDiffuserDelays[3], rate, p.tankDiffusions[3])
+    {
+        lfo.waveform = properties.modulationShape;
+        lfo.amplitude = properties.maxModulationDepth;
+        lfo.offset = 0.5;
+        lfo.phaseOffset = 0.0;
+        lfo.waveformPhaseOffsets[0] = 0.75; // the sine starts at its minimum
+        lfo.sampleRate = rate;
+        setLfoFrequency(properties.maxModulationRate * 0.1);
+        lfo.resetMemory();
+
+        preDelayLine.reserveDelayMillis(static_cast<float>(std::max(maxPreDelayMillis, properties.preDelay)));
+
+        inputHighPass = {1.0 / (1.0 + 10.0 * twoPi / rate), 0.0, 0.0, rate};
+        const double w = twoPi / rate * 22050.0;
+        inputLowPass = {w / (w + 1.0), 1.0 - w / (w + 1.0), 0.0, rate};
+        leftDamping = rightDamping = {0.9995, 0.0005, 0.0, rate};
+        leftEarlyLowPass = rightEarlyLowPass = {0.12470798082478986, 0.8752920191752102, 0.0, 44100.0f};
+
+        preDelayTime = properties.preDelay;
+        outputLevel = properties.outputGain;
+        calculateTaps(rate);
+
+        const auto& er = properties.earlyReflections;
+        for (int k = 0; k < er.leftDelays.getCount(); ++k)
+            leftEarlyReflections.addTap(er.leftDelays[k], er.leftGains[k]);
+        for (int k = 0; k < er.rightDelays.getCount(); ++k)
+            rightEarlyReflections.addTap(er.rightDelays[k], er.rightGains[k]);
+    }
+
+    GriesingerPlateReverb(const GriesingerPlateReverb&) = delete;
+    GriesingerPlateReverb& operator=(const GriesingerPlateReverb&) = delete;
+
+    float getSampleRate() const noexcept { return lfo.sampleRate; }
+
+    void setSampleRate(float rate)
+    {
+        lfo.sampleRate = rate;
+        setLfoFrequency(lfo.frequency);
+        leftEarlyReflections.setSampleRate(rate);
+        rightEarlyReflections.setSampleRate(rate);
+        preDelayLine.setSampleRate(rate);
+        for (DelayLine<T>* line : tankLines())
+            line->setSampleRate(rate);
+
+        const double h = inputHighPass.coefficient > 0.0 ? inputHighPass.coefficient : 1e-6;
+        const float cutoff = static_cast<float>((1.0 - h) / (h * twoPi / inputHighPass.sampleRate));
+        inputHighPass.sampleRate = rate;
+        inputHighPass.coefficient = 1.0 / (1.0 + cutoff * twoPi / rate);
+        for (OnePole* f : {&inputLowPass, &leftDamping, &rightDamping, &leftEarlyLowPass, &rightEarlyLowPass})
+            f->changeSampleRate(rate);
+
+        for (Diffuser* d : diffusers())
+            d->setSampleRate(rate);
+        calculateTaps(rate);
+        resetMemory();
+    }
+
+    void resetMemory() noexcept
+    {
+        lfo.resetMemory();
+        leftEarlyReflections.getLine().resetMemory();
+        rightEarlyReflections.getLine().resetMemory();
+        preDelayLine.resetMemory();
+        for (DelayLine<T>* line : tankLines())
+            line->resetMemory();
+        for (Diffuser* d : diffusers())
+            d->resetMemory();
+        inputHighPass.previousInput = inputHighPass.previousOutput = 0.0;
+        for (OnePole* f : {&inputLowPass, &leftDamping, &rightDamping, &leftEarlyLowPass, &rightEarlyLowPass})
+            f->state = 0.0;
+    }
+
+    /** Takes over the other engine's signal state; this engine's buffers must be at least as long. */
+    void copyMemory(const GriesingerPlateReverb& other) noexcept
+    {
+        lfo.phase = other.lfo.phase;
+        leftEarlyReflections.getLine().copyMemory(other.leftEarlyReflections.getLine(), true);
+        rightEarlyReflections.getLine().copyMemory(other.rightEarlyReflections.getLine(), true);
+        preDelayLine.continueFrom(other.preDelayLine);
+        auto mine = tankLines();
+        auto theirs = other.tankLines();
+        for (int i = 0; i < 4; ++i)
+            mine[i]->copyMemory(*theirs[i], true);
+        auto myDiffusers = diffusers();
+        auto theirDiffusers = other.diffusers();
+        for (int i = 0; i < 8; ++i)
+            myDiffusers[i]->copyMemory(*theirDiffusers[i]);
+        inputHighPass.previousInput = other.inputHighPass.previousInput;
+        inputHighPass.previousOutput = other.inputHighPass.previousOutput;
+        inputLowPass.state = other.inputLowPass.state;
+        leftDamping.state = other.leftDamping.state;
+        rightDamping.state = other.rightDamping.state;
+        leftEarlyLowPass.state = other.leftEarlyLowPass.state;
+        rightEarlyLowPass.state = other.rightEarlyLowPass.state;
+    }
+
+    void setParameter(int id, double v)
+    {
+        switch (id)
+        {
+        case preDelayId:
+            preDelayTime = std::max(5.0, v);
+            preDelayLine.setParameter(
+                DelayMixer<T>::DelaySamples,
+                static_cast<float>(samplesOf(preDelayTime, preDelayLine.getSampleRate())));
+            break;
+        case earlyReflectionsLevelId:
+            earlyReflectionsLevel = v;
+            break;
+        case highPassFrequencyId:
+            highPassFrequency = v;
+            inputHighPass.coefficient =
+                1.0 / (static_cast<float>(v) * (twoPi / inputHighPass.sampleRate) + 1.0);
+            break;
+        case lowPassFrequencyId:
+            lowPassFrequency = v;
+            for (OnePole* f : {&inputLowPass, &leftEarlyLowPass, &rightEarlyLowPass})
+                f->setCutoff(static_cast<float>(v));
+            break;
+        case decayId:
+        {
+            decay = v;
+            const double g = std::max(std::min(v + 0.15, 0.5), 0.25);
+            leftDecayDiffuser.setGain(g);
+            rightDecayDiffuser.setGain(g);
+            break;
+        }
+        case dampingId:
+            damping = v;
+            leftDamping.a = rightDamping.a = 1.0 - v;
+            leftDamping.feedback = rightDamping.feedback = 1.0 - (1.0 - v);
+            break;
+        case decayDiffusionId:
+            decayDiffusion = v;
+            leftModulatedDiffuser.setGain(-v);
+            rightModulatedDiffuser.setGain(-v);
+            break;
+        case timeScaleId:
+            setTimeScale(v);
+            break;
+        case modulationDepthId:
+            modulationDepth = v;
+            lfo.amplitude = v * properties.maxModulationDepth;
+            break;
+        case modulationRateId:
+            modulationRate = v;
+            setLfoFrequency(v * properties.maxModulationRate);
+            break;
+        case dryLevelId:
+            dryLevel = v;
+            break;
+        case wetLevelId:
+            wetLevel = v;
+            break;
+        default:
+            break;
+        }
+    }
+
+    double getParameter(int id) const noexcept
+    {
+        switch (id)
+        {
+        case preDelayId:
+            return preDelayTime;
+        case earlyReflectionsLevelId:
+            return earlyReflectionsLevel;
+        case highPassFrequencyId:
+            return highPassFrequency;
+        case lowPassFrequencyId:
+            return lowPassFrequency;
+        case decayId:
+            return decay;
+        case dampingId:
+            return damping;
+        case decayDiffusionId:
+            return decayDiffusion;
+        case timeScaleId:
+            return timeScale;
+        case modulationDepthId:
+            return modulationDepth;
+        case modulationRateId:
+            return modulationRate;
+        case dryLevelId:
+            return dryLevel;
+        case wetLevelId:
+            return wetLevel;
+        default:
+            return 0.0;
+        }
+    }
+
+    /** Scales the diffuser delays and the output taps; may grow the diffuser lines (configuration). */
+    void setTimeScale(double t)
+    {
+        for (int i = 0; i < 4; ++i)
+            inputDiffusers[i].setDelayMillis(properties.inputDiffuserDelays[i] * t);
+        leftModulatedDiffuser.setDelayMillis(properties.tankDiffuserDelays[0] * t);
+        leftDecayDiffuser.setDelayMillis(properties.tankDiffuserDelays[1] * t);
+        rightModulatedDiffuser.setDelayMillis(properties.tankDiffuserDelays[2] * t);
+        rightDecayDiffuser.setDelayMillis(properties.tankDiffuserDelays[3] * t);
+        timeScale = t;
+        calculateTaps(lfo.sampleRate);
+    }
+
+    /** Mono in, mono out; the tank takes half the input and both tank outputs are summed. */
+    void process(const T* in, T* out, int n) noexcept
+    {
+        const double e = earlyReflectionsLevel, wet = wetLevel, dry = dryLevel;
+        for (int i = 0; i < n; ++i)
+        {
+            const double x = in[i];
+            const double erL = leftEarly(x), erR = rightEarly(x);
+            processTank(x, 0.0);
+            const double tankL = calculateLeftOutput(), tankR = calculateRightOutput();
+            out[i] = static_cast<T>((erR * e + (tankR + (erL * e + tankL))) * wet + x * dry);
+        }
+    }
+
+    /** Mono in, stereo out. */
+    void process(const T* in, T* outLeft, T* outRight, int n) noexcept
+    {
+        const double e = earlyReflectionsLevel, wet = wetLevel, dry = dryLevel;
+        for (int i = 0; i < n; ++i)
+        {
+            const double x = in[i];
+            const double erL = leftEarly(x), erR = rightEarly(x);
+            processTank(x, x);
+            outLeft[i] = static_cast<T>((erL * e + calculateLeftOutput()) * wet + x * dry);
+            outRight[i] = static_cast<T>((erR * e + calculateRightOutput()) * wet + x * dry);
+        }
+    }
+
+    /** Stereo. */
+    void process(const T* inLeft, const T* inRight, T* outLeft, T* outRight, int n) noexcept
+    {
+        const double e = earlyReflectionsLevel, wet = wetLevel, dry = dryLevel;
+        for (int i = 0; i < n; ++i)
+        {
+            const double xl = inLeft[i], xr = inRight[i];
+            const double erL = leftEarly(xl), erR = rightEarly(xr);
+            processTank(xl, xr);
+            outLeft[i] = static_cast<T>((erL * e + calculateLeftOutput()) * wet + xl * dry);
+            outRight[i] = static_cast<T>((erR * e + calculateRightOutput()) * wet + xr * dry);
+        }
+    }
+
+    // Read access for tests and owners.
+    const DelayLine<T>& getPreDelayLine() const noexcept { return preDelayLine.getLine(); }
+    const DelayLine<T>& getTankLine(int index) const noexcept { return *tankLines()[index]; }
+    const Diffuser& getInputDiffuser(int index) const noexcept { return inputDiffusers[index]; }
+    /** 0 left modulated, 1 left decay, 2 right modulated, 3 right decay. */
+    const Diffuser& getTankDiffuser(int index) const noexcept { return *diffusers()[4 + index]; }
+    int getExcursionSamples() const noexcept { return excursionSamples; }
+    int getLeftModulationBase() const noexcept { return leftModulationBase; }
+    int getRightModulationBase() const noexcept { return rightModulationBase; }
+    double getTapPosition(int index) const noexcept { return tapPositions[index]; }
+    double getHighPassCoefficient() const noexcept { return inputHighPass.coefficient; }
+    double getInputLowPassCoefficient() const noexcept { return inputLowPass.a; }
+    double getDampingCoefficient() const noexcept { return leftDamping.a; }
+    const LFO<double>& getModulator() const noexcept { return lfo; }
+
+private:
+    static constexpr double twoPi = 6.283185307179586;
+
+    /** One-pole low-pass y = a x + feedback y[-1]. */
+    struct OnePole
+    {
+        double a;
+        double feedback;
+        double state;
+        float sampleRate;
+
+        double process(double x) noexcept
+        {
+            state = a * x + feedback * state;
+            return state;
+        }
+
+        void setCutoff(float hz) noexcept
+        {
+            const double w = twoPi / sampleRate * hz;
+            a = w / (w + 1.0);
+            feedback = 1.0 - a;
+        }
+
+        /** Keeps the cutoff the coefficient stands for at the old rate. */
+        void changeSampleRate(float rate) noexcept
+        {
+            const double held = a < 1.0 ? a : 0.999999;
+            const float cutoff = static_cast<float>(held / ((1.0 - held) * twoPi / sampleRate));
+            sampleRate = rate;
+            setCutoff(cutoff);
+        }
+    };
+
+    /** First-order DC blocker y = c (y[-1] + x - x[-1]). */
+    struct HighPass
+    {
+        double coefficient;
+        double previousInput;
+        double previousOutput;
+        float sampleRate;
+    };
+
+    static int samplesOf(double ms, float rate) noexcept
+    {
+        return DelayLine<T>::toDelaySamples(std::ceil(static_cast<double>(rate) * ms / 1000.0));
+    }
+
+    void setLfoFrequency(double hz) noexcept
+    {
+        lfo.frequency = hz;
+        const double ratio = static_cast<double>(lfo.sampleRate) / hz;
+        lfo.increment = 1.0 / ratio;
+        lfo.period = ratio < 2147483647.0 ? static_cast<int32_t>(ratio) : 0;
+    }
+
+    void calculateTaps(float rate) noexcept
+    {
+        const double scale = timeScale * rate / 1000.0;
+        for (int k = 0; k < 7; ++k)
+        {
+            tapPositions[k] = std::max(0.0, properties.leftTaps[k] * scale);
+            tapPositions[7 + k] = std::max(0.0, properties.rightTaps[k] * scale);
+        }
+        excursionSamples =
+            DelayLine<T>::toDelaySamples(std::ceil(properties.excursion * timeScale * rate / 1000.0));
+        leftModulationBase = DelayLine<T>::toDelaySamples(
+                                 std::ceil(properties.tankDiffuserDelays[0] * timeScale * rate / 1000.0)) -
+                             excursionSamples;
+        rightModulationBase = DelayLine<T>::toDelaySamples(
+                                  std::ceil(properties.tankDiffuserDelays[2] * timeScale * rate / 1000.0)) -
+                              excursionSamples;
+    }
+
+    double leftEarly(double x) noexcept
+    {
+        return leftEarlyLowPass.process(leftEarlyReflections.processTapped(static_cast<T>(x)));
+    }
+
+    double rightEarly(double x) noexcept
+    {
+        return rightEarlyLowPass.process(rightEarlyReflections.processTapped(static_cast<T>(x)));
+    }
+
+    void processTank(double xl, double xr) noexcept
+    {
+        const double m = lfo.generateNextValue();
+        const double d = preDelayLine.processIntegerDelay(static_cast<T>((xl + xr) * 0.5));
+        const double q = inputLowPass.process(d);
+        const double y =
+            inputHighPass.coefficient * (inputHighPass.previousOutput + q - inputHighPass.previousInput);
+        inputHighPass.previousInput = q;
+        inputHighPass.previousOutput = y;
+        T u = static_cast<T>(y);
+        for (Diffuser& diffuser : inputDiffusers)
+            u = diffuser.process(u);
+
+        const double fromLeft = leftTankDelay2.get();
+        const double fromRight = rightTankDelay2.get();
+        const double excursion = excursionSamples * m;
+
+        T left = leftModulatedDiffuser.processModulated(static_cast<T>(u + decay * fromRight),
+                                                        static_cast<T>(leftModulationBase + excursion));
+        left = leftTankDelay1.process(left);
+        left = static_cast<T>(leftDamping.process(left) * decay);
+        leftTankDelay2.process(leftDecayDiffuser.process(left));
+
+        T right = rightModulatedDiffuser.processModulated(static_cast<T>(u + decay * fromLeft),
+                                                          static_cast<T>(rightModulationBase + excursion));
+        right = rightTankDelay1.process(right);
+        right = static_cast<T>(rightDamping.process(right) * decay);
+        rightTankDelay2.process(rightDecayDiffuser.process(right));
+    }
+
+    double calculateLeftOutput() const noexcept
+    {
+        const double* p = tapPositions;
+        return outputLevel * (rightTankDelay1.getFractional(p[0]) + rightTankDelay1.getFractional(p[1]) -
+                              rightDecayDiffuser.tap(p[2]) + rightTankDelay2.getFractional(p[3]) -
+                              leftTankDelay1.getFractional(p[4]) - leftDecayDiffuser.tap(p[5]) -
+                              leftTankDelay2.getFractional(p[6]));
+    }
+
+    double calculateRightOutput() const noexcept
+    {
+        const double* p = tapPositions;
+        return outputLevel * (leftTankDelay1.getFractional(p[7]) + leftTankDelay1.getFractional(p[8]) -
+                              leftDecayDiffuser.tap(p[9]) + leftTankDelay2.getFractional(p[10]) -
+                              rightTankDelay1.getFractional(p[11]) - rightDecayDiffuser.tap(p[12]) -
+                              rightTankDelay2.getFractional(p[13]));
+    }
+
+    struct TankLines
+    {
+        DelayLine<T>* lines[4];
+        DelayLine<T>* operator[](int i) const noexcept { return lines[i]; }
+        DelayLine<T>* const* begin() const noexcept { return lines; }
+        DelayLine<T>* const* end() const noexcept { return lines + 4; }
+    };
+
+    TankLines tankLines() const noexcept
+    {
+        auto* self = const_cast<GriesingerPlateReverb*>(this);
+        return {
+            {&self->leftTankDelay1, &self->leftTankDelay2, &self->rightTankDelay1, &self->rightTankDelay2}};
+    }
+
+    struct DiffuserList
+    {
+        Diffuser* items[8];
+        Diffuser* operator[](int i) const noexcept { return items[i]; }
+        Diffuser* const* begin() const noexcept { return items; }
+        Diffuser* const* end() const noexcept { return items + 8; }
+    };
+
+    /** The four input diffusers, then the tank diffusers in member order. */
+    DiffuserList diffusers() const noexcept
+    {
+        auto* self = const_cast<GriesingerPlateReverb*>(this);
+        return {{&self->inputDiffusers[0], &self->inputDiffusers[1], &self->inputDiffusers[2],
+                 &self->inputDiffusers[3], &self->leftModulatedDiffuser, &self->leftDecayDiffuser,
+                 &self->rightModulatedDiffuser, &self->rightDecayDiffuser}};
+    }
+
+    Properties properties;
+    LFO<double> lfo;
+    FractionalTappedDelayLine<T> leftEarlyReflections, rightEarlyReflections;
+    DelayMixer<T> preDelayLine;
+    DelayLine<T> leftTankDelay1, leftTankDelay2, rightTankDelay1, rightTankDelay2;
+    HighPass inputHighPass{};
+    OnePole inputLowPass{}, leftDamping{}, rightDamping{}, leftEarlyLowPass{}, rightEarlyLowPass{};
+    Diffuser inputDiffusers[4];
+    Diffuser leftModulatedDiffuser, leftDecayDiffuser, rightModulatedDiffuser, rightDecayDiffuser;
+
+    double dryLevel = 1.0;
+    double wetLevel = 0.5;
+    double preDelayTime = 10.0;
+    double earlyReflectionsLevel = 0.0;
+    double decay = 0.5;
+    double highPassFrequency = 10.0;
+    double lowPassFrequency = 22050.0;
+    double damping = 0.0005;
+    double decayDiffusion = 0.7;
+    double outputLevel = 0.6;
+    double timeScale = 1.0;
+    double modulationDepth = 1.0;
+    double modulationRate = 0.1;
+
+    int32_t leftModulationBase = 0, rightModulationBase = 0, excursionSamples = 0;
+    double tapPositions[14] = {};
+};
+
+} // namespace Pyravin

@@ -1,0 +1,220 @@
+// The cabinet archive reader, over archives written by Python's zipfile, json and scipy's WAV writer
+// (tests/Source/cabinet/reference/make_cabinet_archives.py).
+
+#include "cabinet/KavaroCabinet.h"
+
+#include "pyravin_core/containers/HeapBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+using namespace Pyravin;
+
+namespace
+{
+class KavaroCabinetTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = std::filesystem::path(PYRAVIN_TEST_BINARY_DIR) / "cabinet" /
+                 ("archives-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        const std::string command = "/usr/bin/python3 " PYRAVIN_TEST_SOURCE_DIR
+                                    "/tests/Source/cabinet/reference/make_cabinet_archives.py '" +
+                                    folder.string() + "'";
+        generated = std::system(command.c_str()) == 0;
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(folder); }
+    void SetUp() override { ASSERT_TRUE(generated) << "the archive writer failed"; }
+
+    /** Reads the archive the way the cabinet library does: whole into memory, then opened from there. */
+    static std::unique_ptr<KavaroCabinet> read(const std::string& name)
+    {
+        std::ifstream in(folder / name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        HeapBlock<unsigned char> block(static_cast<int64_t>(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), block.data);
+        const ZipFile archive(block);
+        return std::make_unique<KavaroCabinet>(archive);
+    }
+
+    static inline std::filesystem::path folder;
+    static inline bool generated = false;
+};
+
+float codedSample(int r, int a, int z, int w, int k)
+{
+    return static_cast<float>(((r * 2 + a) * 2 + z) * 2 + w + k / 100.0);
+}
+} // namespace
+
+TEST_F(KavaroCabinetTest, AGoodArchiveFillsTheGridAndTakesItsSettings)
+{
+    const auto cabinet = read("good.kvc");
+    EXPECT_TRUE(cabinet->result.success);
+    EXPECT_EQ(cabinet->result.message.toStdString(), "Not initialized");
+    EXPECT_EQ(cabinet->result.code, 0);
+    ASSERT_NE(cabinet->irHandler, nullptr);
+    const auto& grid = *cabinet->irHandler;
+    EXPECT_EQ(grid.radiusCount, 2);
+    EXPECT_EQ(grid.angleCount, 2);
+    EXPECT_EQ(grid.zCount, 2);
+    EXPECT_EQ(grid.wCount, 2);
+    EXPECT_EQ(grid.irLength, 8);
+    EXPECT_EQ(grid.irSampleRate, 48000.0f);
+    EXPECT_TRUE(grid.sdd);
+    EXPECT_EQ(grid.zmin, 0.1f);
+    EXPECT_EQ(grid.zmax, 1.1f);
+    EXPECT_EQ(grid.rgl, 6.0f);
+    EXPECT_EQ(grid.zgl, 3.0f);
+    EXPECT_EQ(grid.wgl, 1.5f);
+    EXPECT_EQ(grid.gainOffset, 0.0f);
+    EXPECT_EQ(cabinet->irFiles.size(), 12);
+
+    const SpeakerReactiveLoad& load = cabinet->speakerLoad;
+    const double expectedLoad[] = {31.0, 1.5, 60.0, 8.0, 3.5, 14000.0, 0.01, 0.0004, 0.0005, 0.0025, 0.0031};
+    const double actualLoad[] = {load.R0, load.R1, load.R2, load.R3, load.R4, load.RP,
+                                 load.RX, load.C1, load.L1, load.L2, load.L3};
+    for (int k = 0; k < 11; ++k)
+        EXPECT_EQ(actualLoad[k], expectedLoad[k]) << k;
+
+    for (int r = 0; r < 2; ++r)
+        for (int a = 0; a < 2; ++a)
+            for (int z = 0; z < 2; ++z)
+                for (int w = 0; w < 2; ++w)
+                {
+                    const float* ir = grid.getIR(r, a, z, w);
+                    ASSERT_NE(ir, nullptr);
+                    for (int k = 0; k < 8; ++k) // the centre holds direction 0's response for both directions
+                        EXPECT_FLOAT_EQ(ir[k], codedSample(r, r == 0 ? 0 : a, z, w, k)) << r << a << z << w;
+                }
+}
+
+TEST_F(KavaroCabinetTest, OtherNamesAreIgnoredAndALaterEntryForACellWins)
+{
+    const auto cabinet = read("extras.kvc");
+    ASSERT_TRUE(cabinet->result.success) << cabinet->result.message.toStdString();
+    EXPECT_FLOAT_EQ(cabinet->irHandler->getIR(1, 1, 1, 1)[0], 100.0f);
+    EXPECT_FLOAT_EQ(cabinet->irHandler->getIR(1, 0, 0, 0)[0], codedSample(1, 0, 0, 0, 0));
+    EXPECT_EQ(cabinet->irFiles.size(), 13);
+}
+
+TEST_F(KavaroCabinetTest, ValuesReadAsTheirJsonKindsAllow)
+{
+    const auto withoutRp = read("load_without_rp.kvc");
+    ASSERT_TRUE(withoutRp->result.success);
+    EXPECT_EQ(withoutRp->speakerLoad.RP, 0.0); // an absent key reads 0, not the default
+    const auto pointRate = read("rate_with_point.kvc");
+    ASSERT_TRUE(pointRate->result.success);
+    EXPECT_EQ(pointRate->irHandler->irSampleRate, 48000.0f);
+}
+
+TEST_F(KavaroCabinetTest, BadArchivesFailWithTheirMessage)
+{
+    const std::string noConfig = KavaroCabinet::noConfigMessage;
+    const std::string unreadable = KavaroCabinet::unreadableConfigMessage;
+    const std::string badConfig = KavaroCabinet::badConfigMessage;
+    const std::string incomplete = KavaroCabinet::incompleteConfigMessage;
+    const std::string unreadableIR = KavaroCabinet::unreadableIRMessage;
+    const std::string badIR = KavaroCabinet::badIRMessage;
+    struct Case
+    {
+        const char* archive;
+        const std::string& message;
+        bool hasGrid;
+    };
+    const Case cases[] = {
+        {"no_config.kvc", noConfig, false},
+        {"config_in_folder.kvc", noConfig, false},
+        {"not_zip.kvc", noConfig, false},
+        {"config_bad_crc.kvc", unreadable, false},
+        {"config_empty.kvc", badConfig, false},
+        {"config_blank.kvc", badConfig, false},
+        {"config_array.kvc", badConfig, false},
+        {"config_broken.kvc", badConfig, false},
+        {"count_as_double.kvc", badConfig, false},
+        {"no_render.kvc", incomplete, false},
+        {"irs_not_object.kvc", incomplete, false},
+        // Grids the processors cannot interpolate.
+        {"one_radius.kvc", incomplete, true},
+        {"three_directions.kvc", incomplete, true},
+        {"no_length.kvc", incomplete, true},
+        {"rate_as_text.kvc", incomplete, true},
+        {"ir_bad_crc.kvc", unreadableIR, true},
+        {"ir_not_audio.kvc", badIR, true},
+        // Entries that cannot be placed or played, and a grid left with an empty cell.
+        {"ir_too_short.kvc", badIR, true},
+        {"ir_not_finite.kvc", badIR, true},
+        {"index_outside.kvc", badIR, true},
+        {"index_negative.kvc", badIR, true},
+        {"name_too_short.kvc", badIR, true},
+        {"direction_beyond_count.kvc", badIR, true},
+        {"cell_missing.kvc", badIR, true},
+    };
+    for (const Case& c : cases)
+    {
+        const auto cabinet = read(c.archive);
+        EXPECT_FALSE(cabinet->result.success) << c.archive;
+        EXPECT_EQ(cabinet->result.code, 0) << c.archive;
+        EXPECT_EQ(cabinet->result.message.toStdString(), c.message) << c.archive;
+        EXPECT_EQ(cabinet->irHandler != nullptr, c.hasGrid) << c.archive;
+        if (cabinet->irHandler != nullptr)
+        {
+            EXPECT_FALSE(cabinet->irHandler->sdd) << c.archive; // render settings are copied only at the end
+        }
+        else
+        {
+            EXPECT_EQ(cabinet->speakerLoad.RP, 14382.0) << c.archive;
+        }
+    }
+}
+
+TEST(KavaroCabinet, EntryNamesGiveTheirCellByCharacterPosition)
+{
+    struct Case
+    {
+        const char* name;
+        int radius, angle, z, w;
+    };
+    const Case cases[] = {
+        {"Pxx03xxL05xx02.wav", 5, 1, 3, 2}, {"Pxx03xxR00xx02.wav", 0, 0, 3, 2},
+        {"Pxx03xxC05xx02.wav", 5, 0, 3, 2}, {"Pxx 7xxL7xxx-1.wav", 7, 1, 7, -1},
+        {"Pxxx7xxRx7xx05.wav", 0, 0, 0, 5},
+    };
+    const KavaroCabinet* transparent = KavaroCabinet::getTransparentCabinet();
+    for (const Case& c : cases)
+    {
+        int radius = -1, angle = -1, z = -1, w = -1;
+        transparent->resolveIndexes(String(c.name), radius, angle, z, w);
+        EXPECT_EQ(radius, c.radius) << c.name;
+        EXPECT_EQ(angle, c.angle) << c.name;
+        EXPECT_EQ(z, c.z) << c.name;
+        EXPECT_EQ(w, c.w) << c.name;
+    }
+}
+
+TEST(KavaroCabinet, TheTransparentCabinetIsOneNeutralGrid)
+{
+    KavaroCabinet* transparent = KavaroCabinet::getTransparentCabinet();
+    EXPECT_EQ(transparent, KavaroCabinet::getTransparentCabinet());
+    EXPECT_TRUE(transparent->result.success);
+    EXPECT_EQ(transparent->result.message.toStdString(), "Transparent Cabinet");
+    EXPECT_EQ(transparent->speakerLoad.R1, 4.0);
+    EXPECT_EQ(transparent->speakerLoad.C1, 1e-12);
+    ASSERT_NE(transparent->irHandler, nullptr);
+    const auto& grid = *transparent->irHandler;
+    EXPECT_EQ(grid.irLength, 64);
+    EXPECT_EQ(grid.irSampleRate, 44100.0f);
+    EXPECT_FALSE(grid.sdd);
+    EXPECT_TRUE(grid.isComplete());
+    const float* impulse = grid.getIR(1, 1, 1, 1);
+    EXPECT_EQ(impulse[0], 1.0f);
+    for (int i = 1; i < 64; ++i)
+        EXPECT_EQ(impulse[i], 0.0f);
+}

@@ -1,0 +1,131 @@
+#include "FilterResponse.h"
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroTS.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace Pyravin
+{
+namespace
+{
+using Boost = DidurarivOvizudAvurazoroTS;
+
+/** Processes silence one sample at a time until the tone and level glide ends; returns its updates. */
+uint64_t glideUpdates(Boost& boost)
+{
+    const uint64_t start = boost.getToneLevelSmoother().counter;
+    double x = 0.0, y = 0.0;
+    boost.processMono(&x, &y, 1);
+    for (int i = 0; i < 100000 && boost.getToneLevelSmoother().active; ++i)
+        boost.processMono(&x, &y, 1);
+    return boost.getToneLevelSmoother().counter - start;
+}
+
+TEST(DidurarivOvizudAvurazoroTS, DriveSetsTheGainResistorThroughItsTaper)
+{
+    struct Case
+    {
+        float drive;
+        double ohms;
+        double tolerance;
+    };
+    Boost boost(String("Didurariv Ovizud Avurazoro TS"), 44100.0f);
+    EXPECT_EQ(boost.getGainResistor(), 51000.0);
+    for (const Case& c : {Case{0.0f, 51000.0, 0.0}, Case{0.25f, 76000.0, 0.01}, Case{0.5f, 101000.00074505806, 0.0},
+                          Case{0.75f, 326000.0, 0.01}, Case{1.0f, 551000.0, 0.0}})
+    {
+        boost.setParameterValue(Boost::driveParameter, c.drive);
+        EXPECT_NEAR(boost.getGainResistor(), c.ohms, c.tolerance) << c.drive;
+    }
+}
+
+TEST(DidurarivOvizudAvurazoroTS, ToneAndLevelGlideAtTheirUpdateRate)
+{
+    struct Case
+    {
+        float sampleRate;
+        float from, to;
+        uint64_t updates;
+        uint64_t samplesPerUpdate;
+    };
+    for (const Case& c : {Case{44100.0f, 0.0f, 1.0f, 688, 1}, Case{44100.0f, 0.5f, 1.0f, 619, 1},
+                          Case{176400.0f, 0.0f, 1.0f, 688, 4}})
+    {
+        Boost boost(String("Didurariv Ovizud Avurazoro TS"), c.sampleRate);
+        boost.setParameterValue(Boost::toneParameter, c.from);
+        glideUpdates(boost);
+        // Park exactly at the start value, as a finished glide from far away would not.
+        boost.getToneLevelSmoother().filter->setParameter(0, c.from, true);
+        boost.setParameterValue(Boost::toneParameter, c.to);
+        const uint64_t samples = glideUpdates(boost);
+        EXPECT_NEAR(static_cast<double>(samples), static_cast<double>(c.updates * c.samplesPerUpdate),
+                    static_cast<double>(c.samplesPerUpdate))
+            << c.sampleRate << " " << c.from;
+        EXPECT_NEAR(boost.getToneLevelSmoother().filter->parameters[0], c.to, 0.001f);
+    }
+    // A value the parameter already has ends the glide at the first update.
+    Boost boost(String("Didurariv Ovizud Avurazoro TS"), 44100.0f);
+    glideUpdates(boost);
+    boost.setParameterValue(Boost::levelParameter, 0.5f);
+    EXPECT_EQ(glideUpdates(boost), 1u);
+}
+
+TEST(DidurarivOvizudAvurazoroTS, ToneAndLevelNetworkResponse)
+{
+    DidurarivOvizudAvurazoroTSToneLevelCircuit circuit(0.0, 44100.0f);
+    const auto decibels = [&](double hz)
+    { return 20.0 * std::log10(PyravinTest::analogMagnitude(circuit.analogB, circuit.analogA, 4, hz)); };
+    struct Case
+    {
+        double hz;
+        double expected;
+        double tolerance;
+    };
+    // "About -7.4 dB from 20 to 200 Hz": a shelf within 0.15 dB of it.
+    for (const Case& c : {Case{20.0, -7.4, 0.15}, Case{100.0, -7.4, 0.15}, Case{200.0, -7.4, 0.15},
+                          Case{1000.0, -9.3, 0.06}, Case{5000.0, -19.4, 0.06}})
+        EXPECT_NEAR(decibels(c.hz), c.expected, c.tolerance) << c.hz;
+
+    const double middle = decibels(1000.0);
+    circuit.setParameter(1, 0.005f, true);
+    EXPECT_NEAR(decibels(1000.0) - middle, -40.0, 0.5);
+    circuit.setParameter(0, 0.995f, true);
+    circuit.setParameter(1, 0.995f, true);
+    EXPECT_NEAR(decibels(1000.0), 2.2, 0.1);
+    EXPECT_NEAR(decibels(2000.0), 2.2, 0.1);
+    // Out-of-range positions act as the nearest bound.
+    const double bright = decibels(3000.0);
+    circuit.setParameter(0, 1.5f, true);
+    EXPECT_EQ(decibels(3000.0), bright);
+}
+
+TEST(DidurarivOvizudAvurazoroTS, BypassSilenceAndNonFiniteInput)
+{
+    Boost boost(String("Didurariv Ovizud Avurazoro TS"), 176400.0f);
+    std::vector<double> in(4096, 0.0), out(4096, 0.0);
+    boost.processMono(in.data(), out.data(), static_cast<int>(in.size()));
+    for (double y : out)
+        ASSERT_LT(std::abs(y), 1e-3);
+
+    // A NaN sample: the input buffer rests at its 4.5 V bias for it, so the output stays small and finite.
+    in[100] = std::numeric_limits<double>::quiet_NaN();
+    in[200] = std::numeric_limits<double>::infinity();
+    boost.processMono(in.data(), out.data(), static_cast<int>(in.size()));
+    for (double y : out)
+    {
+        ASSERT_TRUE(std::isfinite(y));
+        ASSERT_LT(std::abs(y), 1e-3);
+    }
+
+    boost.setParameterValue(Boost::statusParameter, 0.49f);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = 0.3 * std::sin(0.01 * static_cast<double>(i));
+    boost.processMono(in.data(), out.data(), static_cast<int>(in.size()));
+    EXPECT_EQ(in, out);
+}
+
+} // namespace
+} // namespace Pyravin

@@ -1,0 +1,222 @@
+#include "render/ChainRenderer.h"
+
+#include "engine/application/KavaroAudioApplication.h"
+#include "pyravin_components/banks/ProgramBankPersistenceManager.h"
+#include "render/AudioThreadProbe.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace Pyravin::Render
+{
+
+ChainRenderer::ChainRenderer(double rate, int block)
+    : sampleRate(rate), blockSize(block), application(std::make_unique<KavaroAudioApplication>(false))
+{
+}
+
+ChainRenderer::~ChainRenderer() = default;
+
+bool ChainRenderer::loadState(const std::string& path, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        error = "cannot read the state file " + path;
+        return false;
+    }
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.empty() || bytes.back() != 0)
+        bytes.push_back(0);
+    const std::string before = application->getCurrentProgram().getName().toStdString();
+    application->setStateInformation(bytes.data(), static_cast<int>(bytes.size()));
+    (void)before;
+    return true;
+}
+
+bool ChainRenderer::loadBankProgram(const std::string& path, int programIndex, std::string& error)
+{
+    auto& banks = application->getProgramBanks();
+    ProgramBank bank("Default", banks.getDefaultProgramBank().getPrototypeProgram(),
+                     &application->getProperties());
+    JSONProgramBankPersistenceManager manager;
+    const Pyravin::Result loaded =
+        manager.loadFromFile(File(String(path)), bank, &application->getCompatibilityHandler());
+    if (!loaded.success)
+    {
+        error = "cannot load the bank " + path + ": " + loaded.message.toStdString();
+        return false;
+    }
+    if (programIndex < 0 || programIndex >= bank.size())
+    {
+        error = "the bank " + path + " has no program " + std::to_string(programIndex);
+        return false;
+    }
+    bank.sortProgramsByName();
+    application->getCompatibilityHandler().updateProgramBankToLatestVersion(bank);
+    banks.addProgramBank(bank, false);
+    application->setCurrentProgram(banks.getProgramBankIndex(bank.getName()), programIndex, true);
+    return true;
+}
+
+bool ChainRenderer::insertModel(int slot, const std::string& modelName, std::string& error)
+{
+    Kavaro::Model::Value model;
+    if (slot < 0 || slot > 9 || !Kavaro::Model::find(String(modelName), model))
+    {
+        error = "no model '" + modelName + "' for slot " + std::to_string(slot);
+        return false;
+    }
+    if (application->getController().insertModule(model, slot) == nullptr)
+    {
+        error = "model '" + modelName + "' is not available";
+        return false;
+    }
+    return true;
+}
+
+bool ChainRenderer::setRouting(const std::string& routing, std::string& error)
+{
+    const Pyravin::Result result = application->setMetadataValue("Routing", Variant(String(routing)));
+    if (!result.success)
+        error = result.message.toStdString();
+    return result.success;
+}
+
+bool ChainRenderer::setHostParameter(const std::string& name, float value, std::string& error)
+{
+    const int index = application->getCurrentProgram().indexOfParameter(String(name));
+    if (index < 0)
+    {
+        error = "no host parameter named '" + name + "'";
+        return false;
+    }
+    application->setHostParameterValueNotifyingHost(index, value);
+    return true;
+}
+
+bool ChainRenderer::readMidiScript(const std::string& path, std::vector<ScriptedMidi>& script,
+                                   std::string& error)
+{
+    std::ifstream file(path);
+    if (!file)
+    {
+        error = "cannot read the MIDI script " + path;
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(file, line); ++number)
+    {
+        line = line.substr(0, line.find('#'));
+        std::istringstream fields(line);
+        long long offset = 0;
+        if (!(fields >> offset))
+            continue;
+        ScriptedMidi entry;
+        entry.sampleOffset = offset;
+        std::string byte;
+        while (entry.event.size < 3 && fields >> byte)
+        {
+            char* end = nullptr;
+            const long value = std::strtol(byte.c_str(), &end, 16);
+            if (end == byte.c_str() || *end != '\0' || value < 0 || value > 255)
+            {
+                error = path + ":" + std::to_string(number) + ": '" + byte + "' is not a hex byte";
+                return false;
+            }
+            entry.event.data[entry.event.size++] = static_cast<uint8_t>(value);
+        }
+        if (offset < 0 || entry.event.size < 2)
+        {
+            error = path + ":" + std::to_string(number) + ": expected OFFSET and two or three hex bytes";
+            return false;
+        }
+        script.push_back(entry);
+    }
+    std::stable_sort(script.begin(), script.end(),
+                     [](const ScriptedMidi& a, const ScriptedMidi& b)
+                     { return a.sampleOffset < b.sampleOffset; });
+    return true;
+}
+
+ChainRenderer::Result ChainRenderer::render(const std::vector<float>& input,
+                                            const std::vector<ScriptedMidi>& midi)
+{
+    application->prepareToPlay(sampleRate, blockSize);
+    application->resetMemory();
+    application->dispatchPostedCalls();
+
+    Result result;
+    const size_t length = input.size();
+    result.left.assign(length, 0.0f);
+    result.right.assign(length, 0.0f);
+    std::vector<MidiEvent> events(std::max<size_t>(midi.size(), 1));
+    const int tripsBefore = application->getGuardTrips();
+
+    AudioThreadProbe::reset();
+    size_t nextMidi = 0;
+    double seconds = 0.0;
+    for (size_t start = 0; start < length; start += static_cast<size_t>(blockSize))
+    {
+        const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(blockSize), length - start));
+        std::copy(input.begin() + static_cast<std::ptrdiff_t>(start),
+                  input.begin() + static_cast<std::ptrdiff_t>(start) + n,
+                  result.left.begin() + static_cast<std::ptrdiff_t>(start));
+        int numEvents = 0;
+        while (nextMidi < midi.size() && midi[nextMidi].sampleOffset < static_cast<int64_t>(start) + n)
+        {
+            events[static_cast<size_t>(numEvents)] = midi[nextMidi].event;
+            events[static_cast<size_t>(numEvents)].samplePosition = static_cast<int32_t>(
+                std::max<int64_t>(0, midi[nextMidi].sampleOffset - static_cast<int64_t>(start)));
+            ++numEvents;
+            ++nextMidi;
+        }
+        float* channels[2] = {result.left.data() + start, result.right.data() + start};
+
+        const auto began = std::chrono::steady_clock::now();
+        AudioThreadProbe::setAudioThread(true);
+        application->processBlock(channels, 1, 2, n, events.data(), numEvents);
+        AudioThreadProbe::setAudioThread(false);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+
+        // Calls posted by the block (MIDI special actions, tempo changes) run between blocks, as on a message
+        // thread.
+        if (numEvents > 0 || start == 0)
+            application->dispatchPostedCalls();
+    }
+    result.processingSeconds = seconds;
+    result.allocations = AudioThreadProbe::getAllocations();
+    result.lockAcquisitions = AudioThreadProbe::getLockAcquisitions();
+    result.guardTrips = application->getGuardTrips() - tripsBefore;
+    result.latency = application->getChainProcessor().getLatency();
+    result.oversamplingFactor = application->getChainProcessor().getOversamplingFactor();
+    return result;
+}
+
+std::vector<std::string> ChainRenderer::describeChain() const
+{
+    std::vector<std::string> lines;
+    static const char* const routings[] = {"Mono", "Mono/Stereo", "Stereo"};
+    lines.push_back(std::string("program         ") +
+                    application->getCurrentProgram().getName().toStdString());
+    lines.push_back(std::string("routing         ") + routings[application->getRouting()]);
+    auto& controller = application->getController();
+    for (int slot = 0; slot < 10; ++slot)
+    {
+        const auto* instance = controller.getInstance(slot);
+        const std::string slotName = KavaroProgramLayout::Metadata::Slot::forSlot(slot).toStdString();
+        if (instance != nullptr)
+            lines.push_back("slot " + slotName + ": " + instance->getProcessor(0).getName().toStdString());
+        else if (!controller.getUnavailableModel(slot).isNullOrEmpty())
+            lines.push_back("slot " + slotName + ": " + controller.getUnavailableModel(slot).toStdString() +
+                            " (model not available, slot empty)");
+    }
+    lines.push_back("cabinets        pass-through stages (no convolving cabinet available)");
+    lines.push_back("tuner, gate     pass-through stages");
+    return lines;
+}
+
+} // namespace Pyravin::Render

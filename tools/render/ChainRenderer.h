@@ -1,0 +1,69 @@
+#pragma once
+
+#include "pyravin_audio/application/MidiEvent.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class KavaroAudioApplication;
+
+namespace Pyravin::Render
+{
+
+/** The whole application run without a window or a device: the factory preset by default, a saved state or a
+    program of a bank file, optional module changes, then a mono signal through the audio block in blocks,
+   with scripted MIDI. Counts what the audio thread allocates and locks after preparation. */
+class ChainRenderer
+{
+public:
+    /** A MIDI message at a sample offset of the whole signal. */
+    struct ScriptedMidi
+    {
+        int64_t sampleOffset = 0;
+        MidiEvent event;
+    };
+
+    struct Result
+    {
+        std::vector<float> left, right;
+        double processingSeconds = 0.0;
+        int64_t allocations = 0;
+        int64_t lockAcquisitions = 0;
+        int guardTrips = 0;
+        float latency = 0.0f;
+        int oversamplingFactor = 1;
+    };
+
+    ChainRenderer(double sampleRate, int blockSize);
+    ~ChainRenderer();
+
+    /** False with a message when the file is no state this application restores. */
+    bool loadState(const std::string& path, std::string& error);
+    /** False with a message when the bank cannot be read or has no program of that index. */
+    bool loadBankProgram(const std::string& path, int programIndex, std::string& error);
+    /** Puts a model, by display name, into a slot. */
+    bool insertModel(int slot, const std::string& modelName, std::string& error);
+    bool setRouting(const std::string& routing, std::string& error);
+    bool setHostParameter(const std::string& name, float value, std::string& error);
+
+    /** Reads "OFFSET BYTE BYTE [BYTE]" lines (hex bytes; '#' starts a comment). */
+    static bool readMidiScript(const std::string& path, std::vector<ScriptedMidi>& script,
+                               std::string& error);
+
+    /** Mono in, stereo out. */
+    Result render(const std::vector<float>& input, const std::vector<ScriptedMidi>& midi);
+
+    /** What the chain holds: one line per filled slot, the slots asking for a model not available, the
+     * routing. */
+    std::vector<std::string> describeChain() const;
+
+    KavaroAudioApplication& getApplication() noexcept { return *application; }
+
+private:
+    double sampleRate;
+    int blockSize;
+    std::unique_ptr<KavaroAudioApplication> application;
+};
+
+} // namespace Pyravin::Render
