@@ -91,7 +91,7 @@ juce::Image contactSheet(const std::vector<std::pair<const Entry*, juce::Image>>
 }
 } // namespace
 
-bool writeAll(const juce::File& folder, juce::String& error)
+bool writeAll(const juce::File& folder, const juce::File& contactSheetFile, juce::String& error)
 {
     if (!folder.createDirectory())
     {
@@ -136,7 +136,8 @@ bool writeAll(const juce::File& folder, juce::String& error)
         }
     }
 
-    const auto sheetFile = folder.getChildFile("ContactSheet.png");
+    const auto& sheetFile = contactSheetFile;
+    sheetFile.getParentDirectory().createDirectory();
     sheetFile.deleteFile();
     juce::FileOutputStream sheetOut(sheetFile);
     if (!sheetOut.openedOk() || !juce::PNGImageFormat().writeImageToStream(contactSheet(previews), sheetOut))

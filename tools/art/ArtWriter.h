@@ -7,8 +7,9 @@
 namespace KavaroArt
 {
 
-/** Paints the catalogue and writes one resource archive per archive name ("<name>.rsc": a zip of PNG entries
-    at its top level) and a contact sheet of every image into the folder. Returns false on a write error. */
-bool writeAll(const juce::File& folder, juce::String& error);
+/** Paints the catalogue, writes one resource archive per archive name ("<name>.rsc": a zip of PNG entries at
+    its top level) into the folder and a contact sheet of every image into its own file. Returns false on a
+    write error. */
+bool writeAll(const juce::File& folder, const juce::File& contactSheetFile, juce::String& error);
 
 } // namespace KavaroArt

@@ -242,7 +242,7 @@ TEST(ArtArchives, BackgroundsArePaintedAtAboutTwiceTheirDisplaySize)
         EXPECT_GE(image.getWidth(), c.minimumWidth) << c.archive << " / " << c.name;
         EXPECT_GE(image.getHeight(), c.minimumHeight) << c.archive << " / " << c.name;
     }
-    EXPECT_TRUE(resources.getChildFile("ContactSheet.png").existsAsFile());
+    EXPECT_TRUE(juce::File(KAVARO_CONTACT_SHEET).existsAsFile());
 }
 
 TEST(ArtArchives, KnobFramesTurnThePointerClockwise)
