@@ -6,6 +6,7 @@
 
 juce::AudioProcessor* createPluginFilter()
 {
-    const bool standalone = juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone;
+    const bool standalone =
+        juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone;
     return new Pyravin::juce_ext::AudioApplication(std::make_unique<KavaroAudioApplication>(standalone));
 }

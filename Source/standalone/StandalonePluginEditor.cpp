@@ -4,15 +4,16 @@
 
 #include <algorithm>
 
-StandalonePluginEditor::StandalonePluginEditor(const juce::String& title, juce::Colour backgroundColour,
-                                               juce::PropertySet* settings, bool takeOwnershipOfSettings,
-                                               const juce::String& preferredDefaultDeviceName,
-                                               const juce::Array<StandalonePluginHolder::PluginInOuts>& channels)
+StandalonePluginEditor::StandalonePluginEditor(
+    const juce::String& title, juce::Colour backgroundColour, juce::PropertySet* settings,
+    bool takeOwnershipOfSettings, const juce::String& preferredDefaultDeviceName,
+    const juce::Array<StandalonePluginHolder::PluginInOuts>& channels)
     : juce::DocumentWindow(title, backgroundColour,
                            juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
 {
     setUsingNativeTitleBar(true);
-    setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
+    setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
+                               false);
 
     Component::addAndMakeVisible(ioSetupButton);
     ioSetupButton.addListener(this);
@@ -50,8 +51,9 @@ void StandalonePluginEditor::resized()
     juce::DocumentWindow::resized();
     const float scale = static_cast<float>(getWidth()) / 1600.0f;
     ioSetupButton.setSize(static_cast<int>(92.0f * scale), static_cast<int>(24.0f * scale));
-    ioSetupButton.setCentrePosition(static_cast<int>(66.0f * scale),
-                                    static_cast<int>(static_cast<float>(getTitleBarHeight()) + 20.0f * scale));
+    ioSetupButton.setCentrePosition(
+        static_cast<int>(66.0f * scale),
+        static_cast<int>(static_cast<float>(getTitleBarHeight()) + 20.0f * scale));
 }
 
 void StandalonePluginEditor::closeButtonPressed()
@@ -164,7 +166,8 @@ void StandalonePluginEditor::MainContentComponent::NotificationArea::paint(juce:
     const juce::Colour background = KavaroLookAndFeelImpl::getThemeBackgroundColour();
     g.setColour(background.darker(0.5f));
     g.fillRect(area.removeFromBottom(std::min(1, area.getHeight())));
-    g.setColour(background.brighter(0.04f).overlaidWith(KavaroLookAndFeelImpl::getThemePrimaryColour().withAlpha(0.5f)));
+    g.setColour(background.brighter(0.04f).overlaidWith(
+        KavaroLookAndFeelImpl::getThemePrimaryColour().withAlpha(0.5f)));
     g.fillRect(area);
 }
 

@@ -7,15 +7,16 @@
 #include <memory>
 
 /**
-    The standalone program's main window: owns the audio host, carries the "I/O SETUP" button floating over the
-    main editor and remembers its screen position ("windowX", "windowY"; -100 for none, which centres it).
+    The standalone program's main window: owns the audio host, carries the "I/O SETUP" button floating over
+   the main editor and remembers its screen position ("windowX", "windowY"; -100 for none, which centres it).
     Its content shows the application's main editor and, while the audio input is muted, a strip above it.
 */
 class StandalonePluginEditor : public juce::DocumentWindow, private juce::Button::Listener
 {
 public:
-    StandalonePluginEditor(const juce::String& title, juce::Colour backgroundColour, juce::PropertySet* settings,
-                           bool takeOwnershipOfSettings, const juce::String& preferredDefaultDeviceName,
+    StandalonePluginEditor(const juce::String& title, juce::Colour backgroundColour,
+                           juce::PropertySet* settings, bool takeOwnershipOfSettings,
+                           const juce::String& preferredDefaultDeviceName,
                            const juce::Array<StandalonePluginHolder::PluginInOuts>& channels);
     ~StandalonePluginEditor() override;
 

@@ -144,13 +144,14 @@ StandalonePluginHolder::ChannelBounds StandalonePluginHolder::getChannelBounds()
 void StandalonePluginHolder::showAudioSettingsDialog()
 {
     const ChannelBounds bounds = getChannelBounds();
-    auto content = std::make_unique<SettingsComponent>(*this, deviceManager, bounds.minInputs, bounds.maxInputs,
-                                                       bounds.minOutputs, bounds.maxOutputs);
+    auto content = std::make_unique<SettingsComponent>(
+        *this, deviceManager, bounds.minInputs, bounds.maxInputs, bounds.minOutputs, bounds.maxOutputs);
     content->setSize(500, 550);
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = juce::translate("Audio/MIDI Settings");
-    options.dialogBackgroundColour = content->getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
+    options.dialogBackgroundColour =
+        content->getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
     options.resizable = false;
@@ -182,11 +183,9 @@ void StandalonePluginHolder::audioDeviceAboutToStart(juce::AudioIODevice* device
     player.audioDeviceAboutToStart(device);
 }
 
-void StandalonePluginHolder::audioDeviceIOCallbackWithContext(const float* const* inputChannelData,
-                                                              int numInputChannels,
-                                                              float* const* outputChannelData,
-                                                              int numOutputChannels, int numSamples,
-                                                              const juce::AudioIODeviceCallbackContext& context)
+void StandalonePluginHolder::audioDeviceIOCallbackWithContext(
+    const float* const* inputChannelData, int numInputChannels, float* const* outputChannelData,
+    int numOutputChannels, int numSamples, const juce::AudioIODeviceCallbackContext& context)
 {
     blocksProcessed.fetch_add(1, std::memory_order_relaxed);
     if (!muteInputOnAudioThread.load(std::memory_order_acquire))
@@ -211,8 +210,8 @@ void StandalonePluginHolder::audioDeviceIOCallbackWithContext(const float* const
         const int length = std::min(capacity, numSamples - offset);
         for (int channel = 0; channel < outputCount; ++channel)
             outputs[channel] = outputChannelData[channel] + offset;
-        player.audioDeviceIOCallbackWithContext(silentInputPointers.get(), inputs, outputs, outputCount, length,
-                                                context);
+        player.audioDeviceIOCallbackWithContext(silentInputPointers.get(), inputs, outputs, outputCount,
+                                                length, context);
     }
 }
 

@@ -13,8 +13,8 @@ juce::AudioProcessor* createPluginFilter();
 /**
     The audio host of the standalone program: owns the application object, opens the audio interface and the
     MIDI inputs through JUCE's device manager and drives the application from the device callback through a
-    processor player. While input muting is on (a guitar input and monitor speakers on one interface can form a
-    feedback loop) the application receives silence instead of the interface's inputs. The device setup, the
+    processor player. While input muting is on (a guitar input and monitor speakers on one interface can form
+   a feedback loop) the application receives silence instead of the interface's inputs. The device setup, the
     muting flag and the application state are kept in the standalone settings file.
 
     Everything runs on the message thread except the device callbacks. The muting flag is written on the
@@ -68,8 +68,8 @@ public:
     class SettingsComponent : public juce::Component
     {
     public:
-        SettingsComponent(StandalonePluginHolder& owner, juce::AudioDeviceManager& deviceManager, int minInputs,
-                          int maxInputs, int minOutputs, int maxOutputs);
+        SettingsComponent(StandalonePluginHolder& owner, juce::AudioDeviceManager& deviceManager,
+                          int minInputs, int maxInputs, int minOutputs, int maxOutputs);
 
         void paint(juce::Graphics& g) override;
         void resized() override;

@@ -39,7 +39,8 @@ juce::PropertiesFile::Options StandalonePluginWrapper::getSettingsFileOptions()
     options.osxLibrarySubFolder = "Application Support";
     // JUCE places the file below the home folder on Linux; an absolute folder name puts it into the user's
     // application data folder instead, where the program keeps its other per-user files.
-    options.folderName = juce::String(Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::userApplicationData));
+    options.folderName =
+        juce::String(Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::userApplicationData));
     return options;
 }
 
@@ -73,17 +74,16 @@ void StandalonePluginWrapper::shutdown()
     properties.saveIfNeeded();
 }
 
-void StandalonePluginWrapper::anotherInstanceStarted(const juce::String&)
-{
-}
+void StandalonePluginWrapper::anotherInstanceStarted(const juce::String&) {}
 
 StandalonePluginEditor* StandalonePluginWrapper::createWindow()
 {
-    const juce::Colour background = juce::LookAndFeel::getDefaultLookAndFeel().findColour(
-        juce::ResizableWindow::backgroundColourId);
-    const juce::Array<StandalonePluginHolder::PluginInOuts> channels{{2, 2}, {1, 2}, {1, 1}};
-    return new StandalonePluginEditor(getApplicationName(), background, properties.getUserSettings(), false, {},
-                                      channels);
+    const juce::Colour background =
+        juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
+    using InOuts = StandalonePluginHolder::PluginInOuts;
+    const juce::Array<InOuts> channels{InOuts{2, 2}, InOuts{1, 2}, InOuts{1, 1}};
+    return new StandalonePluginEditor(getApplicationName(), background, properties.getUserSettings(), false,
+                                      {}, channels);
 }
 
 void StandalonePluginWrapper::systemRequestedQuit()

@@ -10,8 +10,8 @@
 
 /**
     The standalone program's JUCE application: names the product, keeps the settings file, allows one running
-    instance, creates the main window and runs the quit sequence (ask the application whether it may quit, save
-    its state, close modal windows and retry after 100 ms while one was open, then quit).
+    instance, creates the main window and runs the quit sequence (ask the application whether it may quit,
+   save its state, close modal windows and retry after 100 ms while one was open, then quit).
 
     On Linux the settings file lies in the per-user application data folder of the locations layer. The
     signals a desktop session or a terminal sends to end a program (SIGTERM, SIGINT, SIGHUP) run the same quit

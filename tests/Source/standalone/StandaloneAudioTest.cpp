@@ -14,6 +14,8 @@
 
 namespace
 {
+using InOuts = StandalonePluginHolder::PluginInOuts;
+
 struct ApplicationLookAndFeel
 {
     static juce::LookAndFeel& get() { return KavaroLookAndFeel::getInstance(); }
@@ -22,7 +24,8 @@ struct ApplicationLookAndFeel
 const auto* const environment =
     ::testing::AddGlobalTestEnvironment(new PyravinTest::GuiTestEnvironment<ApplicationLookAndFeel>());
 
-/** A JACK server of this test's own, on the dummy driver (no sound card), under a name no other process uses. */
+/** A JACK server of this test's own, on the dummy driver (no sound card), under a name no other process uses.
+ */
 class DummyJackServer
 {
 public:
@@ -35,8 +38,8 @@ public:
             const int devNull = ::open("/dev/null", O_RDWR);
             ::dup2(devNull, 1);
             ::dup2(devNull, 2);
-            ::execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p",
-                     "256", static_cast<char*>(nullptr));
+            ::execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", "48000",
+                     "-p", "256", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
@@ -84,7 +87,7 @@ TEST(StandaloneAudio, BlocksRunThroughTheChainWhileTheWindowIsUp)
     {
         window = std::make_unique<StandalonePluginEditor>(
             "QVN Veloria - Marrowind", juce::Colours::black, &settings, false, juce::String(),
-            juce::Array<StandalonePluginHolder::PluginInOuts>{{2, 2}, {1, 2}, {1, 1}});
+            juce::Array<InOuts>{InOuts{2, 2}, InOuts{1, 2}, InOuts{1, 1}});
         if (window->getPluginHolder()->deviceManager.getCurrentAudioDevice() != nullptr &&
             window->getPluginHolder()->deviceManager.getCurrentAudioDeviceType() == "JACK")
             break;
@@ -96,7 +99,8 @@ TEST(StandaloneAudio, BlocksRunThroughTheChainWhileTheWindowIsUp)
 
     StandalonePluginHolder& holder = *window->getPluginHolder();
     EXPECT_TRUE(static_cast<bool>(holder.muteInput.getValue()));
-    auto* content = dynamic_cast<StandalonePluginEditor::MainContentComponent*>(window->getContentComponent());
+    auto* content =
+        dynamic_cast<StandalonePluginEditor::MainContentComponent*>(window->getContentComponent());
     ASSERT_NE(content, nullptr);
     EXPECT_TRUE(content->isShowingNotification());
     EXPECT_FALSE(window->getIoSetupButton().isVisible());
@@ -104,13 +108,16 @@ TEST(StandaloneAudio, BlocksRunThroughTheChainWhileTheWindowIsUp)
     const int64_t before = holder.blocksProcessed.load();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (holder.blocksProcessed.load() - before < 100 && std::chrono::steady_clock::now() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    {
+        PyravinTest::dispatchPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_GE(holder.blocksProcessed.load() - before, 100) << "the device stopped delivering blocks";
     EXPECT_NE(holder.player.getCurrentProcessor(), nullptr);
 
     // Unmuting hides the strip and brings back the window's own settings button.
     holder.muteInput.setValue(false);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    PyravinTest::dispatchPendingMessages();
     EXPECT_FALSE(content->isShowingNotification());
     EXPECT_TRUE(window->getIoSetupButton().isVisible());
 

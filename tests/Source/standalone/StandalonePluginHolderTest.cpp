@@ -1,4 +1,5 @@
 #include "standalone/StandalonePluginHolder.h"
+#include "GuiTestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -8,6 +9,8 @@
 
 namespace
 {
+using InOuts = StandalonePluginHolder::PluginInOuts;
+
 /** A processor that records what each block brings: the input channel count and the largest input sample. */
 class RecordingProcessor : public juce::AudioProcessor
 {
@@ -101,7 +104,8 @@ public:
     {
         const int inputs = activeInputs.countNumberOfSetBits();
         const int outputs = activeOutputs.countNumberOfSetBits();
-        std::vector<std::vector<float>> in(static_cast<size_t>(inputs), std::vector<float>(numSamples, level));
+        std::vector<std::vector<float>> in(static_cast<size_t>(inputs),
+                                           std::vector<float>(numSamples, level));
         std::vector<std::vector<float>> out(static_cast<size_t>(outputs), std::vector<float>(numSamples));
         std::vector<const float*> inPointers;
         std::vector<float*> outPointers;
@@ -129,7 +133,10 @@ public:
     void scanForDevices() override {}
     juce::StringArray getDeviceNames(bool) const override { return {"Scripted"}; }
     int getDefaultDeviceIndex(bool) const override { return 0; }
-    int getIndexOfDevice(juce::AudioIODevice* device, bool) const override { return device != nullptr ? 0 : -1; }
+    int getIndexOfDevice(juce::AudioIODevice* device, bool) const override
+    {
+        return device != nullptr ? 0 : -1;
+    }
     bool hasSeparateInputsAndOutputs() const override { return false; }
     juce::AudioIODevice* createDevice(const juce::String&, const juce::String&) override
     {
@@ -143,15 +150,18 @@ RecordingProcessor* recording = nullptr;
 class StandalonePluginHolderTest : public testing::Test
 {
 protected:
-    void SetUp() override { settings.setValue("filterState", juce::MemoryBlock("restored", 8).toBase64Encoding()); }
+    void SetUp() override
+    {
+        ::setenv("JACK_NO_START_SERVER", "1", 1); // device scans must not start a sound server
+        settings.setValue("filterState", juce::MemoryBlock("restored", 8).toBase64Encoding());
+    }
 
     /** A holder whose device is the scripted one. */
     std::unique_ptr<StandalonePluginHolder> makeHolder(bool muted)
     {
         settings.setValue("shouldMuteInput", muted);
         auto holder = std::make_unique<StandalonePluginHolder>(
-            &settings, false, juce::String(),
-            juce::Array<StandalonePluginHolder::PluginInOuts>{{2, 2}, {1, 2}, {1, 1}});
+            &settings, false, juce::String(), juce::Array<InOuts>{InOuts{2, 2}, InOuts{1, 2}, InOuts{1, 1}});
         holder->deviceManager.addAudioDeviceType(std::make_unique<ScriptedDeviceType>());
         holder->deviceManager.setCurrentAudioDeviceType("Scripted", true);
         return holder;
@@ -172,9 +182,9 @@ TEST_F(StandalonePluginHolderTest, ConfigurationsAreSortedAndTheFirstIsTheDefaul
 {
     const auto holder = makeHolder(true);
     ASSERT_EQ(holder->channelConfigurations.size(), 3);
-    EXPECT_EQ(holder->channelConfigurations[0], (StandalonePluginHolder::PluginInOuts{1, 1}));
-    EXPECT_EQ(holder->channelConfigurations[1], (StandalonePluginHolder::PluginInOuts{1, 2}));
-    EXPECT_EQ(holder->channelConfigurations[2], (StandalonePluginHolder::PluginInOuts{2, 2}));
+    EXPECT_EQ(holder->channelConfigurations[0], (InOuts{1, 1}));
+    EXPECT_EQ(holder->channelConfigurations[1], (InOuts{1, 2}));
+    EXPECT_EQ(holder->channelConfigurations[2], (InOuts{2, 2}));
     EXPECT_TRUE(holder->hasPotentialFeedbackLoop);
 
     const auto bounds = holder->getChannelBounds();
@@ -194,12 +204,12 @@ TEST_F(StandalonePluginHolderTest, MutedInputReachesTheApplicationAsSilenceWithI
     EXPECT_EQ(recording->lastInputPeak.load(), 0.0f);
 
     holder->muteInput.setValue(false);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    PyravinTest::dispatchPendingMessages();
     scriptedDevice->deliver(64, 0.5f);
     EXPECT_EQ(recording->lastInputPeak.load(), 0.5f);
 
     holder->muteInput.setValue(true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    PyravinTest::dispatchPendingMessages();
     scriptedDevice->deliver(64, 0.5f);
     EXPECT_EQ(recording->lastInputPeak.load(), 0.0f);
 }

@@ -131,7 +131,7 @@ def main():
     try:
         home = tempfile.mkdtemp(prefix="pyravin-program-")
         environment = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
-        environment.update({"DISPLAY": display, "PYRAVIN_HOME": home, "HOME": home})
+        environment.update({"DISPLAY": display, "PYRAVIN_HOME": home, "HOME": home, "JACK_NO_START_SERVER": "1"})
         for variable in ["PYRAVIN_DOCUMENTS_DIR", "PYRAVIN_USER_DATA_DIR", "PYRAVIN_SHARED_DIR",
                          "PYRAVIN_CACHE_DIR"]:
             environment.pop(variable, None)
