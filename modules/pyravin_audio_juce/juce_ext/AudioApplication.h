@@ -51,6 +51,9 @@ public:
     const juce::String getProgramName(int) override { return "Default"; }
     void changeProgramName(int, const juce::String&) override {}
     void getStateInformation(juce::MemoryBlock& destination) override;
+
+    /** Whether the program may quit now; a failure's message says why not. The application always may. */
+    virtual juce::Result canQuit() { return juce::Result::ok(); }
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     /** The text a continuous host parameter shows for a value of its range. */
