@@ -159,15 +159,18 @@ TEST_F(ClientFixture, NoConnectionStallsAndOversizedAnswersFailCleanly)
               juce::String(QuenloClient::connectionErrorText));
     EXPECT_LT(juce::Time::getMillisecondCounter() - start, 7000u) << "the time-out ends a stall";
 
+    // A loaded machine may take seconds to serve the oversized answer: a patient client, so that only the
+    // size decides.
+    QuenloClient patient(makeConfig(server.baseUrl(), 60000));
     server.setRoutes({{"/v1/usage_reports/popular",
                        {answer(200, std::string(QuenloClient::maxResponseBytes + 10, ' ') + "[]")}}});
-    EXPECT_TRUE(client.sendGetPopularPacksRequest(response).wasOk());
+    EXPECT_TRUE(patient.sendGetPopularPacksRequest(response).wasOk());
     EXPECT_TRUE(response.mPopularPacks.is_null()) << "an oversized answer is not read";
 
     server.setRoutes(
         {{"/v1/user_announcements", {json{{"status", 200}, {"body", "[{\"id\":"}, {"truncate", true}}}}});
     QuenloClient::UserAnnouncementsResponse announcements;
-    EXPECT_TRUE(client.sendGetUserAnnouncementsRequest(announcements).failed()) << "a truncated answer";
+    EXPECT_TRUE(patient.sendGetUserAnnouncementsRequest(announcements).failed()) << "a truncated answer";
     EXPECT_TRUE(announcements.mAnnouncements.empty());
 }
 
