@@ -34,6 +34,7 @@ public:
     ~AudioApplication() override;
 
     Pyravin::AudioApplication& getApplication() noexcept { return *application; }
+    const Pyravin::AudioApplication& getApplication() const noexcept { return *application; }
 
     const juce::String getName() const override { return "QVN Veloria - Marrowind"; }
     void prepareToPlay(double sampleRate, int blockSize) override;

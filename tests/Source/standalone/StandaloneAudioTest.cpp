@@ -1,5 +1,7 @@
 #include "GuiTestEnvironment.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
+#include "juce_ext/AudioApplication.h"
+#include "pyravin_gui_basics/editors/EditorApplicationAccess.h"
 #include "standalone/StandalonePluginEditor.h"
 
 #include <gtest/gtest.h>
@@ -124,4 +126,21 @@ TEST(StandaloneAudio, BlocksRunThroughTheChainWhileTheWindowIsUp)
     window.reset();
     EXPECT_TRUE(settings.containsKey("windowX"));
     EXPECT_FALSE(settings.getBoolValue("shouldMuteInput", true));
+}
+
+TEST(StandaloneAudio, TheApplicationGivesEditorsItsProgramAndMetadata)
+{
+    std::unique_ptr<juce::AudioProcessor> processor(createPluginFilter());
+    auto* access = dynamic_cast<Pyravin::juce_ext::EditorApplicationAccess*>(processor.get());
+    ASSERT_NE(access, nullptr);
+    auto& bridge = dynamic_cast<Pyravin::juce_ext::AudioApplication&>(*processor);
+    EXPECT_EQ(&access->getEditorCurrentProgram(), &bridge.getApplication().getCurrentProgram());
+
+    const Pyravin::String routing("Routing");
+    EXPECT_TRUE(
+        access->setEditorMetadataValue(routing, Pyravin::Variant(Pyravin::String("Stereo"))).isSuccess());
+    EXPECT_EQ(access->getEditorCurrentProgram().getMetadataValue(routing).stringValue().toStdString(),
+              "Stereo");
+    EXPECT_TRUE(
+        access->setEditorMetadataValue(routing, Pyravin::Variant(Pyravin::String("Sideways"))).failed());
 }
