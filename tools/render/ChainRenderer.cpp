@@ -78,6 +78,11 @@ bool ChainRenderer::insertModel(int slot, const std::string& modelName, std::str
     return true;
 }
 
+void ChainRenderer::removeModel(int slot)
+{
+    application->getController().removeModule(slot);
+}
+
 bool ChainRenderer::setRouting(const std::string& routing, std::string& error)
 {
     const Pyravin::Result result = application->setMetadataValue("Routing", Variant(String(routing)));

@@ -44,6 +44,8 @@ public:
     bool loadBankProgram(const std::string& path, int programIndex, std::string& error);
     /** Puts a model, by display name, into a slot. */
     bool insertModel(int slot, const std::string& modelName, std::string& error);
+    /** Empties a slot. */
+    void removeModel(int slot);
     bool setRouting(const std::string& routing, std::string& error);
     bool setHostParameter(const std::string& name, float value, std::string& error);
 

@@ -6,7 +6,8 @@
 //                    [--rate HZ] [--block N] [--set "NAME=VALUE"]...
 //   marrowind-render --pluck out.wav [--rate HZ] [--seconds S] [--level PEAK]
 //   marrowind-render --chain --input in.wav --output out.wav [--state FILE | --bank FILE --program N]
-//                    [--insert "SLOT=MODEL"]... [--routing R] [--host "NAME=VALUE"]... [--midi FILE]
+//                    [--remove SLOT]... [--insert "SLOT=MODEL"]... [--routing R] [--host "NAME=VALUE"]...
+//                    [--midi FILE]
 //                    [--rate HZ] [--block N]
 //
 // --chain runs the whole application (the factory preset unless a state or a bank program is given) with mono
@@ -83,6 +84,7 @@ struct Options
     std::string state, bank, midi, routing;
     int program = -1;
     std::vector<std::pair<int, std::string>> inserts;
+    std::vector<int> removals;
     std::vector<std::pair<std::string, float>> hostSettings;
     double rate = 0.0;
     int block = 64;
@@ -124,6 +126,13 @@ Options parseOptions(int argc, char** argv)
             if (program < 0 || program != std::floor(program) || program > 1e6)
                 fail("the program index must be a whole number from 0");
             options.program = static_cast<int>(program);
+        }
+        else if (option == "--remove")
+        {
+            const double slot = parseNumber(value(), "slot");
+            if (slot < 0 || slot > 9 || slot != std::floor(slot))
+                fail("a slot is a whole number from 0 to 9");
+            options.removals.push_back(static_cast<int>(slot));
         }
         else if (option == "--midi")
             options.midi = value();
@@ -338,6 +347,8 @@ void renderChain(const Options& options)
             fail(error);
         if (!options.bank.empty() && !renderer.loadBankProgram(options.bank, options.program, error))
             fail(error);
+        for (int slot : options.removals)
+            renderer.removeModel(slot);
         for (const auto& [slot, model] : options.inserts)
             if (!renderer.insertModel(slot, model, error))
                 fail(error);

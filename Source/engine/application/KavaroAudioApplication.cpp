@@ -1,5 +1,7 @@
 #include "engine/application/KavaroAudioApplication.h"
 
+#include "engine/cabinet/ManagedCabinetLibrary.h"
+
 #include "pyravin_components/compatibility/KavaroBackwardCompatibilityHandler.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
 
@@ -45,7 +47,7 @@ const char* KavaroAudioApplication::Message::getCategory() noexcept
 
 KavaroCabinetLibrary& KavaroAudioApplication::getCabinetLibrary()
 {
-    static KavaroCabinetLibrary library;
+    static ManagedCabinetLibrary library(KavaroCabinetManager::getInstance());
     return library;
 }
 

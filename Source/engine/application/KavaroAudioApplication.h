@@ -91,7 +91,7 @@ public:
     NoiseGate& getNoiseGate(int channel) noexcept { return channel == 0 ? noiseGate : noiseGateRight; }
     const Pyravin::ParameterBinder& getParameterBinder() const noexcept { return parameterBinder; }
 
-    /** The library the chain looks cabinets up in; the empty library until the cabinet library exists. */
+    /** The library the chain looks cabinets up in: the cabinet archives of the product's cabinet folder. */
     static KavaroCabinetLibrary& getCabinetLibrary();
 
 protected:

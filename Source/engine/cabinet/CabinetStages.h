@@ -45,22 +45,6 @@ protected:
     }
 };
 
-/** The user impulse-response stage with one slot: parameters 0 to 9 of the slot, 10 "Consolidate", and the
-    path key "IRPath0". A path is accepted when it is null, empty, or names a regular file of at most
-    maximumFileBytes; the chain asks before it stores. */
-class PassThroughImpulseResponseCabinet : public PassThroughCabinet
-{
-public:
-    static constexpr int numParameters = 11;
-    static constexpr int64_t maximumFileBytes = 64LL * 1024 * 1024;
-    static const Pyravin::String pathKey;
-
-    PassThroughImpulseResponseCabinet(const Pyravin::String& name, float sampleRate);
-
-    Pyravin::Result onMetadataValueChangeRequested(const Pyravin::String& key,
-                                                   const Pyravin::Variant& value) const override;
-};
-
 /**
  * The cabinet library as the chain sees it: cabinets by name, their loading, their loudspeaker load and the
  * hand-over of a loaded cabinet's impulse-response grid to the two built-in cabinets of one cabinet slot. The

@@ -21,6 +21,9 @@ const String KavaroAudioProcessor::Metadata::Value::CabTypeInternal = "Cab1TypeI
 
 namespace
 {
+// The path key of the user impulse-response stage's only slot.
+const String impulseResponsePathKey = "IRPath0";
+
 void toValues(const SpeakerReactiveLoad& load, double values[11]) noexcept
 {
     const double fields[11] = {load.R0, load.R1, load.R2, load.R3, load.R4, load.RP,
@@ -308,9 +311,9 @@ void KavaroAudioProcessor::onParameterValueChange(int index, float value)
 Result KavaroAudioProcessor::onMetadataValueChangeRequested(const String& key, const Variant& value) const
 {
     if (key.equals(Metadata::Cab1IRPath))
-        return razizCab1Left.isMetadataValueChangeAllowed(ImpulseResponseCabinet::pathKey, value);
+        return razizCab1Left.isMetadataValueChangeAllowed(impulseResponsePathKey, value);
     if (key.equals(Metadata::Cab2IRPath))
-        return razizCab2Left.isMetadataValueChangeAllowed(ImpulseResponseCabinet::pathKey, value);
+        return razizCab2Left.isMetadataValueChangeAllowed(impulseResponsePathKey, value);
     if ((key.equals(Metadata::Cab1Type) || key.equals(Metadata::Cab2Type)) &&
         !(value.isString() && (value.stringValue().equals(Metadata::Value::CabTypeInternal) ||
                                value.stringValue().equals(Metadata::Value::CabTypeExternal))))
@@ -326,8 +329,7 @@ void KavaroAudioProcessor::onMetadataValueChange(const String& key, const Varian
     {
         const int cabinet = key.equals(Metadata::Cab1IRPath) ? 0 : 1;
         for (int channel = 0; channel < 2; ++channel)
-            getImpulseResponseCabinet(cabinet, channel)
-                .setMetadataValue(ImpulseResponseCabinet::pathKey, value);
+            getImpulseResponseCabinet(cabinet, channel).setMetadataValue(impulseResponsePathKey, value);
     }
     else if (key.equals(Metadata::Cab1Type) || key.equals(Metadata::Cab2Type))
         applyCabinetType(key.equals(Metadata::Cab1Type) ? 0 : 1, value);

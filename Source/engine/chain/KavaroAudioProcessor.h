@@ -4,6 +4,7 @@
 #include "engine/cabinet/CabinetStages.h"
 #include "engine/chain/SubsonicFilter.h"
 #include "engine/slots/KavaroModule.h"
+#include "pyravin_audio/cabinet/Raziz.h"
 #include "pyravin_audio/graph/ProgrammableSpecializedAudioProcessorGraph.h"
 #include "pyravin_audio/graph/SpecializedAudioProcessorSplitterMerger.h"
 #include "pyravin_audio/oversampling/PolyphaseIIROversamplerWrapper.h"
@@ -34,7 +35,7 @@ public:
     using Oversampler = Pyravin::PolyphaseIIROversamplerWrapper<double, Pyravin::InstructionSet::SSE2>;
     using CabinetMixer = Pyravin::SpecializedAudioProcessorSplitterMerger<float, 2>;
     using BuiltInCabinet = PassThroughCabinet;
-    using ImpulseResponseCabinet = PassThroughImpulseResponseCabinet;
+    using ImpulseResponseCabinet = Pyravin::Raziz<float, 1, Pyravin::InstructionSet::SSE2>;
 
     static constexpr int numSlots = 10;
     static constexpr int numParameters = 23;
