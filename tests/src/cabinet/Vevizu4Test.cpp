@@ -239,16 +239,16 @@ TEST(Vevizu4, GridsAndRangesReachEveryCore)
     for (int k = 0; k < Vevizu4::numCores; ++k)
         EXPECT_EQ(cabinet.getCore(k).getRadialCabinet().getIRHandler(), &third.grid);
 
-    // A new range applies from the next change of the value, not at once.
+    // A new range applies at once: the stored 0.5 now means -18 dB.
     const Range<float> quieter{-36.0f, 0.0f, ScaleType::Linear, 0.0f, 0.0f, true, true};
     cabinet.setParameterRange(Vevizu4Core::levelParameter, quieter);
     for (int k = 0; k < Vevizu4::numCores; ++k)
     {
         EXPECT_EQ(cabinet.getCore(k).getParameterRange(Vevizu4Core::levelParameter), quieter);
-        EXPECT_EQ(cabinet.getCore(k).getRadialCabinet().getChannel().getOutputLevel(), 1.0f);
+        EXPECT_NEAR(cabinet.getCore(k).getRadialCabinet().getChannel().getOutputLevel(), 0.125893f, 1e-5f);
     }
-    cabinet.setParameterValue(Vevizu4Core::levelParameter, 0.5f); // -18 dB
-    EXPECT_NEAR(cabinet.getActiveCore().getRadialCabinet().getChannel().getOutputLevel(), 0.125893f, 1e-5f);
+    cabinet.setParameterValue(Vevizu4Core::levelParameter, 0.75f); // -9 dB
+    EXPECT_NEAR(cabinet.getActiveCore().getRadialCabinet().getChannel().getOutputLevel(), 0.354813f, 1e-5f);
 }
 
 TEST(Vevizu4ThreadSafety, MovesWhileTheAudioThreadPlays)

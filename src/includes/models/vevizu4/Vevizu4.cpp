@@ -28,8 +28,13 @@ void Vevizu4::setIRHandlerAsync(const IRHandler* grid)
 void Vevizu4::setParameterRange(int index, const Range<float>& range)
 {
     ProgrammableSpecializedAudioProcessor<float>::setParameterRange(index, range);
+    // The stored value now means another value in range: the cores apply it at once, so that what plays
+    // matches what the parameter shows.
     for (auto& core : cores)
+    {
         core->setParameterRange(index, range);
+        core->refreshParameterValue(index, true, false);
+    }
 }
 
 void Vevizu4::onParameterValueChange(int index, float value)

@@ -44,7 +44,7 @@ public:
         grid must outlive its use. */
     void setIRHandlerAsync(const IRHandler* grid);
 
-    /** Sets the range on the processor and on its cores; no value is re-applied. */
+    /** Sets the range on the processor and on its cores, which apply the stored value under it at once. */
     void setParameterRange(int index, const Range<float>& range) override;
 
     bool isFading() const noexcept { return fading; }
