@@ -9,11 +9,14 @@
 // -1 to 1 (0, 0 is the centre of the speaker), Z (distance) and W (angle off axis) from 0 to 1. Without an
 // input the plucked-string test phrase is played. The input is taken mono at its own rate (--rate applies to
 // the test phrase only). Prints the real-time factor of the cabinet beside that of one bare convolution
-// channel holding the same impulse response (the reference).
+// channel holding the same impulse response (the reference), and the memory allocations and lock acquisitions
+// of the processing thread while the cabinet plays, which include a 200 ms fade from the centre of the
+// speaker to the chosen position.
 
 #include "cabinet/KavaroCabinet.h"
 #include "cabinets/CabinetArchiveWriter.h"
 #include "models/vevizu4/Vevizu4.h"
+#include "render/AudioThreadProbe.h"
 #include "render/PluckedStringGenerator.h"
 #include "render/WavFile.h"
 
@@ -46,6 +49,7 @@ double render(Processor& processor, const std::vector<float>& in, std::vector<fl
         processor.processMono(in.data() + offset, out.data() + offset, n);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Render::AudioThreadProbe::setAudioThread(false);
     return static_cast<double>(in.size()) / rate / seconds;
 }
 } // namespace
@@ -129,23 +133,25 @@ int main(int argc, char** argv)
 
     Vevizu4 processor(cabinet.irHandler.get(), static_cast<float>(rate));
     processor.setBlockSize(block);
+    std::vector<float> warmUp(static_cast<size_t>(rate * 0.3)), ignored;
+    render(processor, warmUp, ignored, block, rate);
     processor.setParameterValueInRange(Vevizu4Core::xParameter, x);
     processor.setParameterValueInRange(Vevizu4Core::yParameter, y);
     processor.setParameterValueInRange(Vevizu4Core::zParameter, z);
     processor.setParameterValueInRange(Vevizu4Core::wParameter, w);
-    std::vector<float> warmUp(static_cast<size_t>(rate * 0.3)), ignored;
-    render(processor, warmUp, ignored, block, rate); // past the fade to the chosen position
+
+    Render::AudioData result;
+    result.sampleRate = rate;
+    result.channels.emplace_back();
+    const double speed = render(processor, audio.channels[0], result.channels[0], block, rate);
+    const long long allocations = static_cast<long long>(Render::AudioThreadProbe::getAllocations());
+    const long long locks = static_cast<long long>(Render::AudioThreadProbe::getLockAcquisitions());
 
     RadialIR4DCabinetProcessor::Channel reference(static_cast<float>(rate));
     const auto& kernel = processor.getActiveCore().getRadialCabinet().getKernel();
     reference.setBlockSize(block);
     reference.setKernel(kernel.data(), static_cast<int>(kernel.size()));
-
-    Render::AudioData result;
-    result.sampleRate = rate;
-    result.channels.emplace_back();
     std::vector<float> referenceOut;
-    const double speed = render(processor, audio.channels[0], result.channels[0], block, rate);
     const double referenceSpeed = render(reference, audio.channels[0], referenceOut, block, rate);
     if (!Render::WavFile::write(output, result, error))
         fail(error);
@@ -153,5 +159,7 @@ int main(int argc, char** argv)
         "cabinet %s at %.0f Hz, block %d: real-time factor %.1f (bare convolution channel, same response: "
         "%.1f)\n",
         name.c_str(), rate, block, speed, referenceSpeed);
+    if (Render::AudioThreadProbe::isActive())
+        std::printf("while playing: %lld memory allocations, %lld lock acquisitions\n", allocations, locks);
     return 0;
 }
