@@ -68,7 +68,7 @@ KavaroCabinet::KavaroCabinet()
         for (int a = 0; a < 2; ++a)
             for (int z = 0; z < 2; ++z)
                 for (int w = 0; w < 2; ++w)
-                    irHandler->setIR(FFTConvolver<float, InstructionSet::SSE>::dirac, r, a, z, w);
+                    irHandler->setIR(FFTConvolver<float, InstructionSet::SSE2>::dirac, r, a, z, w);
 }
 
 KavaroCabinet::~KavaroCabinet()

@@ -16,7 +16,7 @@
 
 namespace
 {
-using Oversampler = Pyravin::PolyphaseOversampler<double, Pyravin::PolyphaseInstructionSet::SSE2>;
+using Oversampler = Pyravin::PolyphaseOversampler<double, Pyravin::InstructionSet::SSE2>;
 
 Pyravin::Array<Pyravin::PolyphaseIIRPrototype<double>> applicationPrototypes()
 {

@@ -15,7 +15,8 @@ namespace Pyravin::Render
 {
 
 /** The models the render tool and the model benchmark can run, by name. A model is any mono processor of the
-    framework; its parameters, when it has any, are found through its programmable-component side. */
+    framework (or, for a stereo-output entry, a processor with two outputs); its parameters, when it has any,
+   are found through its programmable-component side. */
 class ModelRegistry
 {
 public:
@@ -27,6 +28,8 @@ public:
         bool oversampled = true;
         /** A new instance at the given rate. */
         std::function<std::unique_ptr<AudioProcessor>(float sampleRate)> create;
+        /** True for an effect the chain runs mono in, stereo out (routing MonoToStereo). */
+        bool stereoOutput = false;
     };
 
     /** False, and nothing added, when the name is empty, taken already or create is empty. */

@@ -1,5 +1,7 @@
 #include "render/ModelRenderer.h"
 
+#include "render/AudioThreadProbe.h"
+
 #include "pyravin_audio/processors/AudioProcessor.h"
 #include "pyravin_components/parameters/ProgrammableComponent.h"
 
@@ -38,8 +40,13 @@ ModelRenderer::ModelRenderer(const ModelRegistry::Entry& entry, double hostRate,
         throw std::invalid_argument("model " + entry.name + " could not be built");
     if (created->getNumInputChannels() < 1 || created->getNumOutputChannels() < 1)
         throw std::invalid_argument("model " + entry.name + " has no mono input and output");
+    if (entry.stereoOutput && created->getNumOutputChannels() < 2)
+        throw std::invalid_argument("model " + entry.name + " has no stereo output");
     model = created.get();
     parameters = dynamic_cast<ProgrammableComponent*>(model);
+    stereo = entry.stereoOutput;
+    if (stereo)
+        model->setRoutingMode(AudioProcessor::RoutingMode::MonoToStereo);
 
     // The chain's order: insert the model, give it the oversampled rate, choose the factor, set the block
     // size.
@@ -57,6 +64,7 @@ ModelRenderer::ModelRenderer(const ModelRegistry::Entry& entry, double hostRate,
     top->setBlockSize(blockSize);
     input.resize(static_cast<size_t>(blockSize));
     output.resize(static_cast<size_t>(blockSize));
+    outputRight.resize(static_cast<size_t>(blockSize));
 }
 
 ModelRenderer::~ModelRenderer() = default;
@@ -103,23 +111,46 @@ void ModelRenderer::resetMemory()
 
 void ModelRenderer::process(const double* in, double* out, int n) noexcept
 {
-    top->processMono(in, out, n);
+    if (stereo)
+        top->processMonoToStereo(in, out, outputRight.data(), n);
+    else
+        top->processMono(in, out, n);
+}
+
+void ModelRenderer::process(const double* in, double* outLeft, double* outRight, int n) noexcept
+{
+    top->processMonoToStereo(in, outLeft, outRight, n);
 }
 
 double ModelRenderer::render(const std::vector<float>& in, std::vector<float>& out)
 {
-    out.assign(in.size(), 0.0f);
+    std::vector<float> unused;
+    return render(in, out, unused);
+}
+
+double ModelRenderer::render(const std::vector<float>& in, std::vector<float>& outLeft,
+                             std::vector<float>& outRight)
+{
+    outLeft.assign(in.size(), 0.0f);
+    outRight.assign(stereo ? in.size() : 0, 0.0f);
+    const auto toFloat = [](double sample) { return static_cast<float>(sample); };
     const auto total = static_cast<int>(in.size());
+    // The loop runs as the chain's audio thread would: what the model allocates or locks there is counted
+    // (by the render executable's probe; elsewhere the counts stay 0).
+    AudioThreadProbe::reset();
+    AudioThreadProbe::setAudioThread(true);
     const auto started = std::chrono::steady_clock::now();
     for (int start = 0; start < total; start += blockSize)
     {
         const int n = std::min(blockSize, total - start);
         std::copy_n(in.data() + start, n, input.data());
         process(input.data(), output.data(), n);
-        std::transform(output.data(), output.data() + n, out.data() + start,
-                       [](double sample) { return static_cast<float>(sample); });
+        std::transform(output.data(), output.data() + n, outLeft.data() + start, toFloat);
+        if (stereo)
+            std::transform(outputRight.data(), outputRight.data() + n, outRight.data() + start, toFloat);
     }
     const auto finished = std::chrono::steady_clock::now();
+    AudioThreadProbe::setAudioThread(false);
     return std::chrono::duration<double>(finished - started).count();
 }
 

@@ -23,13 +23,14 @@ namespace Pyravin::Render
 class ModelRenderer
 {
 public:
-    using OversamplerWrapper = PolyphaseIIROversamplerWrapper<double, PolyphaseInstructionSet::SSE2>;
+    using OversamplerWrapper = PolyphaseIIROversamplerWrapper<double, InstructionSet::SSE2>;
 
     /** The application's half-band stages: steepest first (8, 4 and 2 all-pass sections per path). */
     static Array<PolyphaseIIRPrototype<double>> getOversamplingPrototypes();
 
     /** Builds the model at hostRate times the factor with a block size of blockSize times the factor. Throws
-        std::invalid_argument for a rate or block size that is not positive, or a model that is not mono. */
+        std::invalid_argument for a rate or block size that is not positive, or a model that is not mono (or,
+        for a stereo-output entry, has fewer than two outputs). */
     ModelRenderer(const ModelRegistry::Entry& model, double hostRate, int blockSize);
     ~ModelRenderer();
 
@@ -47,9 +48,18 @@ public:
      */
     void process(const double* in, double* out, int n) noexcept;
 
+    /** The same, mono in and stereo out, for a stereo-output model. */
+    void process(const double* in, double* outLeft, double* outRight, int n) noexcept;
+
     /** A whole signal, block by block; returns the seconds spent processing (wall clock, conversions
-        included, nothing else). */
+        included, nothing else). A stereo-output model gives its left output here. */
     double render(const std::vector<float>& in, std::vector<float>& out);
+
+    /** A whole signal through a stereo-output model into two channels. */
+    double render(const std::vector<float>& in, std::vector<float>& outLeft, std::vector<float>& outRight);
+
+    /** True when the model runs mono in, stereo out. */
+    bool isStereo() const noexcept { return stereo; }
 
     /** Delay of oversampler and model together, in host-rate samples. */
     float getLatency() const;
@@ -70,7 +80,8 @@ private:
     std::unique_ptr<AudioProcessor> top;
     AudioProcessor* model = nullptr;
     ProgrammableComponent* parameters = nullptr;
-    std::vector<double> input, output;
+    bool stereo = false;
+    std::vector<double> input, output, outputRight;
 };
 
 } // namespace Pyravin::Render

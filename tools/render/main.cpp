@@ -16,7 +16,8 @@
 //
 // The input is mixed to mono and, when --rate differs from its rate, resampled to the host rate; an
 // oversampled model runs inside the oversampler at the factor the chain would choose for that rate.
-// Parameter values are normalised (0 to 1). The output is a mono 32-bit float WAV at the host rate; the
+// Parameter values are normalised (0 to 1). The output is a 32-bit float WAV at the host rate, mono, or
+// stereo for the effects the chain runs mono in, stereo out; the
 // real-time factor is the length of the audio over the time spent processing it.
 
 #include "render/AudioThreadProbe.h"
@@ -270,16 +271,19 @@ void renderFile(const Options& options)
 
     AudioData result;
     result.sampleRate = rate;
-    result.channels.emplace_back();
-    const double seconds = renderer.render(input, result.channels[0]);
+    result.channels.resize(renderer.isStereo() ? 2 : 1);
+    std::vector<float> unused;
+    const double seconds =
+        renderer.render(input, result.channels[0], renderer.isStereo() ? result.channels[1] : unused);
 
     int nonFinite = 0;
-    for (auto& sample : result.channels[0])
-        if (!std::isfinite(sample))
-        {
-            sample = 0.0f;
-            ++nonFinite;
-        }
+    for (auto& channel : result.channels)
+        for (auto& sample : channel)
+            if (!std::isfinite(sample))
+            {
+                sample = 0.0f;
+                ++nonFinite;
+            }
     std::string error;
     if (!WavFile::write(options.output, result, error))
         fail(error);
@@ -293,6 +297,10 @@ void renderFile(const Options& options)
     std::printf("audio           %.3f s\n", audioSeconds);
     std::printf("processing      %.3f s\n", seconds);
     std::printf("real-time factor %.2f\n", seconds > 0.0 ? audioSeconds / seconds : 0.0);
+    if (AudioThreadProbe::isActive())
+        std::printf("audio thread    %lld allocations, %lld lock acquisitions while processing\n",
+                    static_cast<long long>(AudioThreadProbe::getAllocations()),
+                    static_cast<long long>(AudioThreadProbe::getLockAcquisitions()));
     if (nonFinite > 0)
         std::printf("warning: %d non-finite output samples were written as 0\n", nonFinite);
 }

@@ -31,8 +31,7 @@ class KavaroAudioProcessor : public Pyravin::ProgrammableSpecializedAudioProcess
 {
 public:
     using Graph = Pyravin::ProgrammableSpecializedAudioProcessorGraph<double>;
-    using Oversampler =
-        Pyravin::PolyphaseIIROversamplerWrapper<double, Pyravin::PolyphaseInstructionSet::SSE2>;
+    using Oversampler = Pyravin::PolyphaseIIROversamplerWrapper<double, Pyravin::InstructionSet::SSE2>;
     using CabinetMixer = Pyravin::SpecializedAudioProcessorSplitterMerger<float, 2>;
     using BuiltInCabinet = PassThroughCabinet;
     using ImpulseResponseCabinet = PassThroughImpulseResponseCabinet;

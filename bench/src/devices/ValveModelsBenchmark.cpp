@@ -26,7 +26,7 @@ namespace
 {
 
 using namespace Pyravin;
-using Packed = PackedType<double, SSE2>;
+using Packed = PackedType<double, InstructionSet::SSE2Pair>;
 
 constexpr int numTriodes = 1024;
 
@@ -146,8 +146,8 @@ void BM_FrameworkPlateFourLane(benchmark::State& state)
 {
     const PyravinTriodePlateCurrentModelParameters lanes[4] = {frameworkPlate, frameworkPlate, frameworkPlate,
                                                                frameworkPlate};
-    const std::unique_ptr<VectorizedTriodePlateCurrentModel<double, SSE2>> model =
-        std::make_unique<VectorizedPyravinTriodePlateCurrentModel<double, SSE2>>(lanes);
+    const std::unique_ptr<VectorizedTriodePlateCurrentModel<double, InstructionSet::SSE2Pair>> model =
+        std::make_unique<VectorizedPyravinTriodePlateCurrentModel<double, InstructionSet::SSE2Pair>>(lanes);
     runPacked(state, *model);
 }
 
@@ -164,8 +164,8 @@ void BM_FrameworkPlateV2FourLane(benchmark::State& state)
     const PyravinTriodePlateCurrentModelV2Parameters lane{p.mu, p.perveanceSlope, p.plateKnee, p.perveance,
                                                           p.offset};
     const PyravinTriodePlateCurrentModelV2Parameters lanes[4] = {lane, lane, lane, lane};
-    const std::unique_ptr<VectorizedTriodePlateCurrentModel<double, SSE2>> model =
-        std::make_unique<VectorizedPyravinTriodePlateCurrentModelV2<double, SSE2>>(lanes);
+    const std::unique_ptr<VectorizedTriodePlateCurrentModel<double, InstructionSet::SSE2Pair>> model =
+        std::make_unique<VectorizedPyravinTriodePlateCurrentModelV2<double, InstructionSet::SSE2Pair>>(lanes);
     runPacked(state, *model);
 }
 
@@ -194,8 +194,9 @@ void BM_QuadraticToLinearGridFourLane(benchmark::State& state)
 {
     const QuadraticToLinearTriodeGridCurrentModelParameters lanes[4] = {quadraticGrid, quadraticGrid,
                                                                         quadraticGrid, quadraticGrid};
-    const std::unique_ptr<VectorizedTriodeGridCurrentModel<double, SSE2>> model =
-        std::make_unique<VectorizedQuadraticToLinearTriodeGridCurrentModel<double, SSE2>>(lanes);
+    const std::unique_ptr<VectorizedTriodeGridCurrentModel<double, InstructionSet::SSE2Pair>> model =
+        std::make_unique<VectorizedQuadraticToLinearTriodeGridCurrentModel<double, InstructionSet::SSE2Pair>>(
+            lanes);
     runPacked(state, *model);
 }
 

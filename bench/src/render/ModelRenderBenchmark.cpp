@@ -1,8 +1,8 @@
 // Real-time factor of every model the render tool knows, run as the chain runs it at a 48 kHz host rate:
-// mono, blocks of 64 samples, an oversampled model at 192 kHz inside the 4x half-band oversampler. The
-// counter "realtime" is seconds of audio per second of processing. References in the same run: a plain copy
-// of the block, and the oversampler's round trip with nothing inside (the floor every oversampled model
-// pays). The input is the plucked-string test phrase, looped.
+// mono (mono in, stereo out for the effects), blocks of 64 samples, an oversampled model at 192 kHz inside
+// the 4x half-band oversampler. The counter "realtime" is seconds of audio per second of processing.
+// References in the same run: a plain copy of the block, and the oversampler's round trip with nothing inside
+// (the floor every oversampled model pays). The input is the plucked-string test phrase, looped.
 
 #include "render/ModelRenderer.h"
 #include "render/PluckedStringGenerator.h"

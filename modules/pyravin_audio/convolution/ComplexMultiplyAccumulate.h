@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pyravin_audio/convolution/InstructionSet.h"
+#include "pyravin_dsp/simd/InstructionSet.h"
 
 #if defined(__SSE__) || defined(_M_X64)
 #include <xmmintrin.h>
@@ -22,7 +22,7 @@ struct ComplexMultiplyAccumulate
     {
         int k = 0;
 #if PYRAVIN_CONVOLUTION_HAS_SSE
-        if constexpr (IS == InstructionSet::SSE)
+        if constexpr (IS == InstructionSet::SSE2)
         {
             for (; k + 4 <= n; k += 4)
             {

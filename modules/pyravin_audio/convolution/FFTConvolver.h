@@ -1,9 +1,9 @@
 #pragma once
 
 #include "pyravin_audio/convolution/ComplexMultiplyAccumulate.h"
-#include "pyravin_audio/convolution/InstructionSet.h"
 #include "pyravin_core/memory/AlignedVector.h"
 #include "pyravin_dsp/fft/OouraFFTProcessor.h"
+#include "pyravin_dsp/simd/InstructionSet.h"
 
 #include <algorithm>
 #include <bit>

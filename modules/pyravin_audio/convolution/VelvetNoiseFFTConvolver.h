@@ -22,7 +22,7 @@ template <typename T>
 class VelvetNoiseFFTConvolver : public AbstractVelvetNoiseConvolver<T>
 {
 public:
-    using Convolver = FFTConvolverDualBlock<float, InstructionSet::SSE>;
+    using Convolver = FFTConvolverDualBlock<float, InstructionSet::SSE2>;
 
     static constexpr int defaultHeadBlockSize = 64;
     static constexpr int defaultTailBlockSize = 2048;

@@ -19,11 +19,11 @@ namespace Pyravin
  * The owner constructs it, inserts the processors, sets their rate (sampleRate x factor), chooses the factor
  * and sets a block size before processing blocks of at most that size; configuration runs between blocks.
  */
-template <typename T, int InstructionSet>
+template <typename T, InstructionSet Set>
 class PolyphaseIIROversamplerWrapper : public SpecializedAudioProcessor<T>, private Uncopyable
 {
 public:
-    using Oversampler = PolyphaseOversampler<T, InstructionSet>;
+    using Oversampler = PolyphaseOversampler<T, Set>;
 
     PolyphaseIIROversamplerWrapper(const Array<PolyphaseIIRPrototype<T>>& prototypes, float sampleRate)
         : SpecializedAudioProcessor<T>(2, 2, sampleRate), oversampler(prototypes)

@@ -8,10 +8,10 @@ namespace Pyravin
 /** Halves the sample rate: the input is taken as pairs (x[2k] on path A, x[2k + 1] on path B), and output
     sample k is half the sum of path A of pair k and path B of pair k - 1, which is the half-band filter
     followed by decimation. The input buffer (16-byte aligned) is overwritten. */
-template <typename T, int InstructionSet>
-class PolyphaseIIR2XDownsampler : public PolyphaseIIR2XResampler<T, InstructionSet>
+template <typename T, InstructionSet Set>
+class PolyphaseIIR2XDownsampler : public PolyphaseIIR2XResampler<T, Set>
 {
-    using Base = PolyphaseIIR2XResampler<T, InstructionSet>;
+    using Base = PolyphaseIIR2XResampler<T, Set>;
 
 public:
     PolyphaseIIR2XDownsampler(const T* coefsA, const T* coefsB, int n) : Base(coefsA, coefsB, n) {}

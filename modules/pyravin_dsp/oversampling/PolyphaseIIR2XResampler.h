@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pyravin_dsp/simd/InstructionSet.h"
+
 #include "pyravin_core/memory/AlignedVector.h"
 #include "pyravin_dsp/oversampling/BasePolyphaseIIR2XResampler.h"
 
@@ -14,18 +16,12 @@
 namespace Pyravin
 {
 
-/** Instruction sets of the polyphase stages: with SSE2 and doubles, the two all-pass paths run in the two
-    lanes of one 128-bit vector; any other combination runs the same recursion lane by lane. */
-namespace PolyphaseInstructionSet
-{
-constexpr int Scalar = 0;
-constexpr int SSE2 = 1;
-} // namespace PolyphaseInstructionSet
-
 /** Coefficients and memories of one half-band stage. Everything is held as pairs (path A, path B): pair s
     of the coefficients is (a_s, b_s) and pair s of a memory is the previous input (x1) or output (y1) of
-    all-pass section s on both paths. Every section computes y = c (x - y1) + x1. */
-template <typename T, int InstructionSet>
+    all-pass section s on both paths. Every section computes y = c (x - y1) + x1. With InstructionSet::SSE2
+   and doubles, the two all-pass paths run in the two lanes of one 128-bit vector; any other combination runs
+   the same recursion lane by lane. */
+template <typename T, InstructionSet Set>
 class PolyphaseIIR2XResampler : public BasePolyphaseIIR2XResampler<T>
 {
 public:
@@ -72,13 +68,13 @@ public:
     int getCount() const noexcept { return count; }
     const T* getCoefficientPairs() const noexcept { return coefficients; }
 
-    template <typename, int>
+    template <typename, InstructionSet>
     friend class PolyphaseIIRTwoStagePasses;
 
 protected:
     static constexpr bool vectorised =
 #if defined(__SSE2__)
-        std::is_same_v<T, double> && InstructionSet == PolyphaseInstructionSet::SSE2;
+        std::is_same_v<T, double> && Set == InstructionSet::SSE2;
 #else
         false;
 #endif

@@ -7,10 +7,10 @@ namespace Pyravin
 
 /** Doubles the sample rate: every input sample enters both all-pass paths; path A gives output sample 2k
     and path B output sample 2k + 1, which is the half-band filter applied to the zero-stuffed input. */
-template <typename T, int InstructionSet>
-class PolyphaseIIR2XUpsampler : public PolyphaseIIR2XResampler<T, InstructionSet>
+template <typename T, InstructionSet Set>
+class PolyphaseIIR2XUpsampler : public PolyphaseIIR2XResampler<T, Set>
 {
-    using Base = PolyphaseIIR2XResampler<T, InstructionSet>;
+    using Base = PolyphaseIIR2XResampler<T, Set>;
 
 public:
     PolyphaseIIR2XUpsampler(const T* coefsA, const T* coefsB, int n) : Base(coefsA, coefsB, n) {}

@@ -18,12 +18,12 @@ namespace Pyravin
     independent within a sample, which lets the processor overlap them. Only the SSE2 form of doubles with
     8 + 4 or 4 + 2 sections per path is provided; run() returns false for anything else.
 */
-template <typename T, int InstructionSet>
+template <typename T, InstructionSet Set>
 class PolyphaseIIRTwoStagePasses
 {
 public:
-    using Upsampler = PolyphaseIIR2XUpsampler<T, InstructionSet>;
-    using Downsampler = PolyphaseIIR2XDownsampler<T, InstructionSet>;
+    using Upsampler = PolyphaseIIR2XUpsampler<T, Set>;
+    using Downsampler = PolyphaseIIR2XDownsampler<T, Set>;
 
     /** n samples of each of C channels (ins) into 4n samples (outs) through lower, then upper. */
     template <int C>
@@ -62,7 +62,7 @@ public:
 private:
 #if defined(__SSE2__)
     template <int N>
-    using Chain = typename PolyphaseIIR2XResampler<T, InstructionSet>::template Chain<N>;
+    using Chain = typename PolyphaseIIR2XResampler<T, Set>::template Chain<N>;
 
     template <typename Stage>
     static double* inputMemory(Stage& stage, int channel) noexcept

@@ -26,14 +26,14 @@ namespace Pyravin
 
     Configuration (factor, buffer size, memory reset) runs between blocks; processing allocates nothing
     and takes no lock. */
-template <typename T, int InstructionSet>
+template <typename T, InstructionSet Set>
 class PolyphaseOversampler
 {
 public:
     using Prototype = PolyphaseIIRPrototype<T>;
-    using Upsampler = PolyphaseIIR2XUpsampler<T, InstructionSet>;
-    using Downsampler = PolyphaseIIR2XDownsampler<T, InstructionSet>;
-    using TwoStages = PolyphaseIIRTwoStagePasses<T, InstructionSet>;
+    using Upsampler = PolyphaseIIR2XUpsampler<T, Set>;
+    using Downsampler = PolyphaseIIR2XDownsampler<T, Set>;
+    using TwoStages = PolyphaseIIRTwoStagePasses<T, Set>;
 
     /** One up/down stage pair per prototype, stage 0 first. The factor starts at the maximum. */
     explicit PolyphaseOversampler(const Array<Prototype>& prototypes)

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Pyravin;
@@ -25,13 +26,15 @@ class KavaroCabinetManagerTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        archives = fs::path(PYRAVIN_TEST_BINARY_DIR) / "cabinet" / "library-archives";
+        archives = fs::path(PYRAVIN_TEST_BINARY_DIR) / "cabinet" /
+                   ("library-archives-" + std::to_string(::getpid()));
         fs::remove_all(archives);
         const std::string command = "/usr/bin/python3 " PYRAVIN_TEST_SOURCE_DIR
                                     "/tests/Source/cabinet/reference/make_cabinet_archives.py '" +
                                     archives.string() + "'";
         generated = std::system(command.c_str()) == 0;
     }
+    static void TearDownTestSuite() { fs::remove_all(archives); }
     void SetUp() override
     {
         ASSERT_TRUE(generated) << "the archive writer failed";

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 using namespace Pyravin;
 
@@ -21,13 +22,15 @@ class KavaroCabinetTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        folder = std::filesystem::path(PYRAVIN_TEST_BINARY_DIR) / "cabinet" / "archives";
+        folder = std::filesystem::path(PYRAVIN_TEST_BINARY_DIR) / "cabinet" /
+                 ("archives-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         const std::string command = "/usr/bin/python3 " PYRAVIN_TEST_SOURCE_DIR
                                     "/tests/Source/cabinet/reference/make_cabinet_archives.py '" +
                                     folder.string() + "'";
         generated = std::system(command.c_str()) == 0;
     }
+    static void TearDownTestSuite() { std::filesystem::remove_all(folder); }
     void SetUp() override { ASSERT_TRUE(generated) << "the archive writer failed"; }
 
     /** Reads the archive the way the cabinet library does: whole into memory, then opened from there. */

@@ -8,7 +8,7 @@
 #include <vector>
 
 using namespace Pyravin;
-using DualBlock = FFTConvolverDualBlock<float, InstructionSet::SSE>;
+using DualBlock = FFTConvolverDualBlock<float, InstructionSet::SSE2>;
 
 namespace
 {

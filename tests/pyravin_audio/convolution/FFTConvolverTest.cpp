@@ -10,7 +10,7 @@
 #include <vector>
 
 using namespace Pyravin;
-using Convolver = FFTConvolver<float, InstructionSet::SSE>;
+using Convolver = FFTConvolver<float, InstructionSet::SSE2>;
 
 namespace
 {

@@ -12,8 +12,8 @@
 #include <vector>
 
 using namespace Pyravin;
-using Channel = IRCabinetProcessor<float, InstructionSet::SSE>;
-using DualChannel = IRCabinetDualChannelProcessor<float, InstructionSet::SSE>;
+using Channel = IRCabinetProcessor<float, InstructionSet::SSE2>;
+using DualChannel = IRCabinetDualChannelProcessor<float, InstructionSet::SSE2>;
 
 namespace
 {

@@ -10,7 +10,7 @@ using namespace Pyravin;
 namespace
 {
 
-using Wrapper = PolyphaseIIROversamplerWrapper<double, PolyphaseInstructionSet::SSE2>;
+using Wrapper = PolyphaseIIROversamplerWrapper<double, InstructionSet::SSE2>;
 
 Array<PolyphaseIIRPrototype<double>> applicationPrototypes()
 {

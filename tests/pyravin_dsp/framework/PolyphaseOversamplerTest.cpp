@@ -13,8 +13,8 @@ using namespace Pyravin;
 namespace
 {
 
-using Oversampler = PolyphaseOversampler<double, PolyphaseInstructionSet::SSE2>;
-using ScalarOversampler = PolyphaseOversampler<double, PolyphaseInstructionSet::Scalar>;
+using Oversampler = PolyphaseOversampler<double, InstructionSet::SSE2>;
+using ScalarOversampler = PolyphaseOversampler<double, InstructionSet::Scalar>;
 
 // The application's stage table: stage 0 is the steepest.
 Array<PolyphaseIIRPrototype<double>> applicationPrototypes()

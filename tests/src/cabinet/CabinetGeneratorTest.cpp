@@ -13,6 +13,7 @@
 #include <numeric>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace Pyravin::Cabinets;
@@ -21,7 +22,8 @@ namespace
 {
 std::filesystem::path writeArchive(const CabinetArchiveWriter& cabinet)
 {
-    const auto folder = std::filesystem::path(PYRAVIN_TEST_BINARY_DIR) / "cabinet" / "generated";
+    const auto folder = std::filesystem::path(PYRAVIN_TEST_BINARY_DIR) / "cabinet" /
+                        ("generated-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const auto path = folder / (cabinet.getName() + ".kvc");
     const auto bytes = cabinet.build();

@@ -33,7 +33,7 @@ namespace
 {
 
 using Values = std::vector<double>;
-using Packed = PackedType<double, SSE2>;
+using Packed = PackedType<double, InstructionSet::SSE2Pair>;
 
 template <typename Model>
 Values plateOutputs(const Model& model, double vg, double vk, double vp)
@@ -141,27 +141,27 @@ std::vector<Case> referenceCases()
                      },
                      {0.25004774828811777, 9.749952251711883e-05}});
 
-    cases.push_back({"Four-lane V2 plate",
-                     [=]
-                     {
-                         const PyravinTriodePlateCurrentModelV2Parameters p{79.334984, 2.202666576e-7, 0.42,
-                                                                            1.6743249e-6, 14.645};
-                         const PyravinTriodePlateCurrentModelV2Parameters lanes[4] = {p, p, p, p};
-                         const VectorizedPyravinTriodePlateCurrentModelV2<double, SSE2> model(lanes);
-                         return packedOutputs([&](auto&... a)
-                                              { model.calculatePlateCurrentAndDerivatives(a...); },
-                                              vg4, vk4, vp4);
-                     },
-                     {0.002283839912984065, -0.0, 0.0007519628078679295, -0.0, 0.002354557277617537, 0,
-                      0.0016015308487981048, 0, -0.0023798990664107814, -0.0, -0.0016322018605122565, -0.0,
-                      2.5341788793243376e-05, 0, 3.067101171415183e-05, 0}});
+    cases.push_back(
+        {"Four-lane V2 plate",
+         [=]
+         {
+             const PyravinTriodePlateCurrentModelV2Parameters p{79.334984, 2.202666576e-7, 0.42, 1.6743249e-6,
+                                                                14.645};
+             const PyravinTriodePlateCurrentModelV2Parameters lanes[4] = {p, p, p, p};
+             const VectorizedPyravinTriodePlateCurrentModelV2<double, InstructionSet::SSE2Pair> model(lanes);
+             return packedOutputs([&](auto&... a) { model.calculatePlateCurrentAndDerivatives(a...); }, vg4,
+                                  vk4, vp4);
+         },
+         {0.002283839912984065, -0.0, 0.0007519628078679295, -0.0, 0.002354557277617537, 0,
+          0.0016015308487981048, 0, -0.0023798990664107814, -0.0, -0.0016322018605122565, -0.0,
+          2.5341788793243376e-05, 0, 3.067101171415183e-05, 0}});
     cases.push_back(
         {"Four-lane full plate",
          [=]
          {
              const PyravinTriodePlateCurrentModelParameters p{110, 4.171717e-8, 4.2, 1.09433e-6, 50.5, 0.16};
              const PyravinTriodePlateCurrentModelParameters lanes[4] = {p, p, p, p};
-             const VectorizedPyravinTriodePlateCurrentModel<double, SSE2> model(lanes);
+             const VectorizedPyravinTriodePlateCurrentModel<double, InstructionSet::SSE2Pair> model(lanes);
              return packedOutputs([&](auto&... a) { model.calculatePlateCurrentAndDerivatives(a...); }, vg4,
                                   vk4, vp4);
          },
@@ -174,7 +174,8 @@ std::vector<Case> referenceCases()
          {
              const QuadraticToLinearTriodeGridCurrentModelParameters p{2.152147111422227e-4, 0, 0, 5};
              const QuadraticToLinearTriodeGridCurrentModelParameters lanes[4] = {p, p, p, p};
-             const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, SSE2> model(lanes);
+             const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, InstructionSet::SSE2Pair> model(
+                 lanes);
              const Values all =
                  packedOutputs([&](auto&... a) { model.calculateGridCurrentAndDerivatives(a...); },
                                Packed(1, -1, 7, 5), Packed(0.0), Packed(100.0));
@@ -184,18 +185,20 @@ std::vector<Case> referenceCases()
          },
          {0.0002152147111422227, 0, 0.009684662001400023, 0.005380367778555568, 0.0004304294222844454, 0,
           0.002152147111422227, 0.002152147111422227, 0, 0, 0, 0}});
-    cases.push_back({"Four-lane grid below zero",
-                     []
-                     {
-                         const QuadraticToLinearTriodeGridCurrentModelParameters p{1e-4, 2e-4, 3e-5, 2};
-                         const QuadraticToLinearTriodeGridCurrentModelParameters lanes[4] = {p, p, p, p};
-                         const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, SSE2> model(lanes);
-                         const Values all = packedOutputs([&](auto&... a)
-                                                          { model.calculateGridCurrentAndDerivatives(a...); },
-                                                          Packed(-1.0), Packed(0.0), Packed(0.0));
-                         return Values{all[0], all[4], all[8]};
-                     },
-                     {3e-5, 2e-4, -2e-4}});
+    cases.push_back(
+        {"Four-lane grid below zero",
+         []
+         {
+             const QuadraticToLinearTriodeGridCurrentModelParameters p{1e-4, 2e-4, 3e-5, 2};
+             const QuadraticToLinearTriodeGridCurrentModelParameters lanes[4] = {p, p, p, p};
+             const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, InstructionSet::SSE2Pair> model(
+                 lanes);
+             const Values all =
+                 packedOutputs([&](auto&... a) { model.calculateGridCurrentAndDerivatives(a...); },
+                               Packed(-1.0), Packed(0.0), Packed(0.0));
+             return Values{all[0], all[4], all[8]};
+         },
+         {3e-5, 2e-4, -2e-4}});
 
     cases.push_back({"Symmetric and asymmetric diode pairs at (0, -1)",
                      []

@@ -18,7 +18,7 @@ namespace Pyravin
 namespace
 {
 
-using Packed = PackedType<double, SSE2>;
+using Packed = PackedType<double, InstructionSet::SSE2Pair>;
 
 // Lanes with different records, as the amplifiers' normal and high-gain sets.
 const PyravinTriodePlateCurrentModelParameters plateLanes[4] = {
@@ -108,7 +108,9 @@ TEST(VectorizedTriodeModels, AvxAndSse2FormsAgreeBitForBit)
 TEST(VectorizedTriodeModels, FullPlateModelEqualsScalarModelLaneByLane)
 {
     // Held on the heap as a solver would hold it: 32-byte aligned through aligned new.
-    const auto model = std::make_unique<VectorizedPyravinTriodePlateCurrentModel<double, SSE2>>(plateLanes);
+    const auto model =
+        std::make_unique<VectorizedPyravinTriodePlateCurrentModel<double, InstructionSet::SSE2Pair>>(
+            plateLanes);
     ASSERT_EQ(reinterpret_cast<std::uintptr_t>(model.get()) % 32, 0u);
     std::mt19937 random(7);
     int compared = 0;
@@ -142,7 +144,7 @@ TEST(VectorizedTriodeModels, V2PlateModelEqualsScalarModelWithoutQuadraticTerm)
         const auto& p = plateLanes[lane];
         lanes[lane] = {p.mu, p.perveanceSlope, p.plateKnee, p.perveance, p.offset};
     }
-    const VectorizedPyravinTriodePlateCurrentModelV2<double, SSE2> model(lanes);
+    const VectorizedPyravinTriodePlateCurrentModelV2<double, InstructionSet::SSE2Pair> model(lanes);
     std::mt19937 random(11);
     for (int trial = 0; trial < 2000; ++trial)
     {
@@ -170,7 +172,8 @@ TEST(VectorizedTriodeModels, V2PlateModelEqualsScalarModelWithoutQuadraticTerm)
 
 TEST(VectorizedTriodeModels, GridModelEqualsScalarModelLaneByLane)
 {
-    const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, SSE2> model(gridLanes);
+    const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, InstructionSet::SSE2Pair> model(
+        gridLanes);
     std::mt19937 random(5);
     for (int trial = 0; trial < 2000; ++trial)
     {
@@ -192,7 +195,8 @@ TEST(VectorizedTriodeModels, GridModelEqualsScalarModelLaneByLane)
 
 TEST(VectorizedTriodeModels, GridModelClampsNaNGridVoltageToZero)
 {
-    const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, SSE2> model(gridLanes);
+    const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, InstructionSet::SSE2Pair> model(
+        gridLanes);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     Packed i, dg, dk, dp;
     model.calculateGridCurrentAndDerivatives(Packed(nan, 1, nan, 1), Packed(0.0), Packed(100.0), i, dg, dk,

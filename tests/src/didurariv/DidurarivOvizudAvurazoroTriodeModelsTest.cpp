@@ -9,7 +9,7 @@ namespace Pyravin
 namespace
 {
 namespace Models = DidurarivOvizudAvurazoroTriodeModels;
-using Packed = PackedType<double, SSE2>;
+using Packed = PackedType<double, InstructionSet::SSE2Pair>;
 
 TEST(DidurarivOvizudAvurazoroTriodeModels, CleanChannelTriodeCurves)
 {
@@ -38,7 +38,8 @@ TEST(DidurarivOvizudAvurazoroTriodeModels, CleanChannelTriodeCurves)
         EXPECT_EQ(dp, 0.0);
         if (std::isnan(c.plateCurrent))
             continue;
-        Models::hdModel.plateCurrentModel.calculatePlateCurrentAndDerivatives(c.vgk, 0.0, c.vpk, i, dg, dk, dp);
+        Models::hdModel.plateCurrentModel.calculatePlateCurrentAndDerivatives(c.vgk, 0.0, c.vpk, i, dg, dk,
+                                                                              dp);
         EXPECT_NEAR(i, c.plateCurrent, 1e-12) << c.vgk << " " << c.vpk;
         if (c.plateCurrent == 0.0)
         {
@@ -53,13 +54,15 @@ TEST(DidurarivOvizudAvurazoroTriodeModels, LeadChannelLanesCarryOneFit)
     {
         double vgk, vpk, current;
     };
-    for (const Case& c : {Case{0.0, 100.0, 2.046690609e-3}, Case{-1.0, 200.0, 2.283839913e-3}, Case{-3.0, 100.0, 0.0}})
+    for (const Case& c :
+         {Case{0.0, 100.0, 2.046690609e-3}, Case{-1.0, 200.0, 2.283839913e-3}, Case{-3.0, 100.0, 0.0}})
     {
-        for (const auto* set : {&Models::vectorizedTriodeModelDualLeadA, &Models::vectorizedTriodeModelDualLeadB})
+        for (const auto* set :
+             {&Models::vectorizedTriodeModelDualLeadA, &Models::vectorizedTriodeModelDualLeadB})
         {
             Packed i, dg, dk, dp;
-            set->plateCurrentModel->calculatePlateCurrentAndDerivatives(Packed(c.vgk), Packed(0.0), Packed(c.vpk), i,
-                                                                        dg, dk, dp);
+            set->plateCurrentModel->calculatePlateCurrentAndDerivatives(Packed(c.vgk), Packed(0.0),
+                                                                        Packed(c.vpk), i, dg, dk, dp);
             for (int lane = 0; lane < 4; ++lane)
             {
                 EXPECT_NEAR(i.get(lane), c.current, 1e-12) << c.vgk;
@@ -78,12 +81,13 @@ TEST(DidurarivOvizudAvurazoroTriodeModels, BoostDiodePair)
     {
         double v, current, slope;
     };
-    for (const Case& c : {Case{0.5, 1.549757434e-4, 2.738816334e-3}, Case{-0.5, -1.549757434e-4, 2.738816334e-3},
-                          Case{0.1, 1.653125612e-7, std::nan("")}, Case{0.0, 0.0, std::nan("")}})
+    for (const Case& c :
+         {Case{0.5, 1.549757434e-4, 2.738816334e-3}, Case{-0.5, -1.549757434e-4, 2.738816334e-3},
+          Case{0.1, 1.653125612e-7, std::nan("")}, Case{0.0, 0.0, std::nan("")}})
     {
         double i, byVi, byVo;
-        DidurarivOvizudAvurazoroTSDiodeModels::shockleyModel.calculateSymmetricCurrentAndDerivatives(0.0, c.v, i, byVi,
-                                                                                                    byVo);
+        DidurarivOvizudAvurazoroTSDiodeModels::shockleyModel.calculateSymmetricCurrentAndDerivatives(
+            0.0, c.v, i, byVi, byVo);
         EXPECT_NEAR(i, c.current, std::abs(c.current) * 1e-9) << c.v;
         if (!std::isnan(c.slope))
         {

@@ -157,7 +157,10 @@ TEST_F(PlateReverbTest, RateAndBlockSizeChanges)
     {
         int blockSize, capacity;
     };
-    auto fresh = std::make_unique<PlateReverb>(String("Digital Reverb"), 44100.0f);
+    // Built at 48 kHz, the engines run at 48 kHz at once.
+    auto fresh = std::make_unique<PlateReverb>(String("Digital Reverb"), 48000.0f);
+    EXPECT_EQ(fresh->getEngine().getTankLine(0).getDelaySamples(), 7183); // 149.62534 ms
+    EXPECT_EQ(fresh->getFadeLength(), 24000);
     for (const Case c : {Case{1, 1}, {100, 128}, {512, 512}, {256, 512}})
     {
         fresh->setBlockSize(c.blockSize);

@@ -12,7 +12,7 @@ namespace Pyravin
 {
 namespace
 {
-using Core = MarshallJCM800HotModV2GeminiCore<double, SSE2>;
+using Core = MarshallJCM800HotModV2GeminiCore<double, InstructionSet::SSE2Pair>;
 using Packed = Core::Packed;
 namespace Models = MarshallJCM800HotModV2TriodeModels;
 namespace Data = MarshallJCM800HotModV2Data;
@@ -166,7 +166,7 @@ TEST(MarshallJCM800HotModV2GeminiCore, StageOutputsReachTheLastStageThreeSamples
 }
 
 /** Wraps the real plate model, counting calls and answering NaN while poisoned. */
-class CountingPlateModel : public VectorizedTriodePlateCurrentModel<double, SSE2>
+class CountingPlateModel : public VectorizedTriodePlateCurrentModel<double, InstructionSet::SSE2Pair>
 {
 public:
     const void* getParameters(int lane) const noexcept override

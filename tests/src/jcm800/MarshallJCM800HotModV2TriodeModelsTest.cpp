@@ -8,7 +8,7 @@ namespace Pyravin
 {
 namespace
 {
-using Packed = PackedType<double, SSE2>;
+using Packed = PackedType<double, InstructionSet::SSE2Pair>;
 namespace Models = MarshallJCM800HotModV2TriodeModels;
 
 TEST(MarshallJCM800HotModV2TriodeModels, PlateAndGridCurvesOfThePreampTriode)

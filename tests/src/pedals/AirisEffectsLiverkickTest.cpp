@@ -185,6 +185,15 @@ TEST(AirisEffectsLiverkick, BypassReturnsTheInputExactly)
     EXPECT_NE(out, in);
     for (const double y : out)
         ASSERT_TRUE(std::isfinite(y));
+
+    // Volume 0 silences the circuit once its crossfade has run out (the voicing filters' tails have decayed).
+    pedal.setParameterValue(AirisEffectsLiverkick::volumeParameter, 0.0f);
+    for (int block = 0; block < 30000 / 512 + 1; ++block)
+        pedal.processMono(in.data(), out.data(), 512);
+    ASSERT_FALSE(pedal.getFactorizer().crossfading);
+    pedal.processMono(in.data(), out.data(), 512);
+    for (const double y : out)
+        ASSERT_LT(std::abs(y), 1e-12);
 }
 
 } // namespace

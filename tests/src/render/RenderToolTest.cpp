@@ -263,3 +263,44 @@ TEST(RenderPluckedString, IsDeterministicInTuneAndStartsSilent)
     }
     EXPECT_NEAR(bestLag, 48000.0 / PluckedStringGenerator::singleNoteFrequencyHz, 1.0);
 }
+
+// The effects run mono in, stereo out: the ping-pong delay's first echo sounds on the left only, one delay
+// (less a sample) after the impulse; the reverb's two sides differ.
+TEST(RenderModelRenderer, RendersTheEffectsInStereo)
+{
+    const ModelRegistry& registry = ModelRegistry::getBuiltIn();
+    for (const char* name : {"Digital Delay", "Digital Reverb"})
+    {
+        ASSERT_NE(registry.find(name), nullptr) << name;
+        ASSERT_TRUE(registry.find(name)->stereoOutput) << name;
+    }
+
+    ModelRenderer delay(*registry.find("Digital Delay"), 48000.0, 64);
+    ASSERT_TRUE(delay.isStereo());
+    EXPECT_EQ(delay.getOversamplingFactor(), 1);
+    std::string error;
+    ASSERT_TRUE(delay.setParameter("Dry Level", 0.0f, error)) << error;
+    ASSERT_TRUE(delay.setParameter("Delay Time", 0.0f, error)) << error; // 1 ms: 48 samples
+    std::vector<float> impulse(200, 0.0f), left, right;
+    impulse[0] = 1.0f;
+    delay.render(impulse, left, right);
+    ASSERT_EQ(left.size(), impulse.size());
+    ASSERT_EQ(right.size(), impulse.size());
+    for (int i = 0; i < 47; ++i)
+        ASSERT_EQ(left[i], 0.0f) << i;
+    EXPECT_GT(std::abs(left[47]), 0.2f);
+    for (int i = 0; i < 95; ++i)
+        ASSERT_EQ(right[i], 0.0f) << i;
+
+    ModelRenderer reverb(*registry.find("Digital Reverb"), 48000.0, 64);
+    std::vector<float> pluck =
+        PluckedStringGenerator::render(PluckedStringGenerator::getTestPhrase(), 0.5, 48000.0, 0.5);
+    reverb.render(pluck, left, right);
+    double difference = 0.0;
+    for (size_t i = 0; i < pluck.size(); ++i)
+    {
+        ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i]));
+        difference = std::max(difference, static_cast<double>(std::abs(left[i] - right[i])));
+    }
+    EXPECT_GT(difference, 1e-3);
+}

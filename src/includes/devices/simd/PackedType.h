@@ -1,27 +1,23 @@
 #pragma once
 
+#include "pyravin_dsp/simd/InstructionSet.h"
+
 #include <emmintrin.h>
 
 namespace Pyravin
 {
 
-/** Instruction sets a packed value can be built for. */
-enum InstructionSet
-{
-    SSE2 = 2
-};
-
-template <typename T, int Set>
+template <typename T, InstructionSet Set>
 struct PackedType;
 
 /**
-    Four doubles processed lane by lane, held as two 128-bit SSE2 halves
+    Four doubles processed lane by lane, held as two 128-bit InstructionSet::SSE2Pair halves
     (lanes 0 and 1, then lanes 2 and 3). Comparisons return lane masks (all bits
     set where true) that select() and maskedBy() use, so that conditional
     formulas run without branches.
 */
 template <>
-struct alignas(32) PackedType<double, SSE2>
+struct alignas(32) PackedType<double, InstructionSet::SSE2Pair>
 {
     static constexpr int numLanes = 4;
 

@@ -62,15 +62,21 @@ inline void evaluate(const Packed& mu, const Packed& muQuadratic, const Packed& 
 */
 template <bool Quadratic>
 __attribute__((target("avx"))) inline void
-evaluateAvx(const PackedType<double, SSE2>& muP, const PackedType<double, SSE2>& muQuadraticP,
-            const PackedType<double, SSE2>& perveanceP, const PackedType<double, SSE2>& offsetP,
-            const PackedType<double, SSE2>& perveanceSlopeP, const PackedType<double, SSE2>& plateKneeP,
-            const PackedType<double, SSE2>& vgP, const PackedType<double, SSE2>& vkP,
-            const PackedType<double, SSE2>& vpP, PackedType<double, SSE2>& current,
-            PackedType<double, SSE2>& byVg, PackedType<double, SSE2>& byVk,
-            PackedType<double, SSE2>& byVp) noexcept
+evaluateAvx(const PackedType<double, InstructionSet::SSE2Pair>& muP,
+            const PackedType<double, InstructionSet::SSE2Pair>& muQuadraticP,
+            const PackedType<double, InstructionSet::SSE2Pair>& perveanceP,
+            const PackedType<double, InstructionSet::SSE2Pair>& offsetP,
+            const PackedType<double, InstructionSet::SSE2Pair>& perveanceSlopeP,
+            const PackedType<double, InstructionSet::SSE2Pair>& plateKneeP,
+            const PackedType<double, InstructionSet::SSE2Pair>& vgP,
+            const PackedType<double, InstructionSet::SSE2Pair>& vkP,
+            const PackedType<double, InstructionSet::SSE2Pair>& vpP,
+            PackedType<double, InstructionSet::SSE2Pair>& current,
+            PackedType<double, InstructionSet::SSE2Pair>& byVg,
+            PackedType<double, InstructionSet::SSE2Pair>& byVk,
+            PackedType<double, InstructionSet::SSE2Pair>& byVp) noexcept
 {
-    // PackedType<double, SSE2> is 32-byte aligned with lanes 0 to 3 in order.
+    // PackedType<double, InstructionSet::SSE2Pair> is 32-byte aligned with lanes 0 to 3 in order.
     const __m256d mu = _mm256_load_pd(reinterpret_cast<const double*>(&muP)),
                   perveance = _mm256_load_pd(reinterpret_cast<const double*>(&perveanceP)),
                   offset = _mm256_load_pd(reinterpret_cast<const double*>(&offsetP));
@@ -130,14 +136,19 @@ inline bool hasAvx() noexcept
 
 /** evaluate<Quadratic> on four lanes, in one 256-bit register per quantity where the processor allows. */
 template <bool Quadratic>
-inline void evaluateFourLanes(const PackedType<double, SSE2>& mu, const PackedType<double, SSE2>& muQuadratic,
-                              const PackedType<double, SSE2>& perveance,
-                              const PackedType<double, SSE2>& offset,
-                              const PackedType<double, SSE2>& perveanceSlope,
-                              const PackedType<double, SSE2>& plateKnee, const PackedType<double, SSE2>& vg,
-                              const PackedType<double, SSE2>& vk, const PackedType<double, SSE2>& vp,
-                              PackedType<double, SSE2>& current, PackedType<double, SSE2>& byVg,
-                              PackedType<double, SSE2>& byVk, PackedType<double, SSE2>& byVp) noexcept
+inline void evaluateFourLanes(const PackedType<double, InstructionSet::SSE2Pair>& mu,
+                              const PackedType<double, InstructionSet::SSE2Pair>& muQuadratic,
+                              const PackedType<double, InstructionSet::SSE2Pair>& perveance,
+                              const PackedType<double, InstructionSet::SSE2Pair>& offset,
+                              const PackedType<double, InstructionSet::SSE2Pair>& perveanceSlope,
+                              const PackedType<double, InstructionSet::SSE2Pair>& plateKnee,
+                              const PackedType<double, InstructionSet::SSE2Pair>& vg,
+                              const PackedType<double, InstructionSet::SSE2Pair>& vk,
+                              const PackedType<double, InstructionSet::SSE2Pair>& vp,
+                              PackedType<double, InstructionSet::SSE2Pair>& current,
+                              PackedType<double, InstructionSet::SSE2Pair>& byVg,
+                              PackedType<double, InstructionSet::SSE2Pair>& byVk,
+                              PackedType<double, InstructionSet::SSE2Pair>& byVp) noexcept
 {
 #if defined(PYRAVIN_PLATE_CURRENT_AVX)
     if (hasAvx())

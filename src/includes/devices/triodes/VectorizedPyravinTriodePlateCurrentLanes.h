@@ -13,7 +13,7 @@ namespace Pyravin
     parameter record and its coefficients in packed form, and evaluates them with the branch-free
     packed formula, with or without the Vgk^2 term.
 */
-template <typename T, int Set, typename LaneParameters, bool Quadratic>
+template <typename T, InstructionSet Set, typename LaneParameters, bool Quadratic>
 class VectorizedPyravinTriodePlateCurrentLanes : public VectorizedTriodePlateCurrentModel<T, Set>
 {
 public:
@@ -41,7 +41,7 @@ public:
                                              Packed& current, Packed& byVg, Packed& byVk,
                                              Packed& byVp) const noexcept override
     {
-        if constexpr (std::is_same_v<Packed, PackedType<double, SSE2>>)
+        if constexpr (std::is_same_v<Packed, PackedType<double, InstructionSet::SSE2Pair>>)
             VectorizedPyravinTriodePlateCurrent::evaluateFourLanes<Quadratic>(
                 mu, muQuadratic, perveance, offset, perveanceSlope, plateKnee, vg, vk, vp, current, byVg,
                 byVk, byVp);

@@ -11,7 +11,7 @@ namespace Pyravin
     including its Vgk^2 term, evaluated with packed arithmetic and one packed square
     root per half, without branches.
 */
-template <typename T, int Set>
+template <typename T, InstructionSet Set>
 class VectorizedPyravinTriodePlateCurrentModel
     : public VectorizedPyravinTriodePlateCurrentLanes<T, Set, PyravinTriodePlateCurrentModelParameters, true>
 {

@@ -20,7 +20,7 @@ struct PyravinTriodePlateCurrentModelV2Parameters
     q = mu * Vgk + offset + Vpk, evaluated with packed arithmetic and one packed square
     root per half, without branches.
 */
-template <typename T, int Set>
+template <typename T, InstructionSet Set>
 class VectorizedPyravinTriodePlateCurrentModelV2
     : public VectorizedPyravinTriodePlateCurrentLanes<T, Set, PyravinTriodePlateCurrentModelV2Parameters,
                                                       false>

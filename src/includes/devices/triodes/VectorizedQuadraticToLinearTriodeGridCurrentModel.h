@@ -12,7 +12,7 @@ namespace Pyravin
     gives Ig = c and a slope of b (the scalar model gives a slope of 0 there; the two
     agree for b = 0).
 */
-template <typename T, int Set>
+template <typename T, InstructionSet Set>
 class VectorizedQuadraticToLinearTriodeGridCurrentModel : public VectorizedTriodeGridCurrentModel<T, Set>
 {
 public:

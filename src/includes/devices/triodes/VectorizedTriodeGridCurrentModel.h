@@ -9,7 +9,7 @@ namespace Pyravin
     Grid current of four triodes at once, one per lane of a PackedType, each lane
     with its own parameters. Implementations are immutable and shared read-only.
 */
-template <typename T, int Set>
+template <typename T, InstructionSet Set>
 class VectorizedTriodeGridCurrentModel
 {
 public:

@@ -19,7 +19,7 @@ struct TriodeComponents
     The current models of one triode position of a four-lane solver: lane k of each model
     serves stage k. Non-owning; the models live as long as the program.
 */
-template <typename T, int Set>
+template <typename T, InstructionSet Set>
 struct VectorizedTriodeModel
 {
     const VectorizedTriodeGridCurrentModel<T, Set>* gridCurrentModel;

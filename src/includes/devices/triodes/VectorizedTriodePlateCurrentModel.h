@@ -10,7 +10,7 @@ namespace Pyravin
     with its own parameters. Lanes never mix. Implementations are immutable and shared
     read-only.
 */
-template <typename T, int Set>
+template <typename T, InstructionSet Set>
 class VectorizedTriodePlateCurrentModel
 {
 public:

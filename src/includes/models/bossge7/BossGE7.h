@@ -38,9 +38,6 @@ public:
     ~BossGE7() override = default;
 
     const BossGE7InputFilter& getInputFilter() const noexcept { return inputFilter; }
-    const BossGE7LevelFilter& getLevelFilter() const noexcept { return levelFilter; }
-    const BossGE7SingleBandFilter& getBand(int index) const noexcept { return bands[index]; }
-    const BossGE7OutputFilter& getOutputFilter() const noexcept { return outputFilter; }
 
 protected:
     void onSampleRateChange(float newSampleRate) override;

@@ -52,7 +52,6 @@ public:
     }
     /** The treble-top design as the control side last set it. */
     const VicanekFilter<double>& getTrebleTop() const noexcept { return trebleTopDesign; }
-    const VicanekFilter<double>& getFixedFilter(int index) const noexcept { return fixedFilters[index]; }
 
 protected:
     void onSampleRateChange(float newSampleRate) override;

@@ -42,16 +42,12 @@ public:
     MarrowindGEQ10(const String& name, float sampleRate);
     ~MarrowindGEQ10() override = default;
 
-    const MarrowindGEQ10InputFilter& getInputFilter() const noexcept { return inputFilter; }
-    const MarrowindGEQ10SingleBandFilter& getBand(int index) const noexcept { return bands[index]; }
-    const MarrowindGEQ10OutputFilter& getOutputFilter() const noexcept { return outputFilter; }
     /** The designs as the control side last set them. */
     const VicanekFilter<double>& getSubLows() const noexcept { return subLowsDesign; }
     const VicanekFilter<double>& getHighNotchStage(int index) const noexcept
     {
         return highNotchDesign[index];
     }
-    double getLevelGain() const noexcept { return levelGain; }
 
 protected:
     void onSampleRateChange(float newSampleRate) override;

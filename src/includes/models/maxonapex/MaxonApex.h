@@ -45,7 +45,6 @@ public:
 
     /** The gain resistor the parameter hook last set (ohm). */
     double getGainResistor() const noexcept { return gainResistor.load(std::memory_order_relaxed); }
-    const MaxonApexInputBuffer& getInputBuffer() const noexcept { return inputBuffer; }
     DiodeClippingOpAmpStage& getStage() noexcept { return stage; }
     DadoToneFactorizer& getFactorizer() noexcept { return *factorizer; }
     const MaxonApexToneLevelOutputBuffer& getToneFilter() const noexcept

@@ -49,7 +49,8 @@ void scale(const double* in, double* out, double gain, int n) noexcept
 
 PlateReverb::PlateReverb(const String& name, float sampleRate)
     : ProgrammableSpecializedAudioProcessor<double>(name, numParameters, 2, 2, sampleRate),
-      crossfader(new Engine(Engine::Properties(), 44100.0f), new Engine(Engine::Properties(), 44100.0f),
+      // Both engines start at the processor's rate: a later change to the same rate is no change at all.
+      crossfader(new Engine(Engine::Properties(), sampleRate), new Engine(Engine::Properties(), sampleRate),
                  500.0f, ScaleType::Taper)
 {
     setTemporaryProcessingModeSettings(tailMillis, ProcessingMode::Bypass, false);

@@ -30,8 +30,8 @@ namespace Pyravin
 class alignas(32) DidurarivOvizudAvurazoroLeadGeminiCore
 {
 public:
-    using Packed = PackedType<double, SSE2>;
-    using TriodeModel = VectorizedTriodeModel<double, SSE2>;
+    using Packed = PackedType<double, InstructionSet::SSE2Pair>;
+    using TriodeModel = VectorizedTriodeModel<double, InstructionSet::SSE2Pair>;
     using SingleStageVoltageState = DidurarivOvizudAvurazoroData::LeadStageIdle;
 
     static constexpr int numLanes = 4;
@@ -55,7 +55,8 @@ public:
                                            float sampleRateHz) noexcept;
 
     /** Stores one lane's components; nothing else changes. */
-    void setComponents(int lane, const DidurarivOvizudAvurazoroData::LeadStageComponents& components) noexcept;
+    void setComponents(int lane,
+                       const DidurarivOvizudAvurazoroData::LeadStageComponents& components) noexcept;
 
     /** Stores one lane's idle voltages; with resetMemory, returns all four lanes to idle. */
     void setIdleState(int lane, const SingleStageVoltageState& state, bool resetMemory) noexcept;
@@ -86,9 +87,10 @@ public:
     int32_t outputNodeIndex[numLanes] = {vg2Node, vg2Node, vg2Node, vg2Node};
     float sampleRate;
 
-    // Components by their number in LeadStageComponents: e supplies (V), g conductances (S), c capacitances (F).
-    Packed e1, g1, g2, c3, c4, c5, g6, c7, g8, g9, g10, g11, g12, c13, c14, c15, g16, e2, g18, g19, c20, c21, c22,
-        c23, g24, g25, c26;
+    // Components by their number in LeadStageComponents: e supplies (V), g conductances (S), c capacitances
+    // (F).
+    Packed e1, g1, g2, c3, c4, c5, g6, c7, g8, g9, g10, g11, g12, c13, c14, c15, g16, e2, g18, g19, c20, c21,
+        c22, c23, g24, g25, c26;
 
 private:
     struct Iteration;

@@ -22,16 +22,16 @@ const QuadraticToLinearTriodeGridCurrentModel quadraticToLinearTriodeGridCurrent
 const CompositeTriodeModel hdModel = {quadraticToLinearTriodeGridCurrentModel, pyravinTriodePlateCurrentModel,
                                       triodeComponents};
 
-const VectorizedPyravinTriodePlateCurrentModelV2<double, SSE2>
+const VectorizedPyravinTriodePlateCurrentModelV2<double, InstructionSet::SSE2Pair>
     quadVectorizedPyravinTriodePlateCurrentModel(quadPyravinModels);
-const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, SSE2>
+const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, InstructionSet::SSE2Pair>
     quadVectorizedQuadraticToLinearTriodeGridCurrentModel(quadQuadraticToLinearModels);
 
-const VectorizedTriodeModel<double, SSE2> vectorizedTriodeModelDualLeadA = {
+const VectorizedTriodeModel<double, InstructionSet::SSE2Pair> vectorizedTriodeModelDualLeadA = {
     &quadVectorizedQuadraticToLinearTriodeGridCurrentModel,
     &quadVectorizedPyravinTriodePlateCurrentModel,
     {triodeComponents, triodeComponents, triodeComponents, triodeComponents}};
-const VectorizedTriodeModel<double, SSE2> vectorizedTriodeModelDualLeadB = {
+const VectorizedTriodeModel<double, InstructionSet::SSE2Pair> vectorizedTriodeModelDualLeadB = {
     &quadVectorizedQuadraticToLinearTriodeGridCurrentModel,
     &quadVectorizedPyravinTriodePlateCurrentModel,
     {triodeComponents, triodeComponents, triodeComponents, triodeComponents}};

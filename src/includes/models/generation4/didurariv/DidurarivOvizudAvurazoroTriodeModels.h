@@ -20,8 +20,8 @@ namespace Pyravin::DidurarivOvizudAvurazoroTriodeModels
 inline constexpr PyravinTriodePlateCurrentModelParameters hdPlateParameters = {89.5544,    4.171717e-8, 4.2,
                                                                                1.09433e-6, 50.5,        0.16};
 /** Grid law of every preamp triode: quadratic (A/V^2), linear (A/V), constant (A), knee (V). */
-inline constexpr QuadraticToLinearTriodeGridCurrentModelParameters gridParameters = {0.0002152147111422227, 0.0,
-                                                                                    0.0, 5.0};
+inline constexpr QuadraticToLinearTriodeGridCurrentModelParameters gridParameters = {0.0002152147111422227,
+                                                                                     0.0, 0.0, 5.0};
 /** Plate law of the lead channel's triodes (all four lanes). */
 inline constexpr PyravinTriodePlateCurrentModelV2Parameters leadPlateParameters = {
     79.334984, 2.202666576e-7, 0.42, 1.6743249000000001e-6, 14.645};
@@ -32,11 +32,12 @@ extern const PyravinTriodePlateCurrentModel pyravinTriodePlateCurrentModel;
 extern const QuadraticToLinearTriodeGridCurrentModel quadraticToLinearTriodeGridCurrentModel;
 extern const CompositeTriodeModel hdModel;
 
-extern const VectorizedPyravinTriodePlateCurrentModelV2<double, SSE2> quadVectorizedPyravinTriodePlateCurrentModel;
-extern const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, SSE2>
+extern const VectorizedPyravinTriodePlateCurrentModelV2<double, InstructionSet::SSE2Pair>
+    quadVectorizedPyravinTriodePlateCurrentModel;
+extern const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, InstructionSet::SSE2Pair>
     quadVectorizedQuadraticToLinearTriodeGridCurrentModel;
-extern const VectorizedTriodeModel<double, SSE2> vectorizedTriodeModelDualLeadA;
-extern const VectorizedTriodeModel<double, SSE2> vectorizedTriodeModelDualLeadB;
+extern const VectorizedTriodeModel<double, InstructionSet::SSE2Pair> vectorizedTriodeModelDualLeadA;
+extern const VectorizedTriodeModel<double, InstructionSet::SSE2Pair> vectorizedTriodeModelDualLeadB;
 
 } // namespace Pyravin::DidurarivOvizudAvurazoroTriodeModels
 

@@ -49,7 +49,7 @@ public:
         numParameters
     };
 
-    using Core = MarshallJCM800HotModV2GeminiCore<double, SSE2>;
+    using Core = MarshallJCM800HotModV2GeminiCore<double, InstructionSet::SSE2Pair>;
     using TonestackWrapper = FilterFactorizerWrapper<double, ParametricIIRFilter<double, 6, 4>, 6>;
     using PowerAmpWrapper = FilterFactorizerWrapper<double, ParametricIIRFilter<double, 8, 1>, 8>;
 

@@ -7,7 +7,7 @@
 namespace Pyravin
 {
 
-using Core = MarshallJCM800HotModV2GeminiCore<double, SSE2>;
+using Core = MarshallJCM800HotModV2GeminiCore<double, InstructionSet::SSE2Pair>;
 using Packed = Core::Packed;
 
 namespace
@@ -17,9 +17,9 @@ const char* const nodeLabels[Core::numNodes] = {"] vp1 = ", "] vk1 = ", "] vo1 =
 } // namespace
 
 /**
-    The solve instantiated for the instruction sets: the model interfaces on SSE2 (any model
-    set), and the inline curves on SSE2 and, where the processor has them, on AVX2 with 256-bit
-    vectors. The same arithmetic in every form.
+    The solve instantiated for the instruction sets: the model interfaces on InstructionSet::SSE2Pair (any
+   model set), and the inline curves on InstructionSet::SSE2Pair and, where the processor has them, on AVX2
+   with 256-bit vectors. The same arithmetic in every form.
 */
 struct MarshallJCM800HotModV2GeminiSolvers
 {
@@ -211,8 +211,8 @@ Core::MarshallJCM800HotModV2GeminiCore(const TriodeModel& firstTriode, const Tri
 
 bool Core::readInlineCurves(const TriodeModel& model, InlineTriodeCurves& curves) noexcept
 {
-    using Grid = VectorizedQuadraticToLinearTriodeGridCurrentModel<double, SSE2>;
-    using Plate = VectorizedPyravinTriodePlateCurrentModelV2<double, SSE2>;
+    using Grid = VectorizedQuadraticToLinearTriodeGridCurrentModel<double, InstructionSet::SSE2Pair>;
+    using Plate = VectorizedPyravinTriodePlateCurrentModelV2<double, InstructionSet::SSE2Pair>;
     const auto* grid = dynamic_cast<const Grid*>(model.gridCurrentModel);
     const auto* plate = dynamic_cast<const Plate*>(model.plateCurrentModel);
     if (grid == nullptr || plate == nullptr)

@@ -10,7 +10,7 @@
 namespace Pyravin
 {
 
-template <typename T, int Set>
+template <typename T, InstructionSet Set>
 class MarshallJCM800HotModV2GeminiCore;
 
 /**
@@ -27,13 +27,17 @@ class MarshallJCM800HotModV2GeminiCore;
     and giving up are decided for all four lanes together.
 
     Resistors are stored as conductances (0 above 1e8 ohm); capacitances in farads.
+
+    Built for InstructionSet::SSE2Pair: the four lanes live in two 128-bit SSE2 vectors, which every
+    x86-64 processor runs. On processors with AVX2 the same solve source is compiled a second time for
+    256-bit vectors and chosen at run time (same results bit for bit); the SSE2 form stays the baseline.
 */
 template <>
-class alignas(32) MarshallJCM800HotModV2GeminiCore<double, SSE2>
+class alignas(32) MarshallJCM800HotModV2GeminiCore<double, InstructionSet::SSE2Pair>
 {
 public:
-    using Packed = PackedType<double, SSE2>;
-    using TriodeModel = VectorizedTriodeModel<double, SSE2>;
+    using Packed = PackedType<double, InstructionSet::SSE2Pair>;
+    using TriodeModel = VectorizedTriodeModel<double, InstructionSet::SSE2Pair>;
 
     static constexpr int numStages = 4;
     static constexpr int numNodes = 10;

@@ -12,16 +12,16 @@ const QuadraticToLinearTriodeGridCurrentModelParameters quadQuadraticToLinearMod
 } // namespace
 
 // Defined in this order in one unit, so each object is built after those it reads.
-const VectorizedPyravinTriodePlateCurrentModelV2<double, SSE2>
+const VectorizedPyravinTriodePlateCurrentModelV2<double, InstructionSet::SSE2Pair>
     quadVectorizedPyravinTriodePlateCurrentModel(quadPyravinModels);
-const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, SSE2>
+const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, InstructionSet::SSE2Pair>
     quadVectorizedQuadraticToLinearTriodeGridCurrentModel(quadQuadraticToLinearModels);
 
-const VectorizedTriodeModel<double, SSE2> vectorizedTriodeModelDualLeadA = {
+const VectorizedTriodeModel<double, InstructionSet::SSE2Pair> vectorizedTriodeModelDualLeadA = {
     &quadVectorizedQuadraticToLinearTriodeGridCurrentModel,
     &quadVectorizedPyravinTriodePlateCurrentModel,
     {triodeComponents, triodeComponents, triodeComponents, triodeComponents}};
-const VectorizedTriodeModel<double, SSE2> vectorizedTriodeModelDualLeadB = {
+const VectorizedTriodeModel<double, InstructionSet::SSE2Pair> vectorizedTriodeModelDualLeadB = {
     &quadVectorizedQuadraticToLinearTriodeGridCurrentModel,
     &quadVectorizedPyravinTriodePlateCurrentModel,
     {triodeComponents, triodeComponents, triodeComponents, triodeComponents}};

@@ -13,11 +13,11 @@ namespace Pyravin::MarshallJCM800HotModV2TriodeModels
     by every JCM800 instance: one grid-current and one plate-current model, the same curve
     in all four lanes, paired for the first (A) and the second (B) triode of every stage.
 */
-extern const VectorizedPyravinTriodePlateCurrentModelV2<double, SSE2>
+extern const VectorizedPyravinTriodePlateCurrentModelV2<double, InstructionSet::SSE2Pair>
     quadVectorizedPyravinTriodePlateCurrentModel;
-extern const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, SSE2>
+extern const VectorizedQuadraticToLinearTriodeGridCurrentModel<double, InstructionSet::SSE2Pair>
     quadVectorizedQuadraticToLinearTriodeGridCurrentModel;
-extern const VectorizedTriodeModel<double, SSE2> vectorizedTriodeModelDualLeadA;
-extern const VectorizedTriodeModel<double, SSE2> vectorizedTriodeModelDualLeadB;
+extern const VectorizedTriodeModel<double, InstructionSet::SSE2Pair> vectorizedTriodeModelDualLeadA;
+extern const VectorizedTriodeModel<double, InstructionSet::SSE2Pair> vectorizedTriodeModelDualLeadB;
 
 } // namespace Pyravin::MarshallJCM800HotModV2TriodeModels
