@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 using namespace Pyravin;
 namespace fs = std::filesystem;
@@ -20,7 +21,8 @@ class KavaroResourceLoaderTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        folder = fs::path(PYRAVIN_TEST_BINARY_DIR) / "cabinet" / "resources";
+        // Each test process writes its own archives, so tests run in parallel do not meet.
+        folder = fs::path(PYRAVIN_TEST_BINARY_DIR) / "cabinet" / ("resources-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         const std::string command =
             "/usr/bin/python3 " PYRAVIN_TEST_SOURCE_DIR
@@ -28,6 +30,7 @@ protected:
             folder.string() + "'";
         generated = std::system(command.c_str()) == 0;
     }
+    static void TearDownTestSuite() { fs::remove_all(folder); }
     void SetUp() override { ASSERT_TRUE(generated) << "the archive writer failed"; }
 
     static juce::Image image(const char* archive, const char* entry)

@@ -26,7 +26,7 @@ class RadialIR4DCabinetProcessor : public SpecializedAudioProcessor<float>
 {
 public:
     using IRHandler = RadialIR4DCabinetIRHandler;
-    using Channel = IRCabinetProcessor<float, InstructionSet::SSE>;
+    using Channel = IRCabinetProcessor<float, InstructionSet::SSE2>;
 
     static constexpr float speedOfSound = 343.1f;
 
