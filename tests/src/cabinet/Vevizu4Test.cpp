@@ -174,6 +174,20 @@ TEST(Vevizu4, AMoveFadesOver200MillisecondsEndingInBlock18)
     EXPECT_NEAR(rms(after, 0, after.size()) * std::sqrt(2.0f), 0.25f, 0.01f);
 }
 
+TEST(Vevizu4, BlocksLongerThanTheBlockSizeFadeInPieces)
+{
+    TwoLevelGrid two;
+    Vevizu4 cabinet(&two.grid, rate);
+    cabinet.setBlockSize(64); // the fade buffers hold 64 samples; the blocks below are 512
+    int phase = 0;
+    cabinet.setParameterValueInRange(Vevizu4Core::xParameter, 1.0f);
+    const std::vector<float> out = runSine(cabinet, 17, phase);
+    EXPECT_TRUE(cabinet.isFading());
+    runSine(cabinet, 1, phase);
+    EXPECT_FALSE(cabinet.isFading());
+    EXPECT_NEAR(rms(out, 4410 - 220, 4410 + 220) * std::sqrt(2.0f), 0.625f, 0.02f);
+}
+
 TEST(Vevizu4, MovesAreBatchedAndWaitForARunningFade)
 {
     TwoLevelGrid two;

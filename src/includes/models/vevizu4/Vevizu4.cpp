@@ -1,5 +1,7 @@
 #include "models/vevizu4/Vevizu4.h"
 
+#include <algorithm>
+
 namespace Pyravin
 {
 
@@ -109,9 +111,8 @@ void Vevizu4::startRequestedFade() noexcept
         }
 }
 
-void Vevizu4::advanceFade(int numSamples) noexcept
+void Vevizu4::finishFadeIfComplete() noexcept
 {
-    ramp.advance(numSamples);
     if (!ramp.isComplete())
         return;
     std::uint32_t s = state.load(std::memory_order_acquire);
@@ -129,16 +130,29 @@ void Vevizu4::onProcessMono(const float* in, float* out, int numSamples)
     if (!fading)
         startRequestedFade();
     const std::uint32_t s = state.load(std::memory_order_acquire);
+    Core& active = *cores[activeOf(s)];
     if (!fading)
     {
-        cores[activeOf(s)]->processMono(in, out, numSamples);
+        active.processMono(in, out, numSamples);
         return;
     }
-    float* incoming = fadeBuffers.get(0);
-    cores[incomingOf(s)]->processMono(in, incoming, numSamples);
-    cores[activeOf(s)]->processMono(in, out, numSamples);
-    ramp.mix(out, incoming, numSamples);
-    advanceFade(numSamples);
+    Core& incoming = *cores[incomingOf(s)];
+    // Blocks longer than the block size last set are faded in pieces of the fade buffers' size.
+    const int capacity = std::max(fadeBuffers.getCapacity(), 1);
+    for (int offset = 0; offset < numSamples; offset += capacity)
+    {
+        const int n = std::min(capacity, numSamples - offset);
+        if (fadeBuffers.getCapacity() > 0)
+        {
+            incoming.processMono(in + offset, fadeBuffers.get(0), n);
+            active.processMono(in + offset, out + offset, n);
+            ramp.mix(out + offset, fadeBuffers.get(0), n);
+        }
+        else
+            incoming.processMono(in + offset, out + offset, n); // no room to fade in: switch
+        ramp.advance(n);
+    }
+    finishFadeIfComplete();
 }
 
 void Vevizu4::onProcessMonoToStereo(const float* in, float* outLeft, float* outRight, int numSamples)
@@ -146,18 +160,29 @@ void Vevizu4::onProcessMonoToStereo(const float* in, float* outLeft, float* outR
     if (!fading)
         startRequestedFade();
     const std::uint32_t s = state.load(std::memory_order_acquire);
+    Core& active = *cores[activeOf(s)];
     if (!fading)
     {
-        cores[activeOf(s)]->processMonoToStereo(in, outLeft, outRight, numSamples);
+        active.processMonoToStereo(in, outLeft, outRight, numSamples);
         return;
     }
-    float* incomingLeft = fadeBuffers.get(0);
-    float* incomingRight = fadeBuffers.get(1);
-    cores[incomingOf(s)]->processMonoToStereo(in, incomingLeft, incomingRight, numSamples);
-    cores[activeOf(s)]->processMonoToStereo(in, outLeft, outRight, numSamples);
-    ramp.mix(outLeft, incomingLeft, numSamples);
-    ramp.mix(outRight, incomingRight, numSamples);
-    advanceFade(numSamples);
+    Core& incoming = *cores[incomingOf(s)];
+    const int capacity = std::max(fadeBuffers.getCapacity(), 1);
+    for (int offset = 0; offset < numSamples; offset += capacity)
+    {
+        const int n = std::min(capacity, numSamples - offset);
+        if (fadeBuffers.getCapacity() > 0)
+        {
+            incoming.processMonoToStereo(in + offset, fadeBuffers.get(0), fadeBuffers.get(1), n);
+            active.processMonoToStereo(in + offset, outLeft + offset, outRight + offset, n);
+            ramp.mix(outLeft + offset, fadeBuffers.get(0), n);
+            ramp.mix(outRight + offset, fadeBuffers.get(1), n);
+        }
+        else
+            incoming.processMonoToStereo(in + offset, outLeft + offset, outRight + offset, n);
+        ramp.advance(n);
+    }
+    finishFadeIfComplete();
 }
 
 void Vevizu4::onSampleRateChange(float newSampleRate)

@@ -89,7 +89,7 @@ private:
     /** Audio thread, at a block start: the fade that is due, if any. */
     void startRequestedFade() noexcept;
     /** Audio thread, after a fading block: ends the fade when it is complete. */
-    void advanceFade(int numSamples) noexcept;
+    void finishFadeIfComplete() noexcept;
 
     std::unique_ptr<Core> cores[numCores];
     std::atomic<std::uint32_t> state{pack(0, none, none)};
