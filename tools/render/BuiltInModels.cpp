@@ -5,6 +5,7 @@
 #include "render/ModelRegistry.h"
 
 #include "models/bossge7/BossGE7.h"
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoro.h"
 #include "models/generation4/jcm800/MarshallJCM800HotModV2.h"
 #include "models/liverkick/AirisEffectsLiverkick.h"
 #include "models/marrowindgeq10/MarrowindGEQ10.h"
@@ -54,6 +55,9 @@ void registerBuiltInModels(ModelRegistry& registry)
                       return delay;
                   },
                   true});
+    registry.add({"DidurarivOvizudAvurazoro", true, [](float rate) {
+                      return std::make_unique<DidurarivOvizudAvurazoro>("Didurariv Ovizud Avurazoro", rate);
+                  }});
 }
 
 } // namespace Pyravin::Render

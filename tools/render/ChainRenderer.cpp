@@ -215,7 +215,6 @@ std::vector<std::string> ChainRenderer::describeChain() const
                             " (model not available, slot empty)");
     }
     lines.push_back("cabinets        pass-through stages (no convolving cabinet available)");
-    lines.push_back("tuner, gate     pass-through stages");
     return lines;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/application/KavaroAudioApplication.h"
 
 #include "pyravin_components/compatibility/KavaroBackwardCompatibilityHandler.h"
+#include "pyravin_core/logging/ConsoleLogger.h"
 
 #include <cmath>
 
@@ -77,6 +78,8 @@ KavaroAudioApplication::KavaroAudioApplication(bool standaloneProgram)
     registerParameters(prototype);
     registerProgramBanks(PluginProperties::getInstance().getProgramBanksFolder(), ".bank", "Default",
                          prototype, true);
+    for (const String& issue : getBankLoadingIssues())
+        Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN, issue);
     registerMidiLearnHandler(std::make_unique<MidiLearnHandlerWithPostedSaves>(*this, prototype));
     registerSessionMetadata(Metadata::Session::InputLevel, Variant(0.5));
     registerSessionMetadata(Metadata::Session::TunerSensitivity, Variant(0.5));

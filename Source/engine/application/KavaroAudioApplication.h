@@ -1,10 +1,11 @@
 #pragma once
 
-#include "engine/application/FrontEndStages.h"
 #include "engine/application/KavaroProgramLayout.h"
 #include "engine/application/PluginProperties.h"
 #include "engine/chain/KavaroAudioProcessor.h"
 #include "engine/slots/KavaroController.h"
+#include "models/gate/NoiseGate.h"
+#include "models/tuner/GuitarTuner.h"
 #include "pyravin_audio/application/AudioApplication.h"
 #include "pyravin_audio/dynamics/PeakDetector.h"
 #include "pyravin_audio/tempo/TapTempoCalculator.h"
@@ -28,8 +29,8 @@ class KavaroAudioApplication : public Pyravin::AudioApplication, public Pyravin:
 {
 public:
     using Metadata = KavaroProgramLayout::Metadata;
-    using Tuner = PassThroughTuner;
-    using NoiseGate = PassThroughNoiseGate;
+    using Tuner = Pyravin::GuitarTuner;
+    using NoiseGate = Pyravin::NoiseGate;
     using Meter = Pyravin::PeakDetector<float>;
 
     struct Message

@@ -19,7 +19,14 @@ public:
     /** The module type a model registers with: stompbox, amplifier or effect. */
     static KavaroModule::Type::Value getModuleType(Model::Value model) noexcept;
 
+    static KavaroModule::Instance* bossGe7Builder(const Pyravin::String& name);
+    static KavaroModule::Instance* airisEffectsLiverkickBuilder(const Pyravin::String& name);
+    static KavaroModule::Instance* maxonApexBuilder(const Pyravin::String& name);
+    static KavaroModule::Instance* didurarivOvizudAvurazoroBuilder(const Pyravin::String& name);
     static KavaroModule::Instance* marshallJCM800HotModV2Builder(const Pyravin::String& name);
+    static KavaroModule::Instance* marrowindGeq10Builder(const Pyravin::String& name);
+    static KavaroModule::Instance* digitalDelayBuilder(const Pyravin::String& name);
+    static KavaroModule::Instance* digitalReverbBuilder(const Pyravin::String& name);
 };
 
 } // namespace Kavaro

@@ -143,28 +143,48 @@ void AudioApplication::registerParameters(const Program& program)
 
 float AudioApplication::getHostParameterValue(int index) const
 {
+    if (hostConnection != nullptr)
+        return hostConnection->getValue(index);
     return hostParameters[index].value.load(std::memory_order_relaxed);
 }
 
 void AudioApplication::setHostParameterValue(int index, float value)
 {
     hostParameters[index].value.store(value, std::memory_order_relaxed);
+    if (hostConnection != nullptr)
+        hostConnection->setValue(index, value);
 }
 
 void AudioApplication::setHostParameterValueNotifyingHost(int index, float value)
 {
-    setHostParameterValue(index, value);
+    if (hostConnection != nullptr)
+    {
+        hostConnection->setValueNotifyingHost(index, value); // reports back through parameterValueChanged
+        return;
+    }
+    hostParameters[index].value.store(value, std::memory_order_relaxed);
     parameterValueChanged(index, value);
 }
 
 void AudioApplication::beginHostParameterGesture(int index)
 {
-    parameterGestureChanged(index, true);
+    if (hostConnection != nullptr)
+        hostConnection->beginGesture(index);
+    else
+        parameterGestureChanged(index, true);
 }
 
 void AudioApplication::endHostParameterGesture(int index)
 {
-    parameterGestureChanged(index, false);
+    if (hostConnection != nullptr)
+        hostConnection->endGesture(index);
+    else
+        parameterGestureChanged(index, false);
+}
+
+const ParametricComponent::Descriptor& AudioApplication::getHostParameterDescriptor(int index) const
+{
+    return hostParameters[index].descriptor;
 }
 
 String AudioApplication::getHostParameterName(int index, int maximumLength) const
@@ -205,6 +225,8 @@ String AudioApplication::valueToText(const ParametricComponent::Descriptor& desc
 
 void AudioApplication::parameterValueChanged(int index, float value)
 {
+    if (index >= 0 && index < numHostParameters)
+        hostParameters[index].value.store(value, std::memory_order_relaxed);
     if (hasCurrentProgram() && index >= 0 && index < getCurrentProgram().getNumParameters())
         getCurrentProgram().setParameterValue(index, value);
     onParameterValueChanged(index, value);
@@ -553,6 +575,11 @@ AudioApplication::PositionInfo AudioApplication::updateAndGetCurrentPositionInfo
 
 void AudioApplication::postToMessageThread(Call call)
 {
+    if (messagePoster)
+    {
+        messagePoster(std::move(call));
+        return;
+    }
     const std::lock_guard<std::mutex> guard(postedCallsLock);
     postedCalls.push_back(std::move(call));
 }

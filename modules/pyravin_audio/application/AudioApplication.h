@@ -103,6 +103,19 @@ public:
         std::unordered_map<int, Action> pending;
     };
 
+    /** The host's own parameter objects, when an audio framework holds them: values are read and written
+       there, and the host reports changes back through parameterValueChanged and parameterGestureChanged. */
+    class HostParameterConnection
+    {
+    public:
+        virtual ~HostParameterConnection() = default;
+        virtual float getValue(int index) const = 0;
+        virtual void setValue(int index, float value) = 0;
+        virtual void setValueNotifyingHost(int index, float value) = 0;
+        virtual void beginGesture(int index) = 0;
+        virtual void endGesture(int index) = 0;
+    };
+
     explicit AudioApplication(const ApplicationDescriptor& descriptor);
     ~AudioApplication() override;
 
@@ -125,6 +138,9 @@ public:
     virtual void setHostParameterValueNotifyingHost(int index, float value);
     virtual void beginHostParameterGesture(int index);
     virtual void endHostParameterGesture(int index);
+    /** Routes the host-parameter operations to the host's parameter objects (null: the plain store here). */
+    void connectHostParameters(HostParameterConnection* connection) noexcept { hostConnection = connection; }
+    const ParametricComponent::Descriptor& getHostParameterDescriptor(int index) const;
     String getHostParameterName(int index, int maximumLength) const;
     /** The parameter's value text (its value mapped into its range). */
     String getHostParameterText(int index, int maximumLength) const;
@@ -226,6 +242,8 @@ public:
     using Call = std::function<void()>;
     /** Queues a call for the message thread; the default queue runs when dispatchPostedCalls is called. */
     virtual void postToMessageThread(Call call);
+    /** Hands posted calls to the host's message loop instead of the queue here. */
+    void setMessagePoster(std::function<void(Call)> poster) { messagePoster = std::move(poster); }
     /** Message thread: runs the queued calls in order; returns how many ran. */
     int dispatchPostedCalls();
     /** A call that runs only while this application exists. */
@@ -290,6 +308,8 @@ private:
     std::vector<String> bankLoadingIssues;
 
     std::unique_ptr<HostParameter[]> hostParameters;
+    HostParameterConnection* hostConnection = nullptr;
+    std::function<void(Call)> messagePoster;
     int numHostParameters = 0;
 
     std::atomic<const PlayHead*> playHead{nullptr};

@@ -1,4 +1,5 @@
 #include "engine/application/KavaroAudioApplication.h"
+#include "pyravin_core/messaging/MessageListener.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
 #include <gtest/gtest.h>
@@ -55,12 +56,42 @@ TEST(KavaroAudioApplication, StartsFromTheFactoryPresetWithoutBanks)
     EXPECT_NEAR(gate.getParameterValueInRange(2), 5.0f, 1e-4f);
     EXPECT_NEAR(gate.getParameterValueInRange(3), 10.0f, 1e-4f);
 
-    // The preset's modules that are not part of the product yet leave their slots empty, named, and kept.
+    // The preset fills the slots of the models the product has; a slot whose model is still pending stays
+    // empty and names it, and its module program is kept in the preset.
+    struct SlotCase
+    {
+        int slot;
+        const char* model;   // in the slot, or null
+        const char* pending; // the model asked for and not available, or null
+    };
+    const SlotCase slots[] = {
+        {0, "Divu Vu R7", nullptr},
+        {1, "Vezidozu Vovizeviz", nullptr},
+        {2, "Zuv Edode Vuviri", nullptr},
+        {3, nullptr, nullptr},
+        {4, "Didurariv Ovizud Avurazoro", nullptr},
+        {5, nullptr, nullptr},
+        {6, "Graphic Eq", nullptr},
+        {7, "Digital Delay", nullptr},
+        {8, "Digital Reverb", nullptr},
+        {9, nullptr, nullptr},
+    };
     auto& controller = application->getController();
-    EXPECT_EQ(controller.getInstance(4), nullptr);
-    EXPECT_EQ(controller.getUnavailableModel(4).toStdString(), "Didurariv Ovizud Avurazoro");
-    EXPECT_EQ(controller.getUnavailableModel(0).toStdString(), "Divu Vu R7");
-    EXPECT_TRUE(controller.getUnavailableModel(3).isNullOrEmpty());
+    for (const auto& c : slots)
+    {
+        const auto* instance = controller.getInstance(c.slot);
+        EXPECT_EQ(instance != nullptr, c.model != nullptr) << c.slot;
+        if (instance != nullptr && c.model != nullptr)
+        {
+            EXPECT_EQ(instance->getProcessor(0).getName().toStdString(), c.model);
+        }
+        EXPECT_EQ(controller.getUnavailableModel(c.slot).toStdString(), c.pending ? c.pending : "") << c.slot;
+    }
+    // The modules rewrite their host blocks: the "EFX3" block follows the reverb's own parameter order.
+    const auto& reverb = controller.getInstance(8)->getProcessor(0);
+    for (int i = 0; i < reverb.getNumParameters(); ++i)
+        EXPECT_EQ(application->getHostParameterValue(137 + i), reverb.getParameterValue(i)) << i;
+    EXPECT_EQ(controller.getInstance(8)->getProcessor(1).getParameterValue(4), 0.5f); // "Wet Level"
     controller.synchronizeState();
     EXPECT_TRUE(application->getCurrentProgram().getMetadataValue("Amplifier").isObject());
 
@@ -80,8 +111,9 @@ TEST(KavaroAudioApplication, TheAmplifierSlotTakesTheJCM800)
     ASSERT_NE(instance, nullptr);
     EXPECT_TRUE(controller.getUnavailableModel(4).isNullOrEmpty());
     EXPECT_EQ(application->getChainProcessor().getInstance(4), instance);
+    // The factory preset's overdrive in slot 2 runs oversampled with the amplifier.
     EXPECT_EQ(application->getChainProcessor().getOversampledGraph(0).getVirtualIndexes(),
-              std::vector<int>{4});
+              (std::vector<int>{2, 4}));
     EXPECT_FLOAT_EQ(application->getHostParameterValue(54), 0.6f); // "Gain"
     EXPECT_EQ(controller.resolveParameterName(53).toStdString(), "Vere Ruzirir/Status");
     EXPECT_EQ(controller.resolveParameterName(70).toStdString(), "Unused");
@@ -106,7 +138,7 @@ TEST(KavaroAudioApplication, TheAmplifierSlotTakesTheJCM800)
     EXPECT_EQ(application->getChainProcessor().getInstance(4), nullptr);
     EXPECT_TRUE(application->getCurrentProgram().getMetadataValue("Amplifier").isNull());
     EXPECT_EQ(controller.insertModule(Kavaro::Model::MarshallJCM800HotModV2, 4), instance);
-    EXPECT_EQ(controller.getNumCachedInstances(), 0);
+    EXPECT_EQ(controller.getNumCachedInstances(), 1); // the preset's Didurariv Ovizud Avurazoro
 }
 
 TEST(KavaroAudioApplication, HooksMapLevelsAndValidateMetadata)
@@ -179,6 +211,8 @@ TEST(KavaroAudioApplication, HooksMapLevelsAndValidateMetadata)
 TEST(KavaroAudioApplication, AudioBlockRoutingsAndGuard)
 {
     auto application = makeApplication();
+    for (int slot = 0; slot < 10; ++slot)
+        application->getController().removeModule(slot);
     application->setHostParameterValueNotifyingHost(0, 0.0f);
     std::vector<float> ramp(64), noise(64, 0.25f);
     for (int i = 0; i < 64; ++i)
@@ -198,24 +232,25 @@ TEST(KavaroAudioApplication, AudioBlockRoutingsAndGuard)
     const int tripsBefore = application->getGuardTrips();
     run(*application, loud, loud);
     EXPECT_EQ(application->getGuardTrips(), tripsBefore);
+    application->resetMemory();
 
-    // Stereo: NaN on the left and infinity on the right are zeroed, the rest kept, the memory reset once.
+    // Stereo with an output gain that overflows: every non-finite sample is zeroed, the memory reset once.
     application->setMetadataValue("Routing", Variant("Stereo"));
     application->setSessionMetadataValue("InputLevel", Variant(0.5));
-    application->setHostParameterValueNotifyingHost(192, 0.5f);
+    application->setHostParameterValueNotifyingHost(192, 100.0f);
     std::vector<float> left(64, 0.1f), right(64, -0.1f);
-    left[10] = std::numeric_limits<float>::quiet_NaN();
-    right[20] = std::numeric_limits<float>::infinity();
+    right[20] = 0.0f; // 0 x infinity: NaN
     out = run(*application, left, right);
     for (const auto& channel : out)
         for (float sample : channel)
-            ASSERT_TRUE(std::isfinite(sample));
+            ASSERT_EQ(sample, 0.0f);
     EXPECT_EQ(application->getGuardTrips(), tripsBefore + 1);
     for (int meter = 0; meter < 4; ++meter)
         EXPECT_EQ(application->getMeterLevel(meter), 0.0f) << meter;
 
-    // The reset cleared the chain's memory: the next block plays again.
-    out = run(*application, std::vector<float>(64, 0.1f), std::vector<float>(64, -0.1f));
+    // The next block with a sane gain plays again.
+    application->setHostParameterValueNotifyingHost(192, 0.5f);
+    out = run(*application, left, right);
     EXPECT_EQ(application->getGuardTrips(), tripsBefore + 1);
     EXPECT_TRUE(std::isfinite(out[0][63]) && out[0][63] != 0.0f);
     EXPECT_TRUE(std::isfinite(out[1][63]) && out[1][63] != 0.0f);
@@ -324,6 +359,41 @@ TEST(KavaroAudioApplication, SpecialActionsAndUndo)
         EXPECT_EQ(bank.getDefaultProgramIndex(), step.expectedProgram) << step.value;
     }
 
+    // "Preset - User selected" jumps to the named program; "Tuner - Show/Hide" reaches the listeners as
+    // message 7; "Metronome - On/Off" does nothing.
+    struct TunerListener : Pyravin::MessageListener
+    {
+        int toggles = 0;
+        void onMessage(Pyravin::MessageBroadcaster*, const Pyravin::Message& message) override
+        {
+            toggles += message.type == KavaroAudioApplication::Message::TunerShowHide ? 1 : 0;
+        }
+    } listener;
+    application->attachListener(&listener);
+    Pyravin::NamedVariantSet selection;
+    selection.set("Bank", Variant("default"));
+    selection.set("Preset", Variant("02 second"));
+    struct Special
+    {
+        int target;
+        Variant data;
+        int controller;
+    };
+    for (const Special& special :
+         {Special{Pyravin::MidiBinding::SpecialParameterId::PresetUserSelected, Variant(selection), 21},
+          Special{Pyravin::MidiBinding::SpecialParameterId::TunerShowHide, Variant(), 22},
+          Special{Pyravin::MidiBinding::SpecialParameterId::MetronomeOnOff, Variant(), 23}})
+    {
+        application->enableMidiLearn(1, special.target, 0.0f, 1.0f, special.data, false, nullptr);
+        run(*application, silence, silence, {MidiEvent::controller(1, special.controller, 127)});
+        application->dispatchPostedCalls();
+        run(*application, silence, silence, {MidiEvent::controller(1, special.controller, 127)});
+        application->dispatchPostedCalls();
+    }
+    EXPECT_EQ(bank.getDefaultProgramIndex(), 1);
+    EXPECT_EQ(listener.toggles, 1);
+    application->detachListener(&listener);
+
     // Undo and redo of a gesture and of metadata; a refused undo does not move the position.
     auto& history = application->getUndoRedoHandler();
     application->setHostParameterValueNotifyingHost(192, 0.25f);
@@ -345,7 +415,9 @@ TEST(KavaroAudioApplication, SpecialActionsAndUndo)
     EXPECT_EQ(application->getCurrentProgram().getMetadataValue("Routing").stringValue().toStdString(),
               "Mono");
 
-    application->setCurrentProgram(1, false);
+    application->setCurrentProgram(1, false); // the current one: nothing happens
+    EXPECT_TRUE(history.canUndo());
+    application->setCurrentProgram(2, false);
     EXPECT_FALSE(history.canUndo());
     EXPECT_FALSE(history.canRedo());
 }

@@ -1,5 +1,7 @@
 #include "engine/chain/KavaroAudioProcessor.h"
 #include "ChainFixtures.h"
+#include "engine/slots/ModelFactory.h"
+#include "render/PluckedStringGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +69,9 @@ TEST(KavaroAudioProcessor, SlotsRunBeforeOrInsideTheOversampler)
     };
     for (const auto& c : cases)
     {
-        Chain fixture;
+        // Instances outlive the chain that runs them.
         std::vector<std::unique_ptr<KavaroModule::Instance>> owned;
+        Chain fixture;
         for (const auto& [slot, model] : c.slots)
         {
             owned.push_back(makeInstance(model));
@@ -83,10 +86,10 @@ TEST(KavaroAudioProcessor, SlotsRunBeforeOrInsideTheOversampler)
     }
 
     // Taking the overdrive out moves the stompboxes after it back before the oversampler.
-    Chain fixture;
     auto ge7 = makeInstance(Model::BossGE7), od = makeInstance(Model::MaxonApex),
          boost = makeInstance(Model::AirisEffectsLiverkick),
          amp = makeInstance(Model::MarshallJCM800HotModV2);
+    Chain fixture;
     fixture.chain.setProcessor(0, ge7.get());
     fixture.chain.setProcessor(1, od.get());
     fixture.chain.setProcessor(2, boost.get());
@@ -104,9 +107,9 @@ TEST(KavaroAudioProcessor, SlotsRunBeforeOrInsideTheOversampler)
 
 TEST(KavaroAudioProcessor, SectionStatusesBypassTheirSlots)
 {
-    Chain fixture;
     auto stomp = makeInstance(Model::BossGE7), amp = makeInstance(Model::MarshallJCM800HotModV2),
          effect = makeInstance(Model::DigitalDelay);
+    Chain fixture;
     fixture.chain.setProcessor(0, stomp.get());
     fixture.chain.setProcessor(4, amp.get());
     fixture.chain.setProcessor(6, effect.get());
@@ -134,8 +137,8 @@ TEST(KavaroAudioProcessor, SectionStatusesBypassTheirSlots)
 
 TEST(KavaroAudioProcessor, BalanceBlendsCabinetsAndSpeakerLoads)
 {
-    Chain fixture;
     auto amp = makeInstance(Model::MarshallJCM800HotModV2);
+    Chain fixture;
     fixture.chain.setProcessor(4, amp.get());
     EXPECT_EQ(KavaroTest::standIn(*amp, 0).loadCount, 1);
     EXPECT_EQ(KavaroTest::standIn(*amp, 1).loadCount, 1);
@@ -214,13 +217,13 @@ double gainAt(KavaroAudioProcessor& chain, double hz)
 
 TEST(KavaroAudioProcessor, AllBypassedChainPassesTheAudioBandFlat)
 {
+    auto stomp = makeInstance(Model::MaxonApex, 3.0f),
+         amp = makeInstance(Model::MarshallJCM800HotModV2, 5.0f),
+         effect = makeInstance(Model::DigitalReverb, 0.1f);
     Chain fixture;
     auto& chain = fixture.chain;
     chain.setSampleRate(48000.0f);
     chain.setBlockSize(64);
-    auto stomp = makeInstance(Model::MaxonApex, 3.0f),
-         amp = makeInstance(Model::MarshallJCM800HotModV2, 5.0f),
-         effect = makeInstance(Model::DigitalReverb, 0.1f);
     chain.setProcessor(1, stomp.get());
     chain.setProcessor(4, amp.get());
     chain.setProcessor(7, effect.get());
@@ -252,4 +255,41 @@ TEST(KavaroAudioProcessor, SubAudioSwellStaysOffTheOutput)
     fixture.chain.setBlockSize(64);
     EXPECT_LT(gainAt(fixture.chain, 1.0), -50.0);
     EXPECT_NEAR(gainAt(fixture.chain, 40.0), 0.0, 0.05);
+}
+
+TEST(KavaroAudioProcessor, PowerAmpModeSwellStaysOffTheOutputOfAPluckedPhrase)
+{
+    // The JCM800's output network alone (power-amp mode) passes about x31 at 1 Hz: the chain's high-pass
+    // keeps what a plucked phrase stirs up below the audio band far under the signal.
+    std::unique_ptr<KavaroModule::Instance> amp(
+        Kavaro::ModelFactory::marshallJCM800HotModV2Builder("Vere Ruzirir"));
+    Chain fixture;
+    auto& chain = fixture.chain;
+    chain.setSampleRate(48000.0f);
+    chain.setBlockSize(64);
+    for (int channel = 0; channel < 2; ++channel)
+        static_cast<Pyravin::AmpSimulatorProcessor<double>&>(amp->getProcessor(channel))
+            .setCircuitMode(Pyravin::AmpSimulatorProcessor<double>::CircuitMode::PowerAmp);
+    chain.setProcessor(4, amp.get());
+
+    const auto phrase = Pyravin::Render::PluckedStringGenerator::render(
+        Pyravin::Render::PluckedStringGenerator::getTestPhrase(), 3.0, 48000.0, 0.5);
+    std::vector<double> signal(phrase.begin(), phrase.end());
+    for (size_t start = 0; start + 64 <= signal.size(); start += 64)
+        chain.processMono(signal.data() + start, signal.data() + start, 64);
+
+    // Below 3 Hz: two one-pole low-passes.
+    const double a = 1.0 - std::exp(-2.0 * M_PI * 3.0 / 48000.0);
+    double y1 = 0.0, y2 = 0.0, slowPeak = 0.0, peak = 0.0;
+    for (double x : signal)
+    {
+        ASSERT_TRUE(std::isfinite(x));
+        y1 += a * (x - y1);
+        y2 += a * (y1 - y2);
+        slowPeak = std::max(slowPeak, std::abs(y2));
+        peak = std::max(peak, std::abs(x));
+    }
+    EXPECT_GT(peak, 0.01);
+    EXPECT_LT(slowPeak, 0.01 * peak) << "sub-audio " << slowPeak << " of peak " << peak;
+    chain.removeProcessor(4);
 }

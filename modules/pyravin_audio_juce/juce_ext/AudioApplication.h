@@ -1,0 +1,82 @@
+#pragma once
+
+#include "pyravin_audio/application/AudioApplication.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+namespace Pyravin::juce_ext
+{
+
+/** A framework string as a JUCE string (its UTF-8 up to the first NUL); null gives an empty string. */
+juce::String toJuceString(const Pyravin::String& text);
+/** A JUCE string as a framework string. */
+Pyravin::String fromJuceString(const juce::String& text);
+
+/**
+ * The framework application as JUCE sees it: a juce::AudioProcessor with one stereo input and one stereo
+ * output bus that owns the application and forwards JUCE's calls to it. It makes one
+ * juce::AudioParameterFloat per host parameter (identifier and name: the parameter's name, version hint 0,
+ * the value text of the parameter's descriptor) and connects them to the application, so that setting a host
+ * parameter from the application goes through JUCE and JUCE's notifications come back to it; posted calls go
+ * to JUCE's message loop; the host's play head reaches the application's tempo step. JUCE sees one program
+ * named "Default".
+ */
+class AudioApplication : public juce::AudioProcessor,
+                         private juce::AudioProcessorParameter::Listener,
+                         private Pyravin::AudioApplication::HostParameterConnection
+{
+public:
+    /** Takes the application over; its host parameters must be registered. */
+    explicit AudioApplication(std::unique_ptr<Pyravin::AudioApplication> application);
+    ~AudioApplication() override;
+
+    Pyravin::AudioApplication& getApplication() noexcept { return *application; }
+
+    const juce::String getName() const override { return "QVN Veloria - Marrowind"; }
+    void prepareToPlay(double sampleRate, int blockSize) override;
+    void releaseResources() override { application->releaseResources(); }
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return "Default"; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock& destination) override;
+
+    /** Whether the program may quit now; a failure's message says why not. The application always may. */
+    virtual juce::Result canQuit() { return juce::Result::ok(); }
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    /** The text a continuous host parameter shows for a value of its range. */
+    static juce::String valueToText(const Pyravin::ParametricComponent::Descriptor& descriptor, float value,
+                                    int maximumLength);
+
+private:
+    class HostPlayHead;
+
+    void parameterValueChanged(int index, float value) override;
+    void parameterGestureChanged(int index, bool starting) override;
+
+    float getValue(int index) const override;
+    void setValue(int index, float value) override;
+    void setValueNotifyingHost(int index, float value) override;
+    void beginGesture(int index) override;
+    void endGesture(int index) override;
+
+    std::unique_ptr<Pyravin::AudioApplication> application;
+    std::unique_ptr<HostPlayHead> hostPlayHead;
+    std::vector<juce::AudioParameterFloat*> parameters;
+    std::vector<Pyravin::MidiEvent> midiEvents;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+} // namespace Pyravin::juce_ext

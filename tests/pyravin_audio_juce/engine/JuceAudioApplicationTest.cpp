@@ -1,0 +1,74 @@
+#include "engine/application/KavaroAudioApplication.h"
+#include "juce_ext/AudioApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+std::unique_ptr<Pyravin::juce_ext::AudioApplication> makeBridge()
+{
+    return std::make_unique<Pyravin::juce_ext::AudioApplication>(
+        std::make_unique<KavaroAudioApplication>(false));
+}
+} // namespace
+
+TEST(JuceAudioApplication, HostParametersAreTheProgramsParameters)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    auto bridge = makeBridge();
+    const auto& parameters = bridge->getParameters();
+    ASSERT_EQ(parameters.size(), 193);
+    struct Case
+    {
+        int index;
+        const char* name;
+    };
+    for (const Case& c : {Case{0, "Noise Gate Threshold"}, Case{17, "SBX2 P1"}, Case{100, "AMP P48"},
+                          Case{176, "Cab1 Mic Angle"}, Case{192, "Output Level"}})
+    {
+        auto* parameter = dynamic_cast<juce::AudioParameterFloat*>(parameters[c.index]);
+        ASSERT_NE(parameter, nullptr) << c.index;
+        EXPECT_EQ(parameter->getName(64), juce::String(c.name));
+        EXPECT_EQ(parameter->getParameterID(), juce::String(c.name));
+        EXPECT_EQ(parameter->getVersionHint(), 0);
+    }
+    EXPECT_EQ(parameters[192]->getCurrentValueAsText(), juce::String("0.50 "));
+    EXPECT_EQ(bridge->getNumPrograms(), 1);
+    EXPECT_EQ(bridge->getProgramName(3), juce::String("Default"));
+    EXPECT_FALSE(bridge->producesMidi());
+
+    // Both directions: a host change reaches the application, an application change the host parameter.
+    auto& application = static_cast<KavaroAudioApplication&>(bridge->getApplication());
+    parameters[192]->setValueNotifyingHost(1.0f);
+    EXPECT_NEAR(application.getOutputGain(), 15.848932f, 1e-4f);
+    application.setHostParameterValueNotifyingHost(192, 0.5f);
+    EXPECT_EQ(parameters[192]->getValue(), 0.5f);
+    EXPECT_EQ(application.getCurrentProgram().getParameterValue(192), 0.5f);
+}
+
+TEST(JuceAudioApplication, BlocksAndState)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    auto bridge = makeBridge();
+    bridge->setPlayConfigDetails(1, 2, 48000.0, 64);
+    bridge->prepareToPlay(48000.0, 64);
+    juce::AudioBuffer<float> buffer(2, 64);
+    for (int i = 0; i < 64; ++i)
+    {
+        buffer.setSample(0, i, 0.1f);
+        buffer.setSample(1, i, 0.9f); // a device's second input the processor does not have
+    }
+    juce::MidiBuffer midi;
+    bridge->processBlock(buffer, midi);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(buffer.getSample(0, i), buffer.getSample(1, i));
+
+    bridge->getParameters()[191]->setValueNotifyingHost(0.25f);
+    juce::MemoryBlock state;
+    bridge->getStateInformation(state);
+    auto restored = makeBridge();
+    restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    EXPECT_FLOAT_EQ(restored->getParameters()[191]->getValue(), 0.25f);
+}
