@@ -1,0 +1,102 @@
+#pragma once
+
+#include "models/vevizu4/Vevizu4Core.h"
+#include "pyravin_audio/crossfade/CrossfadeRamp.h"
+#include "pyravin_audio/crossfade/FadeBuffers.h"
+#include "pyravin_audio/processors/ProgrammableSpecializedAudioProcessor.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace Pyravin
+{
+
+/**
+ * The processor of a built-in cabinet: cabinet cores (Vevizu4Core) of which one plays while a microphone
+ * move fades to another over 200 ms (a linear crossfade), so that an impulse response never switches
+ * abruptly. Every other parameter, and a new grid, reaches all cores at once.
+ *
+ * A move of "X", "Y", "Z" or "W" rebuilds the kernel of an idle core on the thread that makes the move, for
+ * the full current position, and requests a fade to it; the audio thread starts the requested fade at its
+ * next block start when no fade is running. Three cores make an idle one always available: during a fade
+ * from the active core to the incoming one, the third takes the next position, and a request that has not
+ * started yet is taken back and rebuilt for the newest position. So moves made before a block start share
+ * one fade, a move made during a fade is faded to once that fade has ended, and a move back to the playing
+ * position cancels the request. At the end of a fade the incoming core becomes the active one and the old
+ * one has its signal memory cleared. The audio thread builds no kernel and allocates nothing.
+ *
+ * Moves, grids and parameter changes come from one setting thread at a time.
+ */
+class Vevizu4 : public ProgrammableSpecializedAudioProcessor<float>
+{
+public:
+    using Core = Vevizu4Core;
+    using IRHandler = RadialIR4DCabinetIRHandler;
+
+    static constexpr int numCores = 3;
+    static constexpr float fadeMillis = 200.0f;
+
+    Vevizu4(const IRHandler* grid, float sampleRate);
+    ~Vevizu4() override;
+
+    /** Gives every core the grid; the playing core switches to it at the next block without a fade. The
+        grid must outlive its use. */
+    void setIRHandlerAsync(const IRHandler* grid);
+
+    /** Sets the range on the processor and on its cores, which apply the stored value under it at once. */
+    void setParameterRange(int index, const Range<float>& range) override;
+
+    bool isFading() const noexcept { return fading; }
+    int getFadeLength() const noexcept { return ramp.getLength(); }
+    /** The core that plays (the one faded from while a fade runs). */
+    Core& getActiveCore() noexcept { return *cores[activeOf(state.load(std::memory_order_acquire))]; }
+    Core& getCore(int index) noexcept { return *cores[index]; }
+
+protected:
+    using ProgrammableSpecializedAudioProcessor<float>::onSampleRateChange;
+    using ProgrammableSpecializedAudioProcessor<float>::onBlockSizeChange;
+    using ProgrammableSpecializedAudioProcessor<float>::onProcessMono;
+    using ProgrammableSpecializedAudioProcessor<float>::onProcessMonoToStereo;
+
+    void onSampleRateChange(float newSampleRate) override;
+    void onBlockSizeChange(int newBlockSize) override;
+    void onMemoryReset() override;
+    void onProcessMono(const float* in, float* out, int numSamples) override;
+    void onProcessMonoToStereo(const float* in, float* outLeft, float* outRight, int numSamples) override;
+    void onParameterValueChange(int index, float value) override;
+
+private:
+    /** The microphone coordinates (normalised) a core was built for. */
+    struct Position
+    {
+        float x, y, z, w;
+        bool operator==(const Position&) const = default;
+    };
+
+    // Roles in one atomic word: active core, incoming core (faded to), requested core (to fade to next);
+    // 3 means none.
+    static constexpr std::uint32_t none = 3;
+    static int activeOf(std::uint32_t s) noexcept { return static_cast<int>(s & 3); }
+    static std::uint32_t incomingOf(std::uint32_t s) noexcept { return (s >> 2) & 3; }
+    static std::uint32_t requestedOf(std::uint32_t s) noexcept { return (s >> 4) & 3; }
+    static std::uint32_t pack(std::uint32_t active, std::uint32_t incoming, std::uint32_t requested) noexcept
+    {
+        return active | (incoming << 2) | (requested << 4);
+    }
+
+    void moveMicrophone();
+    /** Audio thread, at a block start: the fade that is due, if any. */
+    void startRequestedFade() noexcept;
+    /** Audio thread, after a fading block: ends the fade when it is complete. */
+    void finishFadeIfComplete() noexcept;
+
+    std::unique_ptr<Core> cores[numCores];
+    std::atomic<std::uint32_t> state{pack(0, none, none)};
+    Position positions[numCores]; // setting thread
+    CrossfadeRamp<float> ramp;
+    FadeBuffers<float> fadeBuffers;
+    bool fading = false; // audio thread
+};
+
+} // namespace Pyravin
