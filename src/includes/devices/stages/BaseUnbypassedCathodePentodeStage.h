@@ -58,7 +58,7 @@ public:
     double getPlateOutputImpedance() const noexcept { return plateOutputImpedance; }
     double getCathodeOutputImpedance() const noexcept { return cathodeOutputImpedance; }
 
-protected:
+private:
     std::shared_ptr<const Curve> plateVoltageCurve;
     std::shared_ptr<const Curve> gridCurrentCurve;
     std::shared_ptr<const Curve> screenCurrentCurve;
