@@ -41,7 +41,7 @@ target_compile_definitions(pyravin_juce
         JUCE_INCLUDE_ZLIB_CODE=0
         JUCE_INCLUDE_PNGLIB_CODE=0
         JUCE_INCLUDE_JPEGLIB_CODE=0
-        JUCE_JACK=0
+        JUCE_JACK=1
         JUCE_ALSA=1
         JUCE_MODAL_LOOPS_PERMITTED=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1

@@ -2,7 +2,8 @@
 # Sets up a Debian machine, builds everything and runs every test:
 #   1. the full build (application, modules, tests, benchmarks) and its tests;
 #   2. our code under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. the thread hand-over tests (named ...ThreadSafety...) under ThreadSanitizer.
+#   3. the thread hand-over tests (named ...ThreadSafety...) under ThreadSanitizer;
+#   4. the WAV/AIFF reader under libFuzzer for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,3 +27,5 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRAVIN_WI
     -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_TSAN=ON
 cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" -R ThreadSafety --output-on-failure --no-tests=ignore
+
+bash tools/fuzz/run-audio-file-fuzzer.sh 60

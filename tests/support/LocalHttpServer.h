@@ -88,8 +88,12 @@ public:
         std::vector<nlohmann::json> received;
         std::ifstream log(mLog);
         for (std::string line; std::getline(log, line);)
-            if (!line.empty())
-                received.push_back(nlohmann::json::parse(line));
+        {
+            // The last line may be caught half written.
+            auto request = nlohmann::json::parse(line, nullptr, false);
+            if (!request.is_discarded())
+                received.push_back(std::move(request));
+        }
         return received;
     }
 

@@ -55,8 +55,9 @@ void registerBuiltInModels(ModelRegistry& registry)
                       return delay;
                   },
                   true});
-    registry.add({"Didurariv", true,
-                  [](float rate) { return std::make_unique<DidurarivOvizudAvurazoro>("Didurariv", rate); }});
+    registry.add({"DidurarivOvizudAvurazoro", true, [](float rate) {
+                      return std::make_unique<DidurarivOvizudAvurazoro>("Didurariv Ovizud Avurazoro", rate);
+                  }});
 }
 
 } // namespace Pyravin::Render

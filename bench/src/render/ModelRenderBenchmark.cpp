@@ -2,8 +2,13 @@
 // mono (mono in, stereo out for the effects), blocks of 64 samples, an oversampled model at 192 kHz inside
 // the 4x half-band oversampler. The counter "realtime" is seconds of audio per second of processing.
 // References in the same run: a plain copy of the block, and the oversampler's round trip with nothing inside
-// (the floor every oversampled model pays). The input is the plucked-string test phrase, looped.
+// (the floor every oversampled model pays). Each model runs on three looped inputs: the plucked-string test
+// phrase (the playing figure to quote), silence, and a loud open E-major chord (full scale, every string
+// struck at once). A model solved by Newton iteration also reports "newton/sample", its mean iterations per
+// solved sample over the timed run.
 
+#include "models/generation4/gemini/NewtonIterationCounter.h"
+#include "pyravin_audio/processors/AudioProcessor.h"
 #include "render/ModelRenderer.h"
 #include "render/PluckedStringGenerator.h"
 
@@ -11,6 +16,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -21,17 +27,36 @@ using namespace Pyravin::Render;
 constexpr double hostRate = 48000.0;
 constexpr int blockSize = 64;
 
+std::vector<double> loopOf(const std::vector<float>& samples)
+{
+    std::vector<double> looped(samples.begin(), samples.end());
+    looped.resize(looped.size() / blockSize * blockSize);
+    return looped;
+}
+
 const std::vector<double>& getPhrase()
 {
-    static const std::vector<double> phrase = []
-    {
-        const auto samples =
-            PluckedStringGenerator::render(PluckedStringGenerator::getTestPhrase(), 2.0, hostRate, 0.5);
-        std::vector<double> looped(samples.begin(), samples.end());
-        looped.resize(looped.size() / blockSize * blockSize);
-        return looped;
-    }();
+    static const std::vector<double> phrase =
+        loopOf(PluckedStringGenerator::render(PluckedStringGenerator::getTestPhrase(), 2.0, hostRate, 0.5));
     return phrase;
+}
+
+const std::vector<double>& getSilence()
+{
+    static const std::vector<double> silence(static_cast<size_t>(hostRate) / blockSize * blockSize, 0.0);
+    return silence;
+}
+
+const std::vector<double>& getLoudChord()
+{
+    static const std::vector<double> chord = []
+    {
+        std::vector<PluckedStringGenerator::Note> notes;
+        for (const double frequency : {82.407, 123.471, 164.814, 207.652, 246.942, 329.628})
+            notes.push_back({0.0, frequency, 1.0, 3.0});
+        return loopOf(PluckedStringGenerator::render(notes, 1.0, hostRate, 1.0));
+    }();
+    return chord;
 }
 
 void setRealtimeCounter(benchmark::State& state)
@@ -41,9 +66,8 @@ void setRealtimeCounter(benchmark::State& state)
 }
 
 template <typename Process>
-void runBlocks(benchmark::State& state, Process&& process)
+void runBlocks(benchmark::State& state, Process&& process, const std::vector<double>& phrase = getPhrase())
 {
-    const std::vector<double>& phrase = getPhrase();
     std::vector<double> out(blockSize);
     size_t position = 0;
     for (auto _ : state)
@@ -76,19 +100,33 @@ void OversamplerRoundTrip4x(benchmark::State& state)
 }
 BENCHMARK(OversamplerRoundTrip4x);
 
-void Model(benchmark::State& state, const ModelRegistry::Entry* model)
+void Model(benchmark::State& state, const ModelRegistry::Entry* model, const std::vector<double>& (*input)())
 {
     ModelRenderer renderer(*model, hostRate, blockSize);
     renderer.resetMemory();
-    runBlocks(state, [&renderer](const double* in, double* out) { renderer.process(in, out, blockSize); });
+    const auto* counter = dynamic_cast<const NewtonIterationCounter*>(&renderer.getProcessor());
+    const NewtonIterationCounts before =
+        counter ? counter->getNewtonIterationCounts() : NewtonIterationCounts();
+    runBlocks(
+        state, [&renderer](const double* in, double* out) { renderer.process(in, out, blockSize); }, input());
+    if (counter != nullptr)
+    {
+        const NewtonIterationCounts after = counter->getNewtonIterationCounts();
+        state.counters["newton/sample"] =
+            NewtonIterationCounts{after.samples - before.samples, after.iterations - before.iterations}
+                .getIterationsPerSample();
+    }
     state.SetLabel(std::to_string(renderer.getOversamplingFactor()) + "x");
 }
 
-// One benchmark per registered model, named after it.
+// Three benchmarks per registered model, named after it and the input.
 const bool modelsRegistered = []
 {
+    const std::pair<const char*, const std::vector<double>& (*)()> inputs[] = {
+        {"/phrase", getPhrase}, {"/silence", getSilence}, {"/loudChord", getLoudChord}};
     for (const auto& entry : ModelRegistry::getBuiltIn().getEntries())
-        benchmark::RegisterBenchmark(("Model/" + entry.name).c_str(), Model, &entry);
+        for (const auto& [suffix, input] : inputs)
+            benchmark::RegisterBenchmark(("Model/" + entry.name + suffix).c_str(), Model, &entry, input);
     return true;
 }();
 } // namespace

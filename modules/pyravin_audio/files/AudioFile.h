@@ -56,8 +56,6 @@ public:
     uint32_t GetSize() const noexcept { return size; }
     uint32_t GetRate() const noexcept { return rate; }
     uint32_t GetChannels() const noexcept { return channels; }
-    uint32_t GetBitsPerSample() const noexcept { return bitsPerSample; }
-    uint32_t GetChannelMask() const noexcept { return channelMask; }
 
 private:
     /** What the two container readers found out about the sample data. */

@@ -34,6 +34,7 @@ public:
     ~AudioApplication() override;
 
     Pyravin::AudioApplication& getApplication() noexcept { return *application; }
+    const Pyravin::AudioApplication& getApplication() const noexcept { return *application; }
 
     const juce::String getName() const override { return "QVN Veloria - Marrowind"; }
     void prepareToPlay(double sampleRate, int blockSize) override;
@@ -51,6 +52,9 @@ public:
     const juce::String getProgramName(int) override { return "Default"; }
     void changeProgramName(int, const juce::String&) override {}
     void getStateInformation(juce::MemoryBlock& destination) override;
+
+    /** Whether the program may quit now; a failure's message says why not. The application always may. */
+    virtual juce::Result canQuit() { return juce::Result::ok(); }
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     /** The text a continuous host parameter shows for a value of its range. */

@@ -1,5 +1,7 @@
 #include "pyravin_gui_basics/controls/ConfigurableControl.h"
 
+#include "pyravin_gui_basics/dialogs/AsyncDialogs.h"
+
 juce::ModifierKeys ConfigurableControl::defaultConfigurationMenuModifierKeys{
     juce::ModifierKeys::rightButtonModifier};
 
@@ -64,7 +66,7 @@ void ConfigurableControl::showConfigurationPopup()
                              .withItemThatMustBeVisible(0)
                              .withMinimumWidth(128)
                              .withMaximumNumColumns(28);
-    configurationMenu.showMenuAsync(options);
+    Pyravin::juce_ext::AsyncDialogs::get().showMenu(configurationMenu, options);
 }
 
 void ConfigurableControl::refreshConfigurationMenu()

@@ -64,6 +64,10 @@ TEST(FFTConvolver, CallLengthsAndInPlaceProcessingGiveTheSameOutput)
         Convolver whole(c.kernel.data(), 1500, block, 0.0f);
         const auto reference = runInCalls(whole, c.input, {static_cast<int>(c.input.size())});
 
+        FFTConvolver<float, InstructionSet::Scalar> scalar(c.kernel.data(), 1500, block, 0.0f);
+        std::vector<float> scalarOutput(c.input.size());
+        scalar.process(c.input.data(), scalarOutput.data(), static_cast<int>(c.input.size()));
+
         Convolver split(c.kernel.data(), 1500, block, 0.0f);
         const auto varying = runInCalls(split, c.input, {1, 7, 64, 300, 3, 128, 512});
 
@@ -80,6 +84,7 @@ TEST(FFTConvolver, CallLengthsAndInPlaceProcessingGiveTheSameOutput)
         {
             ASSERT_NEAR(varying[t], reference[t], 1e-5 * 750) << "block " << block << " sample " << t;
             ASSERT_NEAR(buffer[t], reference[t], 1e-5 * 750) << "block " << block << " sample " << t;
+            ASSERT_NEAR(scalarOutput[t], reference[t], 1e-5 * 750) << "block " << block << " sample " << t;
             ASSERT_NEAR(reference[t], c.expected[t], 1e-5 * c.kernelMagnitudeSum) << "sample " << t;
         }
     }

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Pyravin;
@@ -166,4 +168,35 @@ TEST(VelvetNoise, SettingsWithoutAPulseGiveSilence)
         processor.processMono(block.data(), block.data(), 64);
         EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](float v) { return v == 0.0f; })) << density;
     }
+}
+
+TEST(VelvetNoiseThreadSafety, KernelsAndResetsReachTheAudioThreadWhileBlocksRun)
+{
+    VelvetNoiseReverbProcessor<float> processor(String("Late Reflections"), 44100.0f);
+    processor.setBlockSize(128);
+    std::atomic<bool> done{false};
+    std::thread writer(
+        [&]
+        {
+            auto& convolver = processor.getConvolver();
+            for (int i = 0; i < 8; ++i)
+            {
+                convolver.lengthMs = 50.0f + 10.0f * static_cast<float>(i);
+                convolver.seed = i;
+                convolver.onParametersUpdate();
+                convolver.resetMemory();
+            }
+            done = true;
+        });
+    const std::vector<float> input(128, 0.25f);
+    std::vector<float> out(128);
+    int blocks = 0;
+    while (!done || blocks < 10)
+    {
+        processor.processMono(input.data(), out.data(), 128);
+        for (float v : out)
+            ASSERT_TRUE(std::isfinite(v));
+        ++blocks;
+    }
+    writer.join();
 }

@@ -202,3 +202,31 @@ TEST(IconButtons, DisabledIconButtonDrawsAtHalfOpacity)
     const auto image = PyravinTest::paintToImage(button);
     EXPECT_NEAR(image.getPixelAt(10, 10).getAlpha(), 128, 1);
 }
+
+TEST(FilmStripButtons, ToggleShowingItsDownStateAndItsBackground)
+{
+    FilmStripToggleButton toggle(twoFrames(), false, {});
+    toggle.showsDownState = true;
+    toggle.setToggleState(true, juce::dontSendNotification);
+    juce::Image image(juce::Image::ARGB, 40, 20, true);
+    {
+        juce::Graphics g(image);
+        toggle.paintButton(g, false, false);
+    }
+    EXPECT_EQ(PyravinTest::frameOf(image.getPixelAt(20, 10)), 0) << "on but not held: the upper frame";
+    {
+        juce::Graphics g(image);
+        toggle.paintButton(g, true, true);
+    }
+    EXPECT_EQ(PyravinTest::frameOf(image.getPixelAt(20, 10)), 1) << "held down: the lower frame";
+
+    // Half the width on x: the frame is centred and the background colour shows beside it.
+    toggle.imageScaleX = 2.0f;
+    toggle.backgroundColour = juce::Colours::navy;
+    toggle.mouseOverBackgroundColour = juce::Colours::orange;
+    toggle.setEnabled(false);
+    const auto disabled = PyravinTest::paintToImage(toggle);
+    EXPECT_EQ(disabled.getPixelAt(2, 10), juce::Colours::navy)
+        << "a disabled toggle never uses the mouse-over colour";
+    EXPECT_EQ(PyravinTest::frameOf(disabled.getPixelAt(20, 10)), 0);
+}

@@ -92,3 +92,31 @@ TEST(KavaroLookAndFeel, TextButtonsPaintTheThemeBody)
     EXPECT_NEAR(body.getBlue(), tint.getBlue(), 1);
     EXPECT_EQ(toggled.getPixelAt(0, 0).getAlpha(), 0) << "rounded corner";
 }
+
+TEST(KavaroLookAndFeel, WidgetsPaintRoundedThemeSurfaces)
+{
+    auto& laf = KavaroLookAndFeel::getInstance();
+    const juce::Colour secondary(149, 149, 149);
+
+    juce::ComboBox combo;
+    combo.setSize(120, 30);
+    const auto box = PyravinTest::paintToImage(combo);
+    EXPECT_EQ(box.getPixelAt(40, 6), juce::Colours::white) << "white body while the mouse is elsewhere";
+    EXPECT_EQ(box.getPixelAt(0, 0).getAlpha(), 0) << "corner radius 6";
+    EXPECT_LT(box.getPixelAt(60, 1).getRed(), 230) << "grey outline one pixel inside the edge";
+
+    juce::Label label({}, "x");
+    label.setColour(juce::Label::backgroundColourId, juce::Colours::red);
+    label.setSize(100, 30);
+    const auto labelImage = PyravinTest::paintToImage(label);
+    EXPECT_EQ(labelImage.getPixelAt(90, 15), juce::Colours::red);
+    EXPECT_EQ(labelImage.getPixelAt(1, 1).getAlpha(), 0);
+
+    juce::Image tip(juce::Image::ARGB, 100, 30, true);
+    {
+        juce::Graphics g(tip);
+        laf.drawTooltip(g, "Tip", 100, 30);
+    }
+    EXPECT_EQ(tip.getPixelAt(8, 15), secondary);
+    EXPECT_EQ(tip.getPixelAt(0, 0).getAlpha(), 0) << "radius 4";
+}

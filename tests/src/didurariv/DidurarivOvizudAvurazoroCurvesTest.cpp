@@ -54,20 +54,20 @@ TEST(DidurarivOvizudAvurazoroCurves, SweepPassesThroughTheOperatingPointsOfThe50
         double tolerance;
     };
     const Case cases[] = {
-        {gridCurrentPush, -1.9, 0.0, 1e-12},        {gridCurrentPush, 0.0, 4.5e-7, 0.05e-7},
+        {gridCurrentPush, -1.9, 0.0, 1e-12},       {gridCurrentPush, 0.0, 4.5e-7, 0.05e-7},
         {gridCurrentPush, 100.0, 0.0204, 0.0001},  {gridCurrentPush, 192.0, 0.0407, 0.00005},
-        {gridCurrentPull, -2.1, 0.0, 1e-12},        {gridCurrentPull, 0.0, 7.8e-7, 0.05e-7},
-        {gridCurrentPull, 100.0, 0.0189, 0.00005},  {gridCurrentPull, 168.0, 0.0325, 0.00005},
-        {screenCurrentPush, -60.0, 0.0, 1e-12},     {screenCurrentPush, -40.0, 0.0093, 0.00005},
-        {screenCurrentPush, 0.0, 0.0493, 0.00005},  {screenCurrentPush, 192.0, 0.1262, 0.00005},
-        {screenCurrentPull, -60.0, 0.0, 1e-12},     {screenCurrentPull, -40.0, 0.0101, 0.00005},
-        {screenCurrentPull, 0.0, 0.0433, 0.00005},  {screenCurrentPull, 168.0, 0.107, 0.0005},
-        {plateVoltagePush, -285.0, 504.0, 0.05},    {plateVoltagePush, -60.0, 451.1, 0.05},
-        {plateVoltagePush, -40.0, 245.3, 0.05},     {plateVoltagePush, -20.0, 25.6, 0.05},
-        {plateVoltagePush, 0.0, 9.6, 0.05},         {plateVoltagePush, 192.0, 3.6, 0.05},
-        {plateVoltagePull, -312.0, 504.0, 0.05},    {plateVoltagePull, -60.0, 433.5, 0.05},
-        {plateVoltagePull, -40.0, 235.3, 0.05},     {plateVoltagePull, -20.0, 30.0, 0.05},
-        {plateVoltagePull, 0.0, 10.9, 0.05},        {plateVoltagePull, 168.0, 4.0, 0.05},
+        {gridCurrentPull, -2.1, 0.0, 1e-12},       {gridCurrentPull, 0.0, 7.8e-7, 0.05e-7},
+        {gridCurrentPull, 100.0, 0.0189, 0.00005}, {gridCurrentPull, 168.0, 0.0325, 0.00005},
+        {screenCurrentPush, -60.0, 0.0, 1e-12},    {screenCurrentPush, -40.0, 0.0093, 0.00005},
+        {screenCurrentPush, 0.0, 0.0493, 0.00005}, {screenCurrentPush, 192.0, 0.1262, 0.00005},
+        {screenCurrentPull, -60.0, 0.0, 1e-12},    {screenCurrentPull, -40.0, 0.0101, 0.00005},
+        {screenCurrentPull, 0.0, 0.0433, 0.00005}, {screenCurrentPull, 168.0, 0.107, 0.0005},
+        {plateVoltagePush, -285.0, 504.0, 0.05},   {plateVoltagePush, -60.0, 451.1, 0.05},
+        {plateVoltagePush, -40.0, 245.3, 0.05},    {plateVoltagePush, -20.0, 25.6, 0.05},
+        {plateVoltagePush, 0.0, 9.6, 0.05},        {plateVoltagePush, 192.0, 3.6, 0.05},
+        {plateVoltagePull, -312.0, 504.0, 0.05},   {plateVoltagePull, -60.0, 433.5, 0.05},
+        {plateVoltagePull, -40.0, 235.3, 0.05},    {plateVoltagePull, -20.0, 30.0, 0.05},
+        {plateVoltagePull, 0.0, 10.9, 0.05},       {plateVoltagePull, 168.0, 4.0, 0.05},
     };
     const Curves::Tables& tables = Curves::get();
     for (const Case& c : cases)

@@ -19,7 +19,8 @@ using CleanCore2 = DidurarivOvizudAvurazoroCleanPt2GeminiCore<double>;
 struct alignas(32) LeadCores
 {
     LeadCore lead{Models::vectorizedTriodeModelDualLeadA, Models::vectorizedTriodeModelDualLeadB, 176400.0f};
-    LeadCore crunch{Models::vectorizedTriodeModelDualLeadA, Models::vectorizedTriodeModelDualLeadB, 176400.0f};
+    LeadCore crunch{Models::vectorizedTriodeModelDualLeadA, Models::vectorizedTriodeModelDualLeadB,
+                    176400.0f};
 
     LeadCores()
     {
@@ -125,7 +126,8 @@ TEST(DidurarivOvizudAvurazoroGeminiCores, LeadStagesStayOnThePhysicalBranchAtFul
             core->sampleRate = c.rate;
             core->setGainLegs(1.0 / 2500.0, 1.0 / 497500.0);
             const bool crunch = core == &cores->crunch;
-            const int handOffNode[3] = {LeadCore::vg2Node, LeadCore::vg2Node, crunch ? LeadCore::vk2Node : LeadCore::vg2Node};
+            const int handOffNode[3] = {LeadCore::vg2Node, LeadCore::vg2Node,
+                                        crunch ? LeadCore::vk2Node : LeadCore::vg2Node};
             int failed = 0;
             double lowestPlate = 1e9;
             for (int i = 0; i < static_cast<int>(c.rate / 10.0f); ++i)

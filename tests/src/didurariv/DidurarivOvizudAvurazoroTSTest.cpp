@@ -1,5 +1,5 @@
-#include "FilterResponse.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTS.h"
+#include "FilterResponse.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,9 @@ TEST(DidurarivOvizudAvurazoroTS, DriveSetsTheGainResistorThroughItsTaper)
     };
     Boost boost(String("Didurariv Ovizud Avurazoro TS"), 44100.0f);
     EXPECT_EQ(boost.getGainResistor(), 51000.0);
-    for (const Case& c : {Case{0.0f, 51000.0, 0.0}, Case{0.25f, 76000.0, 0.01}, Case{0.5f, 101000.00074505806, 0.0},
-                          Case{0.75f, 326000.0, 0.01}, Case{1.0f, 551000.0, 0.0}})
+    for (const Case& c :
+         {Case{0.0f, 51000.0, 0.0}, Case{0.25f, 76000.0, 0.01}, Case{0.5f, 101000.00074505806, 0.0},
+          Case{0.75f, 326000.0, 0.01}, Case{1.0f, 551000.0, 0.0}})
     {
         boost.setParameterValue(Boost::driveParameter, c.drive);
         EXPECT_NEAR(boost.getGainResistor(), c.ohms, c.tolerance) << c.drive;

@@ -61,8 +61,10 @@ TEST(DidurarivOvizudAvurazoro, ParametersMapToTheCircuitComponents)
         amp->setParameterValue(c.parameter, c.value);
         amp->takeOverControls();
         const C1& core = amp->getCleanCore1();
-        EXPECT_NEAR(core.*c.field1, c.expected1, std::abs(c.expected1) * 1e-5) << c.parameter << " " << c.value;
-        EXPECT_NEAR(core.*c.field2, c.expected2, std::abs(c.expected2) * 1e-5) << c.parameter << " " << c.value;
+        EXPECT_NEAR(core.*c.field1, c.expected1, std::abs(c.expected1) * 1e-5)
+            << c.parameter << " " << c.value;
+        EXPECT_NEAR(core.*c.field2, c.expected2, std::abs(c.expected2) * 1e-5)
+            << c.parameter << " " << c.value;
     }
 
     struct VolumeCase

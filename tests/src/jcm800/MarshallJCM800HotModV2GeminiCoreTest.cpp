@@ -235,6 +235,28 @@ TEST(MarshallJCM800HotModV2GeminiCore, RestartsThenGivesUpAfterThreeAttempts)
         EXPECT_NEAR(restarted->lastSolution.vp1.get(stage), reference->lastSolution.vp1.get(stage), 2e-3);
 }
 
+TEST(MarshallJCM800HotModV2GeminiCore, IterationCountsAreTheNewtonUpdatesRun)
+{
+    // Each Newton update evaluates the first plate once: the counts must equal those evaluations, restarts
+    // and given-up samples included, and silence at the idle point converges in one update per sample.
+    CountingPlateModel plate;
+    const Core::TriodeModel first = {
+        &Models::quadVectorizedQuadraticToLinearTriodeGridCurrentModel, &plate, {}};
+    auto core = makeCore(96000.0f, first, Models::vectorizedTriodeModelDualLeadB);
+    for (int n = 0; n < 200; ++n)
+        step(*core, 2.0 * std::sin(0.05 * n));
+    core->process(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(core->iterationCounts.samples, 201u);
+    EXPECT_EQ(core->iterationCounts.iterations, static_cast<uint64_t>(plate.calls));
+    EXPECT_GT(core->iterationCounts.getIterationsPerSample(), 1.0);
+
+    auto idle = makeCore();
+    for (int n = 0; n < 100; ++n)
+        step(*idle, 0.0);
+    EXPECT_EQ(idle->iterationCounts.samples, 100u);
+    EXPECT_EQ(idle->iterationCounts.iterations, 100u);
+}
+
 TEST(MarshallJCM800HotModV2GeminiCore, InlineCurvesSolveAsTheModelInterfacesDo)
 {
     // The amplifier's model set is solved with the curves inlined (on AVX2 where available); any other

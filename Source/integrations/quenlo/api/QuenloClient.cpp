@@ -132,7 +132,7 @@ juce::Result QuenloClient::commonQuenloRequestHandler(const juce::URL& url,
         session.invalidate();
 
     const juce::String fallback = "Unexpected response from server";
-    if (parsed.failed() || !target->isObject())
+    if (parsed.failed() || target->getDynamicObject() == nullptr)
         return juce::Result::fail(fallback);
     const juce::String detail = target->getProperty("detail", juce::var()).toString();
     return juce::Result::fail(detail.isEmpty() ? fallback : detail);
@@ -170,7 +170,7 @@ juce::Result QuenloClient::sendLoginV2Request(const LoginV2Request& request, Log
     if (!headers.containsKey("authorization") || !authorization.startsWith("Bearer "))
         return juce::Result::fail("Couldn't parse authorization header.");
     response.mToken = authorization.substring(7);
-    if (parsed.isObject())
+    if (parsed.getDynamicObject() != nullptr)
     {
         response.mUserName = parsed.getProperty("username", juce::var()).toString();
         response.mAnon = parsed.getDynamicObject()->hasProperty("anon")

@@ -60,7 +60,7 @@ bool QuenloClient::Session::isTimestampValidForXMinutes(int64_t timestampMs, uin
 bool QuenloClient::Session::isJWTTimestampValidForXMinutes(const juce::String& token, uint32_t minutes)
 {
     const juce::var claims = parseJWTtoJSON(token);
-    if (!claims.isObject())
+    if (claims.getDynamicObject() == nullptr)
         return false;
     const juce::var exp = claims.getProperty("exp", juce::var());
     if (!isJsonInteger(exp))
@@ -77,7 +77,7 @@ void QuenloClient::Session::set(const juce::String& token, const juce::String& e
     mUserId = {};
     mExpiresAtMs = 0;
     const juce::var claims = parseJWTtoJSON(token);
-    if (!claims.isObject())
+    if (claims.getDynamicObject() == nullptr)
         return;
     const juce::var sub = claims.getProperty("sub", juce::var());
     const juce::var exp = claims.getProperty("exp", juce::var());

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <sqlite3.h>
 #include <thread>
@@ -133,6 +134,10 @@ std::shared_ptr<DbStorage> DbStorage::getInstance(const std::string& path, const
     std::lock_guard<std::mutex> lock(mInstanceCreationMutex);
     if (auto live = mInstance.lock())
         return live;
+    // The product folder of the shared data folder may not exist yet on a fresh installation; without it the
+    // lock could never be taken and start-up would wait out the lock's time-out for nothing.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     auto created = std::make_shared<DbStorageMakeSharedEnabler>(path, key);
     mInstance = created;
     return created;

@@ -1,5 +1,6 @@
 #include "ReportHandler.h"
 
+#include <cstring>
 #include <iostream>
 #include <random>
 
@@ -66,16 +67,50 @@ ReportHandler::ReportHandler(std::shared_ptr<UsageReportService> service, Clock 
 
 ReportHandler::~ReportHandler()
 {
-    mStop.exchange(true);
+    {
+        std::lock_guard<std::mutex> lock(mStopMutex);
+        mStop.exchange(true);
+    }
+    mStopCondition.notify_all();
     if (mInsertThread.joinable())
         mInsertThread.join();
     if (mUploadThread.joinable())
         mUploadThread.join();
 }
 
+void ReportHandler::pause()
+{
+    std::unique_lock<std::mutex> lock(mStopMutex);
+    mStopCondition.wait_for(lock, std::chrono::milliseconds(100), [this] { return mStop.load(); });
+}
+
+namespace
+{
+/** Copies the text, cut at a character boundary when it does not fit, and ends it with a zero byte. */
+template <size_t capacity>
+void copyText(const std::string& text, char (&into)[capacity])
+{
+    size_t length = std::min(text.size(), capacity - 1);
+    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xc0) == 0x80)
+        --length;
+    std::memcpy(into, text.data(), length);
+    into[length] = 0;
+}
+} // namespace
+
 void ReportHandler::handlePluginProcReport(const PluginProcReport& report)
 {
-    mQueue.enqueue(report);
+    QueuedReport queued;
+    copyText(report.mUserEmail, queued.mUserEmail);
+    copyText(report.mPackName, queued.mPackName);
+    queued.mSamplerate = report.mSamplerate;
+    queued.mNumSamples = report.mNumSamples;
+    queued.mPluginInstanceId = report.mPluginInstanceId;
+    queued.mTstamp = report.mTstamp;
+    // try_enqueue takes room from the blocks allocated with the queue and never allocates more; when they are
+    // all in use (the insert thread has fallen far behind) the report is dropped.
+    if (!mQueue.try_enqueue(queued))
+        mDroppedReports.fetch_add(1, std::memory_order_relaxed);
 }
 
 uint32_t ReportHandler::getAnotherPluginInstanceId()
@@ -90,12 +125,25 @@ void ReportHandler::runStep(const std::function<void()>& step, int pauseMs, cons
 
 void ReportHandler::threadFuncInsertLocalDb()
 {
+    // No error leaves the thread: a report whose processing fails is dropped and the next one follows.
+    const auto processOne = [this]
+    {
+        try
+        {
+            return tryProcessSingleEntry(mClock());
+        }
+        catch (const std::exception& error)
+        {
+            std::cout << "Usage report: " << error.what() << std::endl;
+            return true;
+        }
+    };
     while (!mStop.load())
     {
-        if (!tryProcessSingleEntry(mClock()))
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!processOne())
+            pause();
     }
-    while (tryProcessSingleEntry(mClock()))
+    while (processOne())
     {
     }
     for (auto& [instanceId, row] : mOpenReports)
@@ -152,9 +200,11 @@ void ReportHandler::closeRow(LocalDbReport& row, const std::string& label)
 
 bool ReportHandler::tryProcessSingleEntry(std::chrono::steady_clock::time_point now)
 {
-    PluginProcReport report;
-    if (!mQueue.try_dequeue(report))
+    QueuedReport queued;
+    if (!mQueue.try_dequeue(queued))
         return false;
+    const PluginProcReport report{queued.mUserEmail,  queued.mPackName,         queued.mSamplerate,
+                                  queued.mNumSamples, queued.mPluginInstanceId, queued.mTstamp};
 
     std::lock_guard<std::mutex> lock(mMutex);
     if (mDbStorage == nullptr)
@@ -236,7 +286,7 @@ void ReportHandler::threadFuncUploadToQO()
         if (now - mLastUpload < uploadPeriod || now - mLastUploadCheck < uploadCheckPeriod || email.empty() ||
             mDbStorage == nullptr)
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            pause();
             continue;
         }
         mLastUploadCheck = now;
@@ -261,7 +311,7 @@ void ReportHandler::uploadOnce()
     if (count < minUploadRows)
     {
         lock.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pause();
         return;
     }
 

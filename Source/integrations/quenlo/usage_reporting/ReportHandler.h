@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,10 @@ public:
     void handlePluginProcReport(const PluginProcReport& report) override;
     uint32_t getAnotherPluginInstanceId() override;
 
+    /** Reports dropped because the queue was full (the insert thread had fallen behind by more than its
+        pre-allocated room). */
+    uint64_t getDroppedReportCount() const noexcept { return mDroppedReports.load(); }
+
     /** The database, or null when it could not be opened (reports are then dropped). */
     std::shared_ptr<DbStorage> getStorage() const { return mDbStorage; }
 
@@ -63,12 +68,29 @@ private:
     void closeRow(LocalDbReport& row, const std::string& label);
     void uploadOnce();
     void runStep(const std::function<void()>& step, int pauseMs, const std::string& label);
+    /** Sleeps the polling pause, or less when the handler is being stopped. */
+    void pause();
 
     std::shared_ptr<UsageReportService> mAutoLoginManager;
     Clock mClock;
     uint32_t mNextPluginInstanceId = 0;
-    moodycamel::ConcurrentQueue<PluginProcReport> mQueue;
+    /** A report as it waits in the queue: texts in fixed storage, so that handing a report over allocates
+        nothing on the audio thread. */
+    struct QueuedReport
+    {
+        char mUserEmail[256];
+        char mPackName[128];
+        uint32_t mSamplerate;
+        uint32_t mNumSamples;
+        uint32_t mPluginInstanceId;
+        int64_t mTstamp;
+    };
+
+    moodycamel::ConcurrentQueue<QueuedReport> mQueue;
+    std::atomic<uint64_t> mDroppedReports{0};
     std::atomic<bool> mStop{false};
+    std::mutex mStopMutex;
+    std::condition_variable mStopCondition;
     std::mutex mMutex;
     std::shared_ptr<DbStorage> mDbStorage;
     std::unordered_map<uint32_t, LocalDbReport> mOpenReports;

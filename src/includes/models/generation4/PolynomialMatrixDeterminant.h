@@ -62,11 +62,12 @@ struct PolynomialMatrixDeterminant
     void determinant(double* result) const noexcept
     {
         constexpr int numMasks = 1 << N;
-        double partial[numMasks][ResultDegree + 1];
+        // Extended precision for the sums: the signed terms of a network with controlled sources cancel.
+        long double partial[numMasks][ResultDegree + 1];
         for (auto& p : partial)
-            for (double& c : p)
-                c = 0.0;
-        partial[0][0] = 1.0;
+            for (long double& c : p)
+                c = 0.0L;
+        partial[0][0] = 1.0L;
         int degreeOfRows[N + 1] = {};
         for (int r = 0; r < N; ++r)
         {
@@ -100,19 +101,19 @@ struct PolynomialMatrixDeterminant
                 // Columns already used that lie right of this one: each is one inversion.
                 const int inversions = __builtin_popcount(static_cast<unsigned>(mask >> (column + 1)));
                 const double sign = (inversions & 1) ? -1.0 : 1.0;
-                double* target = partial[mask | (1 << column)];
+                long double* target = partial[mask | (1 << column)];
                 for (int i = 0; i <= degree; ++i)
                 {
-                    const double a = sign * partial[mask][i];
-                    if (a == 0.0)
+                    const long double a = sign * partial[mask][i];
+                    if (a == 0.0L)
                         continue;
                     for (int j = 0; j <= EntryDegree && i + j <= ResultDegree; ++j)
-                        target[i + j] += a * entry[j];
+                        target[i + j] += a * static_cast<long double>(entry[j]);
                 }
             }
         }
         for (int k = 0; k <= ResultDegree; ++k)
-            result[k] = partial[numMasks - 1][k];
+            result[k] = static_cast<double>(partial[numMasks - 1][k]);
     }
 };
 

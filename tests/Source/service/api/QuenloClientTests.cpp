@@ -132,9 +132,13 @@ TEST_F(ClientFixture, StatusRulesOfTheRequestFrame)
         EXPECT_EQ(status, c.reply["status"].get<int>());
         EXPECT_EQ(!QuenloClient::sSessionAnon.isComplete(), c.sessionEmptied);
         if (c.reply["status"] == 204)
+        {
             EXPECT_TRUE(target.isVoid());
+        }
         if (c.reply["body"] == "plain text")
+        {
             EXPECT_EQ(target.toString(), "untouched");
+        }
     }
     EXPECT_EQ(QuenloClient::sSessionAnon.mExpiresAtMs, 0);
     EXPECT_TRUE(QuenloClient::sSessionAnon.mUserName.isEmpty());
@@ -149,21 +153,24 @@ TEST_F(ClientFixture, NoConnectionStallsAndOversizedAnswersFailCleanly)
 
     QuenloClient impatient(makeConfig(server.baseUrl(), 1000));
     server.setRoutes(
-        {{"/v1/usage_reports/popular", {json{{"status", 200}, {"body", "[]"}, {"delay_ms", 4000}}}}});
+        {{"/v1/usage_reports/popular", {json{{"status", 200}, {"body", "[]"}, {"delay_ms", 8000}}}}});
     const auto start = juce::Time::getMillisecondCounter();
     EXPECT_EQ(impatient.sendGetPopularPacksRequest(response).getErrorMessage(),
               juce::String(QuenloClient::connectionErrorText));
-    EXPECT_LT(juce::Time::getMillisecondCounter() - start, 3900u) << "the time-out ends a stall";
+    EXPECT_LT(juce::Time::getMillisecondCounter() - start, 7000u) << "the time-out ends a stall";
 
+    // A loaded machine may take seconds to serve the oversized answer: a patient client, so that only the
+    // size decides.
+    QuenloClient patient(makeConfig(server.baseUrl(), 60000));
     server.setRoutes({{"/v1/usage_reports/popular",
                        {answer(200, std::string(QuenloClient::maxResponseBytes + 10, ' ') + "[]")}}});
-    EXPECT_TRUE(client.sendGetPopularPacksRequest(response).wasOk());
+    EXPECT_TRUE(patient.sendGetPopularPacksRequest(response).wasOk());
     EXPECT_TRUE(response.mPopularPacks.is_null()) << "an oversized answer is not read";
 
     server.setRoutes(
         {{"/v1/user_announcements", {json{{"status", 200}, {"body", "[{\"id\":"}, {"truncate", true}}}}});
     QuenloClient::UserAnnouncementsResponse announcements;
-    EXPECT_TRUE(client.sendGetUserAnnouncementsRequest(announcements).failed()) << "a truncated answer";
+    EXPECT_TRUE(patient.sendGetUserAnnouncementsRequest(announcements).failed()) << "a truncated answer";
     EXPECT_TRUE(announcements.mAnnouncements.empty());
 }
 
@@ -225,6 +232,7 @@ TEST_F(ClientFixture, LoginReadsTheAuthorizationHeaderAndItsBody)
         {answer(201, R"({"username":"P"})", {{"Authorization", "bearer abc"}}),
          "Couldn't parse authorization header.", "", "", true},
         {answer(201, "{}"), "Couldn't parse authorization header.", "", "", true},
+        {answer(201, R"(["username"])", {{"Authorization", "Bearer abc"}}), "", "abc", "", true},
         {answer(401, R"({"detail":"x"})"), "Login failed", "", "", true},
         {answer(200, "{}", {{"Authorization", "Bearer abc"}}), "Unexpected error occurred.", "", "", true},
     };

@@ -19,14 +19,14 @@ TEST(QuenloSession, ClaimsAreReadFromTheBase64UrlPayload)
         {"a.e30*.c", false},                               // outside the alphabet
         {PyravinTest::makeJwt(R"({"sub":"u"})"), true},    // 16 characters of payload
         {PyravinTest::makeJwt(R"({"sub":"u1"})"), true},   // padding of one
-        {PyravinTest::makeJwt(R"({"a":"~~~??>"})"), true}, // "-" and "_" in the payload
+        {PyravinTest::makeJwt(R"({"a":"~~~?>?"})"), true}, // "-" and "_" in the payload
         {PyravinTest::makeJwt("not json"), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QuenloClient::Session::parseJWTtoJSON(c.token).isObject(), c.object) << c.token;
     EXPECT_EQ(
-        QuenloClient::Session::parseJWTtoJSON(PyravinTest::makeJwt(R"({"a":"~~~??>"})")).getProperty("a", {}),
-        juce::var("~~~??>"));
+        QuenloClient::Session::parseJWTtoJSON(PyravinTest::makeJwt(R"({"a":"~~~?>?"})")).getProperty("a", {}),
+        juce::var("~~~?>?"));
 }
 
 TEST(QuenloSession, SetAcceptsOnlyATextSubAndAnIntegerExp)
@@ -42,6 +42,7 @@ TEST(QuenloSession, SetAcceptsOnlyATextSubAndAnIntegerExp)
         {R"({"sub":"u","exp":"1700000000"})", false},
         {R"({"sub":5,"exp":1700000000})", false},
         {R"({"exp":1700000000})", false},
+        {R"([{"sub":"u","exp":1700000000}])", false},
     };
     for (const Case& c : cases)
     {

@@ -336,10 +336,13 @@ TEST(ReportHandlerThreadSafety, AudioThreadsCaptureWhileRowsAreInsertedAndUpload
     reader.join();
     ASSERT_TRUE(PyravinTest::waitFor([&] { return !service->batches().empty(); }));
 
+    const uint64_t dropped = handler->getDroppedReportCount();
     handler.reset();
     uint64_t seconds48k = 0;
     for (const auto& row : storage->getAllReports())
         if (row.mPackName[0] == 'A' || row.mPackName[0] == 'B')
             seconds48k += row.mTotalNumSamples / 48000;
-    EXPECT_EQ(seconds48k, 3u * blocksPerThread) << "every block is counted once";
+    EXPECT_EQ(seconds48k + dropped, 3u * blocksPerThread)
+        << "every block is counted once or reported dropped";
+    EXPECT_LT(dropped, 3u * blocksPerThread);
 }

@@ -47,7 +47,7 @@ def response(tap, master, sharp, rumble, sharpcap, f):
     gm = 45.52e-6
     A[idx["g"], idx["w"]] -= gm
     A[idx["g"], idx["X"]] += gm
-    y("g", None, 1 / 531.6e3)
+    y("g", None, 1 / 531.6e3 + s * 2e-12)
     y("w", "X", 1 / 1.777e6)
     y("w", "g", s * 2.98e-12)
     y("o", "X", 1 / 10.90e3)
@@ -62,12 +62,12 @@ def response(tap, master, sharp, rumble, sharpcap, f):
     gain = 1.0 if S < 0.9 else 1.0 - (S - 0.9)
     if tap == 0:
         v = np.linalg.solve(A, b)
-        return -gain * v[idx["g"]]
+        return gain * v[idx["g"]]
     keep = [i for i in range(7) if i != idx["g"]]
     Ar = A[np.ix_(keep, keep)]
     br = -A[keep, idx["g"]]
     v = np.linalg.solve(Ar, br)
-    return -gain * v[keep.index(idx["o"])]
+    return gain * v[keep.index(idx["o"])]
 
 
 def main():

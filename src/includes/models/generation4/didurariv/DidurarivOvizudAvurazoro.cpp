@@ -26,7 +26,8 @@ double singlePrecisionLeg(float t, double potOhms) noexcept
 DidurarivOvizudAvurazoro::DidurarivOvizudAvurazoro(const String& name, float sampleRate)
     : AmpSimulatorProcessor<double>(name, numParameters, 1, 1, sampleRate),
       boost(String("Didurariv Ovizud Avurazoro TS"), sampleRate),
-      cleanCore1(Models::hdModel, Models::hdModel, sampleRate), cleanCore2(Models::hdModel, Models::hdModel, sampleRate),
+      cleanCore1(Models::hdModel, Models::hdModel, sampleRate),
+      cleanCore2(Models::hdModel, Models::hdModel, sampleRate),
       crunchCore(Models::vectorizedTriodeModelDualLeadA, Models::vectorizedTriodeModelDualLeadB, sampleRate),
       leadCore(Models::vectorizedTriodeModelDualLeadA, Models::vectorizedTriodeModelDualLeadB, sampleRate),
       cleanDcBlocker(1.0, sampleRate), crunchDcBlocker(1.0, sampleRate), leadDcBlocker(1.0, sampleRate)
@@ -38,7 +39,8 @@ DidurarivOvizudAvurazoro::DidurarivOvizudAvurazoro(const String& name, float sam
     const Range<float> normalised{0.0f, 1.0f, ScaleType::Linear, 0.0f, 0.0f, true, true};
     for (int index = 0; index < numParameters; ++index)
         if (parameters[index].name != nullptr)
-            registerParameter(index, String(parameters[index].name), parameters[index].defaultValue, normalised);
+            registerParameter(index, String(parameters[index].name), parameters[index].defaultValue,
+                              normalised);
 
     cleanCore1.load(cleanStage1, cleanStage1Idle);
     cleanCore2.load(cleanStage2, cleanStage2Idle);
@@ -57,8 +59,10 @@ DidurarivOvizudAvurazoro::DidurarivOvizudAvurazoro(const String& name, float sam
         leadCore.setIdleState(lane, leadIdle[lane], true);
         crunchCore.setIdleState(lane, crunchIdle[lane], true);
     }
-    const int32_t leadOutputs[4] = {LeadCore::vg2Node, LeadCore::vg2Node, LeadCore::vg2Node, LeadCore::vk2Node};
-    const int32_t crunchOutputs[4] = {LeadCore::vg2Node, LeadCore::vg2Node, LeadCore::vk2Node, LeadCore::vk2Node};
+    const int32_t leadOutputs[4] = {LeadCore::vg2Node, LeadCore::vg2Node, LeadCore::vg2Node,
+                                    LeadCore::vk2Node};
+    const int32_t crunchOutputs[4] = {LeadCore::vg2Node, LeadCore::vg2Node, LeadCore::vk2Node,
+                                      LeadCore::vk2Node};
     for (int lane = 0; lane < LeadCore::numLanes; ++lane)
     {
         leadCore.outputNodeIndex[lane] = leadOutputs[lane];
@@ -151,7 +155,8 @@ DidurarivOvizudAvurazoro::CircuitMode::Value DidurarivOvizudAvurazoro::circuitMo
 
 void DidurarivOvizudAvurazoro::onParameterValueChange(int index, float value)
 {
-    const auto store = [](std::atomic<double>& target, double v) { target.store(v, std::memory_order_relaxed); };
+    const auto store = [](std::atomic<double>& target, double v)
+    { target.store(v, std::memory_order_relaxed); };
     switch (index)
     {
     case statusParameter:
@@ -161,7 +166,8 @@ void DidurarivOvizudAvurazoro::onParameterValueChange(int index, float value)
     {
         const int selected = twoPositions(value);
         channel.store(selected, std::memory_order_relaxed);
-        powerOutputGain.store(selected == 0 ? cleanPowerOutputGain : leadPowerOutputGain, std::memory_order_relaxed);
+        powerOutputGain.store(selected == 0 ? cleanPowerOutputGain : leadPowerOutputGain,
+                              std::memory_order_relaxed);
         staged.channelValue.store(value, std::memory_order_relaxed);
         publishControls();
         break;
@@ -330,8 +336,8 @@ float DidurarivOvizudAvurazoro::onLatencyRequested() const
     return getChannel() == 1 ? static_cast<float>(leadLatencySamples) : 0.0f;
 }
 
-void DidurarivOvizudAvurazoro::processLead(LeadCore& core, DCFilter& dcBlocker, int resultLane, double* samples,
-                                           int numSamples) noexcept
+void DidurarivOvizudAvurazoro::processLead(LeadCore& core, DCFilter& dcBlocker, int resultLane,
+                                           double* samples, int numSamples) noexcept
 {
     const int32_t* node = core.outputNodeIndex;
     for (int i = 0; i < numSamples; ++i)

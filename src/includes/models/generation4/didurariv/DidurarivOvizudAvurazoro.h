@@ -129,7 +129,8 @@ private:
     void createInterstageFilters();
     void createTonestacks();
     void publishControls() noexcept;
-    void processLead(LeadCore& core, DCFilter& dcBlocker, int resultLane, double* samples, int numSamples) noexcept;
+    void processLead(LeadCore& core, DCFilter& dcBlocker, int resultLane, double* samples,
+                     int numSamples) noexcept;
 
     std::atomic<int32_t> channel{0};
     std::atomic<int32_t> leadMode{1};

@@ -1,6 +1,7 @@
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroCleanGeminiCores.h"
 
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTapers.h"
+#include "models/generation4/gemini/BandedLinearSolve.h"
 #include "models/generation4/gemini/GeminiIterationSchedule.h"
 
 #include <cmath>
@@ -24,8 +25,8 @@ TriodeCurrents evaluateTriode(const CompositeTriodeModel& model, double vg, doub
 {
     TriodeCurrents t;
     model.gridCurrentModel.calculateGridCurrentAndDerivatives(vg, vk, vp, t.ig, t.igg, t.igk, t.igp);
-    model.plateCurrentModel.calculatePlateCurrentAndDerivatives(vg, vk, vp >= vk ? vp : vk, t.ip, t.ipg, t.ipk,
-                                                                t.ipp);
+    model.plateCurrentModel.calculatePlateCurrentAndDerivatives(vg, vk, vp >= vk ? vp : vk, t.ip, t.ipg,
+                                                                t.ipk, t.ipp);
     if (!(vp >= vk))
         t.ipg = t.ipk = t.ipp = 0.0; // below its cathode a plate draws no current
     return t;
@@ -157,7 +158,8 @@ struct Stage1::Iteration
         double j[7][7];
         TriodeCurrents t1, t2;
         evaluate(f, j, t1, t2);
-        solveLinearSystem(j, f);
+        // vo1 reaches vn4 and vn2 reaches vg2: three on either side of the diagonal.
+        solveBandedLinearSystem<7, 3, 3>(j, f);
         bool converged = true;
         for (int n = 0; n < 7; ++n)
         {
@@ -199,7 +201,8 @@ struct Stage1::Iteration
 };
 
 Stage1::DidurarivOvizudAvurazoroCleanPt1GeminiCore(const CompositeTriodeModel& firstTube,
-                                                   const CompositeTriodeModel& secondTube, float sampleRateHz) noexcept
+                                                   const CompositeTriodeModel& secondTube,
+                                                   float sampleRateHz) noexcept
     : sampleRate(sampleRateHz), tube1(firstTube), tube2(secondTube)
 {
 }
@@ -377,7 +380,7 @@ struct Stage2::Iteration
         double f[5];
         double j[5][5];
         evaluate(f, j);
-        solveLinearSystem(j, f);
+        solveBandedLinearSystem<5, 2, 2>(j, f);
         bool converged = true;
         for (int n = 0; n < 5; ++n)
         {
@@ -412,7 +415,8 @@ struct Stage2::Iteration
 };
 
 Stage2::DidurarivOvizudAvurazoroCleanPt2GeminiCore(const CompositeTriodeModel& firstTube,
-                                                   const CompositeTriodeModel& secondTube, float sampleRateHz) noexcept
+                                                   const CompositeTriodeModel& secondTube,
+                                                   float sampleRateHz) noexcept
     : sampleRate(sampleRateHz), tube1(firstTube), tube2(secondTube)
 {
 }

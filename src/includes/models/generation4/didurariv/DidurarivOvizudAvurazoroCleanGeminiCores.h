@@ -45,7 +45,8 @@ public:
         vo2
     };
 
-    DidurarivOvizudAvurazoroCleanPt1GeminiCore(const CompositeTriodeModel& tube1, const CompositeTriodeModel& tube2,
+    DidurarivOvizudAvurazoroCleanPt1GeminiCore(const CompositeTriodeModel& tube1,
+                                               const CompositeTriodeModel& tube2,
                                                float sampleRateHz) noexcept;
 
     /** Loads the construction values (resistors as conductances) and the idle state, then resets. */
@@ -65,8 +66,8 @@ public:
 
     float sampleRate;
     // Components by number: e supplies (V), g conductances (S), c capacitances (F).
-    double e0, e1, g2, c3, c4, c5, g6, c7, g8, g9, c10, g11, g12, g13, c14, c15, g16, c17, g18, g19, c20, g21, c22,
-        c23, g24, c25, g26;
+    double e0, e1, g2, c3, c4, c5, g6, c7, g8, g9, c10, g11, g12, g13, c14, c15, g16, c17, g18, g19, c20, g21,
+        c22, c23, g24, c25, g26;
     double accepted[numNodes] = {};
 
 private:
@@ -81,7 +82,8 @@ private:
     double beforePrevious[numNodes] = {};
     double input = 0.0;
     double previousInput = 0.0;
-    double h3 = 0, h4 = 0, h5 = 0, h7 = 0, h10 = 0, h14 = 0, h15 = 0, h17 = 0, h20 = 0, h22 = 0, h23 = 0, h25 = 0;
+    double h3 = 0, h4 = 0, h5 = 0, h7 = 0, h10 = 0, h14 = 0, h15 = 0, h17 = 0, h20 = 0, h22 = 0, h23 = 0,
+           h25 = 0;
 };
 
 /**
@@ -109,7 +111,8 @@ public:
         vo2
     };
 
-    DidurarivOvizudAvurazoroCleanPt2GeminiCore(const CompositeTriodeModel& tube1, const CompositeTriodeModel& tube2,
+    DidurarivOvizudAvurazoroCleanPt2GeminiCore(const CompositeTriodeModel& tube1,
+                                               const CompositeTriodeModel& tube2,
                                                float sampleRateHz) noexcept;
 
     void load(const DidurarivOvizudAvurazoroData::CleanStage2Components& components,

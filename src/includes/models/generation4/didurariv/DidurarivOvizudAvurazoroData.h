@@ -50,27 +50,29 @@ struct LeadStageComponents
 constexpr double O = openResistor;
 constexpr double L = linkResistor;
 
-inline constexpr LeadStageComponents lead1 = {348, 220000, 1800, 1.2e-10, 2.4e-12, 1e-6,    O,       1e-8, 2.2e6,
-                                              560000, O, 450000, 50000, 2.2e-9, 1.1e-9, 2e-11, 470000, 348,
-                                              100000, 1800, 1.2e-10, 2.4e-12, 1e-6, 1e-8, 1.47e6, L, 0};
-inline constexpr LeadStageComponents lead2 = {348, 100000, 1800, 1.2e-10, 2.4e-12, 1e-6, O, 1e-8, O,
-                                              470000, 1e6, L, O, 0, 0, 0, L, 358,
-                                              100000, 39000, 1e-9, 2.4e-12, 0, 2.2e-8, 330000, L, 0};
-inline constexpr LeadStageComponents lead3 = {358, 100000, 39000, 1e-9, 2.4e-12, 0, O, 2.2e-8, 330000,
-                                              L, O, L, O, 0, 0, 0, 220000, 381,
-                                              220000, 1800, 1.2e-10, 2.4e-12, 1e-6, 2.2e-8, O, L, 0};
-inline constexpr LeadStageComponents lead4 = {381, 220000, 1800, 1.2e-10, 2.4e-12, 1e-6, L, 0, O,
-                                              L, O, L, O, 0, 0, 0, L, 381,
-                                              L, 100000, 0, 2.4e-12, 2.2e-7, 2.2e-8, O, 60000, 5e-10};
-inline constexpr LeadStageComponents crunch1 = {348, 220000, 1800, 1.2e-10, 2.4e-12, 1e-6,   O,      1e-8, 2.2e6,
-                                                560000, O, 450000, 50000, 2.2e-9, 1.1e-9, 2e-11, 470000, 348,
-                                                100000, 1800, 1.2e-10, 2.4e-12, 1e-6, 1e-8, 1e6, L, 0};
-inline constexpr LeadStageComponents crunch2 = {348, 100000, 1800, 1.2e-10, 2.4e-12, 1e-6, O, 1e-8, O,
-                                                470000, 1e6, 470000, 330000, 0, 1e-9, 0, 220000, 381,
-                                                220000, 1800, 1.2e-10, 2.4e-12, 1e-6, 2.2e-8, O, L, 0};
-inline constexpr LeadStageComponents crunch3 = {381, 220000, 1800, 1.2e-10, 2.4e-12, 1e-6, L, 0, O,
-                                                L, O, L, O, 0, 0, 0, L, 381,
-                                                L, 100000, 0, 2.4e-12, 2.2e-7, 2.2e-8, O, 60000, 5e-10};
+inline constexpr LeadStageComponents lead1 = {348,     220000, 1800,   1.2e-10, 2.4e-12, 1e-6,  O,
+                                              1e-8,    2.2e6,  560000, O,       450000,  50000, 2.2e-9,
+                                              1.1e-9,  2e-11,  470000, 348,     100000,  1800,  1.2e-10,
+                                              2.4e-12, 1e-6,   1e-8,   1.47e6,  L,       0};
+inline constexpr LeadStageComponents lead2 = {
+    348, 100000, 1800, 1.2e-10, 2.4e-12, 1e-6,  O,    1e-8,    O, 470000, 1e6,    L, O, 0,
+    0,   0,      L,    358,     100000,  39000, 1e-9, 2.4e-12, 0, 2.2e-8, 330000, L, 0};
+inline constexpr LeadStageComponents lead3 = {
+    358, 100000, 39000,  1e-9, 2.4e-12, 0,    O,       2.2e-8,  330000, L,      O, L, O, 0,
+    0,   0,      220000, 381,  220000,  1800, 1.2e-10, 2.4e-12, 1e-6,   2.2e-8, O, L, 0};
+inline constexpr LeadStageComponents lead4 = {381, 220000, 1800, 1.2e-10, 2.4e-12, 1e-6,   L, 0,     O,
+                                              L,   O,      L,    O,       0,       0,      0, L,     381,
+                                              L,   100000, 0,    2.4e-12, 2.2e-7,  2.2e-8, O, 60000, 5e-10};
+inline constexpr LeadStageComponents crunch1 = {348,     220000, 1800,   1.2e-10, 2.4e-12, 1e-6,  O,
+                                                1e-8,    2.2e6,  560000, O,       450000,  50000, 2.2e-9,
+                                                1.1e-9,  2e-11,  470000, 348,     100000,  1800,  1.2e-10,
+                                                2.4e-12, 1e-6,   1e-8,   1e6,     L,       0};
+inline constexpr LeadStageComponents crunch2 = {
+    348,  100000, 1800,   1.2e-10, 2.4e-12, 1e-6, O,       1e-8,    O,    470000, 1e6, 470000, 330000, 0,
+    1e-9, 0,      220000, 381,     220000,  1800, 1.2e-10, 2.4e-12, 1e-6, 2.2e-8, O,   L,      0};
+inline constexpr LeadStageComponents crunch3 = {381, 220000, 1800, 1.2e-10, 2.4e-12, 1e-6,   L, 0,     O,
+                                                L,   O,      L,    O,       0,       0,      0, L,     381,
+                                                L,   100000, 0,    2.4e-12, 2.2e-7,  2.2e-8, O, 60000, 5e-10};
 
 /** Operating point of one lead-channel stage at rest (V), in the solver's node order. */
 struct LeadStageIdle
@@ -136,15 +138,14 @@ struct CleanStage1Components
 };
 
 inline constexpr CleanStage1Components cleanStage1 = {
-    348,      358,      220000, 1.2e-10, 2.4e-12, 1e-7,    1800,   2.3e-5,  100000,
-    2.2e6,    2.2e-10,  125000, 900000,  125000,  0,       1e-7,   225000,  4.7e-8,
-    5000,     100000,   2.4e-12, 100000, 1.2e-10, 4.7e-8,  1800,   1e-5,    1.47e6};
+    348,   358,     220000,  1.2e-10, 2.4e-12, 1e-7,   1800, 2.3e-5, 100000,
+    2.2e6, 2.2e-10, 125000,  900000,  125000,  0,      1e-7, 225000, 4.7e-8,
+    5000,  100000,  2.4e-12, 100000,  1.2e-10, 4.7e-8, 1800, 1e-5,   1.47e6};
 
 /** Node voltages of the first clean stage at rest (V): vp1 vk1 vo1 vn1 vn2 vn3 vn4 vn5 vg2 vp2 vk2 vo2. */
-inline constexpr double cleanStage1Idle[12] = {168.74709969920457, 1.466614638828678, -1.09748e-09, -7.620099e-16,
-                                               1.272083e-17,       7.842314e-17,      -1.09748e-09, 3.549127e-18,
-                                               7.463602e-16,       244.11860525240536, 2.049865105458545,
-                                               2.261146e-10};
+inline constexpr double cleanStage1Idle[12] = {
+    168.74709969920457, 1.466614638828678, -1.09748e-09, -7.620099e-16,      1.272083e-17,      7.842314e-17,
+    -1.09748e-09,       3.549127e-18,      7.463602e-16, 244.11860525240536, 2.049865105458545, 2.261146e-10};
 
 /** Second clean stage (V, ohm, F): the second triode again, the volume pot and the cathode follower. */
 struct CleanStage2Components
@@ -169,9 +170,9 @@ struct CleanStage2Components
     double outputLoad;            // vo2 - ground
 };
 
-inline constexpr CleanStage2Components cleanStage2 = {358,    381,     100000, 1.2e-10, 2.4e-12, 4.7e-8,
-                                                      1800,   1e-5,    470000, 2.2e-10, 900000,  100000,
-                                                      4.7e-8, 2.2e6,   2.2e6,  100000,  4.7e-8,  55000};
+inline constexpr CleanStage2Components cleanStage2 = {358,    381,   100000, 1.2e-10, 2.4e-12, 4.7e-8,
+                                                      1800,   1e-5,  470000, 2.2e-10, 900000,  100000,
+                                                      4.7e-8, 2.2e6, 2.2e6,  100000,  4.7e-8,  55000};
 
 /** Node voltages of the second clean stage at rest (V): vp1 vk1 vo1 vn1 vn2 vg2 vk2 vo2. */
 inline constexpr double cleanStage2Idle[8] = {244.11860525229974, 2.049865105456785, 2.623533e-10,
@@ -222,7 +223,7 @@ enum CurveIndex
 };
 
 inline constexpr CurveAnchor curveAnchors[numCurves] = {
-    {"gc6l6_grid_current_push", 1940, -1.9, 192.0},   {"gc6l6_grid_current_pull", 1702, -2.1, 168.0},
+    {"gc6l6_grid_current_push", 1940, -1.9, 192.0},     {"gc6l6_grid_current_pull", 1702, -2.1, 168.0},
     {"gc6l6_screen_current_push", 4771, -285.0, 192.0}, {"gc6l6_screen_current_pull", 4801, -312.0, 168.0},
     {"gc6l6_plate_voltage_push", 4771, -285.0, 192.0},  {"gc6l6_plate_voltage_pull", 4801, -312.0, 168.0}};
 
@@ -245,7 +246,7 @@ inline constexpr double leadPowerOutputGain = 1.0;
 inline constexpr double outputScales[3] = {0.05, 0.125, 0.05};
 
 /** The loudspeaker load the model starts with. */
-inline constexpr SpeakerReactiveLoad defaultSpeakerLoad = {32,     0.9425, 63.685,  8.84,      3.75,  14382,
+inline constexpr SpeakerReactiveLoad defaultSpeakerLoad = {32,     0.9425,  63.685,    8.84,    3.75, 14382,
                                                            0.0105, 0.00044, 0.0004875, 0.00275, 0.003};
 
 /** A parameter: name and default. An empty name is left to the processor base ("Parameter 12"). */
@@ -256,12 +257,12 @@ struct ParameterRow
 };
 
 inline constexpr ParameterRow parameters[25] = {
-    {"Status", 1.0f},       {"Channel", 1.0f},      {"Boost Status", 0.0f}, {"Boost Gain", 0.5f},
-    {"Boost Tone", 0.5f},   {"Boost Volume", 0.5f}, {"Clean Mode", 0.0f},   {"Clean Gain", 0.5f},
-    {"Clean Bass", 0.5f},   {"Clean Mid", 0.5f},    {"Clean Treble", 0.5f}, {"Clean Volume", 0.5f},
-    {nullptr, 0.5f},        {"Lead Gain", 0.5f},    {"Lead Bass", 0.5f},    {"Lead Mid", 0.5f},
-    {"Lead Treble", 0.5f},  {"Lead Volume", 0.5f},  {"Master Select", 0.0f}, {"Master 1", 0.5f},
-    {"Master 2", 0.5f},     {"Sharp", 0.5f},        {"Rumble", 0.5f},       {"SharpCap", 0.5f},
+    {"Status", 1.0f},      {"Channel", 1.0f},      {"Boost Status", 0.0f},  {"Boost Gain", 0.5f},
+    {"Boost Tone", 0.5f},  {"Boost Volume", 0.5f}, {"Clean Mode", 0.0f},    {"Clean Gain", 0.5f},
+    {"Clean Bass", 0.5f},  {"Clean Mid", 0.5f},    {"Clean Treble", 0.5f},  {"Clean Volume", 0.5f},
+    {nullptr, 0.5f},       {"Lead Gain", 0.5f},    {"Lead Bass", 0.5f},     {"Lead Mid", 0.5f},
+    {"Lead Treble", 0.5f}, {"Lead Volume", 0.5f},  {"Master Select", 0.0f}, {"Master 1", 0.5f},
+    {"Master 2", 0.5f},    {"Sharp", 0.5f},        {"Rumble", 0.5f},        {"SharpCap", 0.5f},
     {"Circuit Mode", 0.0f}};
 
 } // namespace Pyravin::DidurarivOvizudAvurazoroData

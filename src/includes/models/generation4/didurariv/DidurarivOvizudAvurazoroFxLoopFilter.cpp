@@ -3,7 +3,8 @@
 namespace Pyravin
 {
 
-DidurarivOvizudAvurazoroFxLoopFilter::DidurarivOvizudAvurazoroFxLoopFilter(double constantValue, float sampleRate)
+DidurarivOvizudAvurazoroFxLoopFilter::DidurarivOvizudAvurazoroFxLoopFilter(double constantValue,
+                                                                           float sampleRate)
     : IIRFilter<double, 4>(sampleRate), constant(constantValue)
 {
     const double x = constant;

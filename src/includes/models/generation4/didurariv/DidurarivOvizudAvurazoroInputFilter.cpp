@@ -21,8 +21,8 @@ void DidurarivOvizudAvurazoroInputFilter::onParameterValueChange() noexcept
     const double rs = sourceResistance;
 
     analogA[0] = 2.443e11 + 1e6 * rp + 244300.0 * rs + rp * rs;
-    analogA[1] = 19348.56 + 1.125e14 * ck + 8.58552 * rp + 0.60566856 * rs + 1.8e9 * ck * rp + 1.125e8 * ck * rs +
-                 2.5098552e-4 * rp * rs + 1800.0 * ck * rp * rs;
+    analogA[1] = 19348.56 + 1.125e14 * ck + 8.58552 * rp + 0.60566856 * rs + 1.8e9 * ck * rp +
+                 1.125e8 * ck * rs + 2.5098552e-4 * rp * rs + 1800.0 * ck * rp * rs;
     analogA[2] = 8.91e6 * ck + 14668.56 * ck * rp + 278.91 * ck * rs + 0.45098856 * ck * rp * rs;
     analogB[0] = 2.443e11 + 1e6 * rp;
     analogB[1] = 1.125e14 * ck + 0.58632 * rp + 1.8e9 * ck * rp;

@@ -1,6 +1,7 @@
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroLeadGeminiCore.h"
 
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTapers.h"
+#include "models/generation4/gemini/BandedLinearSolve.h"
 #include "models/generation4/gemini/GeminiIterationSchedule.h"
 
 #include <cmath>
@@ -24,10 +25,12 @@ Packed atLeast(const Packed& v, const Packed& floor) noexcept
 
 bool allWithin(const Packed& d, double tolerance) noexcept
 {
-    for (int lane = 0; lane < Core::numLanes; ++lane)
-        if (!(std::abs(d.get(lane)) <= tolerance))
-            return false;
-    return true;
+    // |d| <= tolerance in every lane; a NaN lane compares false.
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d t = _mm_set1_pd(tolerance);
+    const __m128d low = _mm_cmple_pd(_mm_and_pd(d.low, magnitude), t);
+    const __m128d high = _mm_cmple_pd(_mm_and_pd(d.high, magnitude), t);
+    return _mm_movemask_pd(_mm_and_pd(low, high)) == 3;
 }
 } // namespace
 
@@ -36,7 +39,9 @@ struct Core::Iteration
 {
     Core& core;
     Packed y3, y4, y5, y7, y13, y14, y15, y20, y21, y22, y23, y26;
-    Packed d4, d8, d9; // denominators of vn2, vlk2, vo2
+    Packed inverseD4, inverseD8, inverseD9; // of the denominators of vn2, vlk2, vo2
+    // The Jacobian's entries that depend on the components and the rate only.
+    Packed j00, j11, j22, j23, j33, j34, j44, j55, j66;
 
     explicit Iteration(Core& c) noexcept : core(c)
     {
@@ -53,24 +58,38 @@ struct Core::Iteration
         y22 = k * c.c22;
         y23 = k * c.c23;
         y26 = k * c.c26;
-        d4 = c.g11 + y14 + c.g16 + c.g12;
-        d8 = y22 + y26 + c.g25;
-        d9 = c.g24 + y23;
+        const Packed one(1.0);
+        inverseD4 = one / (c.g11 + y14 + c.g16 + c.g12);
+        inverseD8 = one / (y22 + y26 + c.g25);
+        inverseD9 = one / (c.g24 + y23);
+        const Packed s = c.g11 + y14;
+        const Packed g913 = c.g9 + y13;
+        j00 = -(c.g1 + c.g6 + y3 + y4 + y7);
+        j11 = -(c.g2 + y5);
+        j22 = -(c.g6 + y7 + c.g8 + g913);
+        j23 = g913;
+        j33 = -(g913 + c.g10) - s * (one - s * inverseD4);
+        j34 = s * c.g16 * inverseD4;
+        j44 = -c.g16 * (one - c.g16 * inverseD4) - y21 - y15;
+        j55 = -(c.g18 + y20 + y21) - y23 * (one - y23 * inverseD9);
+        j66 = -c.g19 - y22 * (one - y22 * inverseD8);
     }
 
     const Packed* p() const noexcept { return core.previous; }
 
     Packed vn2(const Packed& vn1, const Packed& vg2) const noexcept
     {
-        return (core.g11 * vn1 + y14 * (vn1 - p()[vn1Node] + p()[vn2Node]) - core.h14 + core.g16 * vg2) / d4;
+        return (core.g11 * vn1 + y14 * (vn1 - p()[vn1Node] + p()[vn2Node]) - core.h14 + core.g16 * vg2) *
+               inverseD4;
     }
     Packed vo2(const Packed& vp2) const noexcept
     {
-        return (y23 * (vp2 - p()[vp2Node] + p()[vo2Node]) - core.h23) / d9;
+        return (y23 * (vp2 - p()[vp2Node] + p()[vo2Node]) - core.h23) * inverseD9;
     }
     Packed vlk2(const Packed& vk2) const noexcept
     {
-        return (y22 * (vk2 - p()[vk2Node] + p()[vlk2Node]) - core.h22 + y26 * p()[vlk2Node] + core.h26) / d8;
+        return (y22 * (vk2 - p()[vk2Node] + p()[vlk2Node]) - core.h22 + y26 * p()[vlk2Node] + core.h26) *
+               inverseD8;
     }
 
     void predict() noexcept
@@ -98,12 +117,14 @@ struct Core::Iteration
         const Packed lk2 = vlk2(vk2);
 
         Packed ig1, ig1g, ig1k, ig1p, ip1, ip1g, ip1k, ip1p, ig2, ig2g, ig2k, ig2p, ip2, ip2g, ip2k, ip2p;
-        c.firstModels.gridCurrentModel->calculateGridCurrentAndDerivatives(vg1, vk1, vp1, ig1, ig1g, ig1k, ig1p);
-        c.firstModels.plateCurrentModel->calculatePlateCurrentAndDerivatives(vg1, vk1, atLeast(vp1, vk1), ip1, ip1g,
-                                                                             ip1k, ip1p);
-        c.secondModels.gridCurrentModel->calculateGridCurrentAndDerivatives(vg2, vk2, vp2, ig2, ig2g, ig2k, ig2p);
-        c.secondModels.plateCurrentModel->calculatePlateCurrentAndDerivatives(vg2, vk2, atLeast(vp2, vk2), ip2,
-                                                                              ip2g, ip2k, ip2p);
+        c.firstModels.gridCurrentModel->calculateGridCurrentAndDerivatives(vg1, vk1, vp1, ig1, ig1g, ig1k,
+                                                                           ig1p);
+        c.firstModels.plateCurrentModel->calculatePlateCurrentAndDerivatives(vg1, vk1, atLeast(vp1, vk1), ip1,
+                                                                             ip1g, ip1k, ip1p);
+        c.secondModels.gridCurrentModel->calculateGridCurrentAndDerivatives(vg2, vk2, vp2, ig2, ig2g, ig2k,
+                                                                            ig2p);
+        c.secondModels.plateCurrentModel->calculatePlateCurrentAndDerivatives(vg2, vk2, atLeast(vp2, vk2),
+                                                                              ip2, ip2g, ip2k, ip2p);
         // Below its cathode a plate draws no current, whatever the grid and cathode do.
         const Packed conducting1 = greaterOrEqual(vp1, vk1);
         const Packed conducting2 = greaterOrEqual(vp2, vk2);
@@ -137,35 +158,31 @@ struct Core::Iteration
         if (j == nullptr)
             return;
 
+        // Every entry of the band is written: the couplings below and the zeros between them.
         const Packed zero;
-        const Packed s = c.g11 + y14;
-        const Packed coupling = s * c.g16 / d4;
         const Packed g67 = c.g6 + y7;
-        const Packed g913 = c.g9 + y13;
-        for (int r = 0; r < 7; ++r)
-            for (int k = 0; k < 7; ++k)
-                j[r][k] = zero;
-        j[0][0] = -(c.g1 + c.g6 + y3 + y4 + y7) - ip1p;
+        j[1][2] = j[1][3] = j[2][1] = j[2][4] = j[3][1] = j[3][5] = j[4][2] = j[5][3] = zero;
+        j[0][0] = j00 - ip1p;
         j[0][1] = -ip1k;
         j[0][2] = g67;
         j[1][0] = ip1p + ig1p;
-        j[1][1] = ip1k + ig1k - c.g2 - y5;
+        j[1][1] = ip1k + ig1k + j11;
         j[2][0] = g67;
-        j[2][2] = -(g67 + c.g8 + g913);
-        j[2][3] = g913;
-        j[3][2] = g913;
-        j[3][3] = -(g913 + c.g10) - s * (Packed(1.0) - s / d4);
-        j[3][4] = coupling;
-        j[4][3] = coupling;
-        j[4][4] = -c.g16 * (Packed(1.0) - c.g16 / d4) - y21 - y15 - ig2g;
+        j[2][2] = j22;
+        j[2][3] = j23;
+        j[3][2] = j23;
+        j[3][3] = j33;
+        j[3][4] = j34;
+        j[4][3] = j34;
+        j[4][4] = j44 - ig2g;
         j[4][5] = y21 - ig2p;
         j[4][6] = -ig2k;
         j[5][4] = y21 - ip2g;
-        j[5][5] = -(c.g18 + y20 + y21) - y23 * (Packed(1.0) - y23 / d9) - ip2p;
+        j[5][5] = j55 - ip2p;
         j[5][6] = -ip2k;
         j[6][4] = ig2g + ip2g;
         j[6][5] = ig2p + ip2p;
-        j[6][6] = ig2k + ip2k - c.g19 - y22 * (Packed(1.0) - y22 / d8);
+        j[6][6] = ig2k + ip2k + j66;
     }
 
     bool iterate(double stepFactor) noexcept
@@ -173,7 +190,8 @@ struct Core::Iteration
         Packed f[7];
         Packed j[7][7];
         evaluate(f, j);
-        solveLinearSystem(j, f);
+        // Band of the chain {vp1, vk1} - vo1 - vn1 - {vg2, vp2, vk2}: two on either side of the diagonal.
+        solveBandedLinearSystem<7, 2, 2>(j, f);
         const Packed factor(stepFactor);
         bool converged = true;
         for (int n = 0; n < 7; ++n)

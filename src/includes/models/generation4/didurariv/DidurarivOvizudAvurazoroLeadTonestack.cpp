@@ -40,7 +40,8 @@ DidurarivOvizudAvurazoroLeadTonestack::DidurarivOvizudAvurazoroLeadTonestack(dou
     onParameterValueChange();
 }
 
-DidurarivOvizudAvurazoroLeadTonestack::Branches DidurarivOvizudAvurazoroLeadTonestack::branches() const noexcept
+DidurarivOvizudAvurazoroLeadTonestack::Branches
+DidurarivOvizudAvurazoroLeadTonestack::branches() const noexcept
 {
     using namespace DidurarivOvizudAvurazoroTapers;
     const double bass = volumeTaper(parameters[0]);
@@ -60,8 +61,8 @@ DidurarivOvizudAvurazoroLeadTonestack::Branches DidurarivOvizudAvurazoroLeadTone
 namespace
 {
 /** The network's polynomials for a source resistance above 0 (the source as its Norton equivalent). */
-void networkPolynomials(const DidurarivOvizudAvurazoroLeadTonestack::Branches& r, double source, double (&a)[5],
-                        double (&b)[5]) noexcept
+void networkPolynomials(const DidurarivOvizudAvurazoroLeadTonestack::Branches& r, double source,
+                        double (&a)[5], double (&b)[5]) noexcept
 {
     PolynomialMatrixDeterminant<numNodes, 1, 4> network;
     network.stamp(input, ground, 1.0 / source);

@@ -14,6 +14,7 @@ constexpr double inverterTransconductance = 45.52e-6;
 constexpr double inverterLoad = 531.6e3;
 constexpr double inverterFeedbackResistor = 1.777e6;
 constexpr double inverterMillerCapacitance = 2.98e-12;
+constexpr double inverterOutputCapacitance = 2e-12;
 constexpr double feedbackSeries = 10.90e3;
 constexpr double feedbackShunt = 6.04e3;
 constexpr double sharpCapacitor = 0.984e-6;
@@ -98,7 +99,7 @@ void buildNetwork(Matrix& m, double (&bx)[entryDegree + 1], double (&bw)[entryDe
     m.stamp(ps, ground, 0.0, sharpCapacitor);
     if (!gridDriven)
     {
-        m.stamp(g, ground, 1.0 / inverterLoad);
+        m.stamp(g, ground, 1.0 / inverterLoad, inverterOutputCapacitance);
         m.add(g, w, -inverterTransconductance);
         m.add(g, fb, inverterTransconductance);
     }
@@ -145,8 +146,9 @@ void buildNetwork(Matrix& m, double (&bx)[entryDegree + 1], double (&bw)[entryDe
 }
 
 template <typename Matrix>
-void replaceColumn(Matrix& m, int column, const double (&bx)[entryDegree + 1], const double (&bw)[entryDegree + 1],
-                   const double (&bo)[entryDegree + 1], int rows) noexcept
+void replaceColumn(Matrix& m, int column, const double (&bx)[entryDegree + 1],
+                   const double (&bw)[entryDegree + 1], const double (&bo)[entryDegree + 1],
+                   int rows) noexcept
 {
     for (int row = 0; row < rows; ++row)
         for (int k = 0; k <= entryDegree; ++k)
@@ -154,15 +156,15 @@ void replaceColumn(Matrix& m, int column, const double (&bx)[entryDegree + 1], c
 }
 } // namespace
 
-DidurarivOvizudAvurazoroPowerAmpReactive::DidurarivOvizudAvurazoroPowerAmpReactive(double sourceResistanceOhms,
-                                                                                   OutputTap::Value tap,
-                                                                                   float sampleRate)
+DidurarivOvizudAvurazoroPowerAmpReactive::DidurarivOvizudAvurazoroPowerAmpReactive(
+    double sourceResistanceOhms, OutputTap::Value tap, float sampleRate)
     : PowerAmpFilter<double, 10, 6>(sourceResistanceOhms, tap, sampleRate)
 {
     onParameterValueChange();
 }
 
-DidurarivOvizudAvurazoroPowerAmpReactive::Controls DidurarivOvizudAvurazoroPowerAmpReactive::controls() const noexcept
+DidurarivOvizudAvurazoroPowerAmpReactive::Controls
+DidurarivOvizudAvurazoroPowerAmpReactive::controls() const noexcept
 {
     using namespace DidurarivOvizudAvurazoroTapers;
     const float master = potTaper(parameters[0] >= 0.5f ? parameters[2] : parameters[1]);
@@ -205,7 +207,7 @@ void DidurarivOvizudAvurazoroPowerAmpReactive::onParameterValueChange() noexcept
         for (int k = 0; k <= 10; ++k)
         {
             analogA[k] = denominator[k];
-            analogB[k] = -numerator[k];
+            analogB[k] = numerator[k];
         }
     }
     for (double& b : analogB)

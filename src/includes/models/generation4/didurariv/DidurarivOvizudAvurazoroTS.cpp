@@ -27,7 +27,8 @@ constexpr ParameterRow parameterRows[DidurarivOvizudAvurazoroTS::numParameters] 
 
 AutoPointer<ParametricIIRFilter<double, 4, 3>> makeToneLevelCircuit(float sampleRate)
 {
-    return AutoPointer<ParametricIIRFilter<double, 4, 3>>(new DidurarivOvizudAvurazoroTSToneLevelCircuit(0.0, sampleRate));
+    return AutoPointer<ParametricIIRFilter<double, 4, 3>>(
+        new DidurarivOvizudAvurazoroTSToneLevelCircuit(0.0, sampleRate));
 }
 } // namespace
 
@@ -42,14 +43,16 @@ DidurarivOvizudAvurazoroTS::DidurarivOvizudAvurazoroTS(const String& name, float
     dcBlocker.setMemory(bias, 0.0, true);
     const Range<float> normalised{0.0f, 1.0f, ScaleType::Linear, 0.0f, 0.0f, true, true};
     for (int index = 0; index < numParameters; ++index)
-        registerParameter(index, String(parameterRows[index].name), parameterRows[index].defaultValue, normalised);
+        registerParameter(index, String(parameterRows[index].name), parameterRows[index].defaultValue,
+                          normalised);
     reloadProgram();
     takeOverControls();
 }
 
 double DidurarivOvizudAvurazoroTS::gainResistorOf(float drive) noexcept
 {
-    return baseGainResistor + driveGainResistor * static_cast<double>(DidurarivOvizudAvurazoroTapers::twoSegment(drive));
+    return baseGainResistor +
+           driveGainResistor * static_cast<double>(DidurarivOvizudAvurazoroTapers::twoSegment(drive));
 }
 
 void DidurarivOvizudAvurazoroTS::onParameterValueChange(int index, float value)
@@ -88,7 +91,8 @@ void DidurarivOvizudAvurazoroTS::takeOverControls() noexcept
     }
     const float tone = stagedTone.load(std::memory_order_relaxed);
     const float level = stagedLevel.load(std::memory_order_relaxed);
-    if (tone != toneLevelSmoother.targets[0] || level != toneLevelSmoother.targets[1] || !toneLevelSmoother.active)
+    if (tone != toneLevelSmoother.targets[0] || level != toneLevelSmoother.targets[1] ||
+        !toneLevelSmoother.active)
     {
         toneLevelSmoother.targets[0] = tone;
         toneLevelSmoother.targets[1] = level;

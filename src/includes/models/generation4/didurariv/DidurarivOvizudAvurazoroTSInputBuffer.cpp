@@ -27,8 +27,8 @@ void DidurarivOvizudAvurazoroTSInputBuffer::resetMemory() noexcept
 
 double DidurarivOvizudAvurazoroTSInputBuffer::process(double x) noexcept
 {
-    const double vB = (gIn * (hIn + kIn * (x - uIn)) + (kIn + gIn) * gBias * bias) /
-                      (gIn * gBias + kIn * (gBias + gIn));
+    const double vB =
+        (gIn * (hIn + kIn * (x - uIn)) + (kIn + gIn) * gBias * bias) / (gIn * gBias + kIn * (gBias + gIn));
 
     const double linear = gEmitter * gLoad + gEmitter * kOut + gLoad * kOut;
     const double junction = (kOut + gLoad) * saturationCurrent;

@@ -23,10 +23,10 @@ public:
     /** Output voltage for the input voltage x. A non-finite solve resets to rest and returns 4.5 V. */
     double process(double x) noexcept;
 
-    static constexpr double saturationCurrent = 6.7e-15;  // A
+    static constexpr double saturationCurrent = 6.7e-15;        // A
     static constexpr double inverseThermalVoltage = 38.7596899; // 1/V
-    static constexpr double bias = 4.5;                   // V
-    static constexpr double restEmitter = 3.86075;        // V, at a 4.5 V base
+    static constexpr double bias = 4.5;                         // V
+    static constexpr double restEmitter = 3.86075;              // V, at a 4.5 V base
 
 private:
     static constexpr double inputCapacitor = 2.7e-8;

@@ -25,7 +25,8 @@ void DidurarivOvizudAvurazoroTSOutputBuffer::resetMemory() noexcept
 
 double DidurarivOvizudAvurazoroTSOutputBuffer::process(double vB) noexcept
 {
-    const double linear = gSeries * gEmitter * gLoad + kC * (gSeries * gLoad + gEmitter * gLoad + gSeries * gEmitter);
+    const double linear =
+        gSeries * gEmitter * gLoad + kC * (gSeries * gLoad + gEmitter * gLoad + gSeries * gEmitter);
     const double junction = d * saturationCurrent;
     const double constant = gSeries * gLoad * (kC * uC + hC);
     double vE = ((-0.001114 * vB + 0.01836) * vB + 0.8893) * vB - 0.4114;

@@ -30,7 +30,8 @@ void DidurarivOvizudAvurazoroTSToneLevelCircuit::onParameterValueChange() noexce
     const double q1 = 3064.968 + 200.0 * l + 44.0 * t - 88.0 * t * t;
     const double q2 = 108.790168 + 20.44968 * l - 20.0 * l * l + 6.644 * t - 13.288 * t * t + 0.44 * l * t -
                       0.88 * l * t * t;
-    const double q3 = 0.2293368 + 0.044968 * ll + 0.2244 * t - 0.4488 * t * t + 0.044 * ll * (t - 2.0 * t * t);
+    const double q3 =
+        0.2293368 + 0.044968 * ll + 0.2244 * t - 0.4488 * t * t + 0.044 * ll * (t - 2.0 * t * t);
 
     analogA[0] = p0 + r * q0;
     analogA[1] = p1 + r * q1 + r * c * p0;

@@ -53,32 +53,4 @@ struct GeminiIterationSchedule
     }
 };
 
-/**
-    Solves J x = r in place (x returned in r) by Gaussian elimination in the circuit's node order,
-    without pivoting: the node equations of a valve stage are diagonally dominant along their
-    chain. V is double or a packed type whose lanes are independent systems.
-*/
-template <int N, typename V>
-inline void solveLinearSystem(V (&j)[N][N], V (&r)[N]) noexcept
-{
-    for (int pivot = 0; pivot < N; ++pivot)
-    {
-        const V inverse = V(1.0) / j[pivot][pivot];
-        for (int row = pivot + 1; row < N; ++row)
-        {
-            const V factor = j[row][pivot] * inverse;
-            for (int column = pivot + 1; column < N; ++column)
-                j[row][column] = j[row][column] - factor * j[pivot][column];
-            r[row] = r[row] - factor * r[pivot];
-        }
-    }
-    for (int row = N - 1; row >= 0; --row)
-    {
-        V sum = r[row];
-        for (int column = row + 1; column < N; ++column)
-            sum = sum - j[row][column] * r[column];
-        r[row] = sum / j[row][row];
-    }
-}
-
 } // namespace Pyravin

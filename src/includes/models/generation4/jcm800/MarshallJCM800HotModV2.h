@@ -31,7 +31,9 @@ namespace Pyravin
     components reach the audio thread as atomic values that the preamp takes over at the start of its
     next block; filter coefficients through their factorizers' published sets.
 */
-class MarshallJCM800HotModV2 : public AmpSimulatorProcessor<double>, public HeapAlignedAVX
+class MarshallJCM800HotModV2 : public AmpSimulatorProcessor<double>,
+                               public HeapAlignedAVX,
+                               public NewtonIterationCounter
 {
 public:
     enum Parameter
@@ -80,6 +82,7 @@ public:
     static void configureSlotPair(MarshallJCM800HotModV2& left, MarshallJCM800HotModV2& right);
 
     const Core& getCore() const noexcept { return core; }
+    NewtonIterationCounts getNewtonIterationCounts() const noexcept override { return core.iterationCounts; }
     const MarshallJCM800HotModV2InputFilter& getInputFilter() const noexcept { return *inputFilter; }
     TonestackWrapper& getTonestack() noexcept { return *tonestack; }
     PowerAmpWrapper& getPowerAmpReactive(int tap) noexcept

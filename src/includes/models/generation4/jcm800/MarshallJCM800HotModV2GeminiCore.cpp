@@ -342,6 +342,7 @@ void Core::process(double x) noexcept
 {
     laneInputs.low = _mm_move_sd(laneInputs.low, _mm_set_sd(x)); // lane 0 := x, lane 1 kept
     input = laneInputs;
+    ++iterationCounts.samples;
     if (!solver(*this))
         abandonSample();
 }

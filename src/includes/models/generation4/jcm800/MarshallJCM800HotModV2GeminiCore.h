@@ -2,6 +2,7 @@
 
 #include "devices/simd/PackedType.h"
 #include "devices/triodes/VectorizedTriodeModel.h"
+#include "models/generation4/gemini/NewtonIterationCounter.h"
 #include "models/generation4/jcm800/MarshallJCM800HotModV2StageRecords.h"
 #include "pyravin_core/text/String.h"
 
@@ -150,6 +151,9 @@ public:
     Packed stepFactor;
     int32_t maxIterations;
     float tolerance;
+
+    /** Samples solved and the Newton iterations they took (all four lanes advance together). */
+    NewtonIterationCounts iterationCounts;
 
     /** Budget at which a sample is given up: a third failed attempt doubles it past this. */
     static constexpr int32_t abandonBudget = 40;

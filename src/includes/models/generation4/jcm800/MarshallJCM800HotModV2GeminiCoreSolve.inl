@@ -92,6 +92,7 @@ bool solveSample(Core& core, const Models& models) noexcept
     V step = one;
     int32_t iteration = 0;
     int32_t budget = core.maxIterations;
+    int32_t iterationsRun = 0;
     for (;;)
     {
         if (iteration > budget)
@@ -108,7 +109,10 @@ bool solveSample(Core& core, const Models& models) noexcept
             budget = budget * 2;
             iteration = 0;
             if (budget >= Core::abandonBudget)
+            {
+                core.iterationCounts.iterations += static_cast<uint64_t>(iterationsRun);
                 return false;
+            }
         }
 
         V ig1, ig1g, ig1k, ig1p, ip1, ip1g, ip1k, ip1p;
@@ -209,6 +213,7 @@ bool solveSample(Core& core, const Models& models) noexcept
         vp2 -= step * dvp2;
         vk2 -= step * dvk2;
         ++iteration;
+        ++iterationsRun;
 
         if (within(dvp1, tolerance) && within(dvk1, tolerance) && within(dvo1, tolerance) &&
             within(dvn2, tolerance) && within(dvg2, tolerance) && within(dvp2, tolerance) &&
@@ -243,5 +248,6 @@ bool solveSample(Core& core, const Models& models) noexcept
         core.lastSolution[node] = history.current;
     }
     core.previousInput = core.input;
+    core.iterationCounts.iterations += static_cast<uint64_t>(iterationsRun);
     return true;
 }

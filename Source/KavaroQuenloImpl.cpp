@@ -1,0 +1,203 @@
+#include "KavaroQuenloImpl.h"
+
+#include "QuenloProgram.h"
+#include "engine/application/PluginProperties.h"
+#include "integrations/quenlo/utils/QuenloSettings.h"
+#include "pyravin_components/banks/BankFiles.h"
+#include "pyravin_components/banks/ProgramBank.h"
+#include "pyravin_components/banks/ProgramBankPersistenceManager.h"
+#include "pyravin_core/json/JSONParser.h"
+#include "pyravin_core/json/JSONSerializer.h"
+#include "pyravin_core/platform/PlatformFolders.h"
+#include "pyravin_core/text/JuceStringBridge.h"
+
+namespace
+{
+const char* const invalidEntityType = "Invalid entity type";
+const char* const invalidFormat = "Failed to parse Preset: invalid format";
+
+juce::String duplicateMessage(const std::string& presetName)
+{
+    return "A Preset named '" + juce::String::fromUTF8(presetName.c_str()) +
+           "' already exists in the destination Bank.\nPlease select another Bank and try again.";
+}
+
+std::string compactText(const nlohmann::json& json)
+{
+    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+}
+
+bool isAcceptedServiceAddress(const juce::String& text)
+{
+    if (text.containsAnyOf(" \t\r\n@\\") || text.isEmpty())
+        return false;
+    const juce::URL url(text);
+    if (text.startsWith("https://"))
+        return url.getDomain().isNotEmpty();
+    // Plain http only to this machine, for test servers.
+    return text.startsWith("http://127.0.0.1:") || text == "http://127.0.0.1";
+}
+} // namespace
+
+std::string KavaroQuenloImpl::chooseServiceBaseUrl(const juce::File& overrideFile,
+                                                   const std::string& defaultUrl,
+                                                   const std::string& alternativeUrl)
+{
+    if (!overrideFile.existsAsFile())
+        return defaultUrl;
+    const juce::String text = overrideFile.loadFileAsString().trimEnd();
+    return isAcceptedServiceAddress(text) ? text.toStdString() : alternativeUrl;
+}
+
+QuenloClient::Config KavaroQuenloImpl::getQuenloClientConfig() const
+{
+    const auto& properties = PluginProperties::getInstance();
+    const juce::String version = properties.getInternalVersion().toJuceString();
+    const QuenloSettings settings = QuenloSettings::load();
+
+    const juce::File documents(
+        juce::String(Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::documents)));
+    const juce::File overrideFile =
+        documents.getChildFile(PRODUCT_RELATIVE_SUBFOLDER).getChildFile(overrideFileName);
+    const std::string baseUrl =
+        chooseServiceBaseUrl(overrideFile, settings.mServiceBaseUrl, settings.mServiceAlternativeBaseUrl);
+
+    // Linux has no folder of documents shared by all users: the data folder of the locations layer stands in.
+    const juce::String shared(Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::sharedFolder));
+    const juce::File product =
+        juce::File(shared).getChildFile("QVN").getChildFile("Veloria").getChildFile("Marrowind");
+    return QuenloClient::Config(productType, baseUrl, productName, version, version,
+                                juce::File(shared + "/QVN/Veloria/Marrowind/.qo"),
+                                juce::File(shared + "/QVN/Veloria/Marrowind/.dbqo"),
+                                product.getChildFile("img_cache"));
+}
+
+std::string KavaroQuenloImpl::getPresetName(const ProgramInterface& preset) const
+{
+    return preset.programJson.at("name").get<std::string>();
+}
+
+std::optional<juce::MemoryBlock>
+KavaroQuenloImpl::dumpProgramToMemoryBlock(const ProgramInterface& preset) const
+{
+    const std::string text = compactText(preset.programJson);
+    return juce::MemoryBlock(text.data(), text.size());
+}
+
+std::shared_ptr<QuenloPluginInterface::ProgramInterface>
+KavaroQuenloImpl::loadProgramFromMemoryBlock(const juce::MemoryBlock& block, std::string type)
+{
+    if (type != entityType)
+        return {};
+    const auto* bytes = static_cast<const char*>(block.getData());
+    return std::make_shared<QuenloProgram>(
+        nlohmann::json::parse(std::string(bytes, bytes + block.getSize()), nullptr, true, false));
+}
+
+juce::Result KavaroQuenloImpl::convertToApplicationProgram(const ProgramInterface& preset,
+                                                           Pyravin::Program& program) const
+{
+    Pyravin::Variant json(Pyravin::Variant::Type::Object);
+    if (Pyravin::JSONParser::parse(Pyravin::String(compactText(preset.programJson)), json).failed())
+        return juce::Result::fail(invalidFormat);
+    program = Pyravin::Program::buildFromJSON(json);
+    mHost.getCompatibilityHandler().updateProgramToLatestVersion(program);
+    return juce::Result::ok();
+}
+
+juce::Result KavaroQuenloImpl::auditionProgram(const ProgramInterface& preset, PluginProcessorInterface&)
+{
+    Pyravin::Program program = Pyravin::Program::buildFromJSON(Pyravin::Variant());
+    if (const auto result = convertToApplicationProgram(preset, program); result.failed())
+        return result;
+    mHost.loadProgramSettings(program);
+    return juce::Result::ok();
+}
+
+juce::Result KavaroQuenloImpl::canSaveProgramIntoFolder(std::string bankName, std::string presetName,
+                                                        std::string type)
+{
+    if (type != entityType)
+        return juce::Result::fail(invalidEntityType);
+    auto& banks = mHost.getProgramBanks();
+    const int index = banks.getProgramBankIndex(Pyravin::String(bankName));
+    if (index < 0)
+        return juce::Result::ok();
+    if (banks.getProgramBank(index).containsProgram(Pyravin::String(presetName)))
+        return juce::Result::fail(duplicateMessage(presetName));
+    return juce::Result::ok();
+}
+
+juce::StringArray KavaroQuenloImpl::getExistingFolderChoices(std::string) const
+{
+    juce::StringArray choices;
+    auto& banks = mHost.getProgramBanks();
+    for (int i = 0; i < banks.size(); ++i)
+        if (!banks.getProgramBank(i).isReadOnly())
+            choices.add(banks.getProgramBank(i).getName().toJuceString());
+    return choices;
+}
+
+juce::Result KavaroQuenloImpl::saveProgramIntoFolder(const ProgramInterface& preset, std::string bankName,
+                                                     std::string presetName, std::string type,
+                                                     PluginProcessorInterface*)
+{
+    if (type != entityType)
+        return juce::Result::fail(invalidEntityType);
+    Pyravin::Program program = Pyravin::Program::buildFromJSON(Pyravin::Variant());
+    if (const auto result = convertToApplicationProgram(preset, program); result.failed())
+        return result;
+
+    auto& banks = mHost.getProgramBanks();
+    auto& handler = mHost.getCompatibilityHandler();
+    const Pyravin::File folder = mHost.getProgramBanksFolder();
+    const juce::String saveFailure =
+        "Error saving the Preset.\nPlease check your user permissions for the Bank "
+        "folder:\n\n" +
+        folder.getFullPath().toJuceString();
+    Pyravin::JSONProgramBankPersistenceManager persistence;
+    const int index = banks.getProgramBankIndex(Pyravin::String(bankName));
+
+    if (index >= 0)
+    {
+        Pyravin::ProgramBank copy(banks.getProgramBank(index));
+        Pyravin::File file;
+        // The bank's name becomes a file name: only a name that stays one file inside the banks folder.
+        if (Pyravin::BankFiles::getFile(folder, copy.getName(), file).failed())
+            return juce::Result::fail(saveFailure);
+        const juce::File bankFile(file.getFullPath().toJuceString());
+        if (bankFile.existsAsFile())
+        {
+            Pyravin::Variant json(Pyravin::Variant::Type::Object);
+            if (Pyravin::JSONParser::parse(Pyravin::String(bankFile.loadFileAsString()), json).isSuccess())
+                copy.fromJSON(json, nullptr);
+        }
+        copy.setDefaultProgramIndex(0);
+        handler.updateProgramBankToLatestVersion(copy);
+        if (copy.containsProgram(program.getName()))
+            return juce::Result::fail(duplicateMessage(presetName));
+        copy.addProgram(program, false);
+        if (persistence.saveToFile(file, copy).failed())
+            return juce::Result::fail(saveFailure);
+        banks.getProgramBank(index).addProgram(program, true);
+        return juce::Result::ok();
+    }
+
+    Pyravin::File file;
+    if (Pyravin::BankFiles::getFile(folder, Pyravin::String(bankName), file).failed())
+        return juce::Result::fail(saveFailure);
+    if (banks.size() > 0)
+    {
+        auto& current = banks.getDefaultProgramBank();
+        if (current.size() > 0 && current.getDefaultProgram().isTemporary())
+            current.removeDefaultProgram();
+    }
+    const Pyravin::ApplicationDescriptor* descriptor =
+        banks.size() > 0 ? banks.getDefaultProgramBank().getApplicationDescriptor()
+                         : &PluginProperties::getInstance();
+    Pyravin::ProgramBank bank(Pyravin::String(bankName), program, descriptor);
+    if (persistence.saveToFile(file, bank).failed())
+        return juce::Result::fail(saveFailure);
+    banks.addProgramBank(bank, false);
+    return juce::Result::ok();
+}

@@ -1,0 +1,205 @@
+#include "SessionFile.h"
+
+#include "pyravin_core/crypto/AES128Encryptor.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr char magic[] = {'Q', 'V', 'N', 'S', 1};
+constexpr size_t magicSize = sizeof(magic);
+constexpr size_t keySize = 32;
+constexpr size_t nonceSize = 12;
+constexpr size_t tagSize = 16;
+
+/** Writes the bytes to a fresh file readable by the user only and moves it over path. */
+bool writeUserOnly(const juce::File& target, const void* data, size_t size, bool exclusive)
+{
+    const juce::String path = target.getFullPathName();
+    const juce::String temporary = exclusive ? path : path + ".tmp";
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
+    const int fd = ::open(temporary.toRawUTF8(), flags, 0600);
+    if (fd == -1)
+        return false;
+    ::fchmod(fd, 0600);
+    const auto* bytes = static_cast<const char*>(data);
+    size_t written = 0;
+    while (written < size)
+    {
+        const ssize_t n = ::write(fd, bytes + written, size - written);
+        if (n <= 0)
+            break;
+        written += static_cast<size_t>(n);
+    }
+    const bool complete = written == size && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!complete)
+    {
+        ::unlink(temporary.toRawUTF8());
+        return false;
+    }
+    return exclusive || ::rename(temporary.toRawUTF8(), path.toRawUTF8()) == 0;
+}
+
+std::optional<juce::MemoryBlock> readKey(const juce::File& keyFile, bool createWhenMissing)
+{
+    juce::MemoryBlock key;
+    if (keyFile.loadFileAsData(key) && key.getSize() == keySize)
+        return key;
+    if (!createWhenMissing || keyFile.exists())
+        return std::nullopt;
+    key.setSize(keySize);
+    if (RAND_bytes(static_cast<unsigned char*>(key.getData()), static_cast<int>(keySize)) != 1)
+        return std::nullopt;
+    if (!writeUserOnly(keyFile, key.getData(), keySize, true))
+    {
+        // Another process may have created it meanwhile: use the one that is there.
+        juce::MemoryBlock existing;
+        if (keyFile.loadFileAsData(existing) && existing.getSize() == keySize)
+            return existing;
+        return std::nullopt;
+    }
+    return key;
+}
+
+std::optional<juce::String> decryptCurrentForm(const juce::MemoryBlock& data, const juce::MemoryBlock& key)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data.getData());
+    const auto* nonce = bytes + magicSize;
+    const auto* tag = nonce + nonceSize;
+    const auto* cipher = tag + tagSize;
+    const int cipherSize = static_cast<int>(data.getSize() - magicSize - nonceSize - tagSize);
+
+    std::vector<unsigned char> plain(static_cast<size_t>(cipherSize) + 16);
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    int length = 0;
+    int total = 0;
+    bool ok =
+        context != nullptr &&
+        EVP_DecryptInit_ex(context, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonceSize), nullptr) == 1 &&
+        EVP_DecryptInit_ex(context, nullptr, nullptr, static_cast<const unsigned char*>(key.getData()),
+                           nonce) == 1 &&
+        EVP_DecryptUpdate(context, nullptr, &length, bytes, static_cast<int>(magicSize)) == 1 &&
+        EVP_DecryptUpdate(context, plain.data(), &length, cipher, cipherSize) == 1;
+    total = length;
+    ok = ok &&
+         EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_TAG, static_cast<int>(tagSize),
+                             const_cast<unsigned char*>(tag)) == 1 &&
+         EVP_DecryptFinal_ex(context, plain.data() + total, &length) == 1;
+    EVP_CIPHER_CTX_free(context);
+    if (!ok)
+        return std::nullopt;
+    total += length;
+    return juce::String::fromUTF8(reinterpret_cast<const char*>(plain.data()), total);
+}
+
+std::optional<juce::MemoryBlock> encryptCurrentForm(const juce::String& text, const juce::MemoryBlock& key)
+{
+    const int plainSize = static_cast<int>(text.getNumBytesAsUTF8());
+    juce::MemoryBlock out(magicSize + nonceSize + tagSize + static_cast<size_t>(plainSize));
+    auto* bytes = static_cast<unsigned char*>(out.getData());
+    std::memcpy(bytes, magic, magicSize);
+    unsigned char* nonce = bytes + magicSize;
+    unsigned char* tag = nonce + nonceSize;
+    unsigned char* cipher = tag + tagSize;
+    if (RAND_bytes(nonce, static_cast<int>(nonceSize)) != 1)
+        return std::nullopt;
+
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    int length = 0;
+    const bool ok =
+        context != nullptr &&
+        EVP_EncryptInit_ex(context, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonceSize), nullptr) == 1 &&
+        EVP_EncryptInit_ex(context, nullptr, nullptr, static_cast<const unsigned char*>(key.getData()),
+                           nonce) == 1 &&
+        EVP_EncryptUpdate(context, nullptr, &length, bytes, static_cast<int>(magicSize)) == 1 &&
+        EVP_EncryptUpdate(context, cipher, &length, reinterpret_cast<const unsigned char*>(text.toRawUTF8()),
+                          plainSize) == 1 &&
+        EVP_EncryptFinal_ex(context, cipher + length, &length) == 1 &&
+        EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_GET_TAG, static_cast<int>(tagSize), tag) == 1;
+    EVP_CIPHER_CTX_free(context);
+    if (!ok)
+        return std::nullopt;
+    return out;
+}
+
+void fillHeapBlock(Pyravin::HeapBlock<unsigned char>& block, const void* data, size_t size)
+{
+    block.reallocate(static_cast<int64_t>(size));
+    if (size > 0)
+        std::memcpy(block.data, data, size);
+}
+} // namespace
+
+juce::File SessionFile::getKeyFile(const juce::File& sessionFile)
+{
+    return sessionFile.getSiblingFile(sessionFile.getFileName() + "key");
+}
+
+juce::MemoryBlock SessionFile::oldFormKey(const juce::File& file)
+{
+    const juce::String path = file.getFullPathName();
+    const juce::String hex = juce::MD5(path.toRawUTF8(), path.getNumBytesAsUTF8()).toHexString();
+    return juce::MemoryBlock(hex.toRawUTF8(), 16);
+}
+
+juce::MemoryBlock SessionFile::encryptOldForm(const juce::File& file, const juce::String& text)
+{
+    const juce::MemoryBlock key = oldFormKey(file);
+    Pyravin::HeapBlock<unsigned char> input, keyBlock;
+    fillHeapBlock(input, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    fillHeapBlock(keyBlock, key.getData(), key.getSize());
+    Pyravin::HeapBlock<unsigned char> output;
+    Pyravin::AES128Encryptor::encryptEBC(input, output, keyBlock);
+    return juce::MemoryBlock(output.data, static_cast<size_t>(output.size));
+}
+
+std::optional<SessionFile::Contents> SessionFile::read(const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (!file.existsAsFile() || !file.loadFileAsData(data) || data.getSize() == 0)
+        return std::nullopt;
+
+    if (data.getSize() >= magicSize + nonceSize + tagSize &&
+        std::memcmp(data.getData(), magic, magicSize) == 0)
+    {
+        const auto key = readKey(getKeyFile(file), false);
+        if (!key)
+            return std::nullopt;
+        if (auto text = decryptCurrentForm(data, *key))
+            return Contents{*text, false};
+        return std::nullopt;
+    }
+
+    if (data.getSize() % 16 != 0)
+        return std::nullopt;
+    const juce::MemoryBlock key = oldFormKey(file);
+    Pyravin::HeapBlock<unsigned char> input, keyBlock;
+    fillHeapBlock(input, data.getData(), data.getSize());
+    fillHeapBlock(keyBlock, key.getData(), key.getSize());
+    Pyravin::HeapBlock<unsigned char> output;
+    if (!Pyravin::AES128Encryptor::decryptEBC(input, output, keyBlock))
+        return std::nullopt;
+    return Contents{
+        juce::String::fromUTF8(reinterpret_cast<const char*>(output.data), static_cast<int>(output.size)),
+        true};
+}
+
+juce::Result SessionFile::write(const juce::File& file, const juce::String& text)
+{
+    const auto key = readKey(getKeyFile(file), true);
+    if (!key)
+        return juce::Result::fail("Error writing file: " + getKeyFile(file).getFullPathName());
+    const auto sealed = encryptCurrentForm(text, *key);
+    if (!sealed || !writeUserOnly(file, sealed->getData(), sealed->getSize(), false))
+        return juce::Result::fail("Error writing file: " + file.getFullPathName());
+    return juce::Result::ok();
+}

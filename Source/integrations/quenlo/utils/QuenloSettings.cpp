@@ -1,0 +1,60 @@
+#include "QuenloSettings.h"
+
+#include "pyravin_core/platform/PlatformFolders.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
+namespace
+{
+bool isHttpsAddress(const std::string& text)
+{
+    return text.rfind("https://", 0) == 0 && text.size() > 8 &&
+           std::none_of(text.begin(), text.end(),
+                        [](unsigned char c) { return std::isspace(c) != 0 || c < 32; });
+}
+
+bool isKey(const std::string& text)
+{
+    return text.size() == 64 &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
+void take(const nlohmann::json& settings, const char* name, bool (*valid)(const std::string&),
+          std::string& into)
+{
+    const auto member = settings.find(name);
+    if (member != settings.end() && member->is_string() && valid(member->get<std::string>()))
+        into = member->get<std::string>();
+}
+} // namespace
+
+QuenloSettings QuenloSettings::loadFrom(const std::string& path)
+{
+    QuenloSettings settings;
+    std::ifstream file(path);
+    if (!file)
+        return settings;
+    const auto json = nlohmann::json::parse(file, nullptr, false, false);
+    if (!json.is_object())
+        return settings;
+    take(json, "service_url", isHttpsAddress, settings.mServiceBaseUrl);
+    take(json, "service_alternative_url", isHttpsAddress, settings.mServiceAlternativeBaseUrl);
+    take(json, "database_key", isKey, settings.mDatabaseKey);
+    take(json, "version_service_url", isHttpsAddress, settings.mVersionServiceUrl);
+    take(json, "installer_base_macos", isHttpsAddress, settings.mMacInstallerBase);
+    take(json, "installer_base_windows", isHttpsAddress, settings.mWindowsInstallerBase);
+    return settings;
+}
+
+QuenloSettings QuenloSettings::load()
+{
+    const std::string folder =
+        Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::userApplicationData);
+    if (folder.empty())
+        return {};
+    return loadFrom(folder + "/" + productSubfolder + "/quenlo_settings.json");
+}

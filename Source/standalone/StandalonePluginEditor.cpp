@@ -1,0 +1,179 @@
+#include "standalone/StandalonePluginEditor.h"
+
+#include "graphics/look_and_feel/KavaroLookAndFeel.h"
+
+#include <algorithm>
+
+StandalonePluginEditor::StandalonePluginEditor(
+    const juce::String& title, juce::Colour backgroundColour, juce::PropertySet* settings,
+    bool takeOwnershipOfSettings, const juce::String& preferredDefaultDeviceName,
+    const juce::Array<StandalonePluginHolder::PluginInOuts>& channels)
+    : juce::DocumentWindow(title, backgroundColour,
+                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
+{
+    setUsingNativeTitleBar(true);
+    setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
+                               false);
+
+    Component::addAndMakeVisible(ioSetupButton);
+    ioSetupButton.addListener(this);
+    ioSetupButton.setTriggeredOnMouseDown(true);
+    ioSetupButton.setAlwaysOnTop(true);
+
+    pluginHolder = std::make_unique<StandalonePluginHolder>(settings, takeOwnershipOfSettings,
+                                                            preferredDefaultDeviceName, channels);
+
+    setContentOwned(new MainContentComponent(*this, &ioSetupButton), true);
+
+    const int x = settings != nullptr ? settings->getIntValue("windowX", -100) : -100;
+    const int y = settings != nullptr ? settings->getIntValue("windowY", -100) : -100;
+    if (x == -100 || y == -100)
+        centreWithSize(getWidth(), getHeight());
+    else
+        setBoundsConstrained({x, y, getWidth(), getHeight()});
+}
+
+StandalonePluginEditor::~StandalonePluginEditor()
+{
+    if (pluginHolder != nullptr && pluginHolder->settings != nullptr)
+    {
+        pluginHolder->settings->setValue("windowX", getX());
+        pluginHolder->settings->setValue("windowY", getY());
+    }
+    if (pluginHolder != nullptr)
+        pluginHolder->player.setProcessor(nullptr);
+    clearContentComponent();
+    pluginHolder.reset();
+}
+
+void StandalonePluginEditor::resized()
+{
+    juce::DocumentWindow::resized();
+    const float scale = static_cast<float>(getWidth()) / 1600.0f;
+    ioSetupButton.setSize(static_cast<int>(92.0f * scale), static_cast<int>(24.0f * scale));
+    ioSetupButton.setCentrePosition(
+        static_cast<int>(66.0f * scale),
+        static_cast<int>(static_cast<float>(getTitleBarHeight()) + 20.0f * scale));
+}
+
+void StandalonePluginEditor::closeButtonPressed()
+{
+    if (auto* application = juce::JUCEApplicationBase::getInstance())
+        application->systemRequestedQuit();
+}
+
+void StandalonePluginEditor::buttonClicked(juce::Button*)
+{
+    pluginHolder->showAudioSettingsDialog();
+}
+
+//==============================================================================
+StandalonePluginEditor::MainContentComponent::MainContentComponent(StandalonePluginEditor& window,
+                                                                   juce::Button* button)
+    : owner(window), notification(this), ioSetupButton(button)
+{
+    StandalonePluginHolder& holder = *owner.getPluginHolder();
+    if (holder.processor != nullptr)
+        editor.reset(holder.processor->createEditorIfNeeded());
+    if (editor != nullptr)
+    {
+        editor->addComponentListener(this);
+        addAndMakeVisible(*editor);
+    }
+    addChildComponent(notification);
+
+    if (holder.hasPotentialFeedbackLoop)
+    {
+        holder.muteInput.addListener(this);
+        showNotification = static_cast<bool>(holder.muteInput.getValue());
+    }
+    applyVisibilityRule();
+    applySizeRule();
+}
+
+StandalonePluginEditor::MainContentComponent::~MainContentComponent()
+{
+    StandalonePluginHolder& holder = *owner.getPluginHolder();
+    if (editor != nullptr)
+    {
+        editor->removeComponentListener(this);
+        if (holder.processor != nullptr)
+            holder.processor->editorBeingDeleted(editor.get());
+        editor.reset();
+    }
+    holder.muteInput.removeListener(this);
+}
+
+void StandalonePluginEditor::MainContentComponent::resized()
+{
+    auto area = getLocalBounds();
+    if (showNotification)
+        notification.setBounds(area.removeFromTop(std::min(notificationHeight, area.getHeight())));
+    if (editor != nullptr)
+        editor->setBounds(area);
+}
+
+void StandalonePluginEditor::MainContentComponent::valueChanged(juce::Value& value)
+{
+    showNotification = static_cast<bool>(value.getValue());
+    applyVisibilityRule();
+    applySizeRule();
+}
+
+void StandalonePluginEditor::MainContentComponent::buttonClicked(juce::Button*)
+{
+    owner.getPluginHolder()->showAudioSettingsDialog();
+}
+
+void StandalonePluginEditor::MainContentComponent::componentMovedOrResized(juce::Component&, bool,
+                                                                           bool wasResized)
+{
+    if (wasResized && editor != nullptr)
+        applySizeRule();
+}
+
+void StandalonePluginEditor::MainContentComponent::applyVisibilityRule()
+{
+    notification.setVisible(showNotification);
+    if (ioSetupButton != nullptr)
+        ioSetupButton->setVisible(!showNotification);
+}
+
+void StandalonePluginEditor::MainContentComponent::applySizeRule()
+{
+    const int width = editor != nullptr ? editor->getWidth() : defaultWidth;
+    const int height = editor != nullptr ? editor->getHeight() : defaultHeight;
+    setSize(width, height + (showNotification ? notificationHeight : 0));
+    resized();
+}
+
+//==============================================================================
+StandalonePluginEditor::MainContentComponent::NotificationArea::NotificationArea(
+    juce::Button::Listener* settingsButtonListener)
+{
+    setOpaque(true);
+    setAlwaysOnTop(true);
+    messageLabel.setColour(juce::Label::textColourId, juce::Colours::black);
+    messageLabel.setJustificationType(juce::Justification::centredRight);
+    settingsButton.addListener(settingsButtonListener);
+    addAndMakeVisible(messageLabel);
+    addAndMakeVisible(settingsButton);
+}
+
+void StandalonePluginEditor::MainContentComponent::NotificationArea::paint(juce::Graphics& g)
+{
+    auto area = getLocalBounds();
+    const juce::Colour background = KavaroLookAndFeelImpl::getThemeBackgroundColour();
+    g.setColour(background.darker(0.5f));
+    g.fillRect(area.removeFromBottom(std::min(1, area.getHeight())));
+    g.setColour(background.brighter(0.04f).overlaidWith(
+        KavaroLookAndFeelImpl::getThemePrimaryColour().withAlpha(0.5f)));
+    g.fillRect(area);
+}
+
+void StandalonePluginEditor::MainContentComponent::NotificationArea::resized()
+{
+    auto area = getLocalBounds().reduced(3);
+    settingsButton.setBounds(area.removeFromRight(std::min(120, area.getWidth())));
+    messageLabel.setBounds(area);
+}

@@ -1,0 +1,266 @@
+#include "standalone/StandalonePluginHolder.h"
+
+#include <algorithm>
+#include <limits>
+
+StandalonePluginHolder::StandalonePluginHolder(juce::PropertySet* settingsToUse, bool takeOwnershipOfSettings,
+                                               const juce::String& preferredDefaultDeviceName,
+                                               const juce::Array<PluginInOuts>& channels)
+    : settings(settingsToUse, takeOwnershipOfSettings), channelConfigurations(channels)
+{
+    channelConfigurations.sort();
+    muteInput.addListener(this);
+    createPlugin();
+    init(true, preferredDefaultDeviceName);
+}
+
+StandalonePluginHolder::~StandalonePluginHolder()
+{
+    deletePlugin();
+    saveAudioDeviceState();
+    deviceManager.removeMidiInputDeviceCallback({}, &player);
+    deviceManager.removeAudioCallback(this);
+    muteInput.removeListener(this);
+}
+
+void StandalonePluginHolder::createPlugin()
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Standalone);
+    processor.reset(createPluginFilter());
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+    if (processor == nullptr)
+        return;
+
+    processor->disableNonMainBuses();
+    processor->setRateAndBufferSizeDetails(44100.0, 512);
+
+    int inputs = 0;
+    int outputs = 0;
+    if (!channelConfigurations.isEmpty())
+    {
+        inputs = channelConfigurations.getReference(0).inputs;
+        outputs = channelConfigurations.getReference(0).outputs;
+    }
+    else
+    {
+        inputs = processor->getMainBusNumInputChannels();
+        outputs = processor->getMainBusNumOutputChannels();
+    }
+    hasPotentialFeedbackLoop = inputs > 0 && outputs > 0;
+}
+
+void StandalonePluginHolder::deletePlugin()
+{
+    player.setProcessor(nullptr);
+    processor.reset();
+}
+
+void StandalonePluginHolder::init(bool enableAudioInput, const juce::String& preferredDefaultDeviceName)
+{
+    deviceManager.addAudioCallback(this);
+    deviceManager.addMidiInputDeviceCallback({}, &player);
+    reloadAudioDeviceState(enableAudioInput, preferredDefaultDeviceName);
+    reloadPluginState();
+    player.setProcessor(processor.get());
+}
+
+void StandalonePluginHolder::reloadAudioDeviceState(bool enableAudioInput,
+                                                    const juce::String& preferredDefaultDeviceName)
+{
+    std::unique_ptr<juce::XmlElement> savedState;
+    if (settings != nullptr)
+    {
+        savedState = settings->getXmlValue("audioSetup");
+        muteInput.setValue(settings->getBoolValue("shouldMuteInput", true));
+        muteInputOnAudioThread.store(static_cast<bool>(muteInput.getValue()), std::memory_order_release);
+    }
+
+    int inputs = processor != nullptr ? processor->getMainBusNumInputChannels() : 0;
+    int outputs = processor != nullptr ? processor->getMainBusNumOutputChannels() : 0;
+    if (!channelConfigurations.isEmpty())
+    {
+        inputs = channelConfigurations.getReference(0).inputs;
+        outputs = channelConfigurations.getReference(0).outputs;
+    }
+
+    // Without any device (a build machine, a desktop with no sound card) this opens nothing and the program
+    // runs silent; the error text is of no use to the user here.
+    deviceManager.initialise(enableAudioInput ? inputs : 0, outputs, savedState.get(), true,
+                             preferredDefaultDeviceName, nullptr);
+}
+
+void StandalonePluginHolder::saveAudioDeviceState()
+{
+    if (settings == nullptr)
+        return;
+    const auto xml = deviceManager.createStateXml();
+    settings->setValue("audioSetup", xml.get());
+    settings->setValue("shouldMuteInput", static_cast<bool>(muteInput.getValue()));
+}
+
+void StandalonePluginHolder::reloadPluginState()
+{
+    if (settings == nullptr || processor == nullptr)
+        return;
+    juce::MemoryBlock data;
+    if (data.fromBase64Encoding(settings->getValue("filterState")) && data.getSize() > 0)
+        processor->setStateInformation(data.getData(), static_cast<int>(data.getSize()));
+}
+
+void StandalonePluginHolder::savePluginState()
+{
+    if (settings == nullptr || processor == nullptr)
+        return;
+    juce::MemoryBlock data;
+    processor->getStateInformation(data);
+    settings->setValue("filterState", data.toBase64Encoding());
+}
+
+StandalonePluginHolder::ChannelBounds StandalonePluginHolder::getChannelBounds() const
+{
+    ChannelBounds bounds{std::numeric_limits<int>::max(), 0, std::numeric_limits<int>::max(), 0};
+    const auto fold = [](int& minimum, int& maximum, int n)
+    {
+        minimum = std::min(minimum, n);
+        maximum = std::max(maximum, n);
+    };
+    if (!channelConfigurations.isEmpty())
+    {
+        fold(bounds.minInputs, bounds.maxInputs, channelConfigurations.getReference(0).inputs);
+        fold(bounds.minOutputs, bounds.maxOutputs, channelConfigurations.getReference(0).outputs);
+    }
+    if (processor != nullptr)
+    {
+        if (auto* bus = processor->getBus(true, 0))
+            fold(bounds.minInputs, bounds.maxInputs, bus->getDefaultLayout().size());
+        if (auto* bus = processor->getBus(false, 0))
+            fold(bounds.minOutputs, bounds.maxOutputs, bus->getDefaultLayout().size());
+    }
+    bounds.minInputs = std::min(bounds.minInputs, bounds.maxInputs);
+    bounds.minOutputs = std::min(bounds.minOutputs, bounds.maxOutputs);
+    return bounds;
+}
+
+void StandalonePluginHolder::showAudioSettingsDialog()
+{
+    const ChannelBounds bounds = getChannelBounds();
+    auto content = std::make_unique<SettingsComponent>(
+        *this, deviceManager, bounds.minInputs, bounds.maxInputs, bounds.minOutputs, bounds.maxOutputs);
+    content->setSize(500, 550);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = juce::translate("Audio/MIDI Settings");
+    options.dialogBackgroundColour =
+        content->getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.content.setOwned(content.release());
+    options.launchAsync();
+}
+
+void StandalonePluginHolder::valueChanged(juce::Value& value)
+{
+    if (value.refersToSameSourceAs(muteInput))
+        muteInputOnAudioThread.store(static_cast<bool>(muteInput.getValue()), std::memory_order_release);
+}
+
+//==============================================================================
+void StandalonePluginHolder::audioDeviceAboutToStart(juce::AudioIODevice* device)
+{
+    // The silent input covers the longest block the device offers, not only the present buffer size, so a
+    // device that delivers more than it announced still gets silence.
+    int samples = device->getCurrentBufferSizeSamples();
+    for (const int size : device->getAvailableBufferSizes())
+        samples = std::max(samples, size);
+    silentInputChannels = device->getActiveInputChannels().countNumberOfSetBits();
+    silentInputBuffer.setSize(silentInputChannels, std::max(samples, 1));
+    silentInputBuffer.clear();
+    silentInputIsClear = true;
+    silentInputPointers.allocate(static_cast<size_t>(std::max(silentInputChannels, 1)), true);
+    for (int channel = 0; channel < silentInputChannels; ++channel)
+        silentInputPointers[channel] = silentInputBuffer.getReadPointer(channel);
+    player.audioDeviceAboutToStart(device);
+}
+
+void StandalonePluginHolder::audioDeviceIOCallbackWithContext(
+    const float* const* inputChannelData, int numInputChannels, float* const* outputChannelData,
+    int numOutputChannels, int numSamples, const juce::AudioIODeviceCallbackContext& context)
+{
+    blocksProcessed.fetch_add(1, std::memory_order_relaxed);
+    if (!muteInputOnAudioThread.load(std::memory_order_acquire))
+    {
+        player.audioDeviceIOCallbackWithContext(inputChannelData, numInputChannels, outputChannelData,
+                                                numOutputChannels, numSamples, context);
+        return;
+    }
+
+    if (!silentInputIsClear)
+    {
+        silentInputBuffer.clear();
+        silentInputIsClear = true;
+    }
+    const int inputs = std::min(numInputChannels, silentInputChannels);
+    const int capacity = silentInputBuffer.getNumSamples();
+    // A block longer than the silent buffer is passed on in pieces it covers.
+    float* outputs[64];
+    const int outputCount = std::min(numOutputChannels, 64);
+    for (int offset = 0; offset < numSamples; offset += capacity)
+    {
+        const int length = std::min(capacity, numSamples - offset);
+        for (int channel = 0; channel < outputCount; ++channel)
+            outputs[channel] = outputChannelData[channel] + offset;
+        player.audioDeviceIOCallbackWithContext(silentInputPointers.get(), inputs, outputs, outputCount,
+                                                length, context);
+    }
+}
+
+void StandalonePluginHolder::audioDeviceStopped()
+{
+    player.audioDeviceStopped();
+    silentInputBuffer.setSize(0, 0);
+    silentInputChannels = 0;
+    silentInputIsClear = true;
+}
+
+//==============================================================================
+StandalonePluginHolder::SettingsComponent::SettingsComponent(StandalonePluginHolder& holder,
+                                                             juce::AudioDeviceManager& manager, int minInputs,
+                                                             int maxInputs, int minOutputs, int maxOutputs)
+    : owner(holder),
+      deviceSelector(manager, minInputs, maxInputs, minOutputs, maxOutputs,
+                     holder.processor != nullptr && holder.processor->acceptsMidi(),
+                     holder.processor != nullptr && holder.processor->producesMidi(), false, false)
+{
+    setOpaque(true);
+    muteToggle.setClickingTogglesState(true);
+    muteToggle.getToggleStateValue().referTo(owner.muteInput);
+
+    addAndMakeVisible(deviceSelector);
+    if (owner.hasPotentialFeedbackLoop)
+    {
+        addAndMakeVisible(muteToggle);
+        addAndMakeVisible(feedbackLabel);
+        feedbackLabel.attachToComponent(&muteToggle, true);
+    }
+}
+
+void StandalonePluginHolder::SettingsComponent::paint(juce::Graphics& g)
+{
+    g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+}
+
+void StandalonePluginHolder::SettingsComponent::resized()
+{
+    const int itemHeight = deviceSelector.getItemHeight();
+    auto area = getLocalBounds();
+    if (owner.hasPotentialFeedbackLoop)
+    {
+        const int width = getWidth();
+        muteToggle.setBounds(static_cast<int>(width * 0.35), itemHeight / 2, static_cast<int>(width * 0.6),
+                             itemHeight);
+        area.removeFromTop(std::min(itemHeight, area.getHeight()));
+        area.removeFromTop(std::min(area.getHeight(), itemHeight / 2));
+    }
+    deviceSelector.setBounds(area);
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <atomic>
+#include <memory>
+
+/** Creates the application object; defined by the application. */
+juce::AudioProcessor* createPluginFilter();
+
+/**
+    The audio host of the standalone program: owns the application object, opens the audio interface and the
+    MIDI inputs through JUCE's device manager and drives the application from the device callback through a
+    processor player. While input muting is on (a guitar input and monitor speakers on one interface can form
+   a feedback loop) the application receives silence instead of the interface's inputs. The device setup, the
+    muting flag and the application state are kept in the standalone settings file.
+
+    Everything runs on the message thread except the device callbacks. The muting flag is written on the
+    message thread and mirrored into an atomic that the audio thread reads at the start of each block.
+*/
+class StandalonePluginHolder : private juce::AudioIODeviceCallback, private juce::Value::Listener
+{
+public:
+    /** One channel configuration. */
+    struct PluginInOuts
+    {
+        short inputs;
+        short outputs;
+
+        bool operator<(const PluginInOuts& other) const noexcept
+        {
+            return inputs != other.inputs ? inputs < other.inputs : outputs < other.outputs;
+        }
+        bool operator==(const PluginInOuts& other) const noexcept
+        {
+            return inputs == other.inputs && outputs == other.outputs;
+        }
+    };
+
+    /** Opens the device and starts audio. settings may be null: then nothing is read or stored. */
+    StandalonePluginHolder(juce::PropertySet* settingsToUse, bool takeOwnershipOfSettings,
+                           const juce::String& preferredDefaultDeviceName,
+                           const juce::Array<PluginInOuts>& channels);
+    ~StandalonePluginHolder() override;
+
+    virtual void createPlugin();
+    virtual void deletePlugin();
+
+    void init(bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
+    void reloadAudioDeviceState(bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
+    void saveAudioDeviceState();
+    void reloadPluginState();
+    void savePluginState();
+
+    /** Opens the "Audio/MIDI Settings" dialog and returns at once. */
+    void showAudioSettingsDialog();
+
+    /** The channel bounds the settings dialog offers: minimum and maximum inputs, then outputs. */
+    struct ChannelBounds
+    {
+        int minInputs, maxInputs, minOutputs, maxOutputs;
+    };
+    ChannelBounds getChannelBounds() const;
+
+    /** The settings dialog's content: the device selector and the "Mute audio input" box. */
+    class SettingsComponent : public juce::Component
+    {
+    public:
+        SettingsComponent(StandalonePluginHolder& owner, juce::AudioDeviceManager& deviceManager,
+                          int minInputs, int maxInputs, int minOutputs, int maxOutputs);
+
+        void paint(juce::Graphics& g) override;
+        void resized() override;
+
+        juce::ToggleButton& getMuteToggle() noexcept { return muteToggle; }
+        juce::AudioDeviceSelectorComponent& getDeviceSelector() noexcept { return deviceSelector; }
+
+    private:
+        StandalonePluginHolder& owner;
+        juce::AudioDeviceSelectorComponent deviceSelector;
+        juce::Label feedbackLabel{"Feedback Loop:", "Feedback Loop:"};
+        juce::ToggleButton muteToggle{"Mute audio input"};
+    };
+
+    juce::OptionalScopedPointer<juce::PropertySet> settings;
+    std::unique_ptr<juce::AudioProcessor> processor;
+    juce::AudioDeviceManager deviceManager;
+    juce::AudioProcessorPlayer player{false};
+    juce::Array<PluginInOuts> channelConfigurations;
+    bool hasPotentialFeedbackLoop = true;
+    juce::Value muteInput{juce::var(true)};
+    juce::AudioBuffer<float> silentInputBuffer;
+
+    /** Blocks the device has delivered since the start (read by tests and diagnostics). */
+    std::atomic<int64_t> blocksProcessed{0};
+
+private:
+    void audioDeviceIOCallbackWithContext(const float* const* inputChannelData, int numInputChannels,
+                                          float* const* outputChannelData, int numOutputChannels,
+                                          int numSamples,
+                                          const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart(juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override;
+
+    void valueChanged(juce::Value& value) override;
+
+    /** The muting flag as the audio thread reads it. */
+    std::atomic<bool> muteInputOnAudioThread{true};
+    /** True while silentInputBuffer holds only zeros; audio thread only. */
+    bool silentInputIsClear = true;
+    /** Input pointers of a muted block: the silent buffer's channels. */
+    juce::HeapBlock<const float*> silentInputPointers;
+    int silentInputChannels = 0;
+};

@@ -1,0 +1,136 @@
+#include "standalone/StandalonePluginWrapper.h"
+
+#include "juce_ext/AudioApplication.h"
+#include "pyravin_core/platform/PlatformFolders.h"
+
+#include <csignal>
+
+namespace
+{
+/** Set by the signal handler; the message thread runs the quit sequence when it sees it. */
+std::atomic<bool> quitSignalReceived{false};
+
+extern "C" void onQuitSignal(int)
+{
+    quitSignalReceived.store(true);
+}
+
+void installQuitSignalHandlers()
+{
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+} // namespace
+
+StandalonePluginWrapper::StandalonePluginWrapper()
+{
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+    properties.setStorageParameters(getSettingsFileOptions());
+}
+
+juce::PropertiesFile::Options StandalonePluginWrapper::getSettingsFileOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "QVN Veloria - Marrowind";
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+    // JUCE places the file below the home folder on Linux; an absolute folder name puts it into the user's
+    // application data folder instead, where the program keeps its other per-user files.
+    options.folderName =
+        juce::String(Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::userApplicationData));
+    return options;
+}
+
+const juce::String StandalonePluginWrapper::getApplicationName()
+{
+    return "QVN Veloria - Marrowind";
+}
+
+const juce::String StandalonePluginWrapper::getApplicationVersion()
+{
+    return "1.2.2";
+}
+
+bool StandalonePluginWrapper::moreThanOneInstanceAllowed()
+{
+    return false;
+}
+
+void StandalonePluginWrapper::initialise(const juce::String&)
+{
+    installQuitSignalHandlers();
+    startTimer(100);
+    mainWindow.reset(createWindow());
+    mainWindow->setVisible(true);
+}
+
+void StandalonePluginWrapper::shutdown()
+{
+    stopTimer();
+    mainWindow.reset();
+    properties.saveIfNeeded();
+}
+
+void StandalonePluginWrapper::anotherInstanceStarted(const juce::String&) {}
+
+StandalonePluginEditor* StandalonePluginWrapper::createWindow()
+{
+    const juce::Colour background =
+        juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
+    using InOuts = StandalonePluginHolder::PluginInOuts;
+    const juce::Array<InOuts> channels{InOuts{2, 2}, InOuts{1, 2}, InOuts{1, 1}};
+    return new StandalonePluginEditor(getApplicationName(), background, properties.getUserSettings(), false,
+                                      {}, channels);
+}
+
+void StandalonePluginWrapper::systemRequestedQuit()
+{
+    StandalonePluginHolder* holder = mainWindow != nullptr ? mainWindow->getPluginHolder() : nullptr;
+
+    juce::Result mayQuit = juce::Result::ok();
+    if (holder != nullptr)
+        if (auto* application = dynamic_cast<Pyravin::juce_ext::AudioApplication*>(holder->processor.get()))
+            mayQuit = application->canQuit();
+
+    if (mayQuit.wasOk())
+    {
+        if (holder != nullptr)
+            holder->savePluginState();
+
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay(100,
+                                        []
+                                        {
+                                            if (auto* application = juce::JUCEApplicationBase::getInstance())
+                                                application->systemRequestedQuit();
+                                        });
+            return;
+        }
+        quit();
+        return;
+    }
+
+    // Modal loops are off in this build, so the box is asynchronous; its answer finishes the quit.
+    juce::AlertWindow::showOkCancelBox(juce::AlertWindow::WarningIcon, juce::translate("Unsaved settings"),
+                                       juce::translate(mayQuit.getErrorMessage()), juce::translate("Quit"),
+                                       juce::translate("Cancel"), nullptr,
+                                       juce::ModalCallbackFunction::create(
+                                           [this](int result)
+                                           {
+                                               if (result == 0)
+                                                   return;
+                                               if (mainWindow != nullptr && mainWindow->getPluginHolder())
+                                                   mainWindow->getPluginHolder()->savePluginState();
+                                               quit();
+                                           }));
+}
+
+void StandalonePluginWrapper::timerCallback()
+{
+    if (quitSignalReceived.exchange(false))
+        systemRequestedQuit();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "standalone/StandalonePluginEditor.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <memory>
+
+/**
+    The standalone program's JUCE application: names the product, keeps the settings file, allows one running
+    instance, creates the main window and runs the quit sequence (ask the application whether it may quit,
+   save its state, close modal windows and retry after 100 ms while one was open, then quit).
+
+    On Linux the settings file lies in the per-user application data folder of the locations layer. The
+    signals a desktop session or a terminal sends to end a program (SIGTERM, SIGINT, SIGHUP) run the same quit
+    sequence, so the state is saved however the program is ended.
+*/
+class StandalonePluginWrapper : public juce::JUCEApplication, private juce::Timer
+{
+public:
+    StandalonePluginWrapper();
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void initialise(const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted(const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+    virtual StandalonePluginEditor* createWindow();
+
+    /** The settings file's options: the product name with ".settings", in the user's application data. */
+    static juce::PropertiesFile::Options getSettingsFileOptions();
+
+private:
+    void timerCallback() override;
+
+    juce::ApplicationProperties properties;
+    std::unique_ptr<StandalonePluginEditor> mainWindow;
+};

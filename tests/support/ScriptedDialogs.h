@@ -1,0 +1,66 @@
+#pragma once
+
+// Dialogs that answer on the spot: a menu picks the item whose text was scripted (running its action, as a
+// user's pick would), a box answers with the scripted result. Everything asked is logged. Installed for
+// the lifetime of the object.
+
+#include "pyravin_gui_basics/dialogs/AsyncDialogs.h"
+
+#include <deque>
+
+namespace PyravinTest
+{
+
+class ScriptedDialogs : public Pyravin::juce_ext::AsyncDialogs
+{
+public:
+    ScriptedDialogs() { setInstance(this); }
+    ~ScriptedDialogs() override { setInstance(nullptr); }
+
+    std::deque<juce::String> menuPicks;
+    std::deque<int> boxAnswers;
+    juce::StringArray log;
+
+    void showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options&) override
+    {
+        log.add("menu");
+        const auto pick = menuPicks.empty() ? juce::String() : menuPicks.front();
+        if (!menuPicks.empty())
+            menuPicks.pop_front();
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        {
+            const auto& item = it.getItem();
+            if (item.text == pick && item.isEnabled && item.action)
+            {
+                item.action();
+                return;
+            }
+        }
+    }
+
+    void showMessageBox(juce::MessageBoxIconType, const juce::String& title, const juce::String&,
+                        const juce::String&, juce::Component*, std::function<void(int)> completion) override
+    {
+        answer("message " + title, std::move(completion));
+    }
+
+    void showOkCancelBox(juce::MessageBoxIconType, const juce::String& title, const juce::String&,
+                         const juce::String&, const juce::String&, juce::Component*,
+                         std::function<void(int)> completion) override
+    {
+        answer("confirm " + title, std::move(completion));
+    }
+
+private:
+    void answer(const juce::String& entry, std::function<void(int)> completion)
+    {
+        log.add(entry);
+        const int result = boxAnswers.empty() ? 0 : boxAnswers.front();
+        if (!boxAnswers.empty())
+            boxAnswers.pop_front();
+        if (completion)
+            completion(result);
+    }
+};
+
+} // namespace PyravinTest

@@ -1,0 +1,328 @@
+#include "ArtCatalogue.h"
+
+namespace KavaroArt
+{
+
+namespace
+{
+const char* const commons = "Commons";
+
+// Model archives, named after the models' display names.
+const char* const ge7 = "Divu Vu R7";
+const char* const liverkick = "Vezidozu Vovizeviz";
+const char* const overdrive = "Zuv Edode Vuviri";
+const char* const dodud = "Dodud-Oridud";
+const char* const didurariv = "Didurariv Ovizud Avurazoro";
+const char* const jcm = "Vere Ruzirir";
+const char* const graphicEq = "Graphic Eq";
+const char* const delay = "Digital Delay";
+const char* const reverb = "Digital Reverb";
+
+// Frame sizes, about twice the size at which the controls are seen.
+constexpr int ampKnob = 128;
+constexpr int pedalKnob = 140;
+constexpr int effectKnob = 100;
+constexpr int ampButton = 80;
+constexpr int ampLed = 48;
+
+void add(std::vector<Entry>& list, const char* archive, const std::string& name, Kind kind, Style style,
+         int frames, int width, int height, std::string label = {}, std::vector<Caption> captions = {})
+{
+    list.push_back(
+        {archive, name, kind, style, frames, width, height, std::move(label), std::move(captions), {}});
+}
+
+/** Scales around the knobs of the panel added last. */
+void ringsOnLast(std::vector<Entry>& list, float radius,
+                 std::initializer_list<std::pair<float, float>> centres)
+{
+    for (const auto& [x, y] : centres)
+        list.back().rings.push_back({x, y, radius});
+}
+
+void addKnobs(std::vector<Entry>& list, const char* archive, Style style,
+              std::initializer_list<const char*> names, int frames, int size)
+{
+    for (const char* name : names)
+        add(list, archive, name, Kind::Knob, style, frames, size, size);
+}
+
+/** Captions centred under a row of controls at the height y. */
+std::vector<Caption> row(std::initializer_list<std::pair<const char*, float>> items, float y,
+                         float size = 13.0f)
+{
+    std::vector<Caption> captions;
+    for (const auto& [text, x] : items)
+        captions.push_back({text, x, y, size});
+    return captions;
+}
+
+std::vector<Caption> join(std::initializer_list<std::vector<Caption>> parts)
+{
+    std::vector<Caption> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+void addCommons(std::vector<Entry>& list)
+{
+    const auto s = Style::Application;
+    add(list, commons, "Background.png", Kind::Panel, s, 1, 3200, 1800, "main");
+    add(list, commons, "BackgroundFade.png", Kind::Fade, s, 1, 1600, 900);
+    add(list, commons, "CabinetView.png", Kind::Panel, s, 1, 3200, 1800, "cabinet",
+        join({row({{"DISTANCE", 200},
+                   {"ANGLE", 300},
+                   {"RESONANCE", 400},
+                   {"HIGH PASS", 500},
+                   {"LOW PASS", 600}},
+                  835),
+              row({{"DISTANCE", 1000},
+                   {"ANGLE", 1100},
+                   {"RESONANCE", 1200},
+                   {"HIGH PASS", 1300},
+                   {"LOW PASS", 1400}},
+                  835),
+              row({{"CABINET 1", 400}, {"CABINET 2", 1200}}, 120, 20.0f)}));
+    add(list, commons, "TunerView.png", Kind::Panel, s, 1, 2000, 700, "tuner");
+    add(list, commons, "Logo.png", Kind::Logo, s, 1, 700, 140, "QVN Veloria - Marrowind");
+    add(list, commons, "KnobDefault.png", Kind::Knob, s, 111, 128, 128);
+    add(list, commons, "KnobTuner.png", Kind::Knob, s, 111, 128, 128);
+    add(list, commons, "KnobMicrophone.png", Kind::Knob, s, 45, 128, 128, "microphone");
+    for (const auto& [name, glyph] : {std::pair{"IconClose.png", "close"},
+                                      {"IconPrev.png", "prev"},
+                                      {"IconNext.png", "next"},
+                                      {"IconSwap.png", "swap"},
+                                      {"IconGear.png", "gear"},
+                                      {"IconResize.png", "resize"},
+                                      {"IconRefreshYellow.png", "refresh"},
+                                      {"IconWarning.png", "warning"},
+                                      {"IconInfo.png", "info"}})
+        add(list, commons, name, Kind::Icon, s, 1, 72, 72, glyph);
+    for (const auto& [name, glyph] : {std::pair{"ButtonLock.png", "lock"},
+                                      {"ButtonPower.png", "power"},
+                                      {"ButtonPhase.png", "phase"},
+                                      {"ButtonLink.png", "link"},
+                                      {"ButtonMute.png", "mute"}})
+        add(list, commons, name, Kind::IconToggle, s, 2, 64, 64, glyph);
+    for (const auto& [name, text] : {std::pair{"ButtonTunerModule.png", "TUNER"},
+                                     {"ButtonStompModule.png", "STOMPS"},
+                                     {"ButtonAmpModule.png", "AMP"},
+                                     {"ButtonCabModule.png", "CAB"},
+                                     {"ButtonFxModule.png", "EFFECTS"},
+                                     {"ButtonMidiSettingsModule.png", "MIDI"}})
+        add(list, commons, name, Kind::ModuleButton, s, 2, 200, 64, text);
+    for (const auto& [stem, label] : {std::pair{"CabVudaveV30", "V30"},
+                                      {"CabVudaveK100", "K100"},
+                                      {"CabMarshall", "G12M"},
+                                      {"CabMesa", "RECT"},
+                                      {"CabEngl", "PRO"}})
+        for (const char* side : {"Left.png", "Right.png"})
+            add(list, commons, std::string(stem) + side, Kind::Cabinet, s, 1, 600, 700, label);
+}
+
+void addJcm(std::vector<Entry>& list)
+{
+    const auto s = Style::Jcm;
+    add(list, jcm, "Background.png", Kind::Panel, s, 1, 3200, 1800, "Vere Ruzirir",
+        join({row({{"RESET", 271},
+                   {"HOT", 517},
+                   {"DEEP", 556},
+                   {"PRESENCE", 610},
+                   {"BASS", 686},
+                   {"MIDDLE", 762},
+                   {"TREBLE", 838},
+                   {"MASTER", 913},
+                   {"GAIN", 989}},
+                  655, 12.0f),
+              row({{"HOT MOD", 536}}, 532, 10.0f)}));
+    addKnobs(list, jcm, s,
+             {"KnobGain.png", "KnobBass.png", "KnobMids.png", "KnobTreble.png", "KnobVolume.png",
+              "KnobPresence.png"},
+             111, ampKnob);
+    add(list, jcm, "ButtonStatus.png", Kind::PushButton, s, 2, ampButton, ampButton);
+    add(list, jcm, "ButtonHotModGain.png", Kind::Lever, s, 2, ampButton, ampButton);
+    add(list, jcm, "ButtonHotModDeep.png", Kind::Lever, s, 2, ampButton, ampButton);
+    add(list, jcm, "IndicatorHotModGain.png", Kind::Led, s, 2, ampLed, ampLed, "red");
+    add(list, jcm, "Selector.png", Kind::Selector, s, 1, 240, 135, "Vere Ruzirir");
+}
+
+void addDodud(std::vector<Entry>& list)
+{
+    const auto s = Style::Dodud;
+    add(list, dodud, "Background.png", Kind::Panel, s, 1, 3200, 1800, "Dodud-Oridud",
+        join({row({{"CH 2", 304},      {"GAIN", 345},      {"VOLUME", 399}, {"TREBLE", 453},
+                   {"MID", 507},       {"BASS", 561},      {"CH 3", 604},   {"GAIN", 645},
+                   {"VOLUME", 699},    {"TREBLE", 753},    {"MID", 807},    {"BASS", 861},
+                   {"MID CUT", 904},   {"DEPTH", 944},     {"LEVEL", 999},  {"SELECT", 1039},
+                   {"MASTER 2", 1078}, {"PRESENCE", 1133}, {"DEEP", 1188},  {"MASTER 1", 1243},
+                   {"RESET", 1405}},
+                  648, 11.0f),
+              row({{"MODE", 372}}, 690, 11.0f), row({{"CHANNEL 2", 480}, {"CHANNEL 3", 780}}, 515, 14.0f)}));
+    addKnobs(list, dodud, s,
+             {"KnobGain2.png", "KnobBass2.png", "KnobMids2.png", "KnobTreble2.png", "KnobVolume2.png",
+              "KnobGain3.png", "KnobBass3.png", "KnobMids3.png", "KnobTreble3.png", "KnobVolume3.png",
+              "KnobMidCutLevel.png", "KnobMidCutIntensity.png", "KnobMaster1.png", "KnobMaster2.png",
+              "KnobPresence.png", "KnobDeep.png"},
+             111, ampKnob);
+    add(list, dodud, "ButtonChannel2.png", Kind::PushButton, s, 2, ampButton, ampButton);
+    add(list, dodud, "ButtonChannel3.png", Kind::PushButton, s, 2, ampButton, ampButton);
+    add(list, dodud, "ButtonStatus.png", Kind::PushButton, s, 2, ampButton, ampButton);
+    for (const char* name : {"ButtonMode2.png", "ButtonMidCut.png", "ButtonMaster2.png"})
+        add(list, dodud, name, Kind::Lever, s, 2, ampButton, ampButton);
+    for (const char* name :
+         {"IndicatorChannel2.png", "IndicatorChannel3.png", "IndicatorMidCut.png", "IndicatorMaster2.png"})
+        add(list, dodud, name, Kind::Led, s, 2, 24, 24, "amber");
+    add(list, dodud, "Selector.png", Kind::Selector, s, 1, 240, 135, "Dodud-Oridud");
+}
+
+void addDidurariv(std::vector<Entry>& list)
+{
+    const auto captions = join(
+        {row({{"VOLUME", 775}, {"BASS", 846}, {"MID", 918}, {"TREBLE", 989}, {"GAIN", 1060}, {"MODE", 1114}},
+             507, 11.0f),
+         row({{"VOLUME", 775}, {"BASS", 846}, {"MID", 918}, {"TREBLE", 989}, {"GAIN", 1060}, {"MODE", 1114}},
+             652, 11.0f),
+         row({{"CLEAN", 729}}, 512, 11.0f), row({{"LEAD", 729}}, 648, 11.0f),
+         row({{"MASTER 1", 459},
+              {"MASTER 2", 528},
+              {"RUMBLE", 596},
+              {"SHARP", 665},
+              {"LEVEL", 1155},
+              {"TONE", 1226},
+              {"DRIVE", 1296}},
+             541, 11.0f),
+         row({{"SELECT", 528}, {"SHARP CAP", 665}, {"BOOST", 1225}}, 660, 11.0f),
+         row({{"RESET", 202}, {"POWER", 252}}, 620, 11.0f)});
+    for (const auto& [style, name] : {std::pair{Style::DidurarivPurple, "BackgroundPurple.png"},
+                                      {Style::DidurarivGreen, "BackgroundGreen.png"}})
+        add(list, didurariv, name, Kind::Panel, style, 1, 3200, 1800, "Didurariv Ovizud Avurazoro", captions);
+    const auto s = Style::DidurarivPurple;
+    addKnobs(list, didurariv, s,
+             {"KnobTsGain.png", "KnobTsTone.png", "KnobTsVolume.png", "KnobGain1.png", "KnobBass1.png",
+              "KnobMids1.png", "KnobTreble1.png", "KnobVolume1.png", "KnobGain2.png", "KnobBass2.png",
+              "KnobMids2.png", "KnobTreble2.png", "KnobVolume2.png", "KnobMaster1.png", "KnobMaster2.png",
+              "KnobSharp.png", "KnobRumble.png"},
+             111, ampKnob);
+    add(list, didurariv, "ButtonStatus.png", Kind::PushButton, s, 2, ampButton, ampButton);
+    for (const char* name : {"ButtonChannel.png", "ButtonTsStatus.png", "ButtonMode2.png", "ButtonMode1.png",
+                             "ButtonMaster2.png"})
+        add(list, didurariv, name, Kind::Lever, s, 2, ampButton, ampButton);
+    add(list, didurariv, "ButtonSharpCap.png", Kind::MultiState, s, 3, ampButton, ampButton);
+    for (const char* name : {"IndicatorStatus.png", "IndicatorTs.png", "IndicatorCh1.png", "IndicatorCh2.png",
+                             "IndicatorMaster2.png"})
+        add(list, didurariv, name, Kind::Led, s, 2, ampLed, ampLed, "green");
+    add(list, didurariv, "Selector.png", Kind::Selector, s, 1, 240, 135, "Didurariv Ovizud Avurazoro");
+}
+
+void addPedals(std::vector<Entry>& list)
+{
+    add(list, ge7, "Background.png", Kind::Panel, Style::Ge7, 1, 1066, 1066, "Divu Vu R7",
+        join({row({{"100", 161},
+                   {"200", 191},
+                   {"400", 221},
+                   {"800", 251},
+                   {"1.6k", 281},
+                   {"3.2k", 311},
+                   {"6.4k", 341},
+                   {"LEVEL", 371}},
+                  258, 10.0f),
+              row({{"+15", 136}}, 118, 9.0f), row({{"0", 136}}, 174, 9.0f), row({{"-15", 136}}, 230, 9.0f)}));
+    add(list, ge7, "FaderThumb.png", Kind::FaderThumb, Style::Ge7, 1, 48, 72);
+    add(list, ge7, "ButtonFootswitch.png", Kind::Footswitch, Style::Ge7, 2, 120, 120);
+    add(list, ge7, "IndicatorPower.png", Kind::Led, Style::Ge7, 2, 40, 40, "red");
+    add(list, ge7, "Selector.png", Kind::Selector, Style::Ge7, 1, 240, 135, "Divu Vu R7");
+
+    add(list, liverkick, "Background.png", Kind::Panel, Style::Liverkick, 1, 1066, 1066, "Vezidozu Vovizeviz",
+        join({row({{"BASS", 196}, {"TREBLE", 336}}, 188, 14.0f), row({{"VOLUME", 266}}, 270, 14.0f)}));
+    addKnobs(list, liverkick, Style::Liverkick, {"KnobHigh.png", "KnobLow.png", "KnobVolume.png"}, 111,
+             pedalKnob);
+    add(list, liverkick, "ButtonFootswitch.png", Kind::Footswitch, Style::Liverkick, 2, 120, 120);
+    add(list, liverkick, "IndicatorPower.png", Kind::Led, Style::Liverkick, 2, 40, 40, "red");
+    add(list, liverkick, "Selector.png", Kind::Selector, Style::Liverkick, 1, 240, 135, "Vezidozu Vovizeviz");
+
+    add(list, overdrive, "Background.png", Kind::Panel, Style::Overdrive, 1, 1066, 1066, "Zuv Edode Vuviri",
+        join({row({{"DRIVE", 208}, {"LEVEL", 327}}, 170, 14.0f), row({{"TONE", 266}}, 250, 14.0f)}));
+    addKnobs(list, overdrive, Style::Overdrive, {"KnobDrive.png", "KnobTone.png", "KnobLevel.png"}, 111,
+             pedalKnob);
+    add(list, overdrive, "ButtonFootswitch.png", Kind::Footswitch, Style::Overdrive, 2, 120, 120);
+    add(list, overdrive, "IndicatorPower.png", Kind::Led, Style::Overdrive, 2, 40, 40, "red");
+    add(list, overdrive, "Selector.png", Kind::Selector, Style::Overdrive, 1, 240, 135, "Zuv Edode Vuviri");
+}
+
+void addEffects(std::vector<Entry>& list)
+{
+    add(list, graphicEq, "Background.png", Kind::Panel, Style::GraphicEq, 1, 1066, 1066, "Graphic Eq",
+        join({row({{"31", 64},
+                   {"62", 104},
+                   {"125", 145},
+                   {"250", 186},
+                   {"500", 227},
+                   {"1K", 267},
+                   {"2K", 308},
+                   {"4K", 349},
+                   {"8K", 390},
+                   {"16K", 432},
+                   {"LEVEL", 473}},
+                  320, 10.0f),
+              row({{"SUB LOWS", 100}, {"HIGH NOTCH", 433}}, 438, 11.0f)}));
+    ringsOnLast(list, 25.0f, {{100.0f, 396.0f}, {433.0f, 396.0f}});
+    add(list, graphicEq, "FaderThumb.png", Kind::FaderThumb, Style::GraphicEq, 1, 48, 72);
+    add(list, graphicEq, "Knob.png", Kind::Knob, Style::GraphicEq, 99, effectKnob, effectKnob);
+    add(list, graphicEq, "ButtonFootswitch.png", Kind::Footswitch, Style::GraphicEq, 2, 120, 120);
+    add(list, graphicEq, "IndicatorPower.png", Kind::Led, Style::GraphicEq, 2, 40, 40, "blue");
+    add(list, graphicEq, "Selector.png", Kind::Selector, Style::GraphicEq, 1, 240, 135, "Graphic Eq");
+
+    add(list, reverb, "Background.png", Kind::Panel, Style::Reverb, 1, 1066, 1066, "Digital Reverb",
+        join({row({{"MIX", 160}, {"PRE DELAY", 270}, {"TIME", 380}}, 180, 11.0f),
+              row({{"DEPTH", 104}, {"RATE", 215}, {"LOW CUT", 324}, {"HIGH CUT", 435}}, 286, 11.0f)}));
+    ringsOnLast(list, 33.0f,
+                {{160.0f, 134.0f},
+                 {270.0f, 134.0f},
+                 {380.0f, 134.0f},
+                 {104.0f, 240.0f},
+                 {215.0f, 240.0f},
+                 {324.0f, 240.0f},
+                 {435.0f, 240.0f}});
+    add(list, reverb, "Knob.png", Kind::Knob, Style::Reverb, 128, effectKnob, effectKnob);
+    add(list, reverb, "ButtonFootswitch.png", Kind::Footswitch, Style::Reverb, 2, 120, 120);
+    add(list, reverb, "IndicatorPower.png", Kind::Led, Style::Reverb, 2, 40, 40, "blue");
+    add(list, reverb, "Selector.png", Kind::Selector, Style::Reverb, 1, 240, 135, "Digital Reverb");
+
+    add(list, delay, "Background.png", Kind::Panel, Style::Delay, 1, 1066, 1066, "Digital Delay",
+        join({row({{"MIX", 160}, {"FEEDBACK", 270}, {"TIME", 380}}, 180, 11.0f),
+              row({{"DEPTH", 104}, {"RATE", 215}, {"LOW CUT", 324}, {"HIGH CUT", 435}}, 348, 11.0f),
+              row({{"PING PONG", 102}, {"ON", 158}, {"TAP", 378}, {"SYNC", 434}}, 412, 10.0f)}));
+    ringsOnLast(list, 33.0f,
+                {{160.0f, 134.0f},
+                 {270.0f, 134.0f},
+                 {380.0f, 134.0f},
+                 {104.0f, 302.0f},
+                 {215.0f, 302.0f},
+                 {324.0f, 302.0f},
+                 {435.0f, 302.0f}});
+    add(list, delay, "Knob.png", Kind::Knob, Style::Delay, 128, effectKnob, effectKnob);
+    add(list, delay, "ButtonFootswitch.png", Kind::Footswitch, Style::Delay, 2, 120, 120);
+    add(list, delay, "ButtonSync.png", Kind::Lever, Style::Delay, 2, 64, 64);
+    add(list, delay, "IndicatorPower.png", Kind::Led, Style::Delay, 2, 40, 40, "blue");
+    add(list, delay, "Selector.png", Kind::Selector, Style::Delay, 1, 240, 135, "Digital Delay");
+}
+} // namespace
+
+const std::vector<Entry>& catalogue()
+{
+    static const std::vector<Entry> entries = []
+    {
+        std::vector<Entry> list;
+        addCommons(list);
+        addJcm(list);
+        addDodud(list);
+        addDidurariv(list);
+        addPedals(list);
+        addEffects(list);
+        return list;
+    }();
+    return entries;
+}
+
+} // namespace KavaroArt
