@@ -21,12 +21,16 @@ endfunction()
 # A library of ours: one static library built from every source below its folder,
 # included by paths relative to INCLUDE_ROOT (the modules folder by default).
 function(pyravin_add_module name)
-    cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "DEPENDS;EXCLUDE" ${ARGN})
     if(NOT ARG_INCLUDE_ROOT)
         set(ARG_INCLUDE_ROOT "${PROJECT_SOURCE_DIR}/modules")
     endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    # Files built by a library of their own (paths relative to this folder).
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+    endforeach()
     if(NOT sources)
         # Header-only so far.
         add_library(${name} INTERFACE ${headers})

@@ -34,6 +34,10 @@ public:
         return interpolator.interpolate(x);
     }
 
+    /** The spline between the end points, read-only. */
+    const InterpolatorType& getInterpolator() const noexcept { return interpolator; }
+
+private:
     Lower lower;
     Upper upper;
     InterpolatorType interpolator;

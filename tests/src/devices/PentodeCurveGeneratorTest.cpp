@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Pyravin
@@ -98,6 +99,57 @@ TEST_F(PentodeCurveGeneratorTest, HeaderReadsBackExactly)
     EXPECT_EQ(readArray(header, "gc6l6_plate_voltage_push_y"), tables.push.outputVoltage);
     EXPECT_EQ(readArray(header, "gc6l6_screen_current_pull_y"), tables.pull.screenCurrent);
     EXPECT_EQ(readArray(header, "gc6l6_grid_current_pull_x"), tables.pull.gridCurrentX);
+}
+
+TEST(PentodeCurveGeneratorCut, CutsToLengthAndSetsTheAnchorRows)
+{
+    // x from -2 V in 0.1 V steps: row 20 is 0 V, row 5 is -1.5 V.
+    struct Case
+    {
+        const char* name;
+        PentodeCurveGenerator::CurveCut cut;
+        std::size_t rows;
+        std::vector<std::pair<std::size_t, double>> expected; // row, y
+    };
+    const Case cases[] = {
+        {"cut only", {.points = 25}, 25, {{0, 0.0}, {20, 20.0}, {24, 24.0}}},
+        {"longer than the sweep", {.points = 40}, 30, {{29, 29.0}}},
+        {"ends and 0 V",
+         {.points = 25, .anchored = true, .yAtFirst = -1.0, .yAtZero = -2.0, .yAtLast = -3.0},
+         25,
+         {{0, -1.0}, {1, 1.0}, {5, 5.0}, {20, -2.0}, {24, -3.0}}},
+        {"and the bias row",
+         {.points = 30,
+          .anchored = true,
+          .yAtFirst = -1.0,
+          .yAtZero = -2.0,
+          .yAtLast = -3.0,
+          .hasRowAtBias = true,
+          .bias = -1.5,
+          .yAtBias = -4.0},
+         30,
+         {{0, -1.0}, {5, -4.0}, {20, -2.0}, {29, -3.0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<double> x, y;
+        for (int i = 0; i < 30; ++i)
+        {
+            x.push_back(-2.0 + 0.1 * i);
+            y.push_back(i);
+        }
+        PentodeCurveGenerator::cutAndAnchor(x, y, c.cut);
+        ASSERT_EQ(x.size(), c.rows);
+        ASSERT_EQ(y.size(), c.rows);
+        for (const auto& [row, value] : c.expected)
+            EXPECT_EQ(y[row], value) << row;
+    }
+
+    std::vector<double> empty;
+    EXPECT_EQ(PentodeCurveGenerator::nearestRow(empty, 0.0), -1);
+    PentodeCurveGenerator::cutAndAnchor(empty, empty, {.points = 3, .anchored = true});
+    EXPECT_TRUE(empty.empty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace Pyravin
@@ -101,6 +102,49 @@ TEST_F(PushPullPentodeCoupledStagesTest, SweptCurvesEqualLoadedTables)
     swept.process(a.data(), a.data(), static_cast<int>(a.size()));
     section.process(b.data(), b.data(), static_cast<int>(b.size()));
     EXPECT_EQ(a, b);
+}
+
+TEST_F(PushPullPentodeCoupledStagesTest, SharedCurvesSoundLikeOwnCurvesAndAreOneObject)
+{
+    using Curve = BaseUnbypassedCathodePentodeStage::Curve;
+    const auto make = [](const std::vector<double>& x, const std::vector<double>& y)
+    { return BaseUnbypassedCathodePentodeStage::makeCurve(x.data(), y.data(), static_cast<int>(x.size())); };
+    const std::shared_ptr<const Curve> push[3] = {make(tables.push.x, tables.push.outputVoltage),
+                                                  make(tables.push.x, tables.push.screenCurrent),
+                                                  make(tables.push.gridCurrentX, tables.push.gridCurrent)};
+    const std::shared_ptr<const Curve> pull[3] = {make(tables.pull.x, tables.pull.outputVoltage),
+                                                  make(tables.pull.x, tables.pull.screenCurrent),
+                                                  make(tables.pull.gridCurrentX, tables.pull.gridCurrent)};
+    EXPECT_EQ(BaseUnbypassedCathodePentodeStage::makeCurve(tables.push.x.data(), tables.push.x.data(), 1),
+              nullptr);
+
+    const auto shareInto = [&](ParametricPushPullPentodeCoupledStages& shared)
+    {
+        PushPullPentodeCoupledStages& pair = *shared.getPushPullPentodeCoupledStages(PentodeType::SixL6GC);
+        pair.getPushStage().shareCurves(push[0], push[1], push[2]);
+        pair.getPullStage().shareCurves(pull[0], pull[1], pull[2]);
+        // A missing curve keeps the one the stage has.
+        pair.getPullStage().shareCurves(nullptr, nullptr, nullptr);
+        shared.refreshIdleState();
+        return &pair.getPullStage();
+    };
+    ParametricPushPullPentodeCoupledStages first(sixL6Pair, PentodeType::SixL6GC, bias, imbalance, 176400,
+                                                 false, false);
+    ParametricPushPullPentodeCoupledStages second(sixL6Pair, PentodeType::SixL6GC, bias, imbalance, 176400,
+                                                  false, false);
+    const PushPullPentodeStage* firstPull = shareInto(first);
+    const PushPullPentodeStage* secondPull = shareInto(second);
+    EXPECT_TRUE(firstPull->getHasGridCurrentCurve());
+    EXPECT_EQ(firstPull->getPlateVoltageCurve(), pull[0].get());
+    EXPECT_EQ(secondPull->getScreenCurrentCurve(), firstPull->getScreenCurrentCurve());
+    EXPECT_EQ(secondPull->getGridCurrentCurve(), pull[2].get());
+
+    std::vector<double> own = {0, 1, -3, 12.5, 40, -60, 0.25, 300, -300}, a = own, b = own;
+    section.process(own.data(), own.data(), static_cast<int>(own.size()));
+    first.process(a.data(), a.data(), static_cast<int>(a.size()));
+    second.process(b.data(), b.data(), static_cast<int>(b.size()));
+    EXPECT_EQ(a, own);
+    EXPECT_EQ(b, own);
 }
 
 TEST(PushPullPentodeCoupledStages, TypeBiasOffsetMovesTheIdlePoint)

@@ -79,5 +79,19 @@ TEST(MarshallJCM800HotModV2Curves, GeneratorSweepAgreesWithTheAnchorsBeforeTheyA
     }
 }
 
+TEST(MarshallJCM800HotModV2Curves, CompiledTablesAreTheGeneratorSweepCutAndAnchoredBitForBit)
+{
+    Curves::Tables swept = Curves::generate();
+    Curves::applyAnchors(swept);
+    const Curves::Tables compiled = Curves::compiled();
+    for (int index = 0; index < numCurves; ++index)
+    {
+        SCOPED_TRACE(curveAnchors[index].name);
+        EXPECT_EQ(compiled[index].x, swept[index].x);
+        EXPECT_EQ(compiled[index].y, swept[index].y);
+        EXPECT_EQ(Curves::get()[index].y, compiled[index].y);
+    }
+}
+
 } // namespace
 } // namespace Pyravin

@@ -60,5 +60,47 @@ TEST(MarshallJCM800HotModV2ThreadSafety, ParameterChangesWhileProcessing)
     EXPECT_GE(blocks.load(), 20);
 }
 
+// Every instance's output stage reads the same interpolators, built once per process. Instances built and
+// destroyed on two threads at once (a model switch in two slots) while a third processes leave the playing
+// instance's output bit for bit as it is alone.
+TEST(MarshallJCM800HotModV2ThreadSafety, InstancesBuiltAndDestroyedWhileAnotherProcesses)
+{
+    const auto render = [](Amp& amp)
+    {
+        std::vector<double> output;
+        std::vector<double> buffer(64);
+        for (int block = 0, n = 0; block < 60; ++block)
+        {
+            for (double& x : buffer)
+                x = 0.3 * std::sin(0.02 * n++);
+            amp.processMono(buffer.data(), buffer.data(), 64);
+            output.insert(output.end(), buffer.begin(), buffer.end());
+        }
+        return output;
+    };
+    const auto alone = std::make_unique<Amp>(String("Amplifier"), 96000.0f);
+    const std::vector<double> expected = render(*alone);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> built{0};
+    const auto churn = [&]
+    {
+        while (!done.load())
+        {
+            auto other = std::make_unique<Amp>(String("Other"), 96000.0f);
+            built.fetch_add(1);
+        }
+    };
+    std::thread first(churn), second(churn);
+    const auto playing = std::make_unique<Amp>(String("Amplifier"), 96000.0f);
+    const std::vector<double> output = render(*playing);
+    while (built.load() < 4)
+        std::this_thread::yield();
+    done.store(true);
+    first.join();
+    second.join();
+    EXPECT_EQ(output, expected);
+}
+
 } // namespace
 } // namespace Pyravin

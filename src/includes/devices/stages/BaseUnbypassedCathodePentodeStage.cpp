@@ -11,8 +11,10 @@ namespace Pyravin
 namespace
 {
 constexpr double curveStep = 0.1; // V
+} // namespace
 
-std::unique_ptr<BaseUnbypassedCathodePentodeStage::Curve> makeCurve(const double* xs, const double* ys, int n)
+std::shared_ptr<const BaseUnbypassedCathodePentodeStage::Curve>
+BaseUnbypassedCathodePentodeStage::makeCurve(const double* xs, const double* ys, int n)
 {
     if (xs == nullptr || ys == nullptr || n < 2)
         return nullptr;
@@ -22,9 +24,8 @@ std::unique_ptr<BaseUnbypassedCathodePentodeStage::Curve> makeCurve(const double
         return nullptr;
     std::copy(xs, xs + n, x.get());
     std::copy(ys, ys + n, y.get());
-    return std::make_unique<BaseUnbypassedCathodePentodeStage::Curve>(std::move(x), std::move(y), n);
+    return std::make_shared<const Curve>(std::move(x), std::move(y), n);
 }
-} // namespace
 
 BaseUnbypassedCathodePentodeStage::BaseUnbypassedCathodePentodeStage(PentodeModel& model,
                                                                      PentodeStageComponents components,
@@ -102,6 +103,21 @@ bool BaseUnbypassedCathodePentodeStage::initGridCurrentInterpolator(const double
     gridCurrentCurve = std::move(curve);
     hasGridCurrentCurve = true;
     return true;
+}
+
+void BaseUnbypassedCathodePentodeStage::shareCurves(std::shared_ptr<const Curve> plateVoltage,
+                                                    std::shared_ptr<const Curve> screenCurrent,
+                                                    std::shared_ptr<const Curve> gridCurrent)
+{
+    if (plateVoltage)
+        plateVoltageCurve = std::move(plateVoltage);
+    if (screenCurrent)
+        screenCurrentCurve = std::move(screenCurrent);
+    if (gridCurrent)
+    {
+        gridCurrentCurve = std::move(gridCurrent);
+        hasGridCurrentCurve = true;
+    }
 }
 
 } // namespace Pyravin

@@ -43,6 +43,14 @@ public:
     bool initPlateVoltageInterpolator(const double* xs, const double* ys, int n);
     bool initGridCurrentInterpolator(const double* xs, const double* ys, int n);
 
+    /** A curve from n points (x ascending, uniformly spaced), or null when n < 2. Read-only, so stages
+     * can share it. */
+    static std::shared_ptr<const Curve> makeCurve(const double* xs, const double* ys, int n);
+
+    /** Use curves built once and shared read-only between stages; a null curve keeps the old one. */
+    void shareCurves(std::shared_ptr<const Curve> plateVoltage, std::shared_ptr<const Curve> screenCurrent,
+                     std::shared_ptr<const Curve> gridCurrent);
+
     const Curve* getPlateVoltageCurve() const noexcept { return plateVoltageCurve.get(); }
     const Curve* getScreenCurrentCurve() const noexcept { return screenCurrentCurve.get(); }
     const Curve* getGridCurrentCurve() const noexcept { return gridCurrentCurve.get(); }
@@ -50,10 +58,10 @@ public:
     double getPlateOutputImpedance() const noexcept { return plateOutputImpedance; }
     double getCathodeOutputImpedance() const noexcept { return cathodeOutputImpedance; }
 
-protected:
-    std::unique_ptr<Curve> plateVoltageCurve;
-    std::unique_ptr<Curve> gridCurrentCurve;
-    std::unique_ptr<Curve> screenCurrentCurve;
+private:
+    std::shared_ptr<const Curve> plateVoltageCurve;
+    std::shared_ptr<const Curve> gridCurrentCurve;
+    std::shared_ptr<const Curve> screenCurrentCurve;
     bool hasGridCurrentCurve = false;
     int outputAtCathode = 0; // 0: the output is the plate voltage
     double plateOutputImpedance = 0.0;

@@ -3,6 +3,7 @@
 #include "devices/pentodes/PentodeValve.h"
 #include "devices/stages/BasePentodeStage.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <vector>
@@ -52,6 +53,34 @@ PushPullTables generatePushPull(PentodeType::Value type,
     PentodeValve push(type, PentodeValve::Side::push);
     PentodeValve pull(type, PentodeValve::Side::pull);
     return {generate(push.getModel(), components.push), generate(pull.getModel(), components.pull)};
+}
+
+int nearestRow(const std::vector<double>& x, double value) noexcept
+{
+    if (x.empty())
+        return -1;
+    const double first = x.front();
+    const double step = x.size() > 1 ? x[1] - first : 1.0;
+    const auto row = static_cast<long>(std::lround((value - first) / step));
+    const long last = static_cast<long>(x.size()) - 1;
+    return static_cast<int>(row < 0 ? 0 : (row > last ? last : row));
+}
+
+void cutAndAnchor(std::vector<double>& x, std::vector<double>& y, const CurveCut& cut)
+{
+    const auto points = static_cast<std::size_t>(cut.points);
+    if (x.size() > points)
+    {
+        x.resize(points);
+        y.resize(points);
+    }
+    if (!cut.anchored || y.empty())
+        return;
+    y.front() = cut.yAtFirst;
+    y.back() = cut.yAtLast;
+    y[static_cast<std::size_t>(nearestRow(x, 0.0))] = cut.yAtZero;
+    if (cut.hasRowAtBias)
+        y[static_cast<std::size_t>(nearestRow(x, cut.bias))] = cut.yAtBias;
 }
 
 void writeHeader(std::ostream& out, const PushPullTables& tables, const std::string& space,

@@ -6,6 +6,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace Pyravin
 {
@@ -32,6 +33,28 @@ PentodeStageCurveTables generate(PentodeModel& model, const PentodeStageComponen
 /** Tables of both valves of a push-pull pair of one valve type of the valve table. */
 PushPullTables generatePushPull(PentodeType::Value type,
                                 const PushPullPentodeCoupledStagesComponents& components);
+
+/**
+    How one curve is kept: its first points rows, and optionally rows it must pass through
+    exactly (its ends, 0 V and the bias point), which correct the sweep's last-digit rounding.
+*/
+struct CurveCut
+{
+    int points = 0;
+    bool anchored = false;
+    double yAtFirst = 0.0;
+    double yAtZero = 0.0;
+    double yAtLast = 0.0;
+    bool hasRowAtBias = false;
+    double bias = 0.0;
+    double yAtBias = 0.0;
+};
+
+/** Index of the row of an evenly spaced x whose value is nearest to value; -1 when x is empty. */
+int nearestRow(const std::vector<double>& x, double value) noexcept;
+
+/** Cuts a curve to cut.points rows and, when anchored, writes the anchor rows. */
+void cutAndAnchor(std::vector<double>& x, std::vector<double>& y, const CurveCut& cut);
 
 /**
     Writes the tables as a C++ header of constexpr arrays in namespace Pyravin::space:

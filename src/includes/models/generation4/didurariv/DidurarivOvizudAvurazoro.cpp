@@ -98,21 +98,12 @@ void DidurarivOvizudAvurazoro::createTriodes()
         pushPullComponents, PentodeType::SixL6GC, outputStageBias, outputStageImbalance,
         static_cast<double>(getSampleRate()), false, false);
 
-    const auto& curves = DidurarivOvizudAvurazoroCurves::get();
-    const auto load = [&](int index, auto init)
-    {
-        const auto& curve = curves[index];
-        init(curve.x.data(), curve.y.data(), static_cast<int>(curve.x.size()));
-    };
+    const auto& curves = DidurarivOvizudAvurazoroCurves::interpolators();
     PushPullPentodeCoupledStages* pair = pushPullStage->getPushPullPentodeCoupledStages(PentodeType::SixL6GC);
-    PushPullPentodeStage& push = pair->getPushStage();
-    PushPullPentodeStage& pull = pair->getPullStage();
-    load(gridCurrentPush, [&](auto x, auto y, int n) { push.initGridCurrentInterpolator(x, y, n); });
-    load(gridCurrentPull, [&](auto x, auto y, int n) { pull.initGridCurrentInterpolator(x, y, n); });
-    load(screenCurrentPush, [&](auto x, auto y, int n) { push.initScreenCurrentInterpolator(x, y, n); });
-    load(screenCurrentPull, [&](auto x, auto y, int n) { pull.initScreenCurrentInterpolator(x, y, n); });
-    load(plateVoltagePush, [&](auto x, auto y, int n) { push.initPlateVoltageInterpolator(x, y, n); });
-    load(plateVoltagePull, [&](auto x, auto y, int n) { pull.initPlateVoltageInterpolator(x, y, n); });
+    pair->getPushStage().shareCurves(curves[plateVoltagePush], curves[screenCurrentPush],
+                                     curves[gridCurrentPush]);
+    pair->getPullStage().shareCurves(curves[plateVoltagePull], curves[screenCurrentPull],
+                                     curves[gridCurrentPull]);
     pushPullStage->refreshIdleState();
 }
 

@@ -1,6 +1,7 @@
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroCurves.h"
 
 #include "devices/stages/PentodeCurveGenerator.h"
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroCurveTables.h"
 
 namespace Pyravin::DidurarivOvizudAvurazoroCurves
 {
@@ -24,25 +25,55 @@ void applyAnchors(Tables& tables)
 {
     for (int index = 0; index < numCurves; ++index)
     {
-        Curve& curve = tables.curves[index];
-        const auto points = static_cast<std::size_t>(curveAnchors[index].points);
-        if (curve.x.size() > points)
-        {
-            curve.x.resize(points);
-            curve.y.resize(points);
-        }
+        PentodeCurveGenerator::CurveCut cut;
+        cut.points = curveAnchors[index].points;
+        PentodeCurveGenerator::cutAndAnchor(tables.curves[index].x, tables.curves[index].y, cut);
     }
+}
+
+Tables compiled()
+{
+    using namespace DidurarivOvizudAvurazoroCurveTables;
+    const auto curve = [](const double* x, const double* y, int count) {
+        return Curve{std::vector<double>(x, x + count), std::vector<double>(y, y + count)};
+    };
+    Tables tables;
+    tables.curves[gridCurrentPush] =
+        curve(gc6l6_grid_current_push_x, gc6l6_grid_current_push_y, gc6l6_grid_current_push_count);
+    tables.curves[gridCurrentPull] =
+        curve(gc6l6_grid_current_pull_x, gc6l6_grid_current_pull_y, gc6l6_grid_current_pull_count);
+    tables.curves[screenCurrentPush] =
+        curve(gc6l6_screen_current_push_x, gc6l6_screen_current_push_y, gc6l6_screen_current_push_count);
+    tables.curves[screenCurrentPull] =
+        curve(gc6l6_screen_current_pull_x, gc6l6_screen_current_pull_y, gc6l6_screen_current_pull_count);
+    tables.curves[plateVoltagePush] =
+        curve(gc6l6_plate_voltage_push_x, gc6l6_plate_voltage_push_y, gc6l6_plate_voltage_push_count);
+    tables.curves[plateVoltagePull] =
+        curve(gc6l6_plate_voltage_pull_x, gc6l6_plate_voltage_pull_y, gc6l6_plate_voltage_pull_count);
+    return tables;
 }
 
 const Tables& get()
 {
-    static const Tables tables = []
-    {
-        Tables generated = generate();
-        applyAnchors(generated);
-        return generated;
-    }();
+    static const Tables tables = compiled();
     return tables;
+}
+
+const Interpolators& interpolators()
+{
+    static const Interpolators shared = []
+    {
+        const Tables& tables = get();
+        Interpolators built;
+        for (int index = 0; index < numCurves; ++index)
+        {
+            const Curve& curve = tables[index];
+            built.curves[index] = BaseUnbypassedCathodePentodeStage::makeCurve(
+                curve.x.data(), curve.y.data(), static_cast<int>(curve.x.size()));
+        }
+        return built;
+    }();
+    return shared;
 }
 
 } // namespace Pyravin::DidurarivOvizudAvurazoroCurves

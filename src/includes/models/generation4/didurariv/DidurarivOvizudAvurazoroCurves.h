@@ -2,6 +2,9 @@
 
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroData.h"
 
+#include "devices/stages/BaseUnbypassedCathodePentodeStage.h"
+
+#include <memory>
 #include <vector>
 
 namespace Pyravin::DidurarivOvizudAvurazoroCurves
@@ -24,10 +27,30 @@ struct Tables
 
 /**
     The 6L6GC push and pull curves of the output stage (504 V supply), swept from the stage circuit by
-    the pentode curve generator and cut to the tabled lengths. Built once, on first use (thread-safe),
-    then shared read-only.
+    the pentode curve generator at build time and cut to the tabled lengths: compiled() as one shared
+    read-only copy, made on first use (thread-safe).
 */
 const Tables& get();
+
+/** The tables pentode-curves wrote at build time. */
+Tables compiled();
+
+/** The six curves as interpolators, indexed like Tables. */
+struct Interpolators
+{
+    std::shared_ptr<const BaseUnbypassedCathodePentodeStage::Curve>
+        curves[DidurarivOvizudAvurazoroData::numCurves];
+
+    const std::shared_ptr<const BaseUnbypassedCathodePentodeStage::Curve>&
+    operator[](int index) const noexcept
+    {
+        return curves[index];
+    }
+};
+
+/** The interpolators of get(), built once per process on first use (thread-safe) and shared read-only by
+ * every instance's output stage. */
+const Interpolators& interpolators();
 
 /** The generator's sweep before cutting. */
 Tables generate();

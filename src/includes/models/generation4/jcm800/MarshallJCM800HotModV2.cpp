@@ -76,21 +76,12 @@ void MarshallJCM800HotModV2::createTriodes()
         pushPullComponents, PentodeType::EL34, outputStageBias, outputStageImbalance,
         static_cast<double>(getSampleRate()), false, false);
 
-    const auto& curves = MarshallJCM800HotModV2Curves::get();
-    const auto load = [&](int index, auto init)
-    {
-        const auto& curve = curves[index];
-        init(curve.x.data(), curve.y.data(), static_cast<int>(curve.x.size()));
-    };
+    const auto& curves = MarshallJCM800HotModV2Curves::interpolators();
     PushPullPentodeCoupledStages* pair = powerStage->getPushPullPentodeCoupledStages(PentodeType::EL34);
-    PushPullPentodeStage& push = pair->getPushStage();
-    PushPullPentodeStage& pull = pair->getPullStage();
-    load(gridCurrentPush, [&](auto x, auto y, int n) { push.initGridCurrentInterpolator(x, y, n); });
-    load(gridCurrentPull, [&](auto x, auto y, int n) { pull.initGridCurrentInterpolator(x, y, n); });
-    load(screenCurrentPush, [&](auto x, auto y, int n) { push.initScreenCurrentInterpolator(x, y, n); });
-    load(screenCurrentPull, [&](auto x, auto y, int n) { pull.initScreenCurrentInterpolator(x, y, n); });
-    load(plateVoltagePush, [&](auto x, auto y, int n) { push.initPlateVoltageInterpolator(x, y, n); });
-    load(plateVoltagePull, [&](auto x, auto y, int n) { pull.initPlateVoltageInterpolator(x, y, n); });
+    pair->getPushStage().shareCurves(curves[plateVoltagePush], curves[screenCurrentPush],
+                                     curves[gridCurrentPush]);
+    pair->getPullStage().shareCurves(curves[plateVoltagePull], curves[screenCurrentPull],
+                                     curves[gridCurrentPull]);
     powerStage->refreshIdleState();
 }
 

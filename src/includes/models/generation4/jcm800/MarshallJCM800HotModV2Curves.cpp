@@ -1,8 +1,7 @@
 #include "models/generation4/jcm800/MarshallJCM800HotModV2Curves.h"
 
 #include "devices/stages/PentodeCurveGenerator.h"
-
-#include <cmath>
+#include "models/generation4/jcm800/MarshallJCM800HotModV2CurveTables.h"
 
 namespace Pyravin::MarshallJCM800HotModV2Curves
 {
@@ -24,46 +23,70 @@ Tables generate()
 
 int nearestRow(const Curve& curve, double value) noexcept
 {
-    if (curve.x.empty())
-        return -1;
-    const double first = curve.x.front();
-    const double step = curve.x.size() > 1 ? curve.x[1] - first : 1.0;
-    const auto row = static_cast<long>(std::lround((value - first) / step));
-    const long last = static_cast<long>(curve.x.size()) - 1;
-    return static_cast<int>(row < 0 ? 0 : (row > last ? last : row));
+    return PentodeCurveGenerator::nearestRow(curve.x, value);
 }
 
-void applyAnchors(Tables& tables) noexcept
+void applyAnchors(Tables& tables)
 {
     for (int index = 0; index < numCurves; ++index)
     {
         const CurveAnchor& anchor = curveAnchors[index];
-        Curve& curve = tables.curves[index];
-        const auto points = static_cast<std::size_t>(anchor.points);
-        if (curve.x.size() > points)
-        {
-            curve.x.resize(points);
-            curve.y.resize(points);
-        }
-        if (curve.y.empty())
-            continue;
-        curve.y.front() = anchor.yAtFirst;
-        curve.y.back() = anchor.yAtLast;
-        curve.y[static_cast<std::size_t>(nearestRow(curve, 0.0))] = anchor.yAtZero;
-        if (anchor.hasRowAtBias)
-            curve.y[static_cast<std::size_t>(nearestRow(curve, outputStageBias))] = anchor.yAtBias;
+        PentodeCurveGenerator::CurveCut cut;
+        cut.points = anchor.points;
+        cut.anchored = true;
+        cut.yAtFirst = anchor.yAtFirst;
+        cut.yAtZero = anchor.yAtZero;
+        cut.yAtLast = anchor.yAtLast;
+        cut.hasRowAtBias = anchor.hasRowAtBias;
+        cut.bias = outputStageBias;
+        cut.yAtBias = anchor.yAtBias;
+        PentodeCurveGenerator::cutAndAnchor(tables.curves[index].x, tables.curves[index].y, cut);
     }
+}
+
+Tables compiled()
+{
+    using namespace MarshallJCM800HotModV2CurveTables;
+    const auto curve = [](const double* x, const double* y, int count) {
+        return Curve{std::vector<double>(x, x + count), std::vector<double>(y, y + count)};
+    };
+    Tables tables;
+    tables.curves[gridCurrentPush] =
+        curve(el34_grid_current_push_x, el34_grid_current_push_y, el34_grid_current_push_count);
+    tables.curves[gridCurrentPull] =
+        curve(el34_grid_current_pull_x, el34_grid_current_pull_y, el34_grid_current_pull_count);
+    tables.curves[screenCurrentPush] =
+        curve(el34_screen_current_push_x, el34_screen_current_push_y, el34_screen_current_push_count);
+    tables.curves[screenCurrentPull] =
+        curve(el34_screen_current_pull_x, el34_screen_current_pull_y, el34_screen_current_pull_count);
+    tables.curves[plateVoltagePush] =
+        curve(el34_plate_voltage_push_x, el34_plate_voltage_push_y, el34_plate_voltage_push_count);
+    tables.curves[plateVoltagePull] =
+        curve(el34_plate_voltage_pull_x, el34_plate_voltage_pull_y, el34_plate_voltage_pull_count);
+    return tables;
 }
 
 const Tables& get()
 {
-    static const Tables tables = []
-    {
-        Tables generated = generate();
-        applyAnchors(generated);
-        return generated;
-    }();
+    static const Tables tables = compiled();
     return tables;
+}
+
+const Interpolators& interpolators()
+{
+    static const Interpolators shared = []
+    {
+        const Tables& tables = get();
+        Interpolators built;
+        for (int index = 0; index < numCurves; ++index)
+        {
+            const Curve& curve = tables[index];
+            built.curves[index] = BaseUnbypassedCathodePentodeStage::makeCurve(
+                curve.x.data(), curve.y.data(), static_cast<int>(curve.x.size()));
+        }
+        return built;
+    }();
+    return shared;
 }
 
 } // namespace Pyravin::MarshallJCM800HotModV2Curves

@@ -2,6 +2,9 @@
 
 #include "models/generation4/jcm800/MarshallJCM800HotModV2Data.h"
 
+#include "devices/stages/BaseUnbypassedCathodePentodeStage.h"
+
+#include <memory>
 #include <vector>
 
 namespace Pyravin::MarshallJCM800HotModV2Curves
@@ -24,17 +27,37 @@ struct Tables
 
 /**
     The EL34 push and pull curves of the JCM800's output stage, swept from the stage circuit
-    by the pentode curve generator, cut to the tabled lengths and with the anchor rows
-    (ends, bias point, 0 V) set to their tabled values. Built once, on first use
-    (thread-safe), then shared read-only.
+    by the pentode curve generator at build time, cut to the tabled lengths and with the anchor
+    rows (ends, bias point, 0 V) set to their tabled values: compiled() as one shared read-only
+    copy, made on first use (thread-safe).
 */
 const Tables& get();
+
+/** The tables pentode-curves wrote at build time. */
+Tables compiled();
+
+/** The six curves as interpolators, indexed like Tables. */
+struct Interpolators
+{
+    std::shared_ptr<const BaseUnbypassedCathodePentodeStage::Curve>
+        curves[MarshallJCM800HotModV2Data::numCurves];
+
+    const std::shared_ptr<const BaseUnbypassedCathodePentodeStage::Curve>&
+    operator[](int index) const noexcept
+    {
+        return curves[index];
+    }
+};
+
+/** The interpolators of get(), built once per process on first use (thread-safe) and shared read-only by
+ * every instance's output stage. */
+const Interpolators& interpolators();
 
 /** The generator's sweep before cutting and anchoring. */
 Tables generate();
 
 /** Cuts each curve to its anchor's length and writes the anchor rows. */
-void applyAnchors(Tables& tables) noexcept;
+void applyAnchors(Tables& tables);
 
 /** Index of the row whose x is nearest to value. */
 int nearestRow(const Curve& curve, double value) noexcept;
