@@ -94,17 +94,9 @@ DidurarivOvizudAvurazoro::~DidurarivOvizudAvurazoro()
 
 void DidurarivOvizudAvurazoro::createTriodes()
 {
-    pushPullStage = std::make_unique<ParametricPushPullPentodeCoupledStages>(
+    pushPullStage = OutputValveCurves::makeOutputStage(
         pushPullComponents, PentodeType::SixL6GC, outputStageBias, outputStageImbalance,
-        static_cast<double>(getSampleRate()), false, false);
-
-    const auto& curves = DidurarivOvizudAvurazoroCurves::interpolators();
-    PushPullPentodeCoupledStages* pair = pushPullStage->getPushPullPentodeCoupledStages(PentodeType::SixL6GC);
-    pair->getPushStage().shareCurves(curves[plateVoltagePush], curves[screenCurrentPush],
-                                     curves[gridCurrentPush]);
-    pair->getPullStage().shareCurves(curves[plateVoltagePull], curves[screenCurrentPull],
-                                     curves[gridCurrentPull]);
-    pushPullStage->refreshIdleState();
+        static_cast<double>(getSampleRate()), DidurarivOvizudAvurazoroCurves::interpolators());
 }
 
 void DidurarivOvizudAvurazoro::createInterstageFilters()

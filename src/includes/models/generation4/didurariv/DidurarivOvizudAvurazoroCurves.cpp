@@ -10,15 +10,8 @@ using namespace DidurarivOvizudAvurazoroData;
 
 Tables generate()
 {
-    const auto sweep = PentodeCurveGenerator::generatePushPull(PentodeType::SixL6GC, pushPullComponents);
-    Tables tables;
-    tables.curves[gridCurrentPush] = {sweep.push.gridCurrentX, sweep.push.gridCurrent};
-    tables.curves[gridCurrentPull] = {sweep.pull.gridCurrentX, sweep.pull.gridCurrent};
-    tables.curves[screenCurrentPush] = {sweep.push.x, sweep.push.screenCurrent};
-    tables.curves[screenCurrentPull] = {sweep.pull.x, sweep.pull.screenCurrent};
-    tables.curves[plateVoltagePush] = {sweep.push.x, sweep.push.outputVoltage};
-    tables.curves[plateVoltagePull] = {sweep.pull.x, sweep.pull.outputVoltage};
-    return tables;
+    return OutputValveCurves::fromSweep(
+        PentodeCurveGenerator::generatePushPull(PentodeType::SixL6GC, pushPullComponents));
 }
 
 void applyAnchors(Tables& tables)
@@ -34,9 +27,7 @@ void applyAnchors(Tables& tables)
 Tables compiled()
 {
     using namespace DidurarivOvizudAvurazoroCurveTables;
-    const auto curve = [](const double* x, const double* y, int count) {
-        return Curve{std::vector<double>(x, x + count), std::vector<double>(y, y + count)};
-    };
+    const auto curve = OutputValveCurves::fromArrays;
     Tables tables;
     tables.curves[gridCurrentPush] =
         curve(gc6l6_grid_current_push_x, gc6l6_grid_current_push_y, gc6l6_grid_current_push_count);
@@ -61,18 +52,7 @@ const Tables& get()
 
 const Interpolators& interpolators()
 {
-    static const Interpolators shared = []
-    {
-        const Tables& tables = get();
-        Interpolators built;
-        for (int index = 0; index < numCurves; ++index)
-        {
-            const Curve& curve = tables[index];
-            built.curves[index] = BaseUnbypassedCathodePentodeStage::makeCurve(
-                curve.x.data(), curve.y.data(), static_cast<int>(curve.x.size()));
-        }
-        return built;
-    }();
+    static const Interpolators shared = OutputValveCurves::buildInterpolators(get());
     return shared;
 }
 

@@ -2,28 +2,14 @@
 
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroData.h"
 
-#include "devices/stages/BaseUnbypassedCathodePentodeStage.h"
-
-#include <memory>
-#include <vector>
+#include "models/generation4/OutputValveCurves.h"
 
 namespace Pyravin::DidurarivOvizudAvurazoroCurves
 {
 
-/** One transfer curve of a 6L6GC output valve: x the grid drive (V), ascending in 0.1 V steps. */
-struct Curve
-{
-    std::vector<double> x;
-    std::vector<double> y;
-};
-
-/** The six curves, indexed by DidurarivOvizudAvurazoroData::CurveIndex. */
-struct Tables
-{
-    Curve curves[DidurarivOvizudAvurazoroData::numCurves];
-
-    const Curve& operator[](int index) const noexcept { return curves[index]; }
-};
+using Curve = OutputValveCurves::Curve;
+using Tables = OutputValveCurves::Tables;
+using Interpolators = OutputValveCurves::Interpolators;
 
 /**
     The 6L6GC push and pull curves of the output stage (504 V supply), swept from the stage circuit by
@@ -34,19 +20,6 @@ const Tables& get();
 
 /** The tables pentode-curves wrote at build time. */
 Tables compiled();
-
-/** The six curves as interpolators, indexed like Tables. */
-struct Interpolators
-{
-    std::shared_ptr<const BaseUnbypassedCathodePentodeStage::Curve>
-        curves[DidurarivOvizudAvurazoroData::numCurves];
-
-    const std::shared_ptr<const BaseUnbypassedCathodePentodeStage::Curve>&
-    operator[](int index) const noexcept
-    {
-        return curves[index];
-    }
-};
 
 /** The interpolators of get(), built once per process on first use (thread-safe) and shared read-only by
  * every instance's output stage. */

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/generation4/OutputValveCurves.h"
+
 #include "devices/SpeakerReactiveLoad.h"
 #include "devices/stages/PushPullPentodeCoupledStagesComponents.h"
 
@@ -211,16 +213,9 @@ struct CurveAnchor
     double lastX;
 };
 
-enum CurveIndex
-{
-    gridCurrentPush,
-    gridCurrentPull,
-    screenCurrentPush,
-    screenCurrentPull,
-    plateVoltagePush,
-    plateVoltagePull,
-    numCurves
-};
+/** The curves in the order of the shared output-valve curves. */
+using CurveIndex = OutputValveCurves::CurveIndex;
+using enum OutputValveCurves::CurveIndex;
 
 inline constexpr CurveAnchor curveAnchors[numCurves] = {
     {"gc6l6_grid_current_push", 1940, -1.9, 192.0},     {"gc6l6_grid_current_pull", 1702, -2.1, 168.0},

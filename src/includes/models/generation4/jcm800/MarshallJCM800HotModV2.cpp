@@ -72,17 +72,9 @@ MarshallJCM800HotModV2::~MarshallJCM800HotModV2()
 
 void MarshallJCM800HotModV2::createTriodes()
 {
-    powerStage = std::make_unique<ParametricPushPullPentodeCoupledStages>(
+    powerStage = OutputValveCurves::makeOutputStage(
         pushPullComponents, PentodeType::EL34, outputStageBias, outputStageImbalance,
-        static_cast<double>(getSampleRate()), false, false);
-
-    const auto& curves = MarshallJCM800HotModV2Curves::interpolators();
-    PushPullPentodeCoupledStages* pair = powerStage->getPushPullPentodeCoupledStages(PentodeType::EL34);
-    pair->getPushStage().shareCurves(curves[plateVoltagePush], curves[screenCurrentPush],
-                                     curves[gridCurrentPush]);
-    pair->getPullStage().shareCurves(curves[plateVoltagePull], curves[screenCurrentPull],
-                                     curves[gridCurrentPull]);
-    powerStage->refreshIdleState();
+        static_cast<double>(getSampleRate()), MarshallJCM800HotModV2Curves::interpolators());
 }
 
 void MarshallJCM800HotModV2::createInterstageFilters()

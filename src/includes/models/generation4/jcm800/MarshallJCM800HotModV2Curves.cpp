@@ -10,15 +10,8 @@ using namespace MarshallJCM800HotModV2Data;
 
 Tables generate()
 {
-    const auto sweep = PentodeCurveGenerator::generatePushPull(PentodeType::EL34, pushPullComponents);
-    Tables tables;
-    tables.curves[gridCurrentPush] = {sweep.push.gridCurrentX, sweep.push.gridCurrent};
-    tables.curves[gridCurrentPull] = {sweep.pull.gridCurrentX, sweep.pull.gridCurrent};
-    tables.curves[screenCurrentPush] = {sweep.push.x, sweep.push.screenCurrent};
-    tables.curves[screenCurrentPull] = {sweep.pull.x, sweep.pull.screenCurrent};
-    tables.curves[plateVoltagePush] = {sweep.push.x, sweep.push.outputVoltage};
-    tables.curves[plateVoltagePull] = {sweep.pull.x, sweep.pull.outputVoltage};
-    return tables;
+    return OutputValveCurves::fromSweep(
+        PentodeCurveGenerator::generatePushPull(PentodeType::EL34, pushPullComponents));
 }
 
 int nearestRow(const Curve& curve, double value) noexcept
@@ -47,9 +40,7 @@ void applyAnchors(Tables& tables)
 Tables compiled()
 {
     using namespace MarshallJCM800HotModV2CurveTables;
-    const auto curve = [](const double* x, const double* y, int count) {
-        return Curve{std::vector<double>(x, x + count), std::vector<double>(y, y + count)};
-    };
+    const auto curve = OutputValveCurves::fromArrays;
     Tables tables;
     tables.curves[gridCurrentPush] =
         curve(el34_grid_current_push_x, el34_grid_current_push_y, el34_grid_current_push_count);
@@ -74,18 +65,7 @@ const Tables& get()
 
 const Interpolators& interpolators()
 {
-    static const Interpolators shared = []
-    {
-        const Tables& tables = get();
-        Interpolators built;
-        for (int index = 0; index < numCurves; ++index)
-        {
-            const Curve& curve = tables[index];
-            built.curves[index] = BaseUnbypassedCathodePentodeStage::makeCurve(
-                curve.x.data(), curve.y.data(), static_cast<int>(curve.x.size()));
-        }
-        return built;
-    }();
+    static const Interpolators shared = OutputValveCurves::buildInterpolators(get());
     return shared;
 }
 

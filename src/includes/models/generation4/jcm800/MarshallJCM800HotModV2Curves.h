@@ -2,28 +2,14 @@
 
 #include "models/generation4/jcm800/MarshallJCM800HotModV2Data.h"
 
-#include "devices/stages/BaseUnbypassedCathodePentodeStage.h"
-
-#include <memory>
-#include <vector>
+#include "models/generation4/OutputValveCurves.h"
 
 namespace Pyravin::MarshallJCM800HotModV2Curves
 {
 
-/** One transfer curve of an EL34 output valve: x the grid drive (V), ascending in 0.1 V steps. */
-struct Curve
-{
-    std::vector<double> x;
-    std::vector<double> y;
-};
-
-/** The six curves, indexed by MarshallJCM800HotModV2Data::CurveIndex. */
-struct Tables
-{
-    Curve curves[MarshallJCM800HotModV2Data::numCurves];
-
-    const Curve& operator[](int index) const noexcept { return curves[index]; }
-};
+using Curve = OutputValveCurves::Curve;
+using Tables = OutputValveCurves::Tables;
+using Interpolators = OutputValveCurves::Interpolators;
 
 /**
     The EL34 push and pull curves of the JCM800's output stage, swept from the stage circuit
@@ -35,19 +21,6 @@ const Tables& get();
 
 /** The tables pentode-curves wrote at build time. */
 Tables compiled();
-
-/** The six curves as interpolators, indexed like Tables. */
-struct Interpolators
-{
-    std::shared_ptr<const BaseUnbypassedCathodePentodeStage::Curve>
-        curves[MarshallJCM800HotModV2Data::numCurves];
-
-    const std::shared_ptr<const BaseUnbypassedCathodePentodeStage::Curve>&
-    operator[](int index) const noexcept
-    {
-        return curves[index];
-    }
-};
 
 /** The interpolators of get(), built once per process on first use (thread-safe) and shared read-only by
  * every instance's output stage. */

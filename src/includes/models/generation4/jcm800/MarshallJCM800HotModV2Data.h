@@ -5,6 +5,7 @@
 #include "devices/triodes/QuadraticToLinearTriodeGridCurrentModel.h"
 #include "devices/triodes/VectorizedPyravinTriodePlateCurrentModelV2.h"
 #include "devices/triodes/VectorizedTriodeModel.h"
+#include "models/generation4/OutputValveCurves.h"
 #include "models/generation4/jcm800/MarshallJCM800HotModV2StageRecords.h"
 
 namespace Pyravin
@@ -222,16 +223,9 @@ struct CurveAnchor
     double yAtLast;
 };
 
-enum CurveIndex
-{
-    gridCurrentPush,
-    gridCurrentPull,
-    screenCurrentPush,
-    screenCurrentPull,
-    plateVoltagePush,
-    plateVoltagePull,
-    numCurves
-};
+/** The curves in the order of the shared output-valve curves. */
+using CurveIndex = OutputValveCurves::CurveIndex;
+using enum OutputValveCurves::CurveIndex;
 
 inline constexpr CurveAnchor curveAnchors[numCurves] = {
     {"el34_grid_current_push", 2880, -1.9, 286.0, 0.0, false, 0.0, 6.474924e-07, 0.0407313946278485},
