@@ -1,5 +1,7 @@
 #include "models/generation4/jcm800/MarshallJCM800HotModV2.h"
 
+#include "AudioThreadRunner.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,24 +22,7 @@ using Amp = MarshallJCM800HotModV2;
 TEST(MarshallJCM800HotModV2ThreadSafety, ParameterChangesWhileProcessing)
 {
     auto amp = std::make_unique<Amp>(String("Amplifier"), 96000.0f);
-    std::atomic<bool> done{false};
-    std::atomic<int> blocks{0};
-
-    std::thread audio(
-        [&]
-        {
-            std::vector<double> buffer(64);
-            int n = 0;
-            while (!done.load())
-            {
-                for (double& x : buffer)
-                    x = 0.3 * std::sin(0.02 * n++);
-                amp->processMono(buffer.data(), buffer.data(), 64);
-                for (const double y : buffer)
-                    ASSERT_TRUE(std::isfinite(y));
-                blocks.fetch_add(1);
-            }
-        });
+    PyravinTest::AudioThreadRunner<Amp> audio(*amp);
 
     const int changes = 200;
     for (int i = 0; i < changes; ++i)
@@ -53,11 +38,9 @@ TEST(MarshallJCM800HotModV2ThreadSafety, ParameterChangesWhileProcessing)
             amp->setSpeakerLoad(SpeakerReactiveLoad::defaultLoad());
         std::this_thread::yield();
     }
-    while (blocks.load() < 20)
-        std::this_thread::yield();
-    done.store(true);
-    audio.join();
-    EXPECT_GE(blocks.load(), 20);
+    audio.stop();
+    EXPECT_GE(audio.getBlocks(), 20);
+    EXPECT_TRUE(audio.allOutputFinite());
 }
 
 // Every instance's output stage reads the same interpolators, built once per process. Instances built and

@@ -3,6 +3,8 @@
 #include "models/marrowindgeq10/MarrowindGEQ10.h"
 #include "models/maxonapex/MaxonApex.h"
 
+#include "AudioThreadRunner.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -56,26 +58,7 @@ TEST(PedalsThreadSafety, ParameterChangesWhileProcessing)
     {
         SCOPED_TRACE(c.name);
         auto model = c.create();
-        std::atomic<bool> done{false};
-        std::atomic<int> blocks{0};
-        std::atomic<bool> finite{true};
-
-        std::thread audio(
-            [&]
-            {
-                std::vector<double> buffer(64);
-                int n = 0;
-                while (!done.load())
-                {
-                    for (double& x : buffer)
-                        x = 0.3 * std::sin(0.02 * n++);
-                    model->processMono(buffer.data(), buffer.data(), 64);
-                    for (const double y : buffer)
-                        if (!std::isfinite(y))
-                            finite.store(false);
-                    blocks.fetch_add(1);
-                }
-            });
+        PyravinTest::AudioThreadRunner<Model> audio(*model);
 
         float v = 0.0f;
         for (int i = 0; i < 300; ++i)
@@ -85,11 +68,8 @@ TEST(PedalsThreadSafety, ParameterChangesWhileProcessing)
                 model->setParameterValue(index, index % 2 == 0 ? v : 1.0f - v);
             std::this_thread::yield();
         }
-        while (blocks.load() < 20)
-            std::this_thread::yield();
-        done.store(true);
-        audio.join();
-        EXPECT_TRUE(finite.load());
+        audio.stop();
+        EXPECT_TRUE(audio.allOutputFinite());
 
         if (c.settlesAtOnce)
         {
