@@ -130,7 +130,8 @@ VudaveDuzederPowerAmpReactive::VudaveDuzederPowerAmpReactive(double sourceResist
 VudaveDuzederPowerAmpReactive::Controls VudaveDuzederPowerAmpReactive::controls() const noexcept
 {
     using namespace VudaveDuzederTapers;
-    const float presence = feedbackPotTaper(parameters[3]);
+    // The presence value is held to its travel: beyond it Rpres would turn negative.
+    const float presence = feedbackPotTaper(unitInterval(parameters[3]));
     float deep = feedbackPotTaper(parameters[4]);
     deep = deep < 0.995f ? deep : 0.995f;
     deep = deep > 0.005f ? deep : 0.005f;
