@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -162,6 +164,46 @@ TEST(VudaveDuzederPowerAmpReactive, StableOverTheControlGridAndLoads)
                 ASSERT_EQ(PolynomialRootFinder::findroot(a, roots, 9), 9);
                 for (const auto& root : roots)
                     EXPECT_LT(root.re, 0.0) << "tap " << tap << " setting " << index;
+            }
+        }
+    }
+}
+
+TEST(VudaveDuzederPowerAmpReactive, AgreesWithAComplexNodalSolveOfTheNetwork)
+{
+    // numpy's solve of the network with every branch as its own element, against the polynomials.
+    constexpr double frequencies[8] = {5, 50, 94, 300, 1000, 4000, 12000, 20000};
+    for (const Setting& setting : settings)
+    {
+        for (OutputTap::Value tap : {OutputTap::GridDrive, OutputTap::Speaker})
+        {
+            std::string arguments = std::to_string(static_cast<int>(tap));
+            for (float v : setting.values)
+                arguments += " " + std::to_string(v);
+            const SpeakerReactiveLoad& z = setting.load;
+            for (double v :
+                 {z.R0, z.R1, z.R2, z.R3, z.R4, z.RP, z.RX, z.C1, z.L1, z.L2, z.L3, processorSource})
+            {
+                char text[32];
+                std::snprintf(text, sizeof text, " %.17g", v);
+                arguments += text;
+            }
+            for (double f : frequencies)
+                arguments += " " + std::to_string(f);
+            const auto reference = PyravinTest::runPythonScript(
+                "tests/src/vudave/reference/power_network_reference.py", arguments);
+            ASSERT_EQ(reference.size(), 2u);
+            Network network(processorSource, tap, 176400.0f);
+            apply(network, setting);
+            for (int f = 0; f < 8; ++f)
+            {
+                const std::complex<double> s(0.0, 2.0 * M_PI * frequencies[f]);
+                const auto h = PyravinTest::polynomial(network.analogB, 9, s) /
+                               PyravinTest::polynomial(network.analogA, 9, s);
+                EXPECT_NEAR(20.0 * std::log10(std::abs(h)), reference[0][static_cast<size_t>(f)], 1e-9)
+                    << setting.name << " tap " << tap << " at " << frequencies[f] << " Hz";
+                EXPECT_NEAR(std::arg(h) * 180.0 / M_PI, reference[1][static_cast<size_t>(f)], 1e-7)
+                    << setting.name << " tap " << tap << " at " << frequencies[f] << " Hz";
             }
         }
     }
