@@ -19,7 +19,7 @@ using Network = VudaveDuzederPowerAmpReactive;
 using PyravinTest::expectRelative;
 constexpr double processorSource = 62670.594792579024;
 
-TEST(VudaveDuzederPowerAmpReactive, MeetsTheCheckingTableAtTheDefaultSettings)
+TEST(VudaveDuzederPowerAmpReactive, MeetsTheReferenceCoefficientsAtTheDefaultSettings)
 {
     // Both taps with all five controls at 0.5, the default load and the processor's source resistance
     // (ascending powers of s).
@@ -118,7 +118,7 @@ TEST(VudaveDuzederPowerAmpReactive, ClosedFormsHoldForEveryLoadPresenceAndDeep)
 TEST(VudaveDuzederPowerAmpReactive, MagnitudesAtTheDefaultSettings)
 {
     // dB of both analog responses; the tabled values are rounded to 0.1 dB and disagree with the
-    // checking polynomials by up to 0.05 dB (tap 2 at 200 Hz).
+    // reference coefficients by up to 0.05 dB (tap 2 at 200 Hz).
     constexpr double frequencies[11] = {5, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
     struct Case
     {
