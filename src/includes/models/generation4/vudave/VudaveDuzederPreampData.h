@@ -3,6 +3,7 @@
 #include "models/generation4/vudave/VudaveDuzederCh1GeminiCore.h"
 #include "models/generation4/vudave/VudaveDuzederCh2GeminiCore.h"
 #include "models/generation4/vudave/VudaveDuzederCh3GeminiCore.h"
+#include "models/generation4/vudave/VudaveDuzederTriodeModels.h"
 
 /**
     The operating points of the Vudave Duzeder's preamp solvers: each circuit's DC solution with zero input,
@@ -46,5 +47,48 @@ inline constexpr Ch3Core::SingleStageVoltageState ch3IdleStates[4] = {
       407.9983450723174, 198.5913219120992, -2.318627e-11, 55.70326709925397}}};
 /** Lanes 0 to 2 publish the next valve's grid, lane 3 the cathode follower's cathode. */
 inline constexpr int32_t ch3OutputNodes[4] = {4, 4, 4, 6};
+
+/** Channel 1's solver as the amplifier runs it: the circuit, its idle state (reset to it), V3's cathode out.
+ */
+inline void configure(Ch1Core& core) noexcept
+{
+    core.setComponents(VudaveDuzederTriodeModels::ch1Components);
+    core.setIdleState(ch1IdleState, true);
+    core.outputIndex = ch1OutputNode;
+}
+
+/** Channel 2's solver as the amplifier runs it: stages Ch21, Ch22, Ch23 and Ch23, idle (reset), outputs. */
+inline void configure(Ch2Core& core) noexcept
+{
+    using namespace VudaveDuzederTriodeModels;
+    const VudaveDuzederCh2StageComponents* const tables[4] = {
+        &dualStageComponentsCh21, &dualStageComponentsCh22, &dualStageComponentsCh23,
+        &dualStageComponentsCh23};
+    for (int lane = 0; lane < 4; ++lane)
+        core.setComponents(lane, *tables[lane]);
+    for (int lane = 0; lane < 4; ++lane)
+        core.setIdleState(lane, ch2IdleStates[lane], true);
+    for (int lane = 0; lane < 4; ++lane)
+        core.outputIndex[lane] = ch2OutputNodes[lane];
+}
+
+/** Channel 3's solver as the amplifier runs it: stages Ch31 to Ch34, idle (reset), outputs. */
+inline void configure(Ch3Core& core) noexcept
+{
+    using namespace VudaveDuzederTriodeModels;
+    const VudaveDuzederCh3StageComponents* const tables[4] = {
+        &dualStageComponentsCh31, &dualStageComponentsCh32, &dualStageComponentsCh33,
+        &dualStageComponentsCh34};
+    for (int lane = 0; lane < 4; ++lane)
+        core.setComponents(lane, *tables[lane]);
+    for (int lane = 0; lane < 4; ++lane)
+        core.setIdleState(lane, ch3IdleStates[lane], true);
+    for (int lane = 0; lane < 4; ++lane)
+        core.outputIndex[lane] = ch3OutputNodes[lane];
+}
+
+/** The last lane each four-lane channel uses: its output is the channel's preamp output. */
+inline constexpr int ch2LastLane = 2;
+inline constexpr int ch3LastLane = 3;
 
 } // namespace Pyravin::VudaveDuzederPreampData
