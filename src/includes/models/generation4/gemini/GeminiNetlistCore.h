@@ -130,8 +130,6 @@ protected:
     }
 
 private:
-    using System = GeminiNodalSystem<V, numIterated, numEliminated>;
-
     static constexpr int positionOf(int terminal) noexcept
     {
         for (int i = 0; i < numIterated; ++i)
@@ -140,8 +138,70 @@ private:
         for (int e = 0; e < numEliminated; ++e)
             if (Netlist::eliminatedNodes[e] == terminal)
                 return numIterated + e;
-        return System::fixed;
+        return -1;
     }
+
+    /** The system's shape: sizes, band, and the iterated positions each eliminated node touches. */
+    struct Pattern
+    {
+        static constexpr int numIterated = GeminiNetlistCore::numIterated;
+        static constexpr int numEliminated = GeminiNetlistCore::numEliminated;
+        static constexpr int lower = Netlist::lowerBand;
+        static constexpr int upper = Netlist::upperBand;
+        static constexpr int maxNeighbours = 8;
+
+        struct Neighbours
+        {
+            int count[numEliminated > 0 ? numEliminated : 1] = {};
+            int positions[numEliminated > 0 ? numEliminated : 1][maxNeighbours] = {};
+        };
+
+        static constexpr Neighbours find() noexcept
+        {
+            Neighbours found;
+            for (int e = 0; e < numEliminated; ++e)
+            {
+                const int node = Netlist::eliminatedNodes[e];
+                const auto add = [&](int terminal)
+                {
+                    const int position = positionOf(terminal);
+                    if (position < 0 || position >= numIterated)
+                        return;
+                    for (int n = 0; n < found.count[e]; ++n)
+                        if (found.positions[e][n] == position)
+                            return;
+                    found.positions[e][found.count[e]++] = position;
+                };
+                for (const GeminiTwoTerminal& r : Netlist::resistors)
+                    add(r.a == node ? r.b : r.b == node ? r.a : -1);
+                for (const GeminiTwoTerminal& c : Netlist::capacitors)
+                    add(c.a == node ? c.b : c.b == node ? c.a : -1);
+            }
+            return found;
+        }
+
+        static constexpr Neighbours found = find();
+        static constexpr const int (&neighbourCount)[numEliminated > 0 ? numEliminated : 1] = found.count;
+        static constexpr const int (&neighbours)[numEliminated > 0 ? numEliminated : 1][maxNeighbours] =
+            found.positions;
+
+        /** Folding an eliminated node couples its neighbours to one another: they must lie within the band. */
+        static constexpr bool foldsWithinBand() noexcept
+        {
+            for (int e = 0; e < numEliminated; ++e)
+                for (int m = 0; m < found.count[e]; ++m)
+                    for (int n = 0; n < found.count[e]; ++n)
+                    {
+                        const int distance = found.positions[e][n] - found.positions[e][m];
+                        if (distance > upper || -distance > lower)
+                            return false;
+                    }
+            return true;
+        }
+        static_assert(foldsWithinBand(), "the iterated node order must keep the folded Jacobian banded");
+    };
+
+    using System = GeminiNodalSystem<V, Pattern>;
 
     template <int T>
     V voltage() const noexcept
@@ -231,7 +291,7 @@ private:
         System s;
         stamp(s, std::make_index_sequence<numResistors>(), std::make_index_sequence<numCapacitors>(),
               std::make_index_sequence<numTriodes>());
-        s.template solve<Netlist::lowerBand, Netlist::upperBand>();
+        s.solve();
         const V step(stepFactor);
         const double bound = static_cast<double>(tolerance);
         bool converged = true;
