@@ -204,7 +204,7 @@ private:
     using System = GeminiNodalSystem<V, Pattern>;
 
     template <int T>
-    V voltage() const noexcept
+    [[gnu::always_inline]] V voltage() const noexcept
     {
         if constexpr (T >= 0)
             return nodes[T].estimate;
@@ -247,7 +247,7 @@ private:
     }
 
     template <size_t I>
-    void stampResistor(System& s) const noexcept
+    [[gnu::always_inline]] void stampResistor(System& s) const noexcept
     {
         constexpr GeminiTwoTerminal r = Netlist::resistors[I];
         const V g = components[r.entry];
@@ -255,7 +255,7 @@ private:
     }
 
     template <size_t I>
-    void stampCapacitor(System& s) const noexcept
+    [[gnu::always_inline]] void stampCapacitor(System& s) const noexcept
     {
         constexpr GeminiTwoTerminal c = Netlist::capacitors[I];
         const V& y = companion[I];
@@ -264,7 +264,7 @@ private:
     }
 
     template <size_t I>
-    void stampTriode(System& s) const noexcept
+    [[gnu::always_inline]] void stampTriode(System& s) const noexcept
     {
         constexpr GeminiTriode t = Netlist::triodes[I];
         constexpr int g = positionOf(t.grid), k = positionOf(t.cathode), p = positionOf(t.plate);
@@ -276,7 +276,7 @@ private:
     }
 
     template <size_t... R, size_t... C, size_t... T>
-    void stamp(System& s, std::index_sequence<R...>, std::index_sequence<C...>,
+    [[gnu::always_inline]] void stamp(System& s, std::index_sequence<R...>, std::index_sequence<C...>,
                std::index_sequence<T...>) const noexcept
     {
         (stampResistor<R>(s), ...);

@@ -21,7 +21,7 @@ struct GeminiTriodeCurrents
     Vpk = -knee would otherwise give current again, a second, unphysical root of the node equations that
     Newton's method can fall into.
 */
-inline void evaluateTriode(const CompositeTriodeModel& model, double vg, double vk, double vp,
+[[gnu::always_inline]] inline void evaluateTriode(const CompositeTriodeModel& model, double vg, double vk, double vp,
                            GeminiTriodeCurrents<double>& t) noexcept
 {
     using namespace GeminiLaneOperations;
@@ -33,7 +33,7 @@ inline void evaluateTriode(const CompositeTriodeModel& model, double vg, double 
     t.ipByVp = keepWhereAtLeast(t.ipByVp, vp, vk);
 }
 
-inline void evaluateTriode(const VectorizedTriodeModel<double, InstructionSet::SSE2Pair>& model,
+[[gnu::always_inline]] inline void evaluateTriode(const VectorizedTriodeModel<double, InstructionSet::SSE2Pair>& model,
                            const GeminiLaneOperations::Packed& vg, const GeminiLaneOperations::Packed& vk,
                            const GeminiLaneOperations::Packed& vp,
                            GeminiTriodeCurrents<GeminiLaneOperations::Packed>& t) noexcept
