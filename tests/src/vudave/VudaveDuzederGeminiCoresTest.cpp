@@ -16,6 +16,7 @@ namespace
 namespace Data = VudaveDuzederPreampData;
 namespace Models = VudaveDuzederTriodeModels;
 constexpr float rate = 192000.0f;
+using Packed = PackedType<double, InstructionSet::SSE2Pair>;
 
 /** The three channel solvers, configured as the amplifier configures them; play() is one channel's sample. */
 struct Channels
@@ -230,6 +231,41 @@ TEST(VudaveDuzederGeminiCores, LowestGainResistorsStaySolvableAndARateChangeKeep
                       static_cast<double>(end.samples - start.samples),
                   10.0)
             << "channel " << c.channel << ": no sample runs out of attempts";
+    }
+}
+
+/** The four-lane plate model behind an interface of its own: a solver cannot read its curves and calls it. */
+struct ForwardingPlateModel : VectorizedTriodePlateCurrentModel<double, InstructionSet::SSE2Pair>
+{
+    const VectorizedTriodePlateCurrentModel<double, InstructionSet::SSE2Pair>& model =
+        Models::quadVectorizedPyravinTriodePlateCurrentModel;
+
+    const void* getParameters(int lane) const noexcept override { return model.getParameters(lane); }
+    void calculatePlateCurrentAndDerivatives(const Packed& vg, const Packed& vk, const Packed& vp,
+                                             Packed& current, Packed& byVg, Packed& byVk,
+                                             Packed& byVp) const noexcept override
+    {
+        model.calculatePlateCurrentAndDerivatives(vg, vk, vp, current, byVg, byVk, byVp);
+    }
+};
+
+TEST(VudaveDuzederGeminiCores, ModelInterfacesAndInlineCurvesSolveAlike)
+{
+    // The same channel 3 through the models' interfaces (the portable solve) and as the amplifier builds it
+    // (inline curves, 256 bits wide where the processor has AVX2).
+    static const ForwardingPlateModel forwarding;
+    const VectorizedTriodeModel<double, InstructionSet::SSE2Pair> opaque = {
+        &Models::quadVectorizedQuadraticToLinearTriodeGridCurrentModel, &forwarding, {}};
+    auto portable = std::make_unique<Data::Ch3Core>(opaque, opaque, rate);
+    Data::configure(*portable);
+    Channels channels;
+    const std::vector<double> x = testSignal("pluck", 600);
+    for (int n = 0; n < 600; ++n)
+    {
+        portable->process(x[static_cast<size_t>(n)]);
+        ASSERT_NEAR(cascadeLanes(*portable, Data::ch3LastLane), channels.play(3, x[static_cast<size_t>(n)]),
+                    1e-6)
+            << n;
     }
 }
 

@@ -106,9 +106,11 @@ struct GeminiNodalSystem
         addSlope<B, A>(-slope);
     }
 
-    /** A current leaving position Out and entering position In, with its slopes by the voltages at G, K, P. */
+    /** A current leaving position Out and entering position In, with its slopes by the voltages at G, K, P.
+     */
     template <int Out, int In, int G, int K, int P>
-    [[gnu::always_inline]] void addControlledCurrent(const V& current, const V& byVg, const V& byVk, const V& byVp) noexcept
+    [[gnu::always_inline]] void addControlledCurrent(const V& current, const V& byVg, const V& byVk,
+                                                     const V& byVp) noexcept
     {
         addCurrent<Out>(current);
         addCurrent<In>(-current);
