@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -104,7 +105,9 @@ private:
 
 void runBlock(KavaroAudioApplication& application, int numSamples, float level)
 {
-    std::vector<float> left(static_cast<size_t>(numSamples), level), right(static_cast<size_t>(numSamples));
+    // Hosts hand over valid channel pointers even for a block of 0 samples.
+    const size_t size = static_cast<size_t>(std::max(1, numSamples));
+    std::vector<float> left(size, level), right(size);
     float* channels[2] = {left.data(), right.data()};
     application.processBlock(channels, 1, 2, numSamples, nullptr, 0);
 }

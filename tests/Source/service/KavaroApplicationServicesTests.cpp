@@ -4,6 +4,9 @@
 #include "integrations/quenlo/usage_reporting/DbStorage.h"
 #include "integrations/quenlo/utils/QuenloSettings.h"
 
+#include "TempFolder.h"
+#include "TemporaryFolder.h"
+
 #include "pyravin_core/platform/PlatformFolders.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +60,16 @@ std::set<std::pair<std::string, fs::file_time_type>> filesBelow(const fs::path& 
     return files;
 }
 
+/** A home folder of the test's own: the service layer's session file and database are process-wide files of
+    the shared data folder, which tests running beside this one must not see. */
+struct WiredApplication : testing::Test
+{
+    WiredApplication() { juce::MessageManager::getInstance(); }
+
+    PyravinTest::TempFolder home;
+    ScopedEnvironmentVariable homeVariable{"PYRAVIN_HOME", home.path().string()};
+};
+
 /** Milliseconds to build an application, prepare it, play one block and destroy it. */
 double startAndStopMs(bool withServices)
 {
@@ -73,13 +86,10 @@ double startAndStopMs(bool withServices)
 // The application with its service layer, as the standalone program builds it: no account, no network. Each
 // change of the amplifier or the sample rate closes a row; the rows lie in the encrypted database in the
 // product's folder of the shared data folder, and nothing else is written.
-TEST(KavaroApplicationServices, UsageIsAggregatedLocallyPerAmplifierAndRate)
+TEST_F(WiredApplication, UsageIsAggregatedLocallyPerAmplifierAndRate)
 {
-    juce::MessageManager::getInstance();
-    const fs::path home = Pyravin::PlatformFolders::getHomeFolder();
     const fs::path product = fs::path(databasePath()).parent_path();
-    fs::remove(databasePath()); // rows of an earlier test in the same home
-    const auto homeBefore = filesBelow(home);
+    const auto homeBefore = filesBelow(home.path());
     const auto workingBefore = filesBelow(fs::current_path());
 
     std::string jcm800, other;
@@ -119,7 +129,7 @@ TEST(KavaroApplicationServices, UsageIsAggregatedLocallyPerAmplifierAndRate)
     EXPECT_NE(jcm800, other);
     EXPECT_EQ(found, expected);
 
-    for (const auto& [path, time] : filesBelow(home))
+    for (const auto& [path, time] : filesBelow(home.path()))
     {
         if (homeBefore.count({path, time}) == 0)
         {
@@ -130,9 +140,8 @@ TEST(KavaroApplicationServices, UsageIsAggregatedLocallyPerAmplifierAndRate)
     EXPECT_EQ(filesBelow(fs::current_path()), workingBefore) << "nothing is written to the working folder";
 }
 
-TEST(KavaroApplicationServices, TwoApplicationsShareTheServiceAndReportApart)
+TEST_F(WiredApplication, TwoApplicationsShareTheServiceAndReportApart)
 {
-    juce::MessageManager::getInstance();
     auto first = makeWiredApplication();
     auto second = makeWiredApplication();
     auto& a = servicesOf(*first);
@@ -141,17 +150,21 @@ TEST(KavaroApplicationServices, TwoApplicationsShareTheServiceAndReportApart)
               b.getUsageReportManager().getPluginInstanceId());
     EXPECT_EQ(a.getServiceManager().getPluginProcReportHandler(),
               b.getServiceManager().getPluginProcReportHandler());
+    const std::weak_ptr<AutoLoginManager> session = b.getServiceManager().getAutoLoginManager();
+    const std::weak_ptr<IPluginProcReportHandler> handler =
+        b.getServiceManager().getPluginProcReportHandler();
     first.reset();
-    play(*second, 2); // the survivor keeps the shared handler alive
-    EXPECT_NE(b.getServiceManager().getAutoLoginManager(), nullptr);
+    play(*second, 2);
+    EXPECT_FALSE(session.expired() || handler.expired()) << "the survivor keeps the shared instances";
+    second.reset();
+    EXPECT_TRUE(session.expired() && handler.expired())
+        << "the last application takes the handler's threads and the session manager with it";
 }
 
 // Start and stop with and without the service layer (no network, no account), the first start in a fresh home
 // included: printed for the record; the bound only catches a layer that waits for something.
-TEST(KavaroApplicationServices, StartAndStopCostLittleMore)
+TEST_F(WiredApplication, StartAndStopCostLittleMore)
 {
-    juce::MessageManager::getInstance();
-    fs::remove(databasePath());
     std::vector<double> without, with;
     for (int round = 0; round < 3; ++round)
     {
