@@ -241,6 +241,18 @@ void DidurarivOvizudAvurazoro::onParameterValueChange(int index, float value)
     }
 }
 
+NewtonIterationCounts DidurarivOvizudAvurazoro::getNewtonIterationCounts() const noexcept
+{
+    NewtonIterationCounts total;
+    for (const NewtonIterationCounts* counts : {&cleanCore1.iterationCounts, &cleanCore2.iterationCounts,
+                                                &crunchCore.iterationCounts, &leadCore.iterationCounts})
+    {
+        total.samples += counts->samples;
+        total.iterations += counts->iterations;
+    }
+    return total;
+}
+
 void DidurarivOvizudAvurazoro::publishControls() noexcept
 {
     staged.version.fetch_add(1, std::memory_order_release);

@@ -154,6 +154,7 @@ struct Stage1::Iteration
 
     bool iterate(double stepFactor) noexcept
     {
+        ++c.iterationCounts.iterations;
         double f[7];
         double j[7][7];
         TriodeCurrents t1, t2;
@@ -259,6 +260,7 @@ void Stage1::resetToIdleState() noexcept
 double Stage1::process(double x) noexcept
 {
     input = x;
+    ++iterationCounts.samples;
     Iteration iteration(*this);
     if (!GeminiIterationSchedule::run(iteration))
     {
@@ -377,6 +379,7 @@ struct Stage2::Iteration
 
     bool iterate(double stepFactor) noexcept
     {
+        ++c.iterationCounts.iterations;
         double f[5];
         double j[5][5];
         evaluate(f, j);
@@ -464,6 +467,7 @@ void Stage2::resetToIdleState() noexcept
 double Stage2::process(double x) noexcept
 {
     input = x;
+    ++iterationCounts.samples;
     Iteration iteration(*this);
     if (!GeminiIterationSchedule::run(iteration))
     {

@@ -1,5 +1,7 @@
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroLeadGeminiCore.h"
 
+#include "devices/triodes/VectorizedPyravinTriodePlateCurrentModelV2.h"
+#include "devices/triodes/VectorizedQuadraticToLinearTriodeGridCurrentModel.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTapers.h"
 #include "models/generation4/gemini/BandedLinearSolve.h"
 #include "models/generation4/gemini/GeminiIterationSchedule.h"
@@ -12,234 +14,541 @@ namespace Pyravin
 using Core = DidurarivOvizudAvurazoroLeadGeminiCore;
 using Packed = Core::Packed;
 
-namespace
+/**
+    One sample's solve written once for any four-lane vector type: the companion conductances and the
+    Jacobian's fixed entries come from the core's sample constants, the eliminated nodes vn2, vlk2 and vo2
+    from the accepted voltages and capacitor histories of the last sample, and Newton runs on the
+    GeminiIterationSchedule. Ops provides the vector type V (with + - * /, unary -, V(double), sqrt,
+    greaterOrEqual, lessThan, maskedBy and select), load and store against Packed, and within(d, tolerance)
+    (|d| <= tolerance in every lane, false for NaN). Models evaluates grid(position, ...) and plate(position,
+    ...) for triode position 0 or 1.
+*/
+struct DidurarivOvizudAvurazoroLeadSolvers
 {
-/** The iterated nodes in the order of the residuals and the Jacobian's columns. */
-constexpr int iterated[7] = {Core::vp1Node, Core::vk1Node, Core::vo1Node, Core::vn1Node,
-                             Core::vg2Node, Core::vp2Node, Core::vk2Node};
-
-Packed atLeast(const Packed& v, const Packed& floor) noexcept
-{
-    return select(greaterOrEqual(v, floor), v, floor);
-}
-
-bool allWithin(const Packed& d, double tolerance) noexcept
-{
-    // |d| <= tolerance in every lane; a NaN lane compares false.
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-    const __m128d t = _mm_set1_pd(tolerance);
-    const __m128d low = _mm_cmple_pd(_mm_and_pd(d.low, magnitude), t);
-    const __m128d high = _mm_cmple_pd(_mm_and_pd(d.high, magnitude), t);
-    return _mm_movemask_pd(_mm_and_pd(low, high)) == 3;
-}
-} // namespace
-
-/** One sample's solve: companion conductances, eliminated nodes, residuals and Jacobian. */
-struct Core::Iteration
-{
-    Core& core;
-    Packed y3, y4, y5, y7, y13, y14, y15, y20, y21, y22, y23, y26;
-    Packed inverseD4, inverseD8, inverseD9; // of the denominators of vn2, vlk2, vo2
-    // The Jacobian's entries that depend on the components and the rate only.
-    Packed j00, j11, j22, j23, j33, j34, j44, j55, j66;
-
-    explicit Iteration(Core& c) noexcept : core(c)
+    template <typename Ops, typename Models>
+    struct Sample
     {
-        const Packed k(2.0 * static_cast<double>(c.sampleRate));
-        y3 = k * c.c3;
-        y4 = k * c.c4;
-        y5 = k * c.c5;
-        y7 = k * c.c7;
-        y13 = k * c.c13;
-        y14 = k * c.c14;
-        y15 = k * c.c15;
-        y20 = k * c.c20;
-        y21 = k * c.c21;
-        y22 = k * c.c22;
-        y23 = k * c.c23;
-        y26 = k * c.c26;
-        const Packed one(1.0);
-        inverseD4 = one / (c.g11 + y14 + c.g16 + c.g12);
-        inverseD8 = one / (y22 + y26 + c.g25);
-        inverseD9 = one / (c.g24 + y23);
-        const Packed s = c.g11 + y14;
-        const Packed g913 = c.g9 + y13;
-        j00 = -(c.g1 + c.g6 + y3 + y4 + y7);
-        j11 = -(c.g2 + y5);
-        j22 = -(c.g6 + y7 + c.g8 + g913);
-        j23 = g913;
-        j33 = -(g913 + c.g10) - s * (one - s * inverseD4);
-        j34 = s * c.g16 * inverseD4;
-        j44 = -c.g16 * (one - c.g16 * inverseD4) - y21 - y15;
-        j55 = -(c.g18 + y20 + y21) - y23 * (one - y23 * inverseD9);
-        j66 = -c.g19 - y22 * (one - y22 * inverseD8);
-    }
+        using V = typename Ops::V;
+        Core& c;
+        const Models& models;
+        const Core::SampleConstants& k;
+        // Constants of the components and the rate.
+        V y3, y4, y5, y7, y13, y14, y15, y20, y21, y22, y23, y26, inverseD4, inverseD8, inverseD9;
+        V j00, j11, j22, j23, j33, j34, j44, j55, j66, g67;
+        V e1, g1, g2, g6, g8, g9, g10, g11, g16, e2, g18, g19;
+        // The last accepted sample: node voltages, capacitor histories and the input.
+        V q[Core::numNodes];
+        V h3, h4, h5, h7, h13, h14, h15, h20, h21, h22, h23, h26;
+        V vg1, previousInput;
+        // The iterates of vp1 vk1 vo1 vn1 vg2 vp2 vk2.
+        V v[7];
+        int32_t iterations = 0;
 
-    const Packed* p() const noexcept { return core.previous; }
-
-    Packed vn2(const Packed& vn1, const Packed& vg2) const noexcept
-    {
-        return (core.g11 * vn1 + y14 * (vn1 - p()[vn1Node] + p()[vn2Node]) - core.h14 + core.g16 * vg2) *
-               inverseD4;
-    }
-    Packed vo2(const Packed& vp2) const noexcept
-    {
-        return (y23 * (vp2 - p()[vp2Node] + p()[vo2Node]) - core.h23) * inverseD9;
-    }
-    Packed vlk2(const Packed& vk2) const noexcept
-    {
-        return (y22 * (vk2 - p()[vk2Node] + p()[vlk2Node]) - core.h22 + y26 * p()[vlk2Node] + core.h26) *
-               inverseD8;
-    }
-
-    void predict() noexcept
-    {
-        for (int node : iterated)
-            core.current[node] = Packed(2.0) * core.previous[node] - core.beforePrevious[node];
-    }
-
-    void restart() noexcept
-    {
-        for (int node : iterated)
-            core.current[node] = core.previous[node];
-    }
-
-    /** Residuals (sum of currents into each iterated node) and, when wanted, the Jacobian. */
-    void evaluate(Packed (&f)[7], Packed (*j)[7]) noexcept
-    {
-        Core& c = core;
-        const Packed* v = c.current;
-        const Packed& vg1 = c.input;
-        const Packed &vp1 = v[vp1Node], &vk1 = v[vk1Node], &vo1 = v[vo1Node], &vn1 = v[vn1Node];
-        const Packed &vg2 = v[vg2Node], &vp2 = v[vp2Node], &vk2 = v[vk2Node];
-        const Packed n2 = vn2(vn1, vg2);
-        const Packed o2 = vo2(vp2);
-        const Packed lk2 = vlk2(vk2);
-
-        Packed ig1, ig1g, ig1k, ig1p, ip1, ip1g, ip1k, ip1p, ig2, ig2g, ig2k, ig2p, ip2, ip2g, ip2k, ip2p;
-        c.firstModels.gridCurrentModel->calculateGridCurrentAndDerivatives(vg1, vk1, vp1, ig1, ig1g, ig1k,
-                                                                           ig1p);
-        c.firstModels.plateCurrentModel->calculatePlateCurrentAndDerivatives(vg1, vk1, atLeast(vp1, vk1), ip1,
-                                                                             ip1g, ip1k, ip1p);
-        c.secondModels.gridCurrentModel->calculateGridCurrentAndDerivatives(vg2, vk2, vp2, ig2, ig2g, ig2k,
-                                                                            ig2p);
-        c.secondModels.plateCurrentModel->calculatePlateCurrentAndDerivatives(vg2, vk2, atLeast(vp2, vk2),
-                                                                              ip2, ip2g, ip2k, ip2p);
-        // Below its cathode a plate draws no current, whatever the grid and cathode do.
-        const Packed conducting1 = greaterOrEqual(vp1, vk1);
-        const Packed conducting2 = greaterOrEqual(vp2, vk2);
-        ip1g = maskedBy(ip1g, conducting1);
-        ip1k = maskedBy(ip1k, conducting1);
-        ip1p = maskedBy(ip1p, conducting1);
-        ip2g = maskedBy(ip2g, conducting2);
-        ip2k = maskedBy(ip2k, conducting2);
-        ip2p = maskedBy(ip2p, conducting2);
-
-        const Packed* q = p();
-        const Packed i3 = y3 * (q[vp1Node] - vp1) - c.h3;
-        const Packed i4 = y4 * ((vg1 - vp1) - (c.previousInput - q[vp1Node])) - c.h4;
-        const Packed i5 = y5 * (vk1 - q[vk1Node]) - c.h5;
-        const Packed i7 = y7 * ((vp1 - vo1) - (q[vp1Node] - q[vo1Node])) - c.h7;
-        const Packed i13 = y13 * ((vo1 - vn1) - (q[vo1Node] - q[vn1Node])) - c.h13;
-        const Packed i14 = y14 * ((vn1 - n2) - (q[vn1Node] - q[vn2Node])) - c.h14;
-        const Packed i15 = y15 * (vg2 - q[vg2Node]) - c.h15;
-        const Packed i20 = y20 * (q[vp2Node] - vp2) - c.h20;
-        const Packed i21 = y21 * ((vg2 - vp2) - (q[vg2Node] - q[vp2Node])) - c.h21;
-        const Packed i22 = y22 * ((vk2 - lk2) - (q[vk2Node] - q[vlk2Node])) - c.h22;
-        const Packed i23 = y23 * ((vp2 - o2) - (q[vp2Node] - q[vo2Node])) - c.h23;
-
-        f[0] = i4 + i3 + c.g1 * (c.e1 - vp1) - c.g6 * (vp1 - vo1) - i7 - ip1;
-        f[1] = ip1 + ig1 - c.g2 * vk1 - i5;
-        f[2] = i7 + c.g6 * (vp1 - vo1) - c.g8 * vo1 - c.g9 * (vo1 - vn1) - i13;
-        f[3] = i13 + c.g9 * (vo1 - vn1) - c.g11 * (vn1 - n2) - c.g10 * vn1 - i14;
-        f[4] = c.g16 * (n2 - vg2) - i21 - i15 - ig2;
-        f[5] = i20 + c.g18 * (c.e2 - vp2) + i21 - i23 - ip2;
-        f[6] = ig2 + ip2 - c.g19 * vk2 - i22;
-        if (j == nullptr)
-            return;
-
-        // Every entry of the band is written: the couplings below and the zeros between them.
-        const Packed zero;
-        const Packed g67 = c.g6 + y7;
-        j[1][2] = j[1][3] = j[2][1] = j[2][4] = j[3][1] = j[3][5] = j[4][2] = j[5][3] = zero;
-        j[0][0] = j00 - ip1p;
-        j[0][1] = -ip1k;
-        j[0][2] = g67;
-        j[1][0] = ip1p + ig1p;
-        j[1][1] = ip1k + ig1k + j11;
-        j[2][0] = g67;
-        j[2][2] = j22;
-        j[2][3] = j23;
-        j[3][2] = j23;
-        j[3][3] = j33;
-        j[3][4] = j34;
-        j[4][3] = j34;
-        j[4][4] = j44 - ig2g;
-        j[4][5] = y21 - ig2p;
-        j[4][6] = -ig2k;
-        j[5][4] = y21 - ip2g;
-        j[5][5] = j55 - ip2p;
-        j[5][6] = -ip2k;
-        j[6][4] = ig2g + ip2g;
-        j[6][5] = ig2p + ip2p;
-        j[6][6] = ig2k + ip2k + j66;
-    }
-
-    bool iterate(double stepFactor) noexcept
-    {
-        Packed f[7];
-        Packed j[7][7];
-        evaluate(f, j);
-        // Band of the chain {vp1, vk1} - vo1 - vn1 - {vg2, vp2, vk2}: two on either side of the diagonal.
-        solveBandedLinearSystem<7, 2, 2>(j, f);
-        const Packed factor(stepFactor);
-        bool converged = true;
-        for (int n = 0; n < 7; ++n)
+        Sample(Core& core, const Models& m) noexcept : c(core), models(m), k(core.getSampleConstants())
         {
-            core.current[iterated[n]] = core.current[iterated[n]] - factor * f[n];
-            converged = converged && allWithin(f[n], GeminiIterationSchedule::tolerance);
+            y3 = Ops::load(k.y3), y4 = Ops::load(k.y4), y5 = Ops::load(k.y5), y7 = Ops::load(k.y7);
+            y13 = Ops::load(k.y13), y14 = Ops::load(k.y14), y15 = Ops::load(k.y15);
+            y20 = Ops::load(k.y20), y21 = Ops::load(k.y21), y22 = Ops::load(k.y22);
+            y23 = Ops::load(k.y23), y26 = Ops::load(k.y26);
+            inverseD4 = Ops::load(k.inverseD4), inverseD8 = Ops::load(k.inverseD8);
+            inverseD9 = Ops::load(k.inverseD9);
+            j00 = Ops::load(k.j00), j11 = Ops::load(k.j11), j22 = Ops::load(k.j22), j23 = Ops::load(k.j23);
+            j33 = Ops::load(k.j33), j34 = Ops::load(k.j34), j44 = Ops::load(k.j44), j55 = Ops::load(k.j55);
+            j66 = Ops::load(k.j66), g67 = Ops::load(k.g67);
+            e1 = Ops::load(c.e1), g1 = Ops::load(c.g1), g2 = Ops::load(c.g2), g6 = Ops::load(c.g6);
+            g8 = Ops::load(c.g8), g9 = Ops::load(c.g9), g10 = Ops::load(c.g10), g11 = Ops::load(c.g11);
+            g16 = Ops::load(c.g16), e2 = Ops::load(c.e2), g18 = Ops::load(c.g18), g19 = Ops::load(c.g19);
+            for (int node = 0; node < Core::numNodes; ++node)
+                q[node] = Ops::load(c.previous[node]);
+            h3 = Ops::load(c.h3), h4 = Ops::load(c.h4), h5 = Ops::load(c.h5), h7 = Ops::load(c.h7);
+            h13 = Ops::load(c.h13), h14 = Ops::load(c.h14), h15 = Ops::load(c.h15);
+            h20 = Ops::load(c.h20), h21 = Ops::load(c.h21), h22 = Ops::load(c.h22);
+            h23 = Ops::load(c.h23), h26 = Ops::load(c.h26);
+            vg1 = Ops::load(c.input);
+            previousInput = Ops::load(c.previousInput);
         }
+
+        V vn2(const V& vn1, const V& vg2) const noexcept
+        {
+            return (g11 * vn1 + y14 * (vn1 - q[Core::vn1Node] + q[Core::vn2Node]) - h14 + g16 * vg2) *
+                   inverseD4;
+        }
+        V vo2(const V& vp2) const noexcept
+        {
+            return (y23 * (vp2 - q[Core::vp2Node] + q[Core::vo2Node]) - h23) * inverseD9;
+        }
+        V vlk2(const V& vk2) const noexcept
+        {
+            return (y22 * (vk2 - q[Core::vk2Node] + q[Core::vlk2Node]) - h22 + y26 * q[Core::vlk2Node] +
+                    h26) *
+                   inverseD8;
+        }
+
+        void predict() noexcept
+        {
+            const V two(2.0);
+            for (int n = 0; n < 7; ++n)
+                v[n] = two * q[iterated[n]] - Ops::load(c.beforePrevious[iterated[n]]);
+        }
+
+        void restart() noexcept
+        {
+            for (int n = 0; n < 7; ++n)
+                v[n] = q[iterated[n]];
+        }
+
+        static V atLeast(const V& x, const V& floor) noexcept
+        {
+            return select(greaterOrEqual(x, floor), x, floor);
+        }
+
+        /** Residuals (sum of currents into each iterated node) and, when wanted, the Jacobian. */
+        void evaluate(V (&f)[7], V (*j)[7]) const noexcept
+        {
+            const V &vp1 = v[0], &vk1 = v[1], &vo1 = v[2], &vn1 = v[3], &vg2 = v[4], &vp2 = v[5], &vk2 = v[6];
+            const V n2 = vn2(vn1, vg2);
+            const V o2 = vo2(vp2);
+            const V lk2 = vlk2(vk2);
+
+            V ig1, ig1g, ig1k, ig1p, ip1, ip1g, ip1k, ip1p, ig2, ig2g, ig2k, ig2p, ip2, ip2g, ip2k, ip2p;
+            models.grid(0, vg1, vk1, vp1, ig1, ig1g, ig1k, ig1p);
+            models.plate(0, vg1, vk1, atLeast(vp1, vk1), ip1, ip1g, ip1k, ip1p);
+            models.grid(1, vg2, vk2, vp2, ig2, ig2g, ig2k, ig2p);
+            models.plate(1, vg2, vk2, atLeast(vp2, vk2), ip2, ip2g, ip2k, ip2p);
+            // Below its cathode a plate draws no current, whatever the grid and cathode do.
+            const V conducting1 = greaterOrEqual(vp1, vk1);
+            const V conducting2 = greaterOrEqual(vp2, vk2);
+            ip1g = maskedBy(ip1g, conducting1);
+            ip1k = maskedBy(ip1k, conducting1);
+            ip1p = maskedBy(ip1p, conducting1);
+            ip2g = maskedBy(ip2g, conducting2);
+            ip2k = maskedBy(ip2k, conducting2);
+            ip2p = maskedBy(ip2p, conducting2);
+
+            const V i3 = y3 * (q[Core::vp1Node] - vp1) - h3;
+            const V i4 = y4 * ((vg1 - vp1) - (previousInput - q[Core::vp1Node])) - h4;
+            const V i5 = y5 * (vk1 - q[Core::vk1Node]) - h5;
+            const V i7 = y7 * ((vp1 - vo1) - (q[Core::vp1Node] - q[Core::vo1Node])) - h7;
+            const V i13 = y13 * ((vo1 - vn1) - (q[Core::vo1Node] - q[Core::vn1Node])) - h13;
+            const V i14 = y14 * ((vn1 - n2) - (q[Core::vn1Node] - q[Core::vn2Node])) - h14;
+            const V i15 = y15 * (vg2 - q[Core::vg2Node]) - h15;
+            const V i20 = y20 * (q[Core::vp2Node] - vp2) - h20;
+            const V i21 = y21 * ((vg2 - vp2) - (q[Core::vg2Node] - q[Core::vp2Node])) - h21;
+            const V i22 = y22 * ((vk2 - lk2) - (q[Core::vk2Node] - q[Core::vlk2Node])) - h22;
+            const V i23 = y23 * ((vp2 - o2) - (q[Core::vp2Node] - q[Core::vo2Node])) - h23;
+
+            f[0] = i4 + i3 + g1 * (e1 - vp1) - g6 * (vp1 - vo1) - i7 - ip1;
+            f[1] = ip1 + ig1 - g2 * vk1 - i5;
+            f[2] = i7 + g6 * (vp1 - vo1) - g8 * vo1 - g9 * (vo1 - vn1) - i13;
+            f[3] = i13 + g9 * (vo1 - vn1) - g11 * (vn1 - n2) - g10 * vn1 - i14;
+            f[4] = g16 * (n2 - vg2) - i21 - i15 - ig2;
+            f[5] = i20 + g18 * (e2 - vp2) + i21 - i23 - ip2;
+            f[6] = ig2 + ip2 - g19 * vk2 - i22;
+            if (j == nullptr)
+                return;
+
+            // Every entry of the band is written: the couplings below and the zeros between them.
+            const V zero(0.0);
+            j[1][2] = j[1][3] = j[2][1] = j[2][4] = j[3][1] = j[3][5] = j[4][2] = j[5][3] = zero;
+            j[0][0] = j00 - ip1p;
+            j[0][1] = -ip1k;
+            j[0][2] = g67;
+            j[1][0] = ip1p + ig1p;
+            j[1][1] = ip1k + ig1k + j11;
+            j[2][0] = g67;
+            j[2][2] = j22;
+            j[2][3] = j23;
+            j[3][2] = j23;
+            j[3][3] = j33;
+            j[3][4] = j34;
+            j[4][3] = j34;
+            j[4][4] = j44 - ig2g;
+            j[4][5] = y21 - ig2p;
+            j[4][6] = -ig2k;
+            j[5][4] = y21 - ip2g;
+            j[5][5] = j55 - ip2p;
+            j[5][6] = -ip2k;
+            j[6][4] = ig2g + ip2g;
+            j[6][5] = ig2p + ip2p;
+            j[6][6] = ig2k + ip2k + j66;
+        }
+
+        bool iterate(double stepFactor) noexcept
+        {
+            ++iterations;
+            V f[7];
+            V j[7][7];
+            evaluate(f, j);
+            // Band of the chain {vp1, vk1} - vo1 - vn1 - {vg2, vp2, vk2}: two on either side of the
+            // diagonal.
+            solveBandedLinearSystem<7, 2, 2>(j, f);
+            const V factor(stepFactor);
+            bool converged = true;
+            for (int n = 0; n < 7; ++n)
+            {
+                v[n] = v[n] - factor * f[n];
+                converged = converged && Ops::within(f[n], GeminiIterationSchedule::tolerance);
+            }
+            return converged;
+        }
+
+        void accept() noexcept
+        {
+            V w[Core::numNodes];
+            for (int n = 0; n < 7; ++n)
+                w[iterated[n]] = v[n];
+            w[Core::vn2Node] = vn2(w[Core::vn1Node], w[Core::vg2Node]);
+            w[Core::vo2Node] = vo2(w[Core::vp2Node]);
+            w[Core::vlk2Node] = vlk2(w[Core::vk2Node]);
+
+            const auto history = [](const V& y, const V& u, const V& uPrevious, const V& h, Packed& stored)
+            { Ops::store(y * (u - uPrevious) - h, stored); };
+            history(y3, -w[Core::vp1Node], -q[Core::vp1Node], h3, c.h3);
+            history(y4, vg1 - w[Core::vp1Node], previousInput - q[Core::vp1Node], h4, c.h4);
+            history(y5, w[Core::vk1Node], q[Core::vk1Node], h5, c.h5);
+            history(y7, w[Core::vp1Node] - w[Core::vo1Node], q[Core::vp1Node] - q[Core::vo1Node], h7, c.h7);
+            history(y13, w[Core::vo1Node] - w[Core::vn1Node], q[Core::vo1Node] - q[Core::vn1Node], h13,
+                    c.h13);
+            history(y14, w[Core::vn1Node] - w[Core::vn2Node], q[Core::vn1Node] - q[Core::vn2Node], h14,
+                    c.h14);
+            history(y15, w[Core::vg2Node], q[Core::vg2Node], h15, c.h15);
+            history(y20, -w[Core::vp2Node], -q[Core::vp2Node], h20, c.h20);
+            history(y21, w[Core::vg2Node] - w[Core::vp2Node], q[Core::vg2Node] - q[Core::vp2Node], h21,
+                    c.h21);
+            history(y22, w[Core::vk2Node] - w[Core::vlk2Node], q[Core::vk2Node] - q[Core::vlk2Node], h22,
+                    c.h22);
+            history(y23, w[Core::vp2Node] - w[Core::vo2Node], q[Core::vp2Node] - q[Core::vo2Node], h23,
+                    c.h23);
+            history(y26, w[Core::vlk2Node], q[Core::vlk2Node], h26, c.h26);
+
+            for (int node = 0; node < Core::numNodes; ++node)
+            {
+                Ops::store(q[node], c.beforePrevious[node]);
+                Ops::store(w[node], c.previous[node]);
+                Ops::store(w[node], c.outputs[node]);
+            }
+            c.previousInput = c.input;
+        }
+    };
+
+    template <typename Ops, typename Models>
+    static bool solve(Core& core, const Models& models, Packed (*residuals)[7] = nullptr) noexcept
+    {
+        using V = typename Ops::V;
+        Sample<Ops, Models> sample(core, models);
+        if (residuals != nullptr)
+        {
+            // The residuals at the idle state, without solving.
+            for (int n = 0; n < 7; ++n)
+                sample.v[n] = Ops::load(core.idle[iterated[n]]);
+            V f[7];
+            sample.evaluate(f, nullptr);
+            for (int n = 0; n < 7; ++n)
+                Ops::store(f[n], (*residuals)[n]);
+            return true;
+        }
+        const bool converged = GeminiIterationSchedule::run(sample);
+        core.iterationCounts.iterations += static_cast<uint64_t>(sample.iterations);
+        if (converged)
+            sample.accept();
         return converged;
     }
 
-    void accept() noexcept
+    template <typename Ops>
+    static bool solveInlineCurves(Core& core) noexcept;
+    static bool throughInterfaces(Core& core) noexcept;
+    static Core::Solver inlineCurves() noexcept;
+    static void idleResiduals(Core& core, Packed (&residuals)[7]) noexcept;
+
+    /** The iterated nodes in the order of the residuals and the Jacobian's columns. */
+    static constexpr int iterated[7] = {Core::vp1Node, Core::vk1Node, Core::vo1Node, Core::vn1Node,
+                                        Core::vg2Node, Core::vp2Node, Core::vk2Node};
+};
+
+namespace
+{
+/**
+    The grid and plate currents of both triode positions through the inline curves: the quadratic-to-linear
+    grid law with the same operations as its four-lane model class, and the plate law through the shared
+    branch-free formula.
+*/
+template <typename Ops>
+struct InlineModels
+{
+    using V = typename Ops::V;
+    struct Curves
     {
-        Core& c = core;
-        Packed* v = c.current;
-        const Packed* q = p();
-        v[vn2Node] = vn2(v[vn1Node], v[vg2Node]);
-        v[vo2Node] = vo2(v[vp2Node]);
-        v[vlk2Node] = vlk2(v[vk2Node]);
+        V gridQuadratic, gridLinear, gridConstant, gridKnee, gridSlope, gridKneeCurrent;
+        V plateMu, platePerveance, plateOffset, platePerveanceSlope, plateKnee;
+    };
 
-        const auto history = [](const Packed& y, const Packed& u, const Packed& uPrevious, Packed& h)
-        { h = y * (u - uPrevious) - h; };
-        history(y3, -v[vp1Node], -q[vp1Node], c.h3);
-        history(y4, c.input - v[vp1Node], c.previousInput - q[vp1Node], c.h4);
-        history(y5, v[vk1Node], q[vk1Node], c.h5);
-        history(y7, v[vp1Node] - v[vo1Node], q[vp1Node] - q[vo1Node], c.h7);
-        history(y13, v[vo1Node] - v[vn1Node], q[vo1Node] - q[vn1Node], c.h13);
-        history(y14, v[vn1Node] - v[vn2Node], q[vn1Node] - q[vn2Node], c.h14);
-        history(y15, v[vg2Node], q[vg2Node], c.h15);
-        history(y20, -v[vp2Node], -q[vp2Node], c.h20);
-        history(y21, v[vg2Node] - v[vp2Node], q[vg2Node] - q[vp2Node], c.h21);
-        history(y22, v[vk2Node] - v[vlk2Node], q[vk2Node] - q[vlk2Node], c.h22);
-        history(y23, v[vp2Node] - v[vo2Node], q[vp2Node] - q[vo2Node], c.h23);
-        history(y26, v[vlk2Node], q[vlk2Node], c.h26);
+    InlineModels(const Core::InlineTriodeCurves& first, const Core::InlineTriodeCurves& second) noexcept
+        : positions{read(first), read(second)}
+    {
+    }
 
-        for (int node = 0; node < numNodes; ++node)
-        {
-            c.beforePrevious[node] = c.previous[node];
-            c.previous[node] = v[node];
-            c.outputs[node] = v[node];
-        }
-        c.previousInput = c.input;
+    static Curves read(const Core::InlineTriodeCurves& c) noexcept
+    {
+        return {Ops::load(c.gridQuadratic), Ops::load(c.gridLinear),
+                Ops::load(c.gridConstant),  Ops::load(c.gridKnee),
+                Ops::load(c.gridSlope),     Ops::load(c.gridKneeCurrent),
+                Ops::load(c.plateMu),       Ops::load(c.platePerveance),
+                Ops::load(c.plateOffset),   Ops::load(c.platePerveanceSlope),
+                Ops::load(c.plateKnee)};
+    }
+
+    /** Ig = a x^2 + b x + c below the knee, the tangent line above it; x = max(Vgk, 0). */
+    void grid(int position, const V& vg, const V& vk, const V&, V& current, V& byVg, V& byVk,
+              V& byVp) const noexcept
+    {
+        const Curves& c = positions[position];
+        const V zero(0.0);
+        const V vgk = vg - vk;
+        const V x = maskedBy(vgk, greaterOrEqual(vgk, zero));
+        const V belowKnee = lessThan(x, c.gridKnee);
+        const V quadratic = c.gridLinear * x + c.gridQuadratic * x * x + c.gridConstant;
+        const V quadraticSlope = V(2.0) * c.gridQuadratic * x + c.gridLinear;
+        const V linear = (x - c.gridKnee) * c.gridSlope + c.gridKneeCurrent;
+        current = select(belowKnee, quadratic, linear);
+        byVg = select(belowKnee, quadraticSlope, c.gridSlope);
+        byVk = -byVg;
+        byVp = zero;
+    }
+
+    void plate(int position, const V& vg, const V& vk, const V& vp, V& current, V& byVg, V& byVk,
+               V& byVp) const noexcept
+    {
+        const Curves& c = positions[position];
+        VectorizedPyravinTriodePlateCurrent::evaluate<false>(
+            c.plateMu, c.plateMu, c.platePerveance, c.plateOffset, c.platePerveanceSlope, c.plateKnee, vg, vk,
+            vp, current, byVg, byVk, byVp);
+    }
+
+    Curves positions[2];
+};
+
+/** The model sets' own operations (any model set). */
+struct InterfaceModels
+{
+    const Core::TriodeModel* positions[2];
+
+    void grid(int position, const Packed& vg, const Packed& vk, const Packed& vp, Packed& current,
+              Packed& byVg, Packed& byVk, Packed& byVp) const noexcept
+    {
+        positions[position]->gridCurrentModel->calculateGridCurrentAndDerivatives(vg, vk, vp, current, byVg,
+                                                                                  byVk, byVp);
+    }
+    void plate(int position, const Packed& vg, const Packed& vk, const Packed& vp, Packed& current,
+               Packed& byVg, Packed& byVk, Packed& byVp) const noexcept
+    {
+        positions[position]->plateCurrentModel->calculatePlateCurrentAndDerivatives(vg, vk, vp, current, byVg,
+                                                                                    byVk, byVp);
     }
 };
 
+} // namespace
+
+template <typename Ops>
+bool DidurarivOvizudAvurazoroLeadSolvers::solveInlineCurves(Core& core) noexcept
+{
+    return solve<Ops>(core, InlineModels<Ops>(core.firstCurves, core.secondCurves));
+}
+
+namespace
+{
+/** Two 128-bit SSE2 halves: the Packed type itself. */
+struct SSE2Ops
+{
+    using V = Packed;
+    static const V& load(const Packed& p) noexcept { return p; }
+    static void store(const V& v, Packed& p) noexcept { p = v; }
+    static bool within(const V& d, double tolerance) noexcept
+    {
+        // |d| <= tolerance in every lane; a NaN lane compares false.
+        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+        const __m128d t = _mm_set1_pd(tolerance);
+        const __m128d low = _mm_cmple_pd(_mm_and_pd(d.low, magnitude), t);
+        const __m128d high = _mm_cmple_pd(_mm_and_pd(d.high, magnitude), t);
+        return _mm_movemask_pd(_mm_and_pd(low, high)) == 3;
+    }
+};
+} // namespace
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PYRAVIN_DIDURARIV_LEAD_AVX 1
+#pragma GCC push_options
+#pragma GCC target("avx")
+#include <immintrin.h>
+namespace
+{
+namespace avx
+{
+/**
+    Four double lanes in one 256-bit register, lane k being element k of a Packed. AVX alone has no fused
+    multiply-add, so every operation rounds as its SSE2 counterpart does.
+*/
+struct V
+{
+    __m256d v;
+
+    V() noexcept : v(_mm256_setzero_pd()) {}
+    explicit V(double value) noexcept : v(_mm256_set1_pd(value)) {}
+    V(__m256d lanes) noexcept : v(lanes) {}
+};
+
+inline V operator+(const V& a, const V& b) noexcept
+{
+    return _mm256_add_pd(a.v, b.v);
+}
+inline V operator-(const V& a, const V& b) noexcept
+{
+    return _mm256_sub_pd(a.v, b.v);
+}
+inline V operator*(const V& a, const V& b) noexcept
+{
+    return _mm256_mul_pd(a.v, b.v);
+}
+inline V operator/(const V& a, const V& b) noexcept
+{
+    return _mm256_div_pd(a.v, b.v);
+}
+inline V operator-(const V& a) noexcept
+{
+    return _mm256_xor_pd(a.v, _mm256_set1_pd(-0.0));
+}
+inline V sqrt(const V& a) noexcept
+{
+    return _mm256_sqrt_pd(a.v);
+}
+inline V greaterOrEqual(const V& a, const V& b) noexcept
+{
+    return _mm256_cmp_pd(a.v, b.v, _CMP_GE_OQ);
+}
+inline V lessThan(const V& a, const V& b) noexcept
+{
+    return _mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ);
+}
+inline V maskedBy(const V& a, const V& mask) noexcept
+{
+    return _mm256_and_pd(a.v, mask.v);
+}
+inline V select(const V& mask, const V& a, const V& b) noexcept
+{
+    return _mm256_or_pd(_mm256_and_pd(mask.v, a.v), _mm256_andnot_pd(mask.v, b.v));
+}
+
+struct Ops
+{
+    using V = avx::V;
+    static V load(const Packed& p) noexcept { return _mm256_load_pd(reinterpret_cast<const double*>(&p)); }
+    static void store(const V& a, Packed& p) noexcept { _mm256_store_pd(reinterpret_cast<double*>(&p), a.v); }
+    static bool within(const V& d, double tolerance) noexcept
+    {
+        const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), d.v);
+        return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(tolerance), _CMP_LE_OQ)) == 15;
+    }
+};
+
+__attribute__((flatten)) bool solveInline(Core& core) noexcept
+{
+    return DidurarivOvizudAvurazoroLeadSolvers::solveInlineCurves<Ops>(core);
+}
+} // namespace avx
+} // namespace
+#pragma GCC pop_options
+#endif
+
+bool DidurarivOvizudAvurazoroLeadSolvers::throughInterfaces(Core& core) noexcept
+{
+    return solve<SSE2Ops>(core, InterfaceModels{{&core.firstModels, &core.secondModels}});
+}
+
+Core::Solver DidurarivOvizudAvurazoroLeadSolvers::inlineCurves() noexcept
+{
+#if PYRAVIN_DIDURARIV_LEAD_AVX
+    if (__builtin_cpu_supports("avx"))
+        return &avx::solveInline;
+#endif
+    return &solveInlineCurves<SSE2Ops>;
+}
+
+void DidurarivOvizudAvurazoroLeadSolvers::idleResiduals(Core& core, Packed (&residuals)[7]) noexcept
+{
+    solve<SSE2Ops>(core, InterfaceModels{{&core.firstModels, &core.secondModels}}, &residuals);
+}
+
 Core::DidurarivOvizudAvurazoroLeadGeminiCore(const TriodeModel& firstTriode, const TriodeModel& secondTriode,
                                              float sampleRateHz) noexcept
-    : sampleRate(sampleRateHz), firstModels(firstTriode), secondModels(secondTriode)
+    : sampleRate(sampleRateHz), firstModels(firstTriode), secondModels(secondTriode),
+      solver(&DidurarivOvizudAvurazoroLeadSolvers::throughInterfaces)
 {
+    inlineCurves = readInlineCurves(firstTriode, firstCurves) && readInlineCurves(secondTriode, secondCurves);
+    if (inlineCurves)
+        solver = DidurarivOvizudAvurazoroLeadSolvers::inlineCurves();
+}
+
+bool Core::readInlineCurves(const TriodeModel& model, InlineTriodeCurves& curves) noexcept
+{
+    using Grid = VectorizedQuadraticToLinearTriodeGridCurrentModel<double, InstructionSet::SSE2Pair>;
+    using Plate = VectorizedPyravinTriodePlateCurrentModelV2<double, InstructionSet::SSE2Pair>;
+    const auto* grid = dynamic_cast<const Grid*>(model.gridCurrentModel);
+    const auto* plate = dynamic_cast<const Plate*>(model.plateCurrentModel);
+    if (grid == nullptr || plate == nullptr)
+        return false;
+    for (int lane = 0; lane < numLanes; ++lane)
+    {
+        // The same values, formed by the same operations, as the model classes hold.
+        const auto& g = *static_cast<const Grid::Parameters*>(grid->getParameters(lane));
+        curves.gridQuadratic.set(lane, g.a);
+        curves.gridLinear.set(lane, g.b);
+        curves.gridConstant.set(lane, g.c);
+        curves.gridKnee.set(lane, g.knee);
+        curves.gridSlope.set(lane, 2.0 * g.a * g.knee + g.b);
+        curves.gridKneeCurrent.set(lane, g.a * g.knee * g.knee + g.b * g.knee + g.c);
+        const auto& p = *static_cast<const Plate::Parameters*>(plate->getParameters(lane));
+        curves.plateMu.set(lane, p.mu);
+        curves.platePerveance.set(lane, p.perveance);
+        curves.plateOffset.set(lane, p.offset);
+        curves.platePerveanceSlope.set(lane, p.perveanceSlope);
+        curves.plateKnee.set(lane, p.plateKnee);
+    }
+    return true;
+}
+
+void Core::refreshSampleConstants() noexcept
+{
+    SampleConstants& k = constants;
+    const Packed twoFs(2.0 * static_cast<double>(sampleRate));
+    k.y3 = twoFs * c3;
+    k.y4 = twoFs * c4;
+    k.y5 = twoFs * c5;
+    k.y7 = twoFs * c7;
+    k.y13 = twoFs * c13;
+    k.y14 = twoFs * c14;
+    k.y15 = twoFs * c15;
+    k.y20 = twoFs * c20;
+    k.y21 = twoFs * c21;
+    k.y22 = twoFs * c22;
+    k.y23 = twoFs * c23;
+    k.y26 = twoFs * c26;
+    const Packed one(1.0);
+    k.inverseD4 = one / (g11 + k.y14 + g16 + g12);
+    k.inverseD8 = one / (k.y22 + k.y26 + g25);
+    k.inverseD9 = one / (g24 + k.y23);
+    const Packed s = g11 + k.y14;
+    const Packed g913 = g9 + k.y13;
+    k.j00 = -(g1 + g6 + k.y3 + k.y4 + k.y7);
+    k.j11 = -(g2 + k.y5);
+    k.j22 = -(g6 + k.y7 + g8 + g913);
+    k.j23 = g913;
+    k.j33 = -(g913 + g10) - s * (one - s * k.inverseD4);
+    k.j34 = s * g16 * k.inverseD4;
+    k.j44 = -g16 * (one - g16 * k.inverseD4) - k.y21 - k.y15;
+    k.j55 = -(g18 + k.y20 + k.y21) - k.y23 * (one - k.y23 * k.inverseD9);
+    k.j66 = -g19 - k.y22 * (one - k.y22 * k.inverseD8);
+    k.g67 = g6 + k.y7;
+    constantsRate = sampleRate;
+    constantsValid = true;
 }
 
 void Core::setComponents(int lane, const DidurarivOvizudAvurazoroData::LeadStageComponents& r) noexcept
@@ -272,6 +581,7 @@ void Core::setComponents(int lane, const DidurarivOvizudAvurazoroData::LeadStage
     g24.set(lane, conductance(r.outputLoad2));
     g25.set(lane, conductance(r.cathodeFootResistor2));
     c26.set(lane, r.cathodeFootCapacitor2);
+    componentsChanged();
 }
 
 void Core::setIdleState(int lane, const SingleStageVoltageState& state, bool resetMemory) noexcept
@@ -290,7 +600,6 @@ void Core::resetToIdleState() noexcept
     {
         previous[node] = idle[node];
         beforePrevious[node] = idle[node];
-        current[node] = idle[node];
         outputs[node] = idle[node];
     }
     previousInput = Packed();
@@ -301,24 +610,20 @@ void Core::resetToIdleState() noexcept
 
 bool Core::process(double x) noexcept
 {
-    inputs.set(0, x);
+    inputs.low = _mm_move_sd(inputs.low, _mm_set_sd(x)); // lane 0 := x, lane 1 kept
     input = inputs;
-    Iteration iteration(*this);
-    if (!GeminiIterationSchedule::run(iteration))
+    ++iterationCounts.samples;
+    if (!solver(*this))
     {
         resetToIdleState();
         return false;
     }
-    iteration.accept();
     return true;
 }
 
 void Core::idleResiduals(Packed (&residuals)[7]) noexcept
 {
-    Iteration iteration(*this);
-    for (int node = 0; node < numNodes; ++node)
-        current[node] = idle[node];
-    iteration.evaluate(residuals, nullptr);
+    DidurarivOvizudAvurazoroLeadSolvers::idleResiduals(*this, residuals);
 }
 
 } // namespace Pyravin
