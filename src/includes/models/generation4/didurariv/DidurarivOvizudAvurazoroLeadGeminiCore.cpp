@@ -3,7 +3,6 @@
 #include "devices/triodes/VectorizedPyravinTriodePlateCurrentModelV2.h"
 #include "devices/triodes/VectorizedQuadraticToLinearTriodeGridCurrentModel.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTapers.h"
-#include "models/generation4/gemini/BandedLinearSolve.h"
 #include "models/generation4/gemini/GeminiIterationSchedule.h"
 
 #include <cmath>
@@ -147,9 +146,7 @@ struct DidurarivOvizudAvurazoroLeadSolvers
             if (j == nullptr)
                 return;
 
-            // Every entry of the band is written: the couplings below and the zeros between them.
-            const V zero(0.0);
-            j[1][2] = j[1][3] = j[2][1] = j[2][4] = j[3][1] = j[3][5] = j[4][2] = j[5][3] = zero;
+            // The entries outside those written here are zero (see solveBlocks).
             j[0][0] = j00 - ip1p;
             j[0][1] = -ip1k;
             j[0][2] = g67;
@@ -173,15 +170,61 @@ struct DidurarivOvizudAvurazoroLeadSolvers
             j[6][6] = ig2k + ip2k + j66;
         }
 
+        /**
+            Solves J x = r in place (x returned in r) by blocks. J couples the first triode's block A (vp1,
+            vk1) to vo1 only through J[0][2] and J[2][0], and the second triode's block G (vg2, vp2, vk2) to
+            vn1 only through J[3][4] and J[4][3]. Cramer's rule on A and G gives x_A and x_G as affine in vo1
+            and vn1; substituted into the rows of vo1 and vn1 they leave a 2 x 2 system (the Schur
+            complement). Three divisions, by det A, det G and the 2 x 2 determinant, the first two
+            independent of each other.
+        */
+        static void solveBlocks(const V (&j)[7][7], V (&r)[7]) noexcept
+        {
+            const V one(1.0);
+            // A: x0 = p0 - q0 x2, x1 = p1 - q1 x2.
+            const V &a00 = j[0][0], &a01 = j[0][1], &a10 = j[1][0], &a11 = j[1][1];
+            const V inverseA = one / (a00 * a11 - a01 * a10);
+            const V p0 = (a11 * r[0] - a01 * r[1]) * inverseA;
+            const V p1 = (a00 * r[1] - a10 * r[0]) * inverseA;
+            const V q0 = a11 * j[0][2] * inverseA;
+            const V q1 = -(a10 * j[0][2] * inverseA);
+            // G, through its adjugate: x4 = p4 - q4 x3, x5 = p5 - q5 x3, x6 = p6 - q6 x3.
+            const V &g44 = j[4][4], &g45 = j[4][5], &g46 = j[4][6], &g54 = j[5][4], &g55 = j[5][5],
+                    &g56 = j[5][6], &g64 = j[6][4], &g65 = j[6][5], &g66 = j[6][6];
+            const V c00 = g55 * g66 - g56 * g65, c01 = g46 * g65 - g45 * g66, c02 = g45 * g56 - g46 * g55;
+            const V c10 = g56 * g64 - g54 * g66, c11 = g44 * g66 - g46 * g64, c12 = g46 * g54 - g44 * g56;
+            const V c20 = g54 * g65 - g55 * g64, c21 = g45 * g64 - g44 * g65, c22 = g44 * g55 - g45 * g54;
+            const V inverseG = one / (g44 * c00 + g45 * c10 + g46 * c20);
+            const V &r4 = r[4], &r5 = r[5], &r6 = r[6];
+            const V p4 = (c00 * r4 + c01 * r5 + c02 * r6) * inverseG;
+            const V p5 = (c10 * r4 + c11 * r5 + c12 * r6) * inverseG;
+            const V p6 = (c20 * r4 + c21 * r5 + c22 * r6) * inverseG;
+            const V coupling = j[4][3] * inverseG;
+            const V q4 = c00 * coupling, q5 = c10 * coupling, q6 = c20 * coupling;
+            // The rows of vo1 and vn1 with x0 and x4 substituted.
+            const V m22 = j[2][2] - j[2][0] * q0;
+            const V m33 = j[3][3] - j[3][4] * q4;
+            const V s2 = r[2] - j[2][0] * p0;
+            const V s3 = r[3] - j[3][4] * p4;
+            const V inverseM = one / (m22 * m33 - j[2][3] * j[3][2]);
+            const V x2 = (m33 * s2 - j[2][3] * s3) * inverseM;
+            const V x3 = (m22 * s3 - j[3][2] * s2) * inverseM;
+            r[0] = p0 - q0 * x2;
+            r[1] = p1 - q1 * x2;
+            r[2] = x2;
+            r[3] = x3;
+            r[4] = p4 - q4 * x3;
+            r[5] = p5 - q5 * x3;
+            r[6] = p6 - q6 * x3;
+        }
+
         bool iterate(double stepFactor) noexcept
         {
             ++iterations;
             V f[7];
             V j[7][7];
             evaluate(f, j);
-            // Band of the chain {vp1, vk1} - vo1 - vn1 - {vg2, vp2, vk2}: two on either side of the
-            // diagonal.
-            solveBandedLinearSystem<7, 2, 2>(j, f);
+            solveBlocks(j, f);
             const V factor(stepFactor);
             bool converged = true;
             for (int n = 0; n < 7; ++n)

@@ -20,7 +20,8 @@ namespace Pyravin
     voltages are iterated (vp1 vk1 vo1 vn1 vg2 vp2 vk2); vn2, vlk2 and vo2 are linear in them and
     eliminated. Capacitors are trapezoidal companions (conductance 2 C fs, history = the capacitor's
     current at the last accepted sample). Each sample is solved by Newton's method on the GeminiIteration
-    schedule, all lanes in lockstep, with a direct solve of the 7 x 7 Jacobian.
+    schedule, all lanes in lockstep; the 7 x 7 Newton system is solved in closed form by blocks (the two
+    triodes by Cramer's rule, then the 2 x 2 system of vo1 and vn1 left between them).
 
     When both triode positions use the framework's quadratic-to-linear grid model and linear-q plate
     model, the curves are evaluated inline, on 256-bit AVX vectors where the processor has them; any other
