@@ -35,8 +35,7 @@ struct DidurarivOvizudAvurazoroLeadSolvers
         V y3, y4, y5, y7, y13, y14, y15, y20, y21, y22, y23, y26, inverseD4, inverseD8, inverseD9;
         V j00, j11, j22, j23, j33, j34, j44, j55, j66, g67;
         V e1, g1, g2, g6, g8, g9, g10, g11, g16, e2, g18, g19;
-        // The last accepted sample: node voltages, capacitor histories and the input.
-        V q[Core::numNodes];
+        // The last accepted sample: capacitor histories and the input.
         V h3, h4, h5, h7, h13, h14, h15, h20, h21, h22, h23, h26;
         V vg1, previousInput;
         // The iterates of vp1 vk1 vo1 vn1 vg2 vp2 vk2.
@@ -57,8 +56,6 @@ struct DidurarivOvizudAvurazoroLeadSolvers
             e1 = Ops::load(c.e1), g1 = Ops::load(c.g1), g2 = Ops::load(c.g2), g6 = Ops::load(c.g6);
             g8 = Ops::load(c.g8), g9 = Ops::load(c.g9), g10 = Ops::load(c.g10), g11 = Ops::load(c.g11);
             g16 = Ops::load(c.g16), e2 = Ops::load(c.e2), g18 = Ops::load(c.g18), g19 = Ops::load(c.g19);
-            for (int node = 0; node < Core::numNodes; ++node)
-                q[node] = Ops::load(c.previous[node]);
             h3 = Ops::load(c.h3), h4 = Ops::load(c.h4), h5 = Ops::load(c.h5), h7 = Ops::load(c.h7);
             h13 = Ops::load(c.h13), h14 = Ops::load(c.h14), h15 = Ops::load(c.h15);
             h20 = Ops::load(c.h20), h21 = Ops::load(c.h21), h22 = Ops::load(c.h22);
@@ -67,18 +64,21 @@ struct DidurarivOvizudAvurazoroLeadSolvers
             previousInput = Ops::load(c.previousInput);
         }
 
+        /** A node's voltage at the last accepted sample. */
+        V q(int node) const noexcept { return Ops::load(c.previous[node]); }
+
         V vn2(const V& vn1, const V& vg2) const noexcept
         {
-            return (g11 * vn1 + y14 * (vn1 - q[Core::vn1Node] + q[Core::vn2Node]) - h14 + g16 * vg2) *
+            return (g11 * vn1 + y14 * (vn1 - q(Core::vn1Node) + q(Core::vn2Node)) - h14 + g16 * vg2) *
                    inverseD4;
         }
         V vo2(const V& vp2) const noexcept
         {
-            return (y23 * (vp2 - q[Core::vp2Node] + q[Core::vo2Node]) - h23) * inverseD9;
+            return (y23 * (vp2 - q(Core::vp2Node) + q(Core::vo2Node)) - h23) * inverseD9;
         }
         V vlk2(const V& vk2) const noexcept
         {
-            return (y22 * (vk2 - q[Core::vk2Node] + q[Core::vlk2Node]) - h22 + y26 * q[Core::vlk2Node] +
+            return (y22 * (vk2 - q(Core::vk2Node) + q(Core::vlk2Node)) - h22 + y26 * q(Core::vlk2Node) +
                     h26) *
                    inverseD8;
         }
@@ -87,13 +87,13 @@ struct DidurarivOvizudAvurazoroLeadSolvers
         {
             const V two(2.0);
             for (int n = 0; n < 7; ++n)
-                v[n] = two * q[iterated[n]] - Ops::load(c.beforePrevious[iterated[n]]);
+                v[n] = two * q(iterated[n]) - Ops::load(c.beforePrevious[iterated[n]]);
         }
 
         void restart() noexcept
         {
             for (int n = 0; n < 7; ++n)
-                v[n] = q[iterated[n]];
+                v[n] = q(iterated[n]);
         }
 
         static V atLeast(const V& x, const V& floor) noexcept
@@ -124,17 +124,17 @@ struct DidurarivOvizudAvurazoroLeadSolvers
             ip2k = maskedBy(ip2k, conducting2);
             ip2p = maskedBy(ip2p, conducting2);
 
-            const V i3 = y3 * (q[Core::vp1Node] - vp1) - h3;
-            const V i4 = y4 * ((vg1 - vp1) - (previousInput - q[Core::vp1Node])) - h4;
-            const V i5 = y5 * (vk1 - q[Core::vk1Node]) - h5;
-            const V i7 = y7 * ((vp1 - vo1) - (q[Core::vp1Node] - q[Core::vo1Node])) - h7;
-            const V i13 = y13 * ((vo1 - vn1) - (q[Core::vo1Node] - q[Core::vn1Node])) - h13;
-            const V i14 = y14 * ((vn1 - n2) - (q[Core::vn1Node] - q[Core::vn2Node])) - h14;
-            const V i15 = y15 * (vg2 - q[Core::vg2Node]) - h15;
-            const V i20 = y20 * (q[Core::vp2Node] - vp2) - h20;
-            const V i21 = y21 * ((vg2 - vp2) - (q[Core::vg2Node] - q[Core::vp2Node])) - h21;
-            const V i22 = y22 * ((vk2 - lk2) - (q[Core::vk2Node] - q[Core::vlk2Node])) - h22;
-            const V i23 = y23 * ((vp2 - o2) - (q[Core::vp2Node] - q[Core::vo2Node])) - h23;
+            const V i3 = y3 * (q(Core::vp1Node) - vp1) - h3;
+            const V i4 = y4 * ((vg1 - vp1) - (previousInput - q(Core::vp1Node))) - h4;
+            const V i5 = y5 * (vk1 - q(Core::vk1Node)) - h5;
+            const V i7 = y7 * ((vp1 - vo1) - (q(Core::vp1Node) - q(Core::vo1Node))) - h7;
+            const V i13 = y13 * ((vo1 - vn1) - (q(Core::vo1Node) - q(Core::vn1Node))) - h13;
+            const V i14 = y14 * ((vn1 - n2) - (q(Core::vn1Node) - q(Core::vn2Node))) - h14;
+            const V i15 = y15 * (vg2 - q(Core::vg2Node)) - h15;
+            const V i20 = y20 * (q(Core::vp2Node) - vp2) - h20;
+            const V i21 = y21 * ((vg2 - vp2) - (q(Core::vg2Node) - q(Core::vp2Node))) - h21;
+            const V i22 = y22 * ((vk2 - lk2) - (q(Core::vk2Node) - q(Core::vlk2Node))) - h22;
+            const V i23 = y23 * ((vp2 - o2) - (q(Core::vp2Node) - q(Core::vo2Node))) - h23;
 
             f[0] = i4 + i3 + g1 * (e1 - vp1) - g6 * (vp1 - vo1) - i7 - ip1;
             f[1] = ip1 + ig1 - g2 * vk1 - i5;
@@ -246,27 +246,28 @@ struct DidurarivOvizudAvurazoroLeadSolvers
 
             const auto history = [](const V& y, const V& u, const V& uPrevious, const V& h, Packed& stored)
             { Ops::store(y * (u - uPrevious) - h, stored); };
-            history(y3, -w[Core::vp1Node], -q[Core::vp1Node], h3, c.h3);
-            history(y4, vg1 - w[Core::vp1Node], previousInput - q[Core::vp1Node], h4, c.h4);
-            history(y5, w[Core::vk1Node], q[Core::vk1Node], h5, c.h5);
-            history(y7, w[Core::vp1Node] - w[Core::vo1Node], q[Core::vp1Node] - q[Core::vo1Node], h7, c.h7);
-            history(y13, w[Core::vo1Node] - w[Core::vn1Node], q[Core::vo1Node] - q[Core::vn1Node], h13,
+            history(y3, -w[Core::vp1Node], -q(Core::vp1Node), h3, c.h3);
+            history(y4, vg1 - w[Core::vp1Node], previousInput - q(Core::vp1Node), h4, c.h4);
+            history(y5, w[Core::vk1Node], q(Core::vk1Node), h5, c.h5);
+            history(y7, w[Core::vp1Node] - w[Core::vo1Node], q(Core::vp1Node) - q(Core::vo1Node), h7, c.h7);
+            history(y13, w[Core::vo1Node] - w[Core::vn1Node], q(Core::vo1Node) - q(Core::vn1Node), h13,
                     c.h13);
-            history(y14, w[Core::vn1Node] - w[Core::vn2Node], q[Core::vn1Node] - q[Core::vn2Node], h14,
+            history(y14, w[Core::vn1Node] - w[Core::vn2Node], q(Core::vn1Node) - q(Core::vn2Node), h14,
                     c.h14);
-            history(y15, w[Core::vg2Node], q[Core::vg2Node], h15, c.h15);
-            history(y20, -w[Core::vp2Node], -q[Core::vp2Node], h20, c.h20);
-            history(y21, w[Core::vg2Node] - w[Core::vp2Node], q[Core::vg2Node] - q[Core::vp2Node], h21,
+            history(y15, w[Core::vg2Node], q(Core::vg2Node), h15, c.h15);
+            history(y20, -w[Core::vp2Node], -q(Core::vp2Node), h20, c.h20);
+            history(y21, w[Core::vg2Node] - w[Core::vp2Node], q(Core::vg2Node) - q(Core::vp2Node), h21,
                     c.h21);
-            history(y22, w[Core::vk2Node] - w[Core::vlk2Node], q[Core::vk2Node] - q[Core::vlk2Node], h22,
+            history(y22, w[Core::vk2Node] - w[Core::vlk2Node], q(Core::vk2Node) - q(Core::vlk2Node), h22,
                     c.h22);
-            history(y23, w[Core::vp2Node] - w[Core::vo2Node], q[Core::vp2Node] - q[Core::vo2Node], h23,
+            history(y23, w[Core::vp2Node] - w[Core::vo2Node], q(Core::vp2Node) - q(Core::vo2Node), h23,
                     c.h23);
-            history(y26, w[Core::vlk2Node], q[Core::vlk2Node], h26, c.h26);
+            history(y26, w[Core::vlk2Node], q(Core::vlk2Node), h26, c.h26);
 
+#pragma GCC unroll 10
             for (int node = 0; node < Core::numNodes; ++node)
             {
-                Ops::store(q[node], c.beforePrevious[node]);
+                Ops::store(q(node), c.beforePrevious[node]);
                 Ops::store(w[node], c.previous[node]);
                 Ops::store(w[node], c.outputs[node]);
             }
@@ -434,7 +435,7 @@ struct V
 {
     __m256d v;
 
-    V() noexcept : v(_mm256_setzero_pd()) {}
+    V() noexcept = default;
     explicit V(double value) noexcept : v(_mm256_set1_pd(value)) {}
     V(__m256d lanes) noexcept : v(lanes) {}
 };
