@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/diodes/AntiparallelDiodesCurrentModel.h"
+#include "devices/diodes/ShockleyDiodeCurrentModelParameters.h"
 
 namespace Pyravin
 {
@@ -49,6 +50,8 @@ private:
     void updateDerivedValues() noexcept;
 
     AntiparallelDiodesCurrentModel& model;
+    /** The pair's record when the model is the framework's Shockley pair, whose formula is then inlined. */
+    const ShockleyDiodeCurrentModelParameters* shockleyParameters;
     Solver solver;
     double gainResistor, gainConductance;
     double resistor, conductance;
