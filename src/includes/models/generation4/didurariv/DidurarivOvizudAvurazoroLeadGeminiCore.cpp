@@ -31,57 +31,57 @@ struct DidurarivOvizudAvurazoroLeadSolvers
         Core& c;
         const Models& models;
         const Core::SampleConstants& k;
-        // Constants of the components and the rate.
-        V y3, y4, y5, y7, y13, y14, y15, y20, y21, y22, y23, y26, inverseD4, inverseD8, inverseD9;
-        V j00, j11, j22, j23, j33, j34, j44, j55, j66, g67;
-        V e1, g1, g2, g6, g8, g9, g10, g11, g16, e2, g18, g19;
-        // The last accepted sample: capacitor histories and the input.
-        V h3, h4, h5, h7, h13, h14, h15, h20, h21, h22, h23, h26;
-        V vg1, previousInput;
+        V vg1;
+        // Each capacitor's current is its companion conductance times its present voltage plus a part fixed
+        // by the last accepted sample (k3 and k20 with the plate voltage's sign, k4 with the input in it).
+        V k3, k4, k5, k7, k13, k14, k15, k20, k21, k22, k23, k26;
+        // The eliminated nodes' parts fixed by the last sample: vn2 = a vn1 + b vg2 + n2Part, and so on.
+        V n2Part, o2Part, lk2Part;
+        // Each residual is its linear part (the constant Jacobian entries times the iterates), plus this
+        // part fixed by the sample, plus the triode currents.
+        V f0Part, f1Part, f2Part, f3Part, f4Part, f5Part, f6Part;
         // The iterates of vp1 vk1 vo1 vn1 vg2 vp2 vk2.
         V v[7];
         int32_t iterations = 0;
 
         Sample(Core& core, const Models& m) noexcept : c(core), models(m), k(core.getSampleConstants())
         {
-            y3 = Ops::load(k.y3), y4 = Ops::load(k.y4), y5 = Ops::load(k.y5), y7 = Ops::load(k.y7);
-            y13 = Ops::load(k.y13), y14 = Ops::load(k.y14), y15 = Ops::load(k.y15);
-            y20 = Ops::load(k.y20), y21 = Ops::load(k.y21), y22 = Ops::load(k.y22);
-            y23 = Ops::load(k.y23), y26 = Ops::load(k.y26);
-            inverseD4 = Ops::load(k.inverseD4), inverseD8 = Ops::load(k.inverseD8);
-            inverseD9 = Ops::load(k.inverseD9);
-            j00 = Ops::load(k.j00), j11 = Ops::load(k.j11), j22 = Ops::load(k.j22), j23 = Ops::load(k.j23);
-            j33 = Ops::load(k.j33), j34 = Ops::load(k.j34), j44 = Ops::load(k.j44), j55 = Ops::load(k.j55);
-            j66 = Ops::load(k.j66), g67 = Ops::load(k.g67);
-            e1 = Ops::load(c.e1), g1 = Ops::load(c.g1), g2 = Ops::load(c.g2), g6 = Ops::load(c.g6);
-            g8 = Ops::load(c.g8), g9 = Ops::load(c.g9), g10 = Ops::load(c.g10), g11 = Ops::load(c.g11);
-            g16 = Ops::load(c.g16), e2 = Ops::load(c.e2), g18 = Ops::load(c.g18), g19 = Ops::load(c.g19);
-            h3 = Ops::load(c.h3), h4 = Ops::load(c.h4), h5 = Ops::load(c.h5), h7 = Ops::load(c.h7);
-            h13 = Ops::load(c.h13), h14 = Ops::load(c.h14), h15 = Ops::load(c.h15);
-            h20 = Ops::load(c.h20), h21 = Ops::load(c.h21), h22 = Ops::load(c.h22);
-            h23 = Ops::load(c.h23), h26 = Ops::load(c.h26);
-            vg1 = Ops::load(c.input);
-            previousInput = Ops::load(c.previousInput);
+            const auto L = [](const Packed& p) { return Ops::load(p); };
+            vg1 = L(c.input);
+            const V pu = L(c.previousInput);
+            const V qp1 = q(Core::vp1Node), qk1 = q(Core::vk1Node), qo1 = q(Core::vo1Node);
+            const V qn1 = q(Core::vn1Node), qn2 = q(Core::vn2Node), qg2 = q(Core::vg2Node);
+            const V qp2 = q(Core::vp2Node), qk2 = q(Core::vk2Node), qlk2 = q(Core::vlk2Node);
+            const V qo2 = q(Core::vo2Node);
+            const V y3 = L(k.y3), y4 = L(k.y4), y5 = L(k.y5), y7 = L(k.y7), y13 = L(k.y13), y14 = L(k.y14);
+            const V y15 = L(k.y15), y20 = L(k.y20), y21 = L(k.y21), y22 = L(k.y22), y23 = L(k.y23);
+            const V y26 = L(k.y26);
+            k3 = y3 * qp1 - L(c.h3);
+            k4 = y4 * (vg1 - (pu - qp1)) - L(c.h4);
+            k5 = -(y5 * qk1) - L(c.h5);
+            k7 = -(y7 * (qp1 - qo1)) - L(c.h7);
+            k13 = -(y13 * (qo1 - qn1)) - L(c.h13);
+            k14 = -(y14 * (qn1 - qn2)) - L(c.h14);
+            k15 = -(y15 * qg2) - L(c.h15);
+            k20 = y20 * qp2 - L(c.h20);
+            k21 = -(y21 * (qg2 - qp2)) - L(c.h21);
+            k22 = -(y22 * (qk2 - qlk2)) - L(c.h22);
+            k23 = -(y23 * (qp2 - qo2)) - L(c.h23);
+            k26 = -(y26 * qlk2) - L(c.h26);
+            n2Part = (y14 * (qn2 - qn1) - L(c.h14)) * L(k.inverseD4);
+            o2Part = (y23 * (qo2 - qp2) - L(c.h23)) * L(k.inverseD9);
+            lk2Part = (y22 * (qlk2 - qk2) - L(c.h22) + y26 * qlk2 + L(c.h26)) * L(k.inverseD8);
+            f0Part = k4 + k3 + L(c.g1) * L(c.e1) - k7;
+            f1Part = -k5;
+            f2Part = k7 - k13;
+            f3Part = k13 - k14 + L(k.g11PlusY14) * n2Part;
+            f4Part = L(c.g16) * n2Part - k21 - k15;
+            f5Part = k20 + L(c.g18) * L(c.e2) + k21 + y23 * o2Part - k23;
+            f6Part = y22 * lk2Part - k22;
         }
 
         /** A node's voltage at the last accepted sample. */
         V q(int node) const noexcept { return Ops::load(c.previous[node]); }
-
-        V vn2(const V& vn1, const V& vg2) const noexcept
-        {
-            return (g11 * vn1 + y14 * (vn1 - q(Core::vn1Node) + q(Core::vn2Node)) - h14 + g16 * vg2) *
-                   inverseD4;
-        }
-        V vo2(const V& vp2) const noexcept
-        {
-            return (y23 * (vp2 - q(Core::vp2Node) + q(Core::vo2Node)) - h23) * inverseD9;
-        }
-        V vlk2(const V& vk2) const noexcept
-        {
-            return (y22 * (vk2 - q(Core::vk2Node) + q(Core::vlk2Node)) - h22 + y26 * q(Core::vlk2Node) +
-                    h26) *
-                   inverseD8;
-        }
 
         void predict() noexcept
         {
@@ -104,10 +104,8 @@ struct DidurarivOvizudAvurazoroLeadSolvers
         /** Residuals (sum of currents into each iterated node) and, when wanted, the Jacobian. */
         void evaluate(V (&f)[7], V (*j)[7]) const noexcept
         {
+            const auto L = [](const Packed& p) { return Ops::load(p); };
             const V &vp1 = v[0], &vk1 = v[1], &vo1 = v[2], &vn1 = v[3], &vg2 = v[4], &vp2 = v[5], &vk2 = v[6];
-            const V n2 = vn2(vn1, vg2);
-            const V o2 = vo2(vp2);
-            const V lk2 = vlk2(vk2);
 
             V ig1, ig1g, ig1k, ig1p, ip1, ip1g, ip1k, ip1p, ig2, ig2g, ig2k, ig2p, ip2, ip2g, ip2k, ip2p;
             models.grid(0, vg1, vk1, vp1, ig1, ig1g, ig1k, ig1p);
@@ -124,25 +122,16 @@ struct DidurarivOvizudAvurazoroLeadSolvers
             ip2k = maskedBy(ip2k, conducting2);
             ip2p = maskedBy(ip2p, conducting2);
 
-            const V i3 = y3 * (q(Core::vp1Node) - vp1) - h3;
-            const V i4 = y4 * ((vg1 - vp1) - (previousInput - q(Core::vp1Node))) - h4;
-            const V i5 = y5 * (vk1 - q(Core::vk1Node)) - h5;
-            const V i7 = y7 * ((vp1 - vo1) - (q(Core::vp1Node) - q(Core::vo1Node))) - h7;
-            const V i13 = y13 * ((vo1 - vn1) - (q(Core::vo1Node) - q(Core::vn1Node))) - h13;
-            const V i14 = y14 * ((vn1 - n2) - (q(Core::vn1Node) - q(Core::vn2Node))) - h14;
-            const V i15 = y15 * (vg2 - q(Core::vg2Node)) - h15;
-            const V i20 = y20 * (q(Core::vp2Node) - vp2) - h20;
-            const V i21 = y21 * ((vg2 - vp2) - (q(Core::vg2Node) - q(Core::vp2Node))) - h21;
-            const V i22 = y22 * ((vk2 - lk2) - (q(Core::vk2Node) - q(Core::vlk2Node))) - h22;
-            const V i23 = y23 * ((vp2 - o2) - (q(Core::vp2Node) - q(Core::vo2Node))) - h23;
-
-            f[0] = i4 + i3 + g1 * (e1 - vp1) - g6 * (vp1 - vo1) - i7 - ip1;
-            f[1] = ip1 + ig1 - g2 * vk1 - i5;
-            f[2] = i7 + g6 * (vp1 - vo1) - g8 * vo1 - g9 * (vo1 - vn1) - i13;
-            f[3] = i13 + g9 * (vo1 - vn1) - g11 * (vn1 - n2) - g10 * vn1 - i14;
-            f[4] = g16 * (n2 - vg2) - i21 - i15 - ig2;
-            f[5] = i20 + g18 * (e2 - vp2) + i21 - i23 - ip2;
-            f[6] = ig2 + ip2 - g19 * vk2 - i22;
+            const V j00 = L(k.j00), g67 = L(k.g67), j11 = L(k.j11), j22 = L(k.j22), j23 = L(k.j23);
+            const V j33 = L(k.j33), j34 = L(k.j34), j44 = L(k.j44), y21 = L(k.y21), j55 = L(k.j55);
+            const V j66 = L(k.j66);
+            f[0] = f0Part + j00 * vp1 + g67 * vo1 - ip1;
+            f[1] = f1Part + j11 * vk1 + ip1 + ig1;
+            f[2] = f2Part + g67 * vp1 + j22 * vo1 + j23 * vn1;
+            f[3] = f3Part + j23 * vo1 + j33 * vn1 + j34 * vg2;
+            f[4] = f4Part + j34 * vn1 + j44 * vg2 + y21 * vp2 - ig2;
+            f[5] = f5Part + y21 * vg2 + j55 * vp2 - ip2;
+            f[6] = f6Part + j66 * vk2 + ig2 + ip2;
             if (j == nullptr)
                 return;
 
@@ -237,32 +226,30 @@ struct DidurarivOvizudAvurazoroLeadSolvers
 
         void accept() noexcept
         {
+            const auto L = [](const Packed& p) { return Ops::load(p); };
             V w[Core::numNodes];
             for (int n = 0; n < 7; ++n)
                 w[iterated[n]] = v[n];
-            w[Core::vn2Node] = vn2(w[Core::vn1Node], w[Core::vg2Node]);
-            w[Core::vo2Node] = vo2(w[Core::vp2Node]);
-            w[Core::vlk2Node] = vlk2(w[Core::vk2Node]);
+            const V &vp1 = w[Core::vp1Node], &vk1 = w[Core::vk1Node], &vo1 = w[Core::vo1Node];
+            const V &vn1 = w[Core::vn1Node], &vg2 = w[Core::vg2Node], &vp2 = w[Core::vp2Node];
+            const V& vk2 = w[Core::vk2Node];
+            const V n2 = w[Core::vn2Node] = L(k.n2ByVn1) * vn1 + L(k.n2ByVg2) * vg2 + n2Part;
+            const V o2 = w[Core::vo2Node] = L(k.o2ByVp2) * vp2 + o2Part;
+            const V lk2 = w[Core::vlk2Node] = L(k.lk2ByVk2) * vk2 + lk2Part;
 
-            const auto history = [](const V& y, const V& u, const V& uPrevious, const V& h, Packed& stored)
-            { Ops::store(y * (u - uPrevious) - h, stored); };
-            history(y3, -w[Core::vp1Node], -q(Core::vp1Node), h3, c.h3);
-            history(y4, vg1 - w[Core::vp1Node], previousInput - q(Core::vp1Node), h4, c.h4);
-            history(y5, w[Core::vk1Node], q(Core::vk1Node), h5, c.h5);
-            history(y7, w[Core::vp1Node] - w[Core::vo1Node], q(Core::vp1Node) - q(Core::vo1Node), h7, c.h7);
-            history(y13, w[Core::vo1Node] - w[Core::vn1Node], q(Core::vo1Node) - q(Core::vn1Node), h13,
-                    c.h13);
-            history(y14, w[Core::vn1Node] - w[Core::vn2Node], q(Core::vn1Node) - q(Core::vn2Node), h14,
-                    c.h14);
-            history(y15, w[Core::vg2Node], q(Core::vg2Node), h15, c.h15);
-            history(y20, -w[Core::vp2Node], -q(Core::vp2Node), h20, c.h20);
-            history(y21, w[Core::vg2Node] - w[Core::vp2Node], q(Core::vg2Node) - q(Core::vp2Node), h21,
-                    c.h21);
-            history(y22, w[Core::vk2Node] - w[Core::vlk2Node], q(Core::vk2Node) - q(Core::vlk2Node), h22,
-                    c.h22);
-            history(y23, w[Core::vp2Node] - w[Core::vo2Node], q(Core::vp2Node) - q(Core::vo2Node), h23,
-                    c.h23);
-            history(y26, w[Core::vlk2Node], q(Core::vlk2Node), h26, c.h26);
+            // Every capacitor's history becomes its current at the accepted voltages.
+            Ops::store(k3 - L(k.y3) * vp1, c.h3);
+            Ops::store(L(k.y4) * -vp1 + k4, c.h4);
+            Ops::store(L(k.y5) * vk1 + k5, c.h5);
+            Ops::store(L(k.y7) * (vp1 - vo1) + k7, c.h7);
+            Ops::store(L(k.y13) * (vo1 - vn1) + k13, c.h13);
+            Ops::store(L(k.y14) * (vn1 - n2) + k14, c.h14);
+            Ops::store(L(k.y15) * vg2 + k15, c.h15);
+            Ops::store(k20 - L(k.y20) * vp2, c.h20);
+            Ops::store(L(k.y21) * (vg2 - vp2) + k21, c.h21);
+            Ops::store(L(k.y22) * (vk2 - lk2) + k22, c.h22);
+            Ops::store(L(k.y23) * (vp2 - o2) + k23, c.h23);
+            Ops::store(L(k.y26) * lk2 + k26, c.h26);
 
 #pragma GCC unroll 10
             for (int node = 0; node < Core::numNodes; ++node)
@@ -591,6 +578,11 @@ void Core::refreshSampleConstants() noexcept
     k.j55 = -(g18 + k.y20 + k.y21) - k.y23 * (one - k.y23 * k.inverseD9);
     k.j66 = -g19 - k.y22 * (one - k.y22 * k.inverseD8);
     k.g67 = g6 + k.y7;
+    k.g11PlusY14 = s;
+    k.n2ByVn1 = s * k.inverseD4;
+    k.n2ByVg2 = g16 * k.inverseD4;
+    k.o2ByVp2 = k.y23 * k.inverseD9;
+    k.lk2ByVk2 = k.y22 * k.inverseD8;
     constantsRate = sampleRate;
     constantsValid = true;
 }

@@ -127,6 +127,9 @@ private:
         Packed inverseD4, inverseD8, inverseD9; // of the denominators of vn2, vlk2, vo2
         // The Jacobian's entries that depend on the components and the rate only.
         Packed j00, j11, j22, j23, j33, j34, j44, j55, j66, g67;
+        Packed g11PlusY14;
+        // The eliminated nodes' slopes: vn2 by vn1 and by vg2, vo2 by vp2, vlk2 by vk2.
+        Packed n2ByVn1, n2ByVg2, o2ByVp2, lk2ByVk2;
     };
 
     /** Reads the curve constants when the model set uses those two model types. */
