@@ -18,8 +18,9 @@ using Packed = Core::Packed;
     Jacobian's fixed entries come from the core's sample constants, the eliminated nodes vn2, vlk2 and vo2
     from the accepted voltages and capacitor histories of the last sample, and Newton runs on the
     GeminiIterationSchedule. Ops provides the vector type V (with + - * /, unary -, V(double), sqrt,
-    greaterOrEqual, lessThan, maskedBy and select), load and store against Packed, and within(d, tolerance)
-    (|d| <= tolerance in every lane, false for NaN). Models evaluates grid(position, ...) and plate(position,
+    greaterOrEqual, lessThan, maskedBy and select), load and store against Packed, withinMask(d, tolerance)
+    (a lane mask of |d| <= tolerance, false for NaN) and allSet(mask). Models evaluates grid(position, ...)
+   and plate(position,
     ...) for triode position 0 or 1.
 */
 struct DidurarivOvizudAvurazoroLeadSolvers
@@ -215,13 +216,13 @@ struct DidurarivOvizudAvurazoroLeadSolvers
             evaluate(f, j);
             solveBlocks(j, f);
             const V factor(stepFactor);
-            bool converged = true;
+            // Every undamped update within the tolerance, in every lane: one lane mask for all seven.
+            V within = Ops::withinMask(f[0], GeminiIterationSchedule::tolerance);
+            for (int n = 1; n < 7; ++n)
+                within = maskedBy(within, Ops::withinMask(f[n], GeminiIterationSchedule::tolerance));
             for (int n = 0; n < 7; ++n)
-            {
                 v[n] = v[n] - factor * f[n];
-                converged = converged && Ops::within(f[n], GeminiIterationSchedule::tolerance);
-            }
-            return converged;
+            return Ops::allSet(within);
         }
 
         void accept() noexcept
@@ -393,14 +394,17 @@ struct SSE2Ops
     using V = Packed;
     static const V& load(const Packed& p) noexcept { return p; }
     static void store(const V& v, Packed& p) noexcept { p = v; }
-    static bool within(const V& d, double tolerance) noexcept
+    /** All bits set in each lane where |d| <= tolerance; a NaN lane compares false. */
+    static V withinMask(const V& d, double tolerance) noexcept
     {
-        // |d| <= tolerance in every lane; a NaN lane compares false.
         const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
         const __m128d t = _mm_set1_pd(tolerance);
-        const __m128d low = _mm_cmple_pd(_mm_and_pd(d.low, magnitude), t);
-        const __m128d high = _mm_cmple_pd(_mm_and_pd(d.high, magnitude), t);
-        return _mm_movemask_pd(_mm_and_pd(low, high)) == 3;
+        return {_mm_cmple_pd(_mm_and_pd(d.low, magnitude), t),
+                _mm_cmple_pd(_mm_and_pd(d.high, magnitude), t)};
+    }
+    static bool allSet(const V& mask) noexcept
+    {
+        return _mm_movemask_pd(_mm_and_pd(mask.low, mask.high)) == 3;
     }
 };
 } // namespace
@@ -473,11 +477,12 @@ struct Ops
     using V = avx::V;
     static V load(const Packed& p) noexcept { return _mm256_load_pd(reinterpret_cast<const double*>(&p)); }
     static void store(const V& a, Packed& p) noexcept { _mm256_store_pd(reinterpret_cast<double*>(&p), a.v); }
-    static bool within(const V& d, double tolerance) noexcept
+    static V withinMask(const V& d, double tolerance) noexcept
     {
         const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), d.v);
-        return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(tolerance), _CMP_LE_OQ)) == 15;
+        return _mm256_cmp_pd(magnitude, _mm256_set1_pd(tolerance), _CMP_LE_OQ);
     }
+    static bool allSet(const V& mask) noexcept { return _mm256_movemask_pd(mask.v) == 15; }
 };
 
 __attribute__((flatten)) bool solveInline(Core& core) noexcept
