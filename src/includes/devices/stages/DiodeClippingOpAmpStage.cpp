@@ -19,12 +19,11 @@ constexpr int maxBracketSteps = 1100; // wide enough for any finite bracket sear
 DiodeClippingOpAmpStage::DiodeClippingOpAmpStage(AntiparallelDiodesCurrentModel& model, double gainResistor,
                                                  double resistor, double capacitor1, double capacitor2,
                                                  double sampleRate) noexcept
-    : model(model),
-      shockleyParameters(
-          typeid(model) == typeid(ShockleyAntiparallelDiodesCurrentModel) ? model.getParameters() : nullptr),
-      solver(&DiodeClippingOpAmpStage::solveSymmetric), gainResistor(gainResistor),
+    : model(model), solver(&DiodeClippingOpAmpStage::solveSymmetric), gainResistor(gainResistor),
       gainConductance(1.0 / gainResistor), resistor(resistor), conductance(1.0 / resistor),
-      capacitor1(capacitor1), capacitor2(capacitor2), sampleRate(sampleRate)
+      capacitor1(capacitor1), capacitor2(capacitor2), sampleRate(sampleRate),
+      shockleyParameters(
+          typeid(model) == typeid(ShockleyAntiparallelDiodesCurrentModel) ? model.getParameters() : nullptr)
 {
     updateDerivedValues();
 }
