@@ -14,14 +14,15 @@ using Core = DidurarivOvizudAvurazoroLeadGeminiCore;
 using Packed = Core::Packed;
 
 /**
-    One sample's solve written once for any four-lane vector type: the companion conductances and the
-    Jacobian's fixed entries come from the core's sample constants, the eliminated nodes vn2, vlk2 and vo2
-    from the accepted voltages and capacitor histories of the last sample, and Newton runs on the
-    GeminiIterationSchedule. Ops provides the vector type V (with + - * /, unary -, V(double), sqrt,
-    greaterOrEqual, lessThan, maskedBy and select), load and store against Packed, withinMask(d, tolerance)
-    (a lane mask of |d| <= tolerance, false for NaN) and allSet(mask). Models evaluates grid(position, ...)
-   and plate(position,
-    ...) for triode position 0 or 1.
+    One sample's solve, written once for any four-lane vector type. The companion conductances and the
+    Jacobian's fixed entries come from the core's sample constants; the parts of the residuals and of the
+    eliminated nodes vn2, vlk2 and vo2 that the last accepted sample fixes are formed once per sample; Newton
+    runs on the GeminiIterationSchedule.
+
+    Ops provides the vector type V (+ - * /, unary -, V(double), sqrt, greaterOrEqual, lessThan, maskedBy
+    and select), load and store against Packed, withinMask(d, tolerance) (a lane mask of |d| <= tolerance,
+    false for NaN) and allSet(mask). Models evaluates grid(position, ...) and plate(position, ...) for the
+    triode positions 0 and 1.
 */
 struct DidurarivOvizudAvurazoroLeadSolvers
 {
@@ -409,7 +410,10 @@ struct SSE2Ops
 };
 } // namespace
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The AVX form is the generic solve inlined whole into one AVX function (flatten): its values cross no call
+// between code built for AVX and code built for the baseline, whose conventions for 256-bit values differ.
+// An unoptimised build inlines nothing, so it runs the SSE2 form.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
 #define PYRAVIN_DIDURARIV_LEAD_AVX 1
 #pragma GCC push_options
 #pragma GCC target("avx")
