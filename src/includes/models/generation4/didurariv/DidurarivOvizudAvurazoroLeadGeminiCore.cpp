@@ -1,7 +1,6 @@
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroLeadGeminiCore.h"
 
-#include "devices/triodes/VectorizedPyravinTriodePlateCurrentModelV2.h"
-#include "devices/triodes/VectorizedQuadraticToLinearTriodeGridCurrentModel.h"
+#include "devices/triodes/VectorizedPyravinTriodePlateCurrent.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTapers.h"
 #include "models/generation4/gemini/GeminiIterationSchedule.h"
 
@@ -315,12 +314,12 @@ struct InlineModels
         V plateMu, platePerveance, plateOffset, platePerveanceSlope, plateKnee;
     };
 
-    InlineModels(const Core::InlineTriodeCurves& first, const Core::InlineTriodeCurves& second) noexcept
+    InlineModels(const GeminiInlineTriodeCurves& first, const GeminiInlineTriodeCurves& second) noexcept
         : positions{read(first), read(second)}
     {
     }
 
-    static Curves read(const Core::InlineTriodeCurves& c) noexcept
+    static Curves read(const GeminiInlineTriodeCurves& c) noexcept
     {
         return {Ops::load(c.gridQuadratic), Ops::load(c.gridLinear),
                 Ops::load(c.gridConstant),  Ops::load(c.gridKnee),
@@ -522,37 +521,9 @@ Core::DidurarivOvizudAvurazoroLeadGeminiCore(const TriodeModel& firstTriode, con
     : sampleRate(sampleRateHz), firstModels(firstTriode), secondModels(secondTriode),
       solver(&DidurarivOvizudAvurazoroLeadSolvers::throughInterfaces)
 {
-    inlineCurves = readInlineCurves(firstTriode, firstCurves) && readInlineCurves(secondTriode, secondCurves);
+    inlineCurves = firstCurves.read(firstTriode) && secondCurves.read(secondTriode);
     if (inlineCurves)
         solver = DidurarivOvizudAvurazoroLeadSolvers::inlineCurves();
-}
-
-bool Core::readInlineCurves(const TriodeModel& model, InlineTriodeCurves& curves) noexcept
-{
-    using Grid = VectorizedQuadraticToLinearTriodeGridCurrentModel<double, InstructionSet::SSE2Pair>;
-    using Plate = VectorizedPyravinTriodePlateCurrentModelV2<double, InstructionSet::SSE2Pair>;
-    const auto* grid = dynamic_cast<const Grid*>(model.gridCurrentModel);
-    const auto* plate = dynamic_cast<const Plate*>(model.plateCurrentModel);
-    if (grid == nullptr || plate == nullptr)
-        return false;
-    for (int lane = 0; lane < numLanes; ++lane)
-    {
-        // The same values, formed by the same operations, as the model classes hold.
-        const auto& g = *static_cast<const Grid::Parameters*>(grid->getParameters(lane));
-        curves.gridQuadratic.set(lane, g.a);
-        curves.gridLinear.set(lane, g.b);
-        curves.gridConstant.set(lane, g.c);
-        curves.gridKnee.set(lane, g.knee);
-        curves.gridSlope.set(lane, 2.0 * g.a * g.knee + g.b);
-        curves.gridKneeCurrent.set(lane, g.a * g.knee * g.knee + g.b * g.knee + g.c);
-        const auto& p = *static_cast<const Plate::Parameters*>(plate->getParameters(lane));
-        curves.plateMu.set(lane, p.mu);
-        curves.platePerveance.set(lane, p.perveance);
-        curves.plateOffset.set(lane, p.offset);
-        curves.platePerveanceSlope.set(lane, p.perveanceSlope);
-        curves.plateKnee.set(lane, p.plateKnee);
-    }
-    return true;
 }
 
 void Core::refreshSampleConstants() noexcept

@@ -3,6 +3,7 @@
 #include "devices/simd/PackedType.h"
 #include "devices/triodes/VectorizedTriodeModel.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroData.h"
+#include "models/generation4/gemini/GeminiInlineTriodeCurves.h"
 #include "models/generation4/gemini/NewtonIterationCounter.h"
 
 #include <cstdint>
@@ -101,13 +102,6 @@ public:
     int32_t outputNodeIndex[numLanes] = {vg2Node, vg2Node, vg2Node, vg2Node};
     float sampleRate;
 
-    /** Curve constants of the quadratic-to-linear grid model and the linear-q plate model. */
-    struct InlineTriodeCurves
-    {
-        Packed gridQuadratic, gridLinear, gridConstant, gridKnee, gridSlope, gridKneeCurrent;
-        Packed plateMu, platePerveance, plateOffset, platePerveanceSlope, plateKnee;
-    };
-
     /** Samples solved and the Newton iterations they took (all four lanes advance together). */
     NewtonIterationCounts iterationCounts;
 
@@ -132,9 +126,6 @@ private:
         Packed n2ByVn1, n2ByVg2, o2ByVp2, lk2ByVk2;
     };
 
-    /** Reads the curve constants when the model set uses those two model types. */
-    static bool readInlineCurves(const TriodeModel& model, InlineTriodeCurves& curves) noexcept;
-
     /** The constants for the present components and rate (recomputed when either has changed). */
     const SampleConstants& getSampleConstants() noexcept
     {
@@ -146,8 +137,8 @@ private:
 
     const TriodeModel& firstModels;
     const TriodeModel& secondModels;
-    InlineTriodeCurves firstCurves;
-    InlineTriodeCurves secondCurves;
+    GeminiInlineTriodeCurves firstCurves;
+    GeminiInlineTriodeCurves secondCurves;
     bool inlineCurves = false;
     Solver solver;
     SampleConstants constants;
