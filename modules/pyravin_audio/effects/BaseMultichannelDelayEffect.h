@@ -140,6 +140,7 @@ public:
      */
     const Line<T>& getLine(int channel) const noexcept { return *current().lines[channel]; }
 
+private:
     /** Index into noteFractions of a normalised "Delay Tempo" value. */
     static int noteIndexOf(float value) noexcept
     {

@@ -29,10 +29,10 @@ public:
     String getVersionAsString(bool withBuild) const;
     const File& getBanksFolder() const noexcept { return banksFolder; }
 
+private:
     /** The integer form of a version text: its '.'-separated numbers weighted 1000, 100, 10 and 1. */
     static int32_t parseVersion(const String& text);
 
-private:
     String productName;
     String internalName;
     String vendor;

@@ -91,6 +91,7 @@ public:
         return (text + " " + unit).trim(L' ');
     }
 
+private:
     String unit;
     String format;
 };

@@ -67,11 +67,15 @@ public:
         std::swap(order.count, rebuilt.order.count);
     }
 
+    /** True when a read or an update moves the entry to the front. */
+    bool isAccessOrder() const noexcept { return accessOrder; }
+
     /** The entries in order, index 0 first. */
     mutable LinkedList<Entry*> order;
-    bool accessOrder;
 
 private:
+    bool accessOrder;
+
     typename LinkedList<Entry*>::Node* nodeOf(Entry* entry) const noexcept
     {
         for (auto* node = order.head; node != nullptr; node = node->next)

@@ -24,6 +24,7 @@ public:
     static String serializeJSONObject(const Variant& object);
     static String serializeJSONArray(const Variant& array);
 
+private:
     /** Appends the text of value to out (the core of the three above). */
     static void appendValue(std::string& out, const Variant& value);
 

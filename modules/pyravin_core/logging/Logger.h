@@ -37,6 +37,7 @@ public:
     /** "[T:" + the calling thread's identifier + "]". */
     String getThreadIdBlock() const;
 
+private:
     /** The tag of a level, seven characters wide, or the empty text for a value outside DEBUG to FATAL. */
     static const char* getLevelTag(LogLevel level) noexcept;
 

@@ -19,9 +19,6 @@ public:
 
     void incReferenceCount() noexcept { referenceCount.fetch_add(1, std::memory_order_relaxed); }
 
-    /** Returns true when this call dropped the last reference. */
-    bool decReferenceCount() noexcept { return referenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1; }
-
     int32_t getReferenceCount() const noexcept { return referenceCount.load(std::memory_order_relaxed); }
 
     /** Drops one reference of object (may be null) and destroys it when that was the last. */
@@ -37,6 +34,9 @@ public:
     virtual void onReferenceCountSetToZero() {}
 
 private:
+    /** Returns true when this call dropped the last reference. */
+    bool decReferenceCount() noexcept { return referenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+
     std::atomic<int32_t> referenceCount{0};
 };
 

@@ -31,6 +31,27 @@ public:
 
     FactorizerSectionChain() noexcept { gainSection.digitalB[0] = T(1); }
 
+    /** Clears the signal memory of the running cascade. Not concurrent with process. */
+    void resetMemory() noexcept
+    {
+        for (int s = 0; s < activeCount; ++s)
+            if (activeChain[s] != nullptr)
+                activeChain[s]->resetMemory();
+    }
+
+    TZeroOrderFilter<T> gainSection;
+
+private:
+    TBilinearFilterExtended<T> firstOrderSections[numFirstOrderSections];
+    TBiquadraticFilter<T> secondOrderSections[numSecondOrderSections];
+
+public:
+    int32_t activeCount = 0;
+    int32_t inactiveCount = 0;
+    Section* activeChain[Order] = {};
+    Section* inactiveChain[Order] = {};
+
+protected:
     /** Loads the section polynomials into free pool sections, which form the inactive chain. */
     void updateInactiveFilters(const SectionPolynomial* numerators, const SectionPolynomial* denominators,
                                int count) noexcept
@@ -61,24 +82,6 @@ public:
         inactiveCount = count;
     }
 
-    /** Clears the signal memory of the running cascade. Not concurrent with process. */
-    void resetMemory() noexcept
-    {
-        for (int s = 0; s < activeCount; ++s)
-            if (activeChain[s] != nullptr)
-                activeChain[s]->resetMemory();
-    }
-
-    TZeroOrderFilter<T> gainSection;
-    TBilinearFilterExtended<T> firstOrderSections[numFirstOrderSections];
-    TBiquadraticFilter<T> secondOrderSections[numSecondOrderSections];
-
-    int32_t activeCount = 0;
-    int32_t inactiveCount = 0;
-    Section* activeChain[Order] = {};
-    Section* inactiveChain[Order] = {};
-
-protected:
     T runChain(Section* const* chain, int count, T x) noexcept
     {
         if (count == 0)

@@ -207,6 +207,10 @@ public:
         publishCoefficients();
     }
 
+    /** |root| of pole i at the latest factorization, in sorted order. */
+    T getPoleMagnitude(int i) const noexcept { return poleMagnitudes[i]; }
+
+private:
     //==============================================================================
     // Factorization steps
 
@@ -241,6 +245,7 @@ public:
             denominatorPolynomial[denominatorDegree], denominatorDegree, filter->getSampleRate());
     }
 
+public:
     /** Hands the running sections' memory to the new cascade; false when a split cannot be solved. */
     bool transferMemory() noexcept
     {
@@ -254,6 +259,7 @@ public:
     /** The wrapped filter, owned: the source of analog coefficients and of the sample rate. */
     Filter* filter;
 
+private:
     /** Working copies of b(s) and a(s); after root finding only their degree and leading coefficient
         are meaningful. */
     FixedOrderPolynomial<T, Order> numeratorPolynomial;
@@ -263,15 +269,17 @@ public:
     T zeroMagnitudes[Order] = {};
     T poleMagnitudes[Order] = {};
 
+public:
     RootsAssociationPolicy rootsAssociationPolicy;
     RootsSortingPolicy rootsSortingPolicy;
     FilterMemoryResetPolicy filterMemoryResetPolicy;
 
     float sampleRate;
     T rootChangeThreshold;
-    bool flag;
 
 private:
+    bool flag;
+
     //==============================================================================
     void adoptPublishedCoefficients() noexcept
     {

@@ -53,13 +53,18 @@ public:
         return y;
     }
 
+    double getK() const noexcept { return k; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    double getX1() const noexcept { return x1; }
+    double getY1() const noexcept { return y1; }
+
+private:
     double k = 0;
     double cutoff;
     double sampleRate;
     double x1 = 0, y1 = 0;
     double defaultX1 = 0, defaultY1 = 0;
 
-private:
     void updateK() noexcept
     {
         const double a = (1.0 / (2.0 * std::numbers::pi * cutoff)) * sampleRate;

@@ -59,6 +59,7 @@ public:
         return acc;
     }
 
+private:
     int order;
     std::vector<T> inputHistory;
     std::vector<T> outputHistory;

@@ -70,16 +70,27 @@ public:
 
     Filter* getFilter() const noexcept { return filter; }
 
+    int32_t getInterval() const noexcept { return interval; }
+    uint64_t getCounter() const noexcept { return counter; }
+
+private:
     Filter* filter;
+
+public:
     bool active = false;
+
+private:
     uint64_t counter = 0;
     int32_t interval = 1;
     float threshold;
     float coefficient;
+
+public:
     Vector<float> targets;
-    int32_t numTargets = 0;
 
 private:
+    int32_t numTargets = 0;
+
     void updateInterval() noexcept
     {
         interval = std::max(1, static_cast<int32_t>(filter->getSampleRate() / 44100.0f));

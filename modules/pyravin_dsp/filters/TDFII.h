@@ -62,6 +62,12 @@ public:
         return y;
     }
 
+    const std::vector<T>& getState() const noexcept
+    {
+        return state;
+    }
+
+private:
     int order;
     std::vector<T> state;
     std::vector<T> defaultState;

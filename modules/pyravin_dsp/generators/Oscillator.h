@@ -90,6 +90,9 @@ public:
         return static_cast<T>(value * amplitude + offset);
     }
 
+    double getLastRandomValue() const noexcept { return lastRandomValue; }
+    uint32_t getRandomState() const noexcept { return randomState; }
+
     double waveformPhaseOffsets[6] = {};
     int32_t waveform = sine;
     double frequency = 1.0;
@@ -98,13 +101,23 @@ public:
     double offset = 0.0;
     double phaseOffset = 0.0;
     int32_t period = 44100;
+
+private:
     double phase = 0.0;
+
+public:
     double increment = 1.0 / 44100.0;
+
+private:
     double randomScale = 1.0;
     double randomOffset = 0.0;
     double lastRandomValue = 0.0;
     uint32_t randomState = 1;
+
+public:
     uint32_t randomSeed = 1;
+
+private:
     int32_t lastRandomBits = 0;
 };
 

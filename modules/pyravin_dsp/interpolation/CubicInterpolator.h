@@ -57,7 +57,10 @@ public:
         return ((c[3] * t + c[2]) * t + c[1]) * t + c[0];
     }
 
+private:
     double inverseSpacing = 0;
+
+public:
     Bounds bounds = staticBounds;
 
 private:

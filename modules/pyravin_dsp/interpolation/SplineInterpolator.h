@@ -23,6 +23,9 @@ public:
 
     ~AbstractSplineInterpolator() override { StandardAllocator::release(segments); }
 
+    const T* getSegments() const noexcept { return segments; }
+
+protected:
     /** Coefficients c0 .. cDegree of segment j, lowest power first. */
     T* segments;
 };

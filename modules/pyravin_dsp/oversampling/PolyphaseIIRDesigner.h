@@ -61,6 +61,7 @@ public:
         return static_cast<T>((1.0 - x) / (1.0 + x));
     }
 
+private:
     /** Selectivity k = tan^2((1 - 2t) pi / 4) and the elliptic nome q of the transition band t. */
     static void computeTransitionParameters(double transitionBand, double& k, double& q)
     {
@@ -72,6 +73,7 @@ public:
         q = e * (1.0 + e4 * (2.0 + e4 * (15.0 + 150.0 * e4)));
     }
 
+public:
     /** Coefficients per path needed for the stop-band attenuation (dB) at the transition band, or 0 when
         the attenuation gives no finite count (0 dB or less, or a non-finite value). */
     static int computeCoefficientCount(double attenuation, double transitionBand)

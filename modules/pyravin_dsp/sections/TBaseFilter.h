@@ -72,6 +72,8 @@ public:
 
     T* inputMemory = nullptr;
     T* outputMemory = nullptr;
+
+private:
     int memoryOrder;
 };
 

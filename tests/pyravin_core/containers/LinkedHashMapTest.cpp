@@ -68,7 +68,7 @@ TEST(LinkedHashMap, GrowthKeepsTheOrderInBothModes)
         const std::vector<int> before = orderOf(map);
         map.put(60, 12);
         EXPECT_EQ(map.getBucketCount(), 32);
-        EXPECT_EQ(map.accessOrder, accessOrder);
+        EXPECT_EQ(map.isAccessOrder(), accessOrder);
         std::vector<int> expected = before;
         if (accessOrder)
             expected.insert(expected.begin(), 60);

@@ -41,7 +41,7 @@ using Smoother = FilterParameterChangeSmoother<double, ToneFilter>;
 TEST(FilterParameterChangeSmoother, GlidesToTheTargetAndStops)
 {
     Smoother smoother(AutoPointer<ToneFilter>(new ToneFilter(44100.0f)), 0.001f, 0.01f);
-    EXPECT_EQ(smoother.interval, 1);
+    EXPECT_EQ(smoother.getInterval(), 1);
     EXPECT_EQ(smoother.targets[2], 0.5f);
 
     smoother.targets[1] = 1.0f;
@@ -71,14 +71,14 @@ TEST(FilterParameterChangeSmoother, TargetEqualToTheValueStopsAfterOneRedesign)
 TEST(FilterParameterChangeSmoother, IntervalFollowsTheSampleRate)
 {
     Smoother low(AutoPointer<ToneFilter>(new ToneFilter(22050.0f)), 0.001f, 0.01f);
-    EXPECT_EQ(low.interval, 1);
+    EXPECT_EQ(low.getInterval(), 1);
 
     Smoother smoother(AutoPointer<ToneFilter>(new ToneFilter(44100.0f)), 0.001f, 0.01f);
     smoother.setSampleRate(96000.0f);
-    EXPECT_EQ(smoother.interval, 2);
+    EXPECT_EQ(smoother.getInterval(), 2);
     EXPECT_EQ(smoother.getSampleRate(), 96000.0f);
     smoother.setSampleRate(192000.0f);
-    EXPECT_EQ(smoother.interval, 4);
+    EXPECT_EQ(smoother.getInterval(), 4);
     smoother.setSampleRate(96000.0f);
 
     smoother.targets[0] = 1.0f;

@@ -31,7 +31,7 @@ TEST(RegressionModel, WorkedExampleOfSquares)
     const auto model = makeModel({0, 1, 2, 3}, {0, 1, 4, 9});
     const double expectedSegments[] = {0, 0.6, 0, 0.4, 1, 1.8, 1.2, 0, 4, 4.2, 1.2, -0.4};
     for (int i = 0; i < 12; ++i)
-        EXPECT_NEAR(model.getInterpolator().segments[i], expectedSegments[i], 1e-12) << i;
+        EXPECT_NEAR(model.getInterpolator().getSegments()[i], expectedSegments[i], 1e-12) << i;
 
     struct Case
     {

@@ -14,7 +14,7 @@ using namespace Pyravin;
 TEST(DCFilter, RemovesDCAndResetsToItsDefaultMemory)
 {
     DCFilter filter(20, 44100);
-    EXPECT_NEAR(filter.k, 350.9 / 351.9, 1e-4);
+    EXPECT_NEAR(filter.getK(), 350.9 / 351.9, 1e-4);
     double y = 0;
     for (int i = 0; i < 44100; ++i)
         y = filter.process(1.0);
@@ -24,12 +24,12 @@ TEST(DCFilter, RemovesDCAndResetsToItsDefaultMemory)
     for (int i = 0; i < 10; ++i)
         filter.process(0.1 * i);
     filter.resetMemory();
-    EXPECT_EQ(filter.x1, 0.4);
-    EXPECT_EQ(filter.y1, 0.0);
+    EXPECT_EQ(filter.getX1(), 0.4);
+    EXPECT_EQ(filter.getY1(), 0.0);
 
     filter.setSampleRate(88200);
-    EXPECT_EQ(filter.x1, 0.4);
-    EXPECT_GT(filter.k, 0.998);
+    EXPECT_EQ(filter.getX1(), 0.4);
+    EXPECT_GT(filter.getK(), 0.998);
 }
 
 TEST(Oscillator, WaveformsAndStartPhase)
@@ -78,10 +78,10 @@ TEST(Oscillator, RandomWaveformUsesItsOwnGenerator)
     osc.randomSeed = 1;
     osc.resetMemory();
     const double v = osc.generateNextValue();
-    EXPECT_EQ(osc.randomState, 663608941u);
+    EXPECT_EQ(osc.getRandomState(), 663608941u);
     EXPECT_GE(v, -1.0);
     EXPECT_LT(v, 1.0);
-    EXPECT_EQ(v, osc.lastRandomValue);
+    EXPECT_EQ(v, osc.getLastRandomValue());
 }
 
 TEST(SpeakerResonanceFilter, DesignedAtOnceAndFollowsTheRate)

@@ -173,6 +173,6 @@ TEST(FilterFactorizerPairing, ConjugatePairsStayAdjacentUnderBothSortOrders)
         EXPECT_EQ(w->activeChain[pairIndex]->order, 2);
         EXPECT_NEAR(w->activeChain[pairIndex]->analogA[0], 130000.0, 1e-6);
         EXPECT_NEAR(w->activeChain[0]->analogA[0], sorting == W::SortAscending ? 100.0 : 1000.0, 1e-9);
-        EXPECT_NEAR(w->poleMagnitudes[1], w->poleMagnitudes[2], 1e-9);
+        EXPECT_NEAR(w->getPoleMagnitude(1), w->getPoleMagnitude(2), 1e-9);
     }
 }

@@ -16,12 +16,12 @@ using Boost = DidurarivOvizudAvurazoroTS;
 /** Processes silence one sample at a time until the tone and level glide ends; returns its updates. */
 uint64_t glideUpdates(Boost& boost)
 {
-    const uint64_t start = boost.getToneLevelSmoother().counter;
+    const uint64_t start = boost.getToneLevelSmoother().getCounter();
     double x = 0.0, y = 0.0;
     boost.processMono(&x, &y, 1);
     for (int i = 0; i < 100000 && boost.getToneLevelSmoother().active; ++i)
         boost.processMono(&x, &y, 1);
-    return boost.getToneLevelSmoother().counter - start;
+    return boost.getToneLevelSmoother().getCounter() - start;
 }
 
 TEST(DidurarivOvizudAvurazoroTS, DriveSetsTheGainResistorThroughItsTaper)
@@ -59,13 +59,13 @@ TEST(DidurarivOvizudAvurazoroTS, ToneAndLevelGlideAtTheirUpdateRate)
         boost.setParameterValue(Boost::toneParameter, c.from);
         glideUpdates(boost);
         // Park exactly at the start value, as a finished glide from far away would not.
-        boost.getToneLevelSmoother().filter->setParameter(0, c.from, true);
+        boost.getToneLevelSmoother().getFilter()->setParameter(0, c.from, true);
         boost.setParameterValue(Boost::toneParameter, c.to);
         const uint64_t samples = glideUpdates(boost);
         EXPECT_NEAR(static_cast<double>(samples), static_cast<double>(c.updates * c.samplesPerUpdate),
                     static_cast<double>(c.samplesPerUpdate))
             << c.sampleRate << " " << c.from;
-        EXPECT_NEAR(boost.getToneLevelSmoother().filter->parameters[0], c.to, 0.001f);
+        EXPECT_NEAR(boost.getToneLevelSmoother().getFilter()->parameters[0], c.to, 0.001f);
     }
     // A value the parameter already has ends the glide at the first update.
     Boost boost(String("Didurariv Ovizud Avurazoro TS"), 44100.0f);

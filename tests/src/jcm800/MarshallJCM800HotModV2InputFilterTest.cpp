@@ -100,19 +100,19 @@ TEST(MarshallJCM800HotModV2InputFilter, RateChangeKeepsStateAndResetClearsIt)
     MarshallJCM800HotModV2InputFilter filter(5000.0, 44100.0f);
     for (int n = 0; n < 10; ++n)
         filter.process(0.3);
-    const double state0 = filter.structure.state[0];
+    const double state0 = filter.structure.getState()[0];
     const double b0At44 = filter.digitalB[0];
 
     filter.setSampleRate(44100.0f);
     EXPECT_EQ(filter.digitalB[0], b0At44);
     filter.setSampleRate(48000.0f);
     EXPECT_NE(filter.digitalB[0], b0At44);
-    EXPECT_EQ(filter.structure.state[0], state0);
+    EXPECT_EQ(filter.structure.getState()[0], state0);
 
     double response[4];
     filter.getDigitalImpulseResponse(response, 4, 44100.0f);
     EXPECT_DOUBLE_EQ(response[0], b0At44);
-    EXPECT_EQ(filter.structure.state[0], state0);
+    EXPECT_EQ(filter.structure.getState()[0], state0);
 
     filter.resetMemory();
     EXPECT_EQ(filter.process(2.0), 2.0 * filter.digitalB[0]);

@@ -63,8 +63,8 @@ TEST(MarshallJCM800HotModV2, ParametersAndConstruction)
         EXPECT_EQ(core.stepFactor.get(k), 0.72);
     }
     EXPECT_EQ(core.maxIterations, 9);
-    EXPECT_EQ(amp->getDCFilter().x1, 258.05874203689046);
-    EXPECT_EQ(amp->getDCFilter().y1, 0.0);
+    EXPECT_EQ(amp->getDCFilter().getX1(), 258.05874203689046);
+    EXPECT_EQ(amp->getDCFilter().getY1(), 0.0);
     EXPECT_EQ(amp->getCircuitMode(), Mode::Head);
     EXPECT_EQ(amp->getProcessingMode(), AudioProcessor::ProcessingMode::Process);
     EXPECT_EQ(amp->getOutputScalingFactor(Mode::Head), 0.0008);
@@ -225,7 +225,7 @@ TEST(MarshallJCM800HotModV2, RateChangeKeepsCrossfadeDurations)
     EXPECT_EQ(amp->getPowerAmpReactive(0).crossfadeLength, 7200);
     EXPECT_EQ(amp->getPowerAmpReactive(2).crossfadeLength, 7200);
     EXPECT_EQ(amp->getCore().sampleRate, 48000.0f);
-    EXPECT_EQ(amp->getDCFilter().sampleRate, 48000.0);
+    EXPECT_EQ(amp->getDCFilter().getSampleRate(), 48000.0);
     EXPECT_EQ(amp->getInputFilter().getSampleRate(), 48000.0f);
     const auto y = run(*amp, sine(1000.0, 0.2, 48000.0f, 4800));
     for (const double v : y)
@@ -237,8 +237,8 @@ TEST(MarshallJCM800HotModV2, MemoryResetReturnsToIdle)
     auto amp = makeAmp(96000.0f);
     run(*amp, sine(200.0, 1.0, 96000.0f, 2000));
     amp->resetMemory();
-    EXPECT_EQ(amp->getDCFilter().x1, 258.05874203689046);
-    EXPECT_EQ(amp->getDCFilter().y1, 0.0);
+    EXPECT_EQ(amp->getDCFilter().getX1(), 258.05874203689046);
+    EXPECT_EQ(amp->getDCFilter().getY1(), 0.0);
     EXPECT_EQ(amp->getCore().lastSolution.vk2.get(3), 0.0);
     EXPECT_EQ(amp->getCore().laneInputs.get(1), 0.0);
     EXPECT_EQ(amp->getCore().nodes[Core::vp1Node].previous.get(0), Data::idlePoints[0][0]);

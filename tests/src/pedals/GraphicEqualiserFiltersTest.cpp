@@ -245,14 +245,14 @@ TEST(GraphicEqualiserFilters, RateChangeRediscretisesAndKeepsTheState)
     band.setParameter(0, 0.8f, true);
     for (int n = 0; n < 100; ++n)
         band.process(std::sin(0.05 * n));
-    const std::vector<double> state = band.structure.state;
+    const std::vector<double> state = band.structure.getState();
     const double b0 = band.digitalB[0];
 
     band.setSampleRate(44100.0f);
     EXPECT_EQ(band.digitalB[0], b0);
     band.setSampleRate(48000.0f);
     EXPECT_NE(band.digitalB[0], b0);
-    EXPECT_EQ(band.structure.state, state);
+    EXPECT_EQ(band.structure.getState(), state);
 }
 
 } // namespace

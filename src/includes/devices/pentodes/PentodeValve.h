@@ -38,12 +38,12 @@ public:
     const KorenPentodeScreenCurrentModel& getScreenModel() const noexcept { return screen; }
     const ZoelzerPentodeGridCurrentModel& getGridModel() const noexcept { return grid; }
 
+private:
     static constexpr double scaleOf(Side side) noexcept
     {
         return side == Side::push ? PentodeValveTableData::pushScale : PentodeValveTableData::pullScale;
     }
 
-private:
     PentodeValve(const PentodeValveTableData::Row& row,
                  const PentodeValveTableData::GridRow& gridRow) noexcept
         : plate(row.mu, row.ex, row.kg1, row.kg2, row.kp, row.kvb, row.gridOffset),

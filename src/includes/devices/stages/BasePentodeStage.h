@@ -17,12 +17,12 @@ namespace Pyravin
 */
 class BasePentodeStage
 {
-public:
     static constexpr int maxNewtonUpdates = 100;
     static constexpr double tolerance = 1e-6;    // V, on every step component
     static constexpr double staticDrive = -45.0; // V
     static constexpr double cutoffDrive = -999999999.0;
 
+public:
     BasePentodeStage(PentodeModel& model, PentodeStageComponents components, double sampleRate) noexcept;
     virtual ~BasePentodeStage() = default;
 

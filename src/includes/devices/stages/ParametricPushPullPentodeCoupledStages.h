@@ -48,10 +48,10 @@ public:
     double getImbalance() const noexcept { return imbalance; }
     PentodeType::Value getType() const noexcept { return type; }
 
+private:
     /** Grid-bias offsets of the valve types (V). */
     static constexpr double typeBiasOffset[PentodeType::numTypes] = {0, 0, -12, 8, 0, 0, 0};
 
-private:
     struct TypeSlot;
 
     double sampleRate;
