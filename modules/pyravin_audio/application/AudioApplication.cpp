@@ -5,6 +5,7 @@
 #include "pyravin_core/json/JSONParser.h"
 #include "pyravin_core/json/JSONSerializer.h"
 #include "pyravin_core/text/Encoding.h"
+#include "pyravin_core/threads/AudioThread.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
 #include <chrono>
@@ -538,6 +539,7 @@ void AudioApplication::processBlock(float* const* channels, int numInputChannels
                                     int numSamples, const MidiEvent* events, int numEvents)
 {
     const ScopedNoDenormals noDenormals;
+    const AudioThread::Scope audioThread; // hooks run from here (MIDI bindings) know where they are
     for (int channel = numInputChannels; channel < numOutputChannels; ++channel)
         std::memset(channels[channel], 0, sizeof(float) * static_cast<size_t>(numSamples));
 
