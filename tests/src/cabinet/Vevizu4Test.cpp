@@ -246,7 +246,8 @@ TEST(Vevizu4, MovesAreBatchedAndWaitForARunningFade)
 }
 
 // A move made inside an audio block (a MIDI-bound control) is built by the processor's builder thread and
-// then fades exactly as one made on the message thread: from the first block after the build, over 18 blocks.
+// then fades as one made on the message thread, over 18 blocks, from the first block after the one that asked
+// for it (however quickly it was built, so that renders do not depend on scheduling).
 TEST(Vevizu4, AMoveFromTheAudioThreadFadesOnceBuilt)
 {
     TwoLevelGrid two;
@@ -260,6 +261,8 @@ TEST(Vevizu4, AMoveFromTheAudioThreadFadesOnceBuilt)
         cabinet.setParameterValueInRange(Vevizu4Core::xParameter, 0.6f); // the newest position wins
     }
     cabinet.waitForPendingMoves();
+    runSine(cabinet, 1, phase); // the block the move was made in
+    EXPECT_FALSE(cabinet.isFading());
     runSine(cabinet, 1, phase);
     EXPECT_TRUE(cabinet.isFading());
     runSine(cabinet, 17, phase);
@@ -274,7 +277,7 @@ TEST(Vevizu4, AMoveFromTheAudioThreadFadesOnceBuilt)
         cabinet.setParameterValue(Vevizu4Core::xParameter, 0.8f);
     }
     cabinet.waitForPendingMoves();
-    runSine(cabinet, 1, phase);
+    runSine(cabinet, 2, phase);
     EXPECT_FALSE(cabinet.isFading());
 }
 

@@ -50,6 +50,7 @@ void Vevizu4::runBuilder(std::uint32_t taken)
 
 void Vevizu4::requestMove() noexcept
 {
+    requestBlock = startedBlocks;
     requestedMoves.fetch_add(1, std::memory_order_release);
     requestedMoves.notify_one(); // a futex wake: no lock, no allocation
 }
@@ -150,6 +151,13 @@ void Vevizu4::moveMicrophone()
     }
 }
 
+bool Vevizu4::beginBlock() noexcept
+{
+    // A build the block's own MIDI asked for waits for the next block, however quickly it was done, so that
+    // where a fade starts does not depend on how the builder was scheduled.
+    return requestBlock != startedBlocks++;
+}
+
 void Vevizu4::startRequestedFade() noexcept
 {
     std::uint32_t s = state.load(std::memory_order_acquire);
@@ -180,7 +188,7 @@ void Vevizu4::finishFadeIfComplete() noexcept
 
 void Vevizu4::onProcessMono(const float* in, float* out, int numSamples)
 {
-    if (!fading)
+    if (beginBlock() && !fading)
         startRequestedFade();
     const std::uint32_t s = state.load(std::memory_order_acquire);
     Core& active = *cores[activeOf(s)];
@@ -210,7 +218,7 @@ void Vevizu4::onProcessMono(const float* in, float* out, int numSamples)
 
 void Vevizu4::onProcessMonoToStereo(const float* in, float* outLeft, float* outRight, int numSamples)
 {
-    if (!fading)
+    if (beginBlock() && !fading)
         startRequestedFade();
     const std::uint32_t s = state.load(std::memory_order_acquire);
     Core& active = *cores[activeOf(s)];

@@ -104,6 +104,8 @@ private:
     /** The builder thread: waits for the request count to move past taken, then builds the newest position.
      */
     void runBuilder(std::uint32_t taken);
+    /** Audio thread, at a block start: counts the block; false when a move was requested inside it. */
+    bool beginBlock() noexcept;
     /** Audio thread, at a block start: the fade that is due, if any. */
     void startRequestedFade() noexcept;
     /** Audio thread, after a fading block: ends the fade when it is complete. */
@@ -114,7 +116,9 @@ private:
     Position positions[numCores]; // setting thread
     CrossfadeRamp<float> ramp;
     FadeBuffers<float> fadeBuffers;
-    bool fading = false; // audio thread
+    bool fading = false;                            // audio thread
+    std::uint64_t startedBlocks = 0;                // audio thread
+    std::uint64_t requestBlock = ~std::uint64_t{0}; // audio thread: the block a move was requested before
 
     std::mutex buildLock;                         // builder and setting thread, never the audio thread
     std::atomic<std::uint32_t> requestedMoves{0}; // counted on the audio thread
