@@ -167,7 +167,8 @@ TEST(KavaroAudioApplicationCabinets, TheRenderToolsAudioThreadNeitherAllocatesNo
 // A MIDI controller bound to "Cab1 Mic X Position" moves the microphone from inside the render tool's audio
 // blocks: the audio thread still allocates nothing (the kernels are built on the cabinets' builder threads)
 // and locks only the MIDI bindings to look the controller up, and the response changes from the block after
-// the controller message on, fading over 200 ms to the new position.
+// the controller message on, fading over 200 ms to the new position. Controllers bound to the other eight
+// controls of cabinet 1, moved after that fade, allocate nothing either.
 TEST(KavaroAudioApplicationCabinets, AMidiBoundMicrophoneMoveAllocatesNothingOnTheAudioThread)
 {
 #ifndef KAVARO_RENDER_TOOL
@@ -176,24 +177,37 @@ TEST(KavaroAudioApplicationCabinets, AMidiBoundMicrophoneMoveAllocatesNothingOnT
     PyravinTest::GeneratedCabinetFolder cabinets(PyravinTest::factoryPresetCabinets());
     KavaroCabinetManager manager(Pyravin::File(Pyravin::String(cabinets.path)), "kvc");
     TemporaryFolder work;
-    constexpr int micX = 173, controllerNumber = 20, moveAt = 24000, block = 64, fade = 9600;
+    // Cabinet 1's nine controls (host parameters 173 to 181: microphone X, Y, Z and angle, resonance,
+    // high-pass, low-pass, phase, level) on controllers 20 to 28.
+    constexpr int micX = 173, controls = 9, firstController = 20, moveAt = 24000, othersAt = 44000,
+                  block = 64, fade = 9600;
     {
-        // The factory preset with the controller learned as a preset binding, the microphone at the centre.
+        // The factory preset with the controllers learned as preset bindings, the microphone at the centre.
         KavaroAudioApplication application(false, manager);
         application.prepareToPlay(48000.0, block);
-        application.enableMidiLearn(0, micX, 0.0f, 1.0f, Variant(), false, nullptr);
         std::vector<float> left(block), right(block);
         float* channels[2] = {left.data(), right.data()};
-        const auto learn = Pyravin::MidiEvent::controller(1, controllerNumber, 64);
-        application.processBlock(channels, 1, 2, block, &learn, 1);
-        application.dispatchPostedCalls();
+        for (int k = 0; k < controls; ++k)
+        {
+            application.enableMidiLearn(0, micX + k, 0.0f, 1.0f, Variant(), false, nullptr);
+            const auto learn = Pyravin::MidiEvent::controller(1, firstController + k, 64);
+            application.processBlock(channels, 1, 2, block, &learn, 1);
+            application.dispatchPostedCalls();
+            EXPECT_TRUE(
+                application.getMidiLearnHandler()->hasCCBinding(static_cast<uint8_t>(firstController + k)));
+        }
         application.setHostParameterValueNotifyingHost(micX, 0.5f);
         std::vector<uint8_t> state;
         application.getStateInformation(state);
         std::ofstream(work / "state.json", std::ios::binary)
             .write(reinterpret_cast<const char*>(state.data()), static_cast<std::streamsize>(state.size()));
     }
-    std::ofstream(work / "move.txt") << moveAt << " B0 14 7F\n"; // controller 20 to 127: the right edge
+    {
+        std::ofstream script(work / "move.txt");
+        script << moveAt << " B0 14 7F\n"; // controller 20 to 127: X at the right edge
+        for (int k = 1; k < controls; ++k)
+            script << othersAt << " B0 " << std::hex << firstController + k << " 50\n" << std::dec;
+    }
 
     const std::string tool = KAVARO_RENDER_TOOL;
     ASSERT_EQ(
@@ -214,7 +228,7 @@ TEST(KavaroAudioApplicationCabinets, AMidiBoundMicrophoneMoveAllocatesNothingOnT
     const std::string report = render("moved.wav", "--midi '" + work / "move.txt" + "'");
     render("still.wav", "");
     for (const char* line :
-         {"audio thread    0 allocations, 1 lock acquisitions after preparation\n", "guard trips     0\n"})
+         {"audio thread    0 allocations, 9 lock acquisitions after preparation\n", "guard trips     0\n"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "missing from\n" << report;
 
     Pyravin::Render::AudioData moved, still;
