@@ -30,11 +30,12 @@ namespace Pyravin
  *
  * A move made on the audio thread (a MIDI-bound control, inside a block marked by AudioThread) only counts a
  * request and wakes the processor's builder thread, which reads the newest position from the parameters and
- * builds it as above; the fade starts at the first block start after the build. One lock orders the builder
- * and the setting thread (moves, grids, ranges, rate and block-size changes); the audio thread never takes
- * it. Other parameter changes are single stores and publications and are applied on any thread.
+ * builds it as above; the fade starts at the first block start after the build, and never in the block that
+ * asked for it, so where it starts does not depend on scheduling once the build is done. One lock orders the
+ * builder and the setting thread (moves, grids, ranges, rate and block-size changes); the audio thread never
+ * takes it. Other parameter changes are single stores and publications and are applied on any thread.
  *
- * Grids and parameter changes come from one setting thread at a time.
+ * Grids and parameter changes come from one setting thread at a time (besides the audio thread's moves).
  */
 class Vevizu4 : public ProgrammableSpecializedAudioProcessor<float>
 {
