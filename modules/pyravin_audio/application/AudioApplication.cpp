@@ -8,6 +8,7 @@
 #include "pyravin_core/threads/AudioThread.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -541,14 +542,14 @@ void AudioApplication::processBlock(float* const* channels, int numInputChannels
     const ScopedNoDenormals noDenormals;
     const AudioThread::Scope audioThread; // hooks run from here (MIDI bindings) know where they are
     for (int channel = numInputChannels; channel < numOutputChannels; ++channel)
-        std::memset(channels[channel], 0, sizeof(float) * static_cast<size_t>(numSamples));
+        std::fill_n(channels[channel], numSamples, 0.0f); // no access for a block of 0 samples
 
     // Handshake with suspendProcessing: the block announces itself, then looks at the flag.
     inBlock.store(true);
     if (suspended.load())
     {
         for (int channel = 0; channel < numOutputChannels; ++channel)
-            std::memset(channels[channel], 0, sizeof(float) * static_cast<size_t>(numSamples));
+            std::fill_n(channels[channel], numSamples, 0.0f); // no access for a block of 0 samples
     }
     else
         onProcessBlock(channels, numOutputChannels, numSamples, events, numEvents);

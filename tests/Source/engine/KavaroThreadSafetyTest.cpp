@@ -108,7 +108,8 @@ TEST(KavaroThreadSafety, MidiMicrophoneMovesWhileBlocksRun)
     const auto names = PyravinTest::factoryPresetCabinets();
     PyravinTest::GeneratedCabinetFolder cabinets(names);
     KavaroCabinetManager manager(Pyravin::File(Pyravin::String(cabinets.path)), "kvc");
-    auto application = std::make_unique<KavaroAudioApplication>(false, manager);
+    auto application = std::make_unique<KavaroAudioApplication>(
+        false, KavaroAudioApplication::ServiceLayerFactory{}, manager);
     application->prepareToPlay(48000.0, 64);
     constexpr int micX = 173, micY = 174, cab1Level = 181, controllerNumber = 20;
 
