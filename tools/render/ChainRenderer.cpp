@@ -193,9 +193,16 @@ ChainRenderer::Result ChainRenderer::render(const std::vector<float>& input,
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 
         // Calls posted by the block (MIDI special actions, tempo changes) run between blocks, as on a message
-        // thread.
+        // thread; microphone moves the block's MIDI asked for are built by the time a real-time block would
+        // have ended, so a render does not depend on how the builder threads were scheduled.
         if (numEvents > 0 || start == 0)
+        {
             application->dispatchPostedCalls();
+            auto& chain = application->getChainProcessor();
+            for (int cabinet = 0; cabinet < 2; ++cabinet)
+                for (int channel = 0; channel < 2; ++channel)
+                    chain.getBuiltInCabinet(cabinet, channel).waitForPendingMoves();
+        }
     }
     result.processingSeconds = seconds;
     result.allocations = AudioThreadProbe::getAllocations();

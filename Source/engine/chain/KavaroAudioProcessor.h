@@ -35,7 +35,8 @@
  * store single values (modes, gains, speaker load) that the next block reads. The slot table is a set of
  * atomic pointers, so the audio thread's speaker-load refresh (a MIDI-bound balance) reads whole entries.
  * Cabinet archives are read and kernels rebuilt by the metadata hooks on the message thread; a new grid
- * reaches the audio thread whole, through the built-in cabinets' triple buffers, at its next block start.
+ * reaches the audio thread whole, through the built-in cabinets' triple buffers, at its next block start. A
+ * MIDI-bound microphone control only wakes the built-in cabinets' builder threads, which build its kernels.
  */
 class KavaroAudioProcessor : public Pyravin::ProgrammableSpecializedAudioProcessor<double>
 {

@@ -5,6 +5,7 @@
 #include "pyravin_core/json/JSONParser.h"
 #include "pyravin_core/json/JSONSerializer.h"
 #include "pyravin_core/text/Encoding.h"
+#include "pyravin_core/threads/AudioThread.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
 #include <algorithm>
@@ -539,6 +540,7 @@ void AudioApplication::processBlock(float* const* channels, int numInputChannels
                                     int numSamples, const MidiEvent* events, int numEvents)
 {
     const ScopedNoDenormals noDenormals;
+    const AudioThread::Scope audioThread; // hooks run from here (MIDI bindings) know where they are
     for (int channel = numInputChannels; channel < numOutputChannels; ++channel)
         std::fill_n(channels[channel], numSamples, 0.0f); // no access for a block of 0 samples
 

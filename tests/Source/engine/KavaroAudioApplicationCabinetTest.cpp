@@ -3,12 +3,14 @@
 #include "engine/application/KavaroAudioApplication.h"
 #include "render/ChainRenderer.h"
 #include "render/PluckedStringGenerator.h"
+#include "render/WavFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,5 +163,97 @@ TEST(KavaroAudioApplicationCabinets, TheRenderToolsAudioThreadNeitherAllocatesNo
           "cabinet 2       4x12 Cali Rect V30 TL - Dyn 201\n",
           "audio thread    0 allocations, 0 lock acquisitions after preparation\n", "guard trips     0\n"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "missing from\n" << report;
+#endif
+}
+
+// A MIDI controller bound to "Cab1 Mic X Position" moves the microphone from inside the render tool's audio
+// blocks: the audio thread still allocates nothing (the kernels are built on the cabinets' builder threads)
+// and locks only the MIDI bindings to look the controller up, and the response changes from the block after
+// the controller message on, fading over 200 ms to the new position. Controllers bound to the other eight
+// controls of cabinet 1, moved after that fade, allocate nothing either.
+TEST(KavaroAudioApplicationCabinets, AMidiBoundMicrophoneMoveAllocatesNothingOnTheAudioThread)
+{
+#ifndef KAVARO_RENDER_TOOL
+    GTEST_SKIP() << "the render tool counts allocations and locks only in builds without sanitizers";
+#else
+    PyravinTest::GeneratedCabinetFolder cabinets(PyravinTest::factoryPresetCabinets());
+    KavaroCabinetManager manager(Pyravin::File(Pyravin::String(cabinets.path)), "kvc");
+    TemporaryFolder work;
+    // Cabinet 1's nine controls (host parameters 173 to 181: microphone X, Y, Z and angle, resonance,
+    // high-pass, low-pass, phase, level) on controllers 20 to 28.
+    constexpr int micX = 173, controls = 9, firstController = 20, moveAt = 24000, othersAt = 44000,
+                  block = 64, fade = 9600;
+    {
+        // The factory preset with the controllers learned as preset bindings, the microphone at the centre.
+        KavaroAudioApplication application(false, KavaroAudioApplication::ServiceLayerFactory{}, manager);
+        application.prepareToPlay(48000.0, block);
+        std::vector<float> left(block), right(block);
+        float* channels[2] = {left.data(), right.data()};
+        for (int k = 0; k < controls; ++k)
+        {
+            application.enableMidiLearn(0, micX + k, 0.0f, 1.0f, Variant(), false, nullptr);
+            const auto learn = Pyravin::MidiEvent::controller(1, firstController + k, 64);
+            application.processBlock(channels, 1, 2, block, &learn, 1);
+            application.dispatchPostedCalls();
+            EXPECT_TRUE(
+                application.getMidiLearnHandler()->hasCCBinding(static_cast<uint8_t>(firstController + k)));
+        }
+        application.setHostParameterValueNotifyingHost(micX, 0.5f);
+        std::vector<uint8_t> state;
+        application.getStateInformation(state);
+        std::ofstream(work / "state.json", std::ios::binary)
+            .write(reinterpret_cast<const char*>(state.data()), static_cast<std::streamsize>(state.size()));
+    }
+    {
+        std::ofstream script(work / "move.txt");
+        script << moveAt << " B0 14 7F\n"; // controller 20 to 127: X at the right edge
+        for (int k = 1; k < controls; ++k)
+            script << othersAt << " B0 " << std::hex << firstController + k << " 50\n" << std::dec;
+    }
+
+    const std::string tool = KAVARO_RENDER_TOOL;
+    ASSERT_EQ(
+        std::system(("'" + tool + "' --pluck '" + work / "in.wav" + "' --seconds 1 >/dev/null").c_str()), 0);
+    auto render = [&](const std::string& output, const std::string& options)
+    {
+        const std::string command = "'" + tool + "' --chain --input '" + work / "in.wav" + "' --output '" +
+                                    work / output + "' --cabinets '" + cabinets.path + "' --state '" +
+                                    work / "state.json" + "' " + options + " 2>/dev/null";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        std::string report;
+        char buffer[256];
+        while (pipe != nullptr && std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+            report += buffer;
+        EXPECT_TRUE(pipe != nullptr && ::pclose(pipe) == 0) << report;
+        return report;
+    };
+    const std::string report = render("moved.wav", "--midi '" + work / "move.txt" + "'");
+    render("still.wav", "");
+    for (const char* line :
+         {"audio thread    0 allocations, 9 lock acquisitions after preparation\n", "guard trips     0\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "missing from\n" << report;
+
+    Pyravin::Render::AudioData moved, still;
+    std::string error;
+    ASSERT_TRUE(Pyravin::Render::WavFile::read(work / "moved.wav", moved, error)) << error;
+    ASSERT_TRUE(Pyravin::Render::WavFile::read(work / "still.wav", still, error)) << error;
+    ASSERT_EQ(moved.getNumSamples(), still.getNumSamples());
+    ASSERT_GT(moved.getNumSamples(), moveAt + 2 * fade);
+    const std::vector<float>& a = moved.channels[0];
+    const std::vector<float>& b = still.channels[0];
+    auto differs = [&](int from, int to)
+    {
+        double difference = 0.0, level = 0.0;
+        for (int i = from; i < to; ++i)
+        {
+            difference += std::pow(static_cast<double>(a[i]) - b[i], 2.0);
+            level += static_cast<double>(b[i]) * b[i];
+        }
+        return std::sqrt(difference / std::max(level, 1e-30));
+    };
+    EXPECT_EQ(differs(0, moveAt + block), 0.0); // nothing changes up to the end of the controller's block
+    EXPECT_GT(differs(moveAt + block, moveAt + 2 * block), 0.0); // the fade starts at the next block
+    EXPECT_GT(differs(moveAt + block + fade, moveAt + 2 * fade), 0.1)
+        << "the edge of the speaker sounds unlike its centre";
 #endif
 }

@@ -2,6 +2,7 @@
 // microphone moves with its batching, and grid hand-over.
 
 #include "models/vevizu4/Vevizu4.h"
+#include "pyravin_core/threads/AudioThread.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,42 @@ TEST(Vevizu4, MovesAreBatchedAndWaitForARunningFade)
     EXPECT_EQ(cabinet.getActiveCore().getParameterValue(1), 0.2f);
 }
 
+// A move made inside an audio block (a MIDI-bound control) is built by the processor's builder thread and
+// then fades as one made on the message thread, over 18 blocks, from the first block after the one that asked
+// for it (however quickly it was built, so that renders do not depend on scheduling).
+TEST(Vevizu4, AMoveFromTheAudioThreadFadesOnceBuilt)
+{
+    TwoLevelGrid two;
+    Vevizu4 cabinet(&two.grid, rate);
+    cabinet.setBlockSize(block);
+    int phase = 0;
+    Vevizu4::Core* before = &cabinet.getActiveCore();
+    {
+        const AudioThread::Scope audioThread;
+        cabinet.setParameterValueInRange(Vevizu4Core::xParameter, 1.0f);
+        cabinet.setParameterValueInRange(Vevizu4Core::xParameter, 0.6f); // the newest position wins
+    }
+    cabinet.waitForPendingMoves();
+    runSine(cabinet, 1, phase); // the block the move was made in
+    EXPECT_FALSE(cabinet.isFading());
+    runSine(cabinet, 1, phase);
+    EXPECT_TRUE(cabinet.isFading());
+    runSine(cabinet, 17, phase);
+    EXPECT_FALSE(cabinet.isFading());
+    EXPECT_NE(&cabinet.getActiveCore(), before);
+    EXPECT_EQ(cabinet.getActiveCore().getParameterValue(Vevizu4Core::xParameter), 0.8f);
+    EXPECT_EQ(cabinet.getActiveCore().getRadialCabinet().positionX, 320.0f);
+
+    // A move back to the playing position from the audio thread starts no fade.
+    {
+        const AudioThread::Scope audioThread;
+        cabinet.setParameterValue(Vevizu4Core::xParameter, 0.8f);
+    }
+    cabinet.waitForPendingMoves();
+    runSine(cabinet, 2, phase);
+    EXPECT_FALSE(cabinet.isFading());
+}
+
 TEST(Vevizu4, GridsAndRangesReachEveryCore)
 {
     TwoLevelGrid first, second(0.5f), third(0.75f);
@@ -290,4 +327,45 @@ TEST(Vevizu4ThreadSafety, MovesWhileTheAudioThreadPlays)
             cabinet.setParameterValue(Vevizu4Core::levelParameter, static_cast<float>(k % 10) / 10.0f);
     }
     audio.join();
+}
+
+// Moves from inside audio blocks (built by the builder thread) meet moves, grids and levels set on the
+// message thread: every block stays finite, nothing races, and the last move of the audio thread is played in
+// the end.
+TEST(Vevizu4ThreadSafety, AudioThreadMovesMeetMessageThreadChanges)
+{
+    TwoLevelGrid first, second(0.5f);
+    Vevizu4 cabinet(&first.grid, rate);
+    cabinet.setBlockSize(64);
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            const AudioThread::Scope audioThread;
+            std::vector<float> in(64, 0.1f), out(64);
+            for (int b = 0; b < 3000; ++b)
+            {
+                if (b % 40 == 0)
+                    cabinet.setParameterValue(Vevizu4Core::zParameter, static_cast<float>(b % 7) / 7.0f);
+                cabinet.processMono(in.data(), out.data(), 64);
+                for (float x : out)
+                    ASSERT_TRUE(std::isfinite(x));
+            }
+            cabinet.setParameterValue(Vevizu4Core::wParameter, 0.25f);
+            done = true;
+        });
+    for (int k = 0; !done; ++k)
+    {
+        cabinet.setParameterValue(Vevizu4Core::xParameter, static_cast<float>((k * 37) % 100) / 100.0f);
+        cabinet.setIRHandlerAsync(k % 2 == 0 ? &first.grid : &second.grid);
+        cabinet.setParameterValue(Vevizu4Core::levelParameter, static_cast<float>(k % 10) / 10.0f);
+    }
+    audio.join();
+
+    cabinet.waitForPendingMoves();
+    std::vector<float> in(64, 0.1f), out(64);
+    for (int b = 0;
+         b < 2 * 160 && cabinet.getActiveCore().getParameterValue(Vevizu4Core::wParameter) != 0.25f; ++b)
+        cabinet.processMono(in.data(), out.data(), 64);
+    EXPECT_EQ(cabinet.getActiveCore().getParameterValue(Vevizu4Core::wParameter), 0.25f);
 }

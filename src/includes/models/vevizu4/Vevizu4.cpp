@@ -1,5 +1,7 @@
 #include "models/vevizu4/Vevizu4.h"
 
+#include "pyravin_core/threads/AudioThread.h"
+
 #include <algorithm>
 
 namespace Pyravin
@@ -17,18 +19,64 @@ Vevizu4::Vevizu4(const IRHandler* grid, float sampleRate)
             cores[0]->getParameterValue(Core::zParameter), cores[0]->getParameterValue(Core::wParameter)};
     Core::registerParameters(*this);
     reloadProgram();
+    // The builder starts from the count as it is now, so that no request made meanwhile is missed.
+    builder = std::thread([this, taken = requestedMoves.load()] { runBuilder(taken); });
 }
 
-Vevizu4::~Vevizu4() = default;
+Vevizu4::~Vevizu4()
+{
+    stopping.store(true, std::memory_order_release);
+    requestedMoves.fetch_add(1, std::memory_order_release);
+    requestedMoves.notify_one();
+    builder.join();
+}
+
+void Vevizu4::runBuilder(std::uint32_t taken)
+{
+    for (;;)
+    {
+        requestedMoves.wait(taken, std::memory_order_acquire);
+        if (stopping.load(std::memory_order_acquire))
+            return;
+        taken = requestedMoves.load(std::memory_order_acquire);
+        {
+            const std::lock_guard<std::mutex> lock(buildLock);
+            moveMicrophone();
+        }
+        builtMoves.store(taken, std::memory_order_release);
+        builtMoves.notify_all();
+    }
+}
+
+void Vevizu4::requestMove() noexcept
+{
+    requestBlock = startedBlocks;
+    requestedMoves.fetch_add(1, std::memory_order_release);
+    requestedMoves.notify_one(); // a futex wake: no lock, no allocation
+}
+
+void Vevizu4::waitForPendingMoves()
+{
+    const std::uint32_t target = requestedMoves.load(std::memory_order_acquire);
+    for (;;)
+    {
+        const std::uint32_t built = builtMoves.load(std::memory_order_acquire);
+        if (static_cast<std::int32_t>(built - target) >= 0)
+            return;
+        builtMoves.wait(built, std::memory_order_acquire);
+    }
+}
 
 void Vevizu4::setIRHandlerAsync(const IRHandler* grid)
 {
+    const std::lock_guard<std::mutex> lock(buildLock);
     for (auto& core : cores)
         core->getRadialCabinet().setIRHandler(grid);
 }
 
 void Vevizu4::setParameterRange(int index, const Range<float>& range)
 {
+    const std::lock_guard<std::mutex> lock(buildLock);
     ProgrammableSpecializedAudioProcessor<float>::setParameterRange(index, range);
     // The stored value now means another value in range: the cores apply it at once, so that what plays
     // matches what the parameter shows.
@@ -43,6 +91,12 @@ void Vevizu4::onParameterValueChange(int index, float value)
 {
     if (index >= Core::xParameter && index <= Core::wParameter)
     {
+        if (AudioThread::isCurrent())
+        {
+            requestMove(); // the kernel is built on the builder thread
+            return;
+        }
+        const std::lock_guard<std::mutex> lock(buildLock);
         moveMicrophone();
         return;
     }
@@ -97,6 +151,13 @@ void Vevizu4::moveMicrophone()
     }
 }
 
+bool Vevizu4::beginBlock() noexcept
+{
+    // A build the block's own MIDI asked for waits for the next block, however quickly it was done, so that
+    // where a fade starts does not depend on how the builder was scheduled.
+    return requestBlock != startedBlocks++;
+}
+
 void Vevizu4::startRequestedFade() noexcept
 {
     std::uint32_t s = state.load(std::memory_order_acquire);
@@ -127,7 +188,7 @@ void Vevizu4::finishFadeIfComplete() noexcept
 
 void Vevizu4::onProcessMono(const float* in, float* out, int numSamples)
 {
-    if (!fading)
+    if (beginBlock() && !fading)
         startRequestedFade();
     const std::uint32_t s = state.load(std::memory_order_acquire);
     Core& active = *cores[activeOf(s)];
@@ -157,7 +218,7 @@ void Vevizu4::onProcessMono(const float* in, float* out, int numSamples)
 
 void Vevizu4::onProcessMonoToStereo(const float* in, float* outLeft, float* outRight, int numSamples)
 {
-    if (!fading)
+    if (beginBlock() && !fading)
         startRequestedFade();
     const std::uint32_t s = state.load(std::memory_order_acquire);
     Core& active = *cores[activeOf(s)];
@@ -187,6 +248,7 @@ void Vevizu4::onProcessMonoToStereo(const float* in, float* outLeft, float* outR
 
 void Vevizu4::onSampleRateChange(float newSampleRate)
 {
+    const std::lock_guard<std::mutex> lock(buildLock);
     for (auto& core : cores)
         core->setSampleRate(newSampleRate);
     ramp.setLength(fadeMillis, newSampleRate);
@@ -194,6 +256,7 @@ void Vevizu4::onSampleRateChange(float newSampleRate)
 
 void Vevizu4::onBlockSizeChange(int newBlockSize)
 {
+    const std::lock_guard<std::mutex> lock(buildLock);
     for (auto& core : cores)
         core->setBlockSize(newBlockSize);
     fadeBuffers.grow(newBlockSize);

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace Pyravin
 {
@@ -26,7 +28,14 @@ namespace Pyravin
  * position cancels the request. At the end of a fade the incoming core becomes the active one and the old
  * one has its signal memory cleared. The audio thread builds no kernel and allocates nothing.
  *
- * Moves, grids and parameter changes come from one setting thread at a time.
+ * A move made on the audio thread (a MIDI-bound control, inside a block marked by AudioThread) only counts a
+ * request and wakes the processor's builder thread, which reads the newest position from the parameters and
+ * builds it as above; the fade starts at the first block start after the build, and never in the block that
+ * asked for it, so where it starts does not depend on scheduling once the build is done. One lock orders the
+ * builder and the setting thread (moves, grids, ranges, rate and block-size changes); the audio thread never
+ * takes it. Other parameter changes are single stores and publications and are applied on any thread.
+ *
+ * Grids and parameter changes come from one setting thread at a time (besides the audio thread's moves).
  */
 class Vevizu4 : public ProgrammableSpecializedAudioProcessor<float>
 {
@@ -46,6 +55,10 @@ public:
 
     /** Sets the range on the processor and on its cores, which apply the stored value under it at once. */
     void setParameterRange(int index, const Range<float>& range) override;
+
+    /** Returns once every move requested from the audio thread so far has been built and requested as a fade
+        (for offline renders and tests, which run blocks faster than real time). Not on the audio thread. */
+    void waitForPendingMoves();
 
     bool isFading() const noexcept { return fading; }
     int getFadeLength() const noexcept { return ramp.getLength(); }
@@ -85,7 +98,15 @@ private:
         return active | (incoming << 2) | (requested << 4);
     }
 
+    /** Builds the parameters' position on an idle core and requests a fade to it; under buildLock. */
     void moveMicrophone();
+    /** Audio thread: counts a move for the builder and wakes it. */
+    void requestMove() noexcept;
+    /** The builder thread: waits for the request count to move past taken, then builds the newest position.
+     */
+    void runBuilder(std::uint32_t taken);
+    /** Audio thread, at a block start: counts the block; false when a move was requested inside it. */
+    bool beginBlock() noexcept;
     /** Audio thread, at a block start: the fade that is due, if any. */
     void startRequestedFade() noexcept;
     /** Audio thread, after a fading block: ends the fade when it is complete. */
@@ -96,7 +117,15 @@ private:
     Position positions[numCores]; // setting thread
     CrossfadeRamp<float> ramp;
     FadeBuffers<float> fadeBuffers;
-    bool fading = false; // audio thread
+    bool fading = false;                            // audio thread
+    std::uint64_t startedBlocks = 0;                // audio thread
+    std::uint64_t requestBlock = ~std::uint64_t{0}; // audio thread: the block a move was requested before
+
+    std::mutex buildLock;                         // builder and setting thread, never the audio thread
+    std::atomic<std::uint32_t> requestedMoves{0}; // counted on the audio thread
+    std::atomic<std::uint32_t> builtMoves{0};     // the requests the builder has taken and built
+    std::atomic<bool> stopping{false};
+    std::thread builder;
 };
 
 } // namespace Pyravin
