@@ -109,15 +109,4 @@ struct VudaveDuzederCh3StageComponents
     double rlb;  ///< load, node 8 to ground
 };
 
-/** Node voltages of one circuit in its solver's node order (V): 11 for channels 1 and 2, 9 for channel 3. */
-template <int N>
-struct VudaveDuzederNodeVoltages
-{
-    static constexpr int numNodes = N;
-    double node[N];
-
-    double operator[](int index) const noexcept { return node[index]; }
-    double& operator[](int index) noexcept { return node[index]; }
-};
-
 } // namespace Pyravin

@@ -1,0 +1,239 @@
+#include "PythonScript.h"
+#include "models/generation4/gemini/GeminiLaneCascade.h"
+#include "models/generation4/vudave/VudaveDuzederPreampData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Pyravin
+{
+namespace
+{
+namespace Data = VudaveDuzederPreampData;
+namespace Models = VudaveDuzederTriodeModels;
+constexpr float rate = 192000.0f;
+
+/** The three channel solvers, configured as the amplifier configures them; play() is one channel's sample. */
+struct Channels
+{
+    Data::Ch1Core ch1{Models::hdModel, Models::hdModel, Models::hdModel, rate};
+    std::unique_ptr<Data::Ch2Core> ch2 = std::make_unique<Data::Ch2Core>(
+        Models::vectorizedTriodeModelDualCh2A, Models::vectorizedTriodeModelDualCh2B, rate);
+    std::unique_ptr<Data::Ch3Core> ch3 = std::make_unique<Data::Ch3Core>(
+        Models::vectorizedTriodeModelDualCh3A, Models::vectorizedTriodeModelDualCh3B, rate);
+
+    Channels()
+    {
+        Data::configure(ch1);
+        Data::configure(*ch2);
+        Data::configure(*ch3);
+    }
+
+    double play(int channel, double x)
+    {
+        if (channel == 1)
+            return ch1.process(x);
+        if (channel == 2)
+        {
+            ch2->process(x);
+            return cascadeLanes(*ch2, Data::ch2LastLane);
+        }
+        ch3->process(x);
+        return cascadeLanes(*ch3, Data::ch3LastLane);
+    }
+
+    NewtonIterationCounts counts(int channel) const
+    {
+        if (channel == 1)
+            return ch1.getNewtonIterationCounts();
+        return channel == 2 ? ch2->getNewtonIterationCounts() : ch3->getNewtonIterationCounts();
+    }
+};
+
+/** The channel's output at rest: V3's cathode, and the cathode followers of lane 2 and lane 3. */
+const double idleOutputs[4] = {0.0, 200.37466897755027, 198.59132191207965, 198.5913219120992};
+
+/** The reference script's signals: a 0.5 V, 440 Hz sine and a plucked tone decaying over 3 ms. */
+std::vector<double> testSignal(const std::string& kind, int samples)
+{
+    std::vector<double> x(static_cast<size_t>(samples));
+    for (int n = 0; n < samples; ++n)
+    {
+        const double t = n / static_cast<double>(rate);
+        double value = 0.0;
+        if (kind == "sine")
+            value = 0.5 * std::sin(2.0 * M_PI * 440.0 * t);
+        else
+        {
+            for (int k = 1; k <= 5; ++k)
+                value += std::sin(2.0 * M_PI * 196.0 * k * t) / k;
+            value *= 0.8 * std::exp(-t / 0.003);
+        }
+        x[static_cast<size_t>(n)] = value;
+    }
+    return x;
+}
+
+TEST(VudaveDuzederGeminiCores, IdleStatesHoldFromSilenceInOnePassPerSample)
+{
+    Channels channels;
+    for (int channel = 1; channel <= 3; ++channel)
+    {
+        for (int n = 0; n < 2000; ++n)
+            ASSERT_NEAR(channels.play(channel, 0.0), idleOutputs[channel], 1e-7) << "channel " << channel;
+        EXPECT_EQ(channels.counts(channel).iterations, channels.counts(channel).samples) << channel;
+    }
+    for (int node = 0; node < Data::Ch3Core::numNodes; ++node)
+        for (int lane = 0; lane < 4; ++lane)
+            EXPECT_NEAR(channels.ch3->nodeVoltages[node].get(lane), Data::ch3IdleStates[lane][node], 1e-7)
+                << "node " << node << " lane " << lane;
+    EXPECT_EQ(channels.ch3->nodeVoltages[7].get(0), 0.0) << "lane 0's linked node 7";
+}
+
+TEST(VudaveDuzederGeminiCoresReference, ChannelsAgreeWithAPlainNodalSolveOfEachNetlist)
+{
+    // tests/src/vudave/reference/preamp_reference.py: every node unknown, Newton to 1e-11 V (numpy).
+    constexpr int samples = 400;
+    for (int channel = 1; channel <= 3; ++channel)
+    {
+        for (const char* kind : {"sine", "pluck"})
+        {
+            const auto arrays = PyravinTest::runPythonScript("tests/src/vudave/reference/preamp_reference.py",
+                                                             std::to_string(channel) + " " + kind + " " +
+                                                                 std::to_string(samples) + " " +
+                                                                 std::to_string(static_cast<int>(rate)));
+            ASSERT_EQ(arrays.size(), 1u);
+            ASSERT_EQ(arrays[0].size(), static_cast<size_t>(samples));
+            Channels channels;
+            const std::vector<double> x = testSignal(kind, samples);
+            double largest = 0.0, swing = 0.0;
+            for (int n = 0; n < samples; ++n)
+            {
+                const double expected = arrays[0][static_cast<size_t>(n)];
+                largest =
+                    std::max(largest, std::abs(channels.play(channel, x[static_cast<size_t>(n)]) - expected));
+                swing = std::max(swing, std::abs(expected - idleOutputs[channel]));
+            }
+            EXPECT_LE(largest, 1e-4) << "channel " << channel << " " << kind;
+            EXPECT_GT(swing, 1.0) << "channel " << channel << " " << kind
+                                  << ": the signal reaches the output";
+        }
+    }
+}
+
+TEST(VudaveDuzederGeminiCores, NaNInputHoldsTheIdleVoltagesAndPlayOnRestartsFromIdle)
+{
+    const std::vector<double> x = testSignal("sine", 600);
+    for (int channel = 1; channel <= 3; ++channel)
+    {
+        Channels hit, fresh;
+        for (int n = 0; n < 200; ++n)
+            hit.play(channel, x[static_cast<size_t>(n)]);
+        for (const double bad : {std::nan(""), static_cast<double>(INFINITY)})
+        {
+            const double held = hit.play(channel, bad);
+            EXPECT_TRUE(std::isfinite(held)) << channel;
+            EXPECT_NEAR(held, idleOutputs[channel], 1e-9) << "a failed sample holds the operating point";
+        }
+        // After the failure the core is where a fresh one starts (up to the lane links, which carried the
+        // held idle voltages): the same input plays the same output.
+        for (int n = 0; n < 400; ++n)
+            ASSERT_NEAR(hit.play(channel, x[static_cast<size_t>(n)]),
+                        fresh.play(channel, x[static_cast<size_t>(n)]), 1e-9)
+                << "channel " << channel << " sample " << n;
+    }
+}
+
+TEST(VudaveDuzederGeminiCores, EachLaneLinkDelaysBySample)
+{
+    // A 1 V impulse: lane k's output first leaves its idle value k samples after lane 0's.
+    struct Case
+    {
+        int channel;
+        int lastLane;
+    };
+    for (const Case c : {Case{2, Data::ch2LastLane}, Case{3, Data::ch3LastLane}})
+    {
+        Channels channels;
+        int firstMove[4] = {-1, -1, -1, -1};
+        for (int n = 0; n < 8; ++n)
+        {
+            channels.play(c.channel, n == 0 ? 1.0 : 0.0);
+            for (int lane = 0; lane <= c.lastLane; ++lane)
+            {
+                const double output =
+                    c.channel == 2 ? channels.ch2->laneOutput(lane) : channels.ch3->laneOutput(lane);
+                const double idle = c.channel == 2 ? Data::ch2IdleStates[lane][Data::ch2OutputNodes[lane]]
+                                                   : Data::ch3IdleStates[lane][Data::ch3OutputNodes[lane]];
+                if (firstMove[lane] < 0 && std::abs(output - idle) > 1e-7)
+                    firstMove[lane] = n;
+            }
+        }
+        for (int lane = 0; lane <= c.lastLane; ++lane)
+            EXPECT_EQ(firstMove[lane], lane) << "channel " << c.channel << " lane " << lane;
+    }
+}
+
+TEST(VudaveDuzederGeminiCores, ComponentsAreStoredAsConductancesAndWritesTakeEffectAtTheNextSample)
+{
+    struct Case
+    {
+        double resistance;
+        double stored;
+    };
+    for (const Case c : {Case{999000000.0, 0.0}, Case{1e8, 1e-8}, Case{1.0, 1.0}, Case{100000.0, 1e-5}})
+    {
+        VudaveDuzederCh3StageComponents table = Models::dualStageComponentsCh31;
+        table.rgb = c.resistance;
+        Channels channels;
+        channels.ch3->setComponents(2, table);
+        EXPECT_EQ(channels.ch3->components[Data::Ch3Core::rgb].get(2), c.stored) << c.resistance;
+        EXPECT_EQ(channels.ch3->components[Data::Ch3Core::vba].get(2), 408.0);
+        EXPECT_EQ(channels.ch3->components[Data::Ch3Core::cca].get(2), 1e-9);
+        EXPECT_EQ(channels.ch3->components[Data::Ch3Core::rgb].get(1), 1e-6) << "other lanes unchanged";
+    }
+
+    // "Ch3 Gain" at its lowest taper (0.005): a 5 kohm grid resistor on lane 0; the circuit stays solvable.
+    // A rate change between samples keeps every voltage and current.
+    Channels channels;
+    const std::vector<double> x = testSignal("sine", 800);
+    for (int n = 0; n < 400; ++n)
+        channels.play(3, x[static_cast<size_t>(n)]);
+    const double before = channels.ch3->nodeVoltages[0].get(0);
+    channels.ch3->components[Data::Ch3Core::rgb].set(0, Data::Ch3Core::conductance(0.005 * 1e6));
+    channels.ch3->sampleRate = 96000.0f;
+    EXPECT_EQ(channels.ch3->nodeVoltages[0].get(0), before);
+    const uint64_t samplesBefore = channels.counts(3).samples;
+    const uint64_t iterationsBefore = channels.counts(3).iterations;
+    for (int n = 400; n < 800; ++n)
+        ASSERT_TRUE(std::isfinite(channels.play(3, x[static_cast<size_t>(n)])));
+    const double perSample = static_cast<double>(channels.counts(3).iterations - iterationsBefore) /
+                             static_cast<double>(channels.counts(3).samples - samplesBefore);
+    EXPECT_LT(perSample, 10.0) << "no sample runs out of attempts";
+}
+
+TEST(VudaveDuzederGeminiCores, ACapacitorSwitchedOutCarriesNoCurrent)
+{
+    // "Ch2 Mode" off: lane 0's entry 24 (triode B's cathode capacitor, the last companion) drops to 0 F.
+    Channels channels;
+    channels.ch2->components[Data::Ch2Core::ckb].set(0, 2.2e-6);
+    const std::vector<double> x = testSignal("sine", 400);
+    for (int n = 0; n < 200; ++n)
+        channels.play(2, x[static_cast<size_t>(n)]);
+    EXPECT_NE(channels.ch2->capacitorCurrents[11].get(0), 0.0);
+    channels.ch2->components[Data::Ch2Core::ckb].set(0, 0.0);
+    for (int n = 200; n < 400; ++n)
+    {
+        channels.play(2, x[static_cast<size_t>(n)]);
+        ASSERT_EQ(channels.ch2->capacitorCurrents[11].get(0), 0.0) << n;
+    }
+    // Its foot, node 9, then sits at ground through 22 kohm.
+    EXPECT_EQ(channels.ch2->nodeVoltages[9].get(0), 0.0);
+}
+
+} // namespace
+} // namespace Pyravin
