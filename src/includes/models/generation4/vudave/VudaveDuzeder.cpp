@@ -405,7 +405,7 @@ void VudaveDuzeder::processCommonStages(double* samples, int numSamples) noexcep
 void VudaveDuzeder::processPreampCh1(double* samples, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
-        samples[i] = ch1DcBlocker.process(ch1Core.process(inputFilter->process(samples[i])));
+        samples[i] = ch1DcBlocker.process(ch1Core.process(samples[i]));
     ch1Tonestack->process(samples, samples, numSamples);
     processCommonStages(samples, numSamples);
 }
@@ -414,7 +414,7 @@ void VudaveDuzeder::processPreampCh2(double* samples, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        ch2Core.process(inputFilter->process(samples[i]));
+        ch2Core.process(samples[i]);
         samples[i] = ch2DcBlocker.process(cascadeLanes(ch2Core, VudaveDuzederPreampData::ch2LastLane));
     }
     ch2Tonestack->process(samples, samples, numSamples);
@@ -428,7 +428,7 @@ void VudaveDuzeder::processPreampCh3(double* samples, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        ch3Core.process(inputFilter->process(samples[i]));
+        ch3Core.process(samples[i]);
         samples[i] = ch3DcBlocker.process(cascadeLanes(ch3Core, VudaveDuzederPreampData::ch3LastLane));
     }
     ch3Tonestack->process(samples, samples, numSamples);
@@ -444,6 +444,8 @@ void VudaveDuzeder::onProcessPreamp(const double* input, double* output, int num
     // A non-finite input sample enters as silence, so it cannot stay in any filter's memory.
     for (int i = 0; i < numSamples; ++i)
         output[i] = std::isfinite(input[i]) ? input[i] : 0.0;
+    // The input network is linear and ahead of every solver: it runs over the whole block first.
+    inputFilter->process(output, output, numSamples);
 
     switch (getChannel())
     {

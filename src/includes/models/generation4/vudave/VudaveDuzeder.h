@@ -162,7 +162,7 @@ private:
     void configureCores();
     void publishControls() noexcept;
 
-    /** One block of each channel's preamp, in place. */
+    /** One block of each channel's preamp behind the input network, in place. */
     void processPreampCh1(double* samples, int numSamples) noexcept;
     void processPreampCh2(double* samples, int numSamples) noexcept;
     void processPreampCh3(double* samples, int numSamples) noexcept;
