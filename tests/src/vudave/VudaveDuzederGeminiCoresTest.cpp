@@ -16,6 +16,7 @@ namespace
 namespace Data = VudaveDuzederPreampData;
 namespace Models = VudaveDuzederTriodeModels;
 constexpr float rate = 192000.0f;
+using Packed = PackedType<double, InstructionSet::SSE2Pair>;
 
 /** The three channel solvers, configured as the amplifier configures them; play() is one channel's sample. */
 struct Channels
@@ -178,7 +179,7 @@ TEST(VudaveDuzederGeminiCores, EachLaneLinkDelaysBySample)
     }
 }
 
-TEST(VudaveDuzederGeminiCores, ComponentsAreStoredAsConductancesAndWritesTakeEffectAtTheNextSample)
+TEST(VudaveDuzederGeminiCores, ComponentsAreStoredAsConductances)
 {
     struct Case
     {
@@ -196,24 +197,76 @@ TEST(VudaveDuzederGeminiCores, ComponentsAreStoredAsConductancesAndWritesTakeEff
         EXPECT_EQ(channels.ch3->components[Data::Ch3Core::cca].get(2), 1e-9);
         EXPECT_EQ(channels.ch3->components[Data::Ch3Core::rgb].get(1), 1e-6) << "other lanes unchanged";
     }
+}
 
-    // "Ch3 Gain" at its lowest taper (0.005): a 5 kohm grid resistor on lane 0; the circuit stays solvable.
-    // A rate change between samples keeps every voltage and current.
-    Channels channels;
+TEST(VudaveDuzederGeminiCores, LowestGainResistorsStaySolvableAndARateChangeKeepsTheState)
+{
+    // "Ch2 Gain" at 0 (untapered: 1 ohm) and "Ch3 Gain" at its lowest taper (0.005: 5 kohm) as lane 0's
+    // grid resistor, written between samples, then a rate change between samples.
+    struct Case
+    {
+        int channel;
+        double gridResistance;
+    };
     const std::vector<double> x = testSignal("sine", 800);
-    for (int n = 0; n < 400; ++n)
-        channels.play(3, x[static_cast<size_t>(n)]);
-    const double before = channels.ch3->nodeVoltages[0].get(0);
-    channels.ch3->components[Data::Ch3Core::rgb].set(0, Data::Ch3Core::conductance(0.005 * 1e6));
-    channels.ch3->sampleRate = 96000.0f;
-    EXPECT_EQ(channels.ch3->nodeVoltages[0].get(0), before);
-    const uint64_t samplesBefore = channels.counts(3).samples;
-    const uint64_t iterationsBefore = channels.counts(3).iterations;
-    for (int n = 400; n < 800; ++n)
-        ASSERT_TRUE(std::isfinite(channels.play(3, x[static_cast<size_t>(n)])));
-    const double perSample = static_cast<double>(channels.counts(3).iterations - iterationsBefore) /
-                             static_cast<double>(channels.counts(3).samples - samplesBefore);
-    EXPECT_LT(perSample, 10.0) << "no sample runs out of attempts";
+    for (const Case c : {Case{2, 1.0}, Case{3, 5000.0}})
+    {
+        Channels channels;
+        for (int n = 0; n < 400; ++n)
+            channels.play(c.channel, x[static_cast<size_t>(n)]);
+        auto& gridConductance = c.channel == 2 ? channels.ch2->components[Data::Ch2Core::rgb]
+                                               : channels.ch3->components[Data::Ch3Core::rgb];
+        const auto* nodeVoltages = c.channel == 2 ? channels.ch2->nodeVoltages : channels.ch3->nodeVoltages;
+        float& sampleRate = c.channel == 2 ? channels.ch2->sampleRate : channels.ch3->sampleRate;
+        const double before = nodeVoltages[0].get(0);
+        gridConductance.set(0, Data::Ch3Core::conductance(c.gridResistance));
+        sampleRate = 96000.0f;
+        EXPECT_EQ(nodeVoltages[0].get(0), before);
+
+        const NewtonIterationCounts start = channels.counts(c.channel);
+        for (int n = 400; n < 800; ++n)
+            ASSERT_TRUE(std::isfinite(channels.play(c.channel, x[static_cast<size_t>(n)])));
+        const NewtonIterationCounts end = channels.counts(c.channel);
+        EXPECT_LT(static_cast<double>(end.iterations - start.iterations) /
+                      static_cast<double>(end.samples - start.samples),
+                  10.0)
+            << "channel " << c.channel << ": no sample runs out of attempts";
+    }
+}
+
+/** The four-lane plate model behind an interface of its own: a solver cannot read its curves and calls it. */
+struct ForwardingPlateModel : VectorizedTriodePlateCurrentModel<double, InstructionSet::SSE2Pair>
+{
+    const VectorizedTriodePlateCurrentModel<double, InstructionSet::SSE2Pair>& model =
+        Models::quadVectorizedPyravinTriodePlateCurrentModel;
+
+    const void* getParameters(int lane) const noexcept override { return model.getParameters(lane); }
+    void calculatePlateCurrentAndDerivatives(const Packed& vg, const Packed& vk, const Packed& vp,
+                                             Packed& current, Packed& byVg, Packed& byVk,
+                                             Packed& byVp) const noexcept override
+    {
+        model.calculatePlateCurrentAndDerivatives(vg, vk, vp, current, byVg, byVk, byVp);
+    }
+};
+
+TEST(VudaveDuzederGeminiCores, ModelInterfacesAndInlineCurvesSolveAlike)
+{
+    // The same channel 3 through the models' interfaces (the portable solve) and as the amplifier builds it
+    // (inline curves, 256 bits wide where the processor has AVX2).
+    static const ForwardingPlateModel forwarding;
+    const VectorizedTriodeModel<double, InstructionSet::SSE2Pair> opaque = {
+        &Models::quadVectorizedQuadraticToLinearTriodeGridCurrentModel, &forwarding, {}};
+    auto portable = std::make_unique<Data::Ch3Core>(opaque, opaque, rate);
+    Data::configure(*portable);
+    Channels channels;
+    const std::vector<double> x = testSignal("pluck", 600);
+    for (int n = 0; n < 600; ++n)
+    {
+        portable->process(x[static_cast<size_t>(n)]);
+        ASSERT_NEAR(cascadeLanes(*portable, Data::ch3LastLane), channels.play(3, x[static_cast<size_t>(n)]),
+                    1e-6)
+            << n;
+    }
 }
 
 TEST(VudaveDuzederGeminiCores, ACapacitorSwitchedOutCarriesNoCurrent)

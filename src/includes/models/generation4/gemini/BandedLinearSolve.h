@@ -12,7 +12,7 @@ namespace Pyravin
     independent systems. Only the entries inside the band are read.
 */
 template <int N, int Lower, int Upper, typename V>
-inline void solveBandedLinearSystem(V (&j)[N][N], V (&r)[N]) noexcept
+[[gnu::always_inline]] inline void solveBandedLinearSystem(V (&j)[N][N], V (&r)[N]) noexcept
 {
     V inverses[N];
 #pragma GCC unroll 16

@@ -3,6 +3,8 @@
 #include "models/generation4/gemini/GeminiIterationSchedule.h"
 #include "models/generation4/gemini/GeminiLaneOperations.h"
 #include "models/generation4/gemini/GeminiNetlist.h"
+#include "models/generation4/gemini/GeminiNetlistAvx2Solver.h"
+#include "models/generation4/gemini/GeminiNetlistSolvers.h"
 #include "models/generation4/gemini/GeminiNodalSystem.h"
 #include "models/generation4/gemini/GeminiTriodeCurrents.h"
 #include "models/generation4/gemini/NewtonIterationCounter.h"
@@ -37,6 +39,8 @@ template <class Netlist, typename V, typename TriodeModel>
 class GeminiNetlistCore
 {
 public:
+    using NetlistType = Netlist;
+    using Value = V;
     static constexpr int numNodes = Netlist::numNodes;
     static constexpr int numComponents = Netlist::numComponents;
     static constexpr int numIterated = static_cast<int>(std::size(Netlist::iteratedNodes));
@@ -45,10 +49,10 @@ public:
     static constexpr int numCapacitors = static_cast<int>(std::size(Netlist::capacitors));
     static constexpr int numTriodes = static_cast<int>(std::size(Netlist::triodes));
 
-    /** A node's Newton estimate of this sample and its solutions of the two previous samples. */
+    /** A node's solutions of the two previous samples. */
     struct NodeHistory
     {
-        V estimate, previous, beforePrevious;
+        V previous, beforePrevious;
     };
 
     /** Conductance of a resistance as stored: 0 (open) above 1e8 ohm. */
@@ -71,6 +75,81 @@ public:
     {
         return isResistor(entry) ? conductance(value) : value;
     }
+
+    /** A terminal's position in the node equations: iterated nodes first, then eliminated ones; -1 if fixed.
+     */
+    static constexpr int positionOf(int terminal) noexcept
+    {
+        for (int i = 0; i < numIterated; ++i)
+            if (Netlist::iteratedNodes[i] == terminal)
+                return i;
+        for (int e = 0; e < numEliminated; ++e)
+            if (Netlist::eliminatedNodes[e] == terminal)
+                return numIterated + e;
+        return -1;
+    }
+
+    /** The shape of the node equations: sizes, band, and the iterated positions each eliminated node touches.
+     */
+    struct Pattern
+    {
+        static constexpr int numIterated = GeminiNetlistCore::numIterated;
+        static constexpr int numEliminated = GeminiNetlistCore::numEliminated;
+        static constexpr int lower = Netlist::lowerBand;
+        static constexpr int upper = Netlist::upperBand;
+        static constexpr int maxNeighbours = 8;
+        static constexpr int rows = numEliminated > 0 ? numEliminated : 1;
+
+        struct Neighbours
+        {
+            int count[rows] = {};
+            int positions[rows][maxNeighbours] = {};
+        };
+
+        static constexpr Neighbours find() noexcept
+        {
+            Neighbours found;
+            for (int e = 0; e < numEliminated; ++e)
+            {
+                const int node = Netlist::eliminatedNodes[e];
+                const auto add = [&](int terminal)
+                {
+                    const int position = positionOf(terminal);
+                    if (position < 0 || position >= numIterated)
+                        return;
+                    for (int n = 0; n < found.count[e]; ++n)
+                        if (found.positions[e][n] == position)
+                            return;
+                    found.positions[e][found.count[e]++] = position;
+                };
+                for (const GeminiTwoTerminal& r : Netlist::resistors)
+                    add(r.a == node ? r.b : r.b == node ? r.a : -1);
+                for (const GeminiTwoTerminal& c : Netlist::capacitors)
+                    add(c.a == node ? c.b : c.b == node ? c.a : -1);
+            }
+            return found;
+        }
+
+        static constexpr Neighbours found = find();
+        static constexpr const int (&neighbourCount)[rows] = found.count;
+        static constexpr const int (&neighbours)[rows][maxNeighbours] = found.positions;
+
+        /** Folding an eliminated node couples its neighbours to one another: they must lie within the band.
+         */
+        static constexpr bool foldsWithinBand() noexcept
+        {
+            for (int e = 0; e < numEliminated; ++e)
+                for (int m = 0; m < found.count[e]; ++m)
+                    for (int n = 0; n < found.count[e]; ++n)
+                    {
+                        const int distance = found.positions[e][n] - found.positions[e][m];
+                        if (distance > upper || -distance > lower)
+                            return false;
+                    }
+            return true;
+        }
+        static_assert(foldsWithinBand(), "the iterated node order must keep the folded Jacobian banded");
+    };
 
     /**
         Input history, node histories := the idle state (so the next prediction is the idle state),
@@ -104,9 +183,13 @@ public:
     V nodeVoltages[numNodes] = {};
     float tolerance = 0.001f;
 
+    /** One sample's Newton solve: true, with the solution made the state, when it converged. */
+    using Solver = bool (*)(GeminiNetlistCore&) noexcept;
+
 protected:
-    GeminiNetlistCore(const TriodeModel* const (&models)[numTriodes], float sampleRateHz) noexcept
-        : sampleRate(sampleRateHz)
+    GeminiNetlistCore(const TriodeModel* const (&models)[numTriodes], float sampleRateHz,
+                      Solver solveWith) noexcept
+        : sampleRate(sampleRateHz), solver(solveWith)
     {
         for (int t = 0; t < numTriodes; ++t)
             triodeModels[t] = models[t];
@@ -116,243 +199,15 @@ protected:
     bool solveSample() noexcept
     {
         ++iterationCounts.samples;
-        prepareCapacitors(std::make_index_sequence<numCapacitors>());
-        Iteration iteration{*this};
-        if (GeminiIterationSchedule::run(iteration))
-        {
-            accept(std::make_index_sequence<numCapacitors>());
+        if (solver(*this))
             return true;
-        }
         resetToIdleState();
         for (int node = 0; node < numNodes; ++node)
             nodeVoltages[node] = idleState[node];
         return false;
     }
 
-private:
-    static constexpr int positionOf(int terminal) noexcept
-    {
-        for (int i = 0; i < numIterated; ++i)
-            if (Netlist::iteratedNodes[i] == terminal)
-                return i;
-        for (int e = 0; e < numEliminated; ++e)
-            if (Netlist::eliminatedNodes[e] == terminal)
-                return numIterated + e;
-        return -1;
-    }
-
-    /** The system's shape: sizes, band, and the iterated positions each eliminated node touches. */
-    struct Pattern
-    {
-        static constexpr int numIterated = GeminiNetlistCore::numIterated;
-        static constexpr int numEliminated = GeminiNetlistCore::numEliminated;
-        static constexpr int lower = Netlist::lowerBand;
-        static constexpr int upper = Netlist::upperBand;
-        static constexpr int maxNeighbours = 8;
-
-        struct Neighbours
-        {
-            int count[numEliminated > 0 ? numEliminated : 1] = {};
-            int positions[numEliminated > 0 ? numEliminated : 1][maxNeighbours] = {};
-        };
-
-        static constexpr Neighbours find() noexcept
-        {
-            Neighbours found;
-            for (int e = 0; e < numEliminated; ++e)
-            {
-                const int node = Netlist::eliminatedNodes[e];
-                const auto add = [&](int terminal)
-                {
-                    const int position = positionOf(terminal);
-                    if (position < 0 || position >= numIterated)
-                        return;
-                    for (int n = 0; n < found.count[e]; ++n)
-                        if (found.positions[e][n] == position)
-                            return;
-                    found.positions[e][found.count[e]++] = position;
-                };
-                for (const GeminiTwoTerminal& r : Netlist::resistors)
-                    add(r.a == node ? r.b : r.b == node ? r.a : -1);
-                for (const GeminiTwoTerminal& c : Netlist::capacitors)
-                    add(c.a == node ? c.b : c.b == node ? c.a : -1);
-            }
-            return found;
-        }
-
-        static constexpr Neighbours found = find();
-        static constexpr const int (&neighbourCount)[numEliminated > 0 ? numEliminated : 1] = found.count;
-        static constexpr const int (&neighbours)[numEliminated > 0 ? numEliminated : 1][maxNeighbours] =
-            found.positions;
-
-        /** Folding an eliminated node couples its neighbours to one another: they must lie within the band. */
-        static constexpr bool foldsWithinBand() noexcept
-        {
-            for (int e = 0; e < numEliminated; ++e)
-                for (int m = 0; m < found.count[e]; ++m)
-                    for (int n = 0; n < found.count[e]; ++n)
-                    {
-                        const int distance = found.positions[e][n] - found.positions[e][m];
-                        if (distance > upper || -distance > lower)
-                            return false;
-                    }
-            return true;
-        }
-        static_assert(foldsWithinBand(), "the iterated node order must keep the folded Jacobian banded");
-    };
-
-    using System = GeminiNodalSystem<V, Pattern>;
-
-    template <int T>
-    V voltage() const noexcept
-    {
-        if constexpr (T >= 0)
-            return nodes[T].estimate;
-        else if constexpr (T == GeminiTerminal::ground)
-            return V();
-        else if constexpr (T == GeminiTerminal::input)
-            return input;
-        else
-            return components[GeminiTerminal::supplyEntry(T)];
-    }
-
-    template <int T>
-    V previousVoltage() const noexcept
-    {
-        if constexpr (T >= 0)
-            return nodes[T].previous;
-        else if constexpr (T == GeminiTerminal::ground)
-            return V();
-        else if constexpr (T == GeminiTerminal::input)
-            return previousInput;
-        else
-            return components[GeminiTerminal::supplyEntry(T)];
-    }
-
-    template <size_t... I>
-    void prepareCapacitors(std::index_sequence<I...>) noexcept
-    {
-        const V twoFs(2.0 * static_cast<double>(sampleRate));
-        (prepareCapacitor<I>(twoFs), ...);
-    }
-
-    template <size_t I>
-    void prepareCapacitor(const V& twoFs) noexcept
-    {
-        constexpr GeminiTwoTerminal c = Netlist::capacitors[I];
-        const V y = twoFs * components[c.entry];
-        companion[I] = y;
-        const V across = previousVoltage<c.a>() - previousVoltage<c.b>();
-        history[I] = GeminiLaneOperations::keepWherePositive(-(y * across) - capacitorCurrents[I], y);
-    }
-
-    template <size_t I>
-    void stampResistor(System& s) const noexcept
-    {
-        constexpr GeminiTwoTerminal r = Netlist::resistors[I];
-        const V g = components[r.entry];
-        s.template addBranch<positionOf(r.a), positionOf(r.b)>(g, g * (voltage<r.a>() - voltage<r.b>()));
-    }
-
-    template <size_t I>
-    void stampCapacitor(System& s) const noexcept
-    {
-        constexpr GeminiTwoTerminal c = Netlist::capacitors[I];
-        const V& y = companion[I];
-        s.template addBranch<positionOf(c.a), positionOf(c.b)>(y, y * (voltage<c.a>() - voltage<c.b>()) +
-                                                                      history[I]);
-    }
-
-    template <size_t I>
-    void stampTriode(System& s) const noexcept
-    {
-        constexpr GeminiTriode t = Netlist::triodes[I];
-        constexpr int g = positionOf(t.grid), k = positionOf(t.cathode), p = positionOf(t.plate);
-        GeminiTriodeCurrents<V> c;
-        evaluateTriode(*triodeModels[t.model], voltage<t.grid>(), voltage<t.cathode>(), voltage<t.plate>(),
-                       c);
-        s.template addControlledCurrent<g, k, g, k, p>(c.ig, c.igByVg, c.igByVk, c.igByVp);
-        s.template addControlledCurrent<p, k, g, k, p>(c.ip, c.ipByVg, c.ipByVk, c.ipByVp);
-    }
-
-    template <size_t... R, size_t... C, size_t... T>
-    void stamp(System& s, std::index_sequence<R...>, std::index_sequence<C...>,
-               std::index_sequence<T...>) const noexcept
-    {
-        (stampResistor<R>(s), ...);
-        (stampCapacitor<C>(s), ...);
-        (stampTriode<T>(s), ...);
-    }
-
-    /** One Newton pass at the present estimates; returns whether every correction is within tolerance. */
-    bool iterate(double stepFactor) noexcept
-    {
-        ++iterationCounts.iterations;
-        System s;
-        stamp(s, std::make_index_sequence<numResistors>(), std::make_index_sequence<numCapacitors>(),
-              std::make_index_sequence<numTriodes>());
-        s.solve();
-        const V step(stepFactor);
-        const double bound = static_cast<double>(tolerance);
-        bool converged = true;
-        for (int i = 0; i < numIterated; ++i)
-        {
-            V& estimate = nodes[Netlist::iteratedNodes[i]].estimate;
-            estimate = estimate - step * s.f[i];
-            converged = GeminiLaneOperations::allWithin(s.f[i], bound) && converged;
-        }
-        for (int e = 0; e < numEliminated; ++e)
-        {
-            V& estimate = nodes[Netlist::eliminatedNodes[e]].estimate;
-            estimate = estimate - s.eliminatedCorrection(e, step);
-        }
-        return converged;
-    }
-
-    template <size_t... I>
-    void accept(std::index_sequence<I...>) noexcept
-    {
-        (acceptCapacitor<I>(), ...);
-        for (int node = 0; node < numNodes; ++node)
-        {
-            NodeHistory& n = nodes[node];
-            n.beforePrevious = n.previous;
-            n.previous = n.estimate;
-            nodeVoltages[node] = n.estimate;
-        }
-        previousInput = input;
-    }
-
-    template <size_t I>
-    void acceptCapacitor() noexcept
-    {
-        constexpr GeminiTwoTerminal c = Netlist::capacitors[I];
-        const V& y = companion[I];
-        capacitorCurrents[I] =
-            GeminiLaneOperations::keepWherePositive(y * (voltage<c.a>() - voltage<c.b>()) + history[I], y);
-    }
-
-    /** The schedule's view of the core: predict, restart, iterate. */
-    struct Iteration
-    {
-        GeminiNetlistCore& core;
-
-        void predict() noexcept
-        {
-            for (NodeHistory& n : core.nodes)
-                n.estimate = n.previous + n.previous - n.beforePrevious;
-        }
-        void restart() noexcept
-        {
-            for (NodeHistory& n : core.nodes)
-                n.estimate = n.previous;
-        }
-        bool iterate(double stepFactor) noexcept { return core.iterate(stepFactor); }
-    };
-
-    // Per sample: each capacitor's companion conductance 2 C fs and history current.
-    V companion[numCapacitors] = {};
-    V history[numCapacitors] = {};
+    Solver solver;
 };
 
 /**
@@ -367,10 +222,9 @@ class alignas(32) GeminiFourLaneCore
                                VectorizedTriodeModel<double, InstructionSet::SSE2Pair>>,
       public NewtonIterationCounter
 {
+public:
     using Base = GeminiNetlistCore<Netlist, PackedType<double, InstructionSet::SSE2Pair>,
                                    VectorizedTriodeModel<double, InstructionSet::SSE2Pair>>;
-
-public:
     using Packed = PackedType<double, InstructionSet::SSE2Pair>;
     using TriodeModel = VectorizedTriodeModel<double, InstructionSet::SSE2Pair>;
     static constexpr int numLanes = Packed::numLanes;
@@ -418,13 +272,20 @@ public:
 
     Packed laneInputs;
     int32_t outputIndex[numLanes];
+    /** The triode positions' curve constants, when their models are the framework's four-lane fits. */
+    GeminiInlineTriodeCurves inlineCurves[Base::numTriodes];
 
 protected:
+    /** Solves with `solveWith` from now on (the same netlist in another instruction set). */
+    void useSolver(typename Base::Solver solveWith) noexcept { this->solver = solveWith; }
+
     GeminiFourLaneCore(const TriodeModel& first, const TriodeModel& second, float sampleRateHz,
                        int defaultOutput) noexcept
-        : Base({&first, &second}, sampleRateHz), outputIndex{defaultOutput, defaultOutput, defaultOutput,
-                                                             defaultOutput}
+        : Base({&first, &second}, sampleRateHz, &GeminiNetlistSolvers::solveThroughInterfaces<Base>),
+          outputIndex{defaultOutput, defaultOutput, defaultOutput, defaultOutput}
     {
+        const bool curvesRead = inlineCurves[0].read(first) && inlineCurves[1].read(second);
+        useSolver(GeminiNetlistSolvers::fastestSolver<GeminiFourLaneCore>(curvesRead));
     }
 };
 

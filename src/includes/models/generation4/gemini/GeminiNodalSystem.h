@@ -39,7 +39,7 @@ struct GeminiNodalSystem
     V jei[eliminatedRows][numIterated];
 
     /** Zeroes what assembly adds to: the residuals, J's band and the eliminated nodes' couplings. */
-    GeminiNodalSystem() noexcept
+    [[gnu::always_inline]] GeminiNodalSystem() noexcept
     {
 #pragma GCC unroll 16
         for (int row = 0; row < numIterated; ++row)
@@ -65,7 +65,7 @@ struct GeminiNodalSystem
     }
 
     template <int P>
-    void addCurrent(const V& current) noexcept
+    [[gnu::always_inline]] void addCurrent(const V& current) noexcept
     {
         if constexpr (P >= numIterated)
             fe[P - numIterated] = fe[P - numIterated] + current;
@@ -74,7 +74,7 @@ struct GeminiNodalSystem
     }
 
     template <int P, int Q>
-    void addSlope(const V& slope) noexcept
+    [[gnu::always_inline]] void addSlope(const V& slope) noexcept
     {
         if constexpr (P < 0 || Q < 0)
             return;
@@ -96,7 +96,7 @@ struct GeminiNodalSystem
 
     /** A branch from position A to position B carrying current (A to B), whose slope by Va - Vb is slope. */
     template <int A, int B>
-    void addBranch(const V& slope, const V& current) noexcept
+    [[gnu::always_inline]] void addBranch(const V& slope, const V& current) noexcept
     {
         addCurrent<A>(current);
         addCurrent<B>(-current);
@@ -106,9 +106,11 @@ struct GeminiNodalSystem
         addSlope<B, A>(-slope);
     }
 
-    /** A current leaving position Out and entering position In, with its slopes by the voltages at G, K, P. */
+    /** A current leaving position Out and entering position In, with its slopes by the voltages at G, K, P.
+     */
     template <int Out, int In, int G, int K, int P>
-    void addControlledCurrent(const V& current, const V& byVg, const V& byVk, const V& byVp) noexcept
+    [[gnu::always_inline]] void addControlledCurrent(const V& current, const V& byVg, const V& byVk,
+                                                     const V& byVp) noexcept
     {
         addCurrent<Out>(current);
         addCurrent<In>(-current);
@@ -121,7 +123,7 @@ struct GeminiNodalSystem
     }
 
     /** Folds the eliminated nodes into the iterated rows and solves: f then holds the correction. */
-    void solve() noexcept
+    [[gnu::always_inline]] void solve() noexcept
     {
 #pragma GCC unroll 4
         for (int e = 0; e < numEliminated; ++e)
@@ -148,7 +150,7 @@ struct GeminiNodalSystem
         The eliminated node e's correction once the iterated nodes moved by -step f (after solve()): it puts
         the node back onto its KCL, F_e + J_ee dV_e + sum J_ej dV_j = 0.
     */
-    V eliminatedCorrection(int e, const V& step) const noexcept
+    [[gnu::always_inline]] V eliminatedCorrection(int e, const V& step) const noexcept
     {
         V sum = fe[e];
 #pragma GCC unroll 8

@@ -21,8 +21,8 @@ struct GeminiTriodeCurrents
     Vpk = -knee would otherwise give current again, a second, unphysical root of the node equations that
     Newton's method can fall into.
 */
-inline void evaluateTriode(const CompositeTriodeModel& model, double vg, double vk, double vp,
-                           GeminiTriodeCurrents<double>& t) noexcept
+[[gnu::always_inline]] inline void evaluateTriode(const CompositeTriodeModel& model, double vg, double vk,
+                                                  double vp, GeminiTriodeCurrents<double>& t) noexcept
 {
     using namespace GeminiLaneOperations;
     model.gridCurrentModel.calculateGridCurrentAndDerivatives(vg, vk, vp, t.ig, t.igByVg, t.igByVk, t.igByVp);
@@ -33,10 +33,11 @@ inline void evaluateTriode(const CompositeTriodeModel& model, double vg, double 
     t.ipByVp = keepWhereAtLeast(t.ipByVp, vp, vk);
 }
 
-inline void evaluateTriode(const VectorizedTriodeModel<double, InstructionSet::SSE2Pair>& model,
-                           const GeminiLaneOperations::Packed& vg, const GeminiLaneOperations::Packed& vk,
-                           const GeminiLaneOperations::Packed& vp,
-                           GeminiTriodeCurrents<GeminiLaneOperations::Packed>& t) noexcept
+[[gnu::always_inline]] inline void
+evaluateTriode(const VectorizedTriodeModel<double, InstructionSet::SSE2Pair>& model,
+               const GeminiLaneOperations::Packed& vg, const GeminiLaneOperations::Packed& vk,
+               const GeminiLaneOperations::Packed& vp,
+               GeminiTriodeCurrents<GeminiLaneOperations::Packed>& t) noexcept
 {
     using namespace GeminiLaneOperations;
     model.gridCurrentModel->calculateGridCurrentAndDerivatives(vg, vk, vp, t.ig, t.igByVg, t.igByVk,

@@ -112,7 +112,8 @@ public:
     /** V1, V2 and V3; until the owner sets it, the output is node 6. */
     VudaveDuzederCh1GeminiCore(const CompositeTriodeModel& v1, const CompositeTriodeModel& v2,
                                const CompositeTriodeModel& v3, float sampleRateHz) noexcept
-        : GeminiNetlistCore({&v1, &v2, &v3}, sampleRateHz)
+        : GeminiNetlistCore({&v1, &v2, &v3}, sampleRateHz,
+                            &GeminiNetlistSolvers::solveThroughInterfaces<GeminiNetlistCore>)
     {
     }
 
