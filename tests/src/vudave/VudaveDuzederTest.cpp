@@ -1,10 +1,15 @@
 #include "models/generation4/vudave/VudaveDuzeder.h"
 
+#include "render/ModelRenderer.h"
+#include "render/PluckedStringGenerator.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Pyravin
@@ -350,6 +355,52 @@ TEST(VudaveDuzeder, ChannelSwitchLeavesTheOtherSolversAlone)
     run(*amp, input);
     EXPECT_EQ(amp->getCh1Core().nodeVoltages[0], before);
     EXPECT_NE(amp->getCh3Core().nodeVoltages[0].get(0), 0.0);
+}
+
+TEST(VudaveDuzeder, TheRenderToolPlaysEveryChannelInEveryMode)
+{
+    // The plucked-string phrase at 48 kHz through the oversampler: finite, silent and without a click until
+    // the first note, no DC in any half second, for the three channels in the three circuit modes.
+    const auto* model = Render::ModelRegistry::getBuiltIn().find("VudaveDuzeder");
+    ASSERT_NE(model, nullptr);
+    const double hostRate = 48000.0;
+    const std::vector<float> phrase = Render::PluckedStringGenerator::render(
+        Render::PluckedStringGenerator::getTestPhrase(), 1.0, hostRate, 0.5);
+    const auto firstNote =
+        static_cast<size_t>(Render::PluckedStringGenerator::singleNoteStartSeconds * hostRate);
+    for (float channel : channelValues)
+    {
+        for (float mode : modeValues)
+        {
+            SCOPED_TRACE("Channel " + std::to_string(channel) + ", Circuit Mode " + std::to_string(mode));
+            Render::ModelRenderer renderer(*model, hostRate, 64);
+            std::string error;
+            ASSERT_TRUE(renderer.setParameter("Channel", channel, error)) << error;
+            ASSERT_TRUE(renderer.setParameter("Circuit Mode", mode, error)) << error;
+            renderer.resetMemory();
+            std::vector<float> out;
+            renderer.render(phrase, out);
+
+            float peak = 0.0f, before = 0.0f;
+            for (size_t i = 0; i < out.size(); ++i)
+            {
+                ASSERT_TRUE(std::isfinite(out[i])) << i;
+                peak = std::max(peak, std::abs(out[i]));
+                if (i < firstNote)
+                    before = std::max(before, std::abs(out[i]));
+            }
+            EXPECT_GT(peak, 1e-3f);
+            EXPECT_LT(before, 1e-3f * peak);
+            constexpr size_t window = 24000;
+            for (size_t start = 0; start + window <= out.size(); start += window)
+            {
+                double mean = 0.0;
+                for (size_t i = start; i < start + window; ++i)
+                    mean += out[i];
+                EXPECT_LT(std::abs(mean / window), 0.05 * peak) << start;
+            }
+        }
+    }
 }
 
 TEST(VudaveDuzeder, SlotPairSharesDefaultsAndLocksTheCircuitMode)
