@@ -38,6 +38,7 @@ TEST(VudaveDuzederMidCutFilter, PotLawsAndSwitchedLeg)
         {1.0f, 0.0f, 1.0f, true, 47001.0, 0.0, 1.0},
         {0.49f, 0.4f, 0.0f, false, 42301.0, 47000.0, 25300.0 + 47000.0e4 / 57000.0},
         {0.0f, 1.0f, 1.0f, false, 1.0, 0.0, 25300.0},
+        {1.0f, 2.0f, -1.0f, true, 1.0, 47000.0, 47000.0e4 / 57000.0 + 1.0}, // held to the pots' travel
     };
     Filter filter(processorSource, 44100.0f);
     for (const Case& c : cases)

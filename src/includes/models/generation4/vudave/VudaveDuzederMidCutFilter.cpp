@@ -1,5 +1,7 @@
 #include "models/generation4/vudave/VudaveDuzederMidCutFilter.h"
 
+#include "models/generation4/vudave/VudaveDuzederTapers.h"
+
 namespace Pyravin
 {
 
@@ -14,13 +16,14 @@ VudaveDuzederMidCutFilter::Controls VudaveDuzederMidCutFilter::controls() const 
     const bool switchOn = parameters[0] >= 0.5f;
 
     // Pot B: 47 kohm (1 - p) / (1 + 17 p), a reverse log law, in single precision.
-    const float p2 = parameters[2];
+    // Both pots are held to their travel: beyond it RA turns negative and RB passes through a pole.
+    const float p2 = VudaveDuzederTapers::unitInterval(parameters[2]);
     const float x = -18.0f * p2 / (17.0f * p2 + 1.0f);
     const double rb = static_cast<double>(x + 1.0f) * 47.0 * 1000.0;
     const double h = rb * 10000.0 / (rb + 10000.0) + (switchOn ? 1.0 : 25300.0);
 
     // Pot A: 0.1 of the track over the first 0.4 of the travel, the rest over the remainder.
-    const float p1 = parameters[1];
+    const float p1 = VudaveDuzederTapers::unitInterval(parameters[1]);
     const float ta = p1 <= 0.4f ? p1 / 0.4f * 0.1f : (p1 - 0.4f) * 1.4999999f + 0.1f;
     const double ra = (1.0 - static_cast<double>(ta)) * 47.0 * 1000.0 + 1.0;
     return {switchOn, ra, rb, h};

@@ -11,6 +11,13 @@ inline float limitPosition(float t) noexcept
     return t > 0.005f ? t : 0.005f;
 }
 
+/** A control value held to 0 to 1 (a NaN ends at 1): the networks' pots have no travel beyond their ends. */
+inline float unitInterval(float v) noexcept
+{
+    v = v < 1.0f ? v : 1.0f;
+    return v > 0.0f ? v : 0.0f;
+}
+
 /** Two-segment taper through (0, 0), (0.5, 0.1) and (1, 1), unlimited. */
 inline float bassTaper(float p) noexcept
 {
