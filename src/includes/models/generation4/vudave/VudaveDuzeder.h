@@ -13,11 +13,7 @@
 #include "models/generation4/vudave/VudaveDuzederCh3Tonestack.h"
 #include "models/generation4/vudave/VudaveDuzederInputFilter.h"
 #include "models/generation4/vudave/VudaveDuzederMidCutFilter.h"
-#if __has_include("models/generation4/vudave/VudaveDuzederPowerAmpReactive.h")
 #include "models/generation4/vudave/VudaveDuzederPowerAmpReactive.h"
-#else
-#include "models/generation4/vudave/VudaveDuzederPowerAmpPlaceholder.h"
-#endif
 #include "pyravin_dsp/factorizer/FilterFactorizerWrapper.h"
 #include "pyravin_dsp/filters/DCFilter.h"
 #include "pyravin_dsp/filters/VicanekFilter.h"
