@@ -13,9 +13,13 @@
 namespace Pyravin::Render
 {
 
-ChainRenderer::ChainRenderer(double rate, int block)
-    : sampleRate(rate), blockSize(block), application(std::make_unique<KavaroAudioApplication>(false))
+ChainRenderer::ChainRenderer(double rate, int block, const std::string& cabinetFolder)
+    : sampleRate(rate), blockSize(block)
 {
+    if (!cabinetFolder.empty())
+        cabinetManager = std::make_unique<KavaroCabinetManager>(File(String(cabinetFolder)), String("kvc"));
+    application = std::make_unique<KavaroAudioApplication>(
+        false, cabinetManager != nullptr ? *cabinetManager : KavaroCabinetManager::getInstance());
 }
 
 ChainRenderer::~ChainRenderer() = default;
@@ -219,7 +223,33 @@ std::vector<std::string> ChainRenderer::describeChain() const
             lines.push_back("slot " + slotName + ": " + controller.getUnavailableModel(slot).toStdString() +
                             " (model not available, slot empty)");
     }
-    lines.push_back("cabinets        pass-through stages (no convolving cabinet available)");
+    const KavaroAudioProcessor& chain = application->getChainProcessor();
+    const Program& program = application->getCurrentProgram();
+    for (int cabinet = 0; cabinet < 2; ++cabinet)
+    {
+        using Keys = KavaroAudioProcessor::Metadata;
+        const String& typeKey = cabinet == 0 ? Keys::Cab1Type : Keys::Cab2Type;
+        const Variant& type = program.getMetadataValue(typeKey);
+        const bool external = type.isString() && type.stringValue().equals(Keys::Value::CabTypeExternal);
+        const Variant& model = program.getMetadataValue(cabinet == 0 ? Keys::Cab1Model : Keys::Cab2Model);
+        std::string line = "cabinet " + std::to_string(cabinet + 1) + "       ";
+        if (external)
+        {
+            const Variant& path =
+                program.getMetadataValue(cabinet == 0 ? Keys::Cab1IRPath : Keys::Cab2IRPath);
+            line += "user impulse response " + (path.isString() && !path.stringValue().isEmpty()
+                                                    ? path.stringValue().toStdString()
+                                                    : std::string("(none: unit impulse)"));
+        }
+        else if (chain.getLoadedCabinetIndex(cabinet) >= 0)
+            line += model.stringValue().toStdString();
+        else if (model.isString() && !model.stringValue().isEmpty())
+            line += "not loaded: '" + model.stringValue().toStdString() +
+                    "' is not a readable cabinet of the library (transparent cabinet)";
+        else
+            line += "not loaded: no model (transparent cabinet)";
+        lines.push_back(line);
+    }
     return lines;
 }
 

@@ -7,13 +7,15 @@
 #include <vector>
 
 class KavaroAudioApplication;
+class KavaroCabinetManager;
 
 namespace Pyravin::Render
 {
 
 /** The whole application run without a window or a device: the factory preset by default, a saved state or a
     program of a bank file, optional module changes, then a mono signal through the audio block in blocks,
-   with scripted MIDI. Counts what the audio thread allocates and locks after preparation. */
+   with scripted MIDI. Counts what the audio thread allocates and locks after preparation. Cabinet models
+   come from the product's cabinet library, or from the cabinet archives of a folder given. */
 class ChainRenderer
 {
 public:
@@ -35,7 +37,9 @@ public:
         int oversamplingFactor = 1;
     };
 
-    ChainRenderer(double sampleRate, int blockSize);
+    /** cabinetFolder: a folder of cabinet archives (".kvc") to take cabinet models from; empty for the
+        product's cabinet folder. */
+    ChainRenderer(double sampleRate, int blockSize, const std::string& cabinetFolder = {});
     ~ChainRenderer();
 
     /** False with a message when the file is no state this application restores. */
@@ -57,7 +61,7 @@ public:
     Result render(const std::vector<float>& input, const std::vector<ScriptedMidi>& midi);
 
     /** What the chain holds: one line per filled slot, the slots asking for a model not available, the
-     * routing. */
+        routing, and per cabinet its type and model, or why the model is not loaded. */
     std::vector<std::string> describeChain() const;
 
     KavaroAudioApplication& getApplication() noexcept { return *application; }
@@ -65,6 +69,7 @@ public:
 private:
     double sampleRate;
     int blockSize;
+    std::unique_ptr<KavaroCabinetManager> cabinetManager; // outlives the application
     std::unique_ptr<KavaroAudioApplication> application;
 };
 

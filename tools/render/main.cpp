@@ -7,12 +7,14 @@
 //   marrowind-render --pluck out.wav [--rate HZ] [--seconds S] [--level PEAK]
 //   marrowind-render --chain --input in.wav --output out.wav [--state FILE | --bank FILE --program N]
 //                    [--remove SLOT]... [--insert "SLOT=MODEL"]... [--routing R] [--host "NAME=VALUE"]...
-//                    [--midi FILE]
+//                    [--midi FILE] [--cabinets DIR]
 //                    [--rate HZ] [--block N]
 //
 // --chain runs the whole application (the factory preset unless a state or a bank program is given) with mono
 // in and stereo out, and counts the memory allocations and lock acquisitions of the audio thread after
-// preparation. Its standard output carries the report only; log lines go to standard error. A MIDI script has
+// preparation. Cabinet models come from the cabinet archives of --cabinets, else from the product's cabinet
+// folder below PYRAVIN_COMMON_DATA_DIR; a model not found there plays the transparent cabinet, and the report
+// says so. Its standard output carries the report only; log lines go to standard error. A MIDI script has
 // one message a line: the sample offset in the signal, then two or three hex bytes ("24000 B0 07 7F").
 //
 // The input is mixed to mono and, when --rate differs from its rate, resampled to the host rate; an
@@ -35,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -63,6 +66,7 @@ void printUsage()
                 "--program N]\n"
                 "                   [--insert \"SLOT=MODEL\"]... [--routing R] [--host \"NAME=VALUE\"]... "
                 "[--midi FILE]\n"
+                "                   [--cabinets DIR]\n"
                 "                   [--rate HZ] [--block N]\n");
 }
 
@@ -81,7 +85,7 @@ struct Options
     bool showParameters = false;
     bool chain = false;
     std::string model, input, output, pluck;
-    std::string state, bank, midi, routing;
+    std::string state, bank, midi, routing, cabinets;
     int program = -1;
     std::vector<std::pair<int, std::string>> inserts;
     std::vector<int> removals;
@@ -136,6 +140,8 @@ Options parseOptions(int argc, char** argv)
         }
         else if (option == "--midi")
             options.midi = value();
+        else if (option == "--cabinets")
+            options.cabinets = value();
         else if (option == "--routing")
             options.routing = value();
         else if (option == "--insert" || option == "--host")
@@ -321,6 +327,8 @@ void renderChain(const Options& options)
         fail("give either --state or --bank, not both");
     if (!options.bank.empty() && options.program < 0)
         fail("--bank needs --program");
+    if (!options.cabinets.empty() && !std::filesystem::is_directory(options.cabinets))
+        fail("no cabinet folder " + options.cabinets);
 
     // The report goes to the original standard output; everything else written there (log lines of the
     // models) goes to standard error.
@@ -342,7 +350,7 @@ void renderChain(const Options& options)
     ChainRenderer::Result rendered;
     std::vector<std::string> chain;
     {
-        ChainRenderer renderer(rate, options.block);
+        ChainRenderer renderer(rate, options.block, options.cabinets);
         if (!options.state.empty() && !renderer.loadState(options.state, error))
             fail(error);
         if (!options.bank.empty() && !renderer.loadBankProgram(options.bank, options.program, error))

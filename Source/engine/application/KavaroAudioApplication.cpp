@@ -1,7 +1,5 @@
 #include "engine/application/KavaroAudioApplication.h"
 
-#include "engine/cabinet/ManagedCabinetLibrary.h"
-
 #include "pyravin_components/compatibility/KavaroBackwardCompatibilityHandler.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
 
@@ -45,15 +43,9 @@ const char* KavaroAudioApplication::Message::getCategory() noexcept
     return category;
 }
 
-KavaroCabinetLibrary& KavaroAudioApplication::getCabinetLibrary()
-{
-    static ManagedCabinetLibrary library(KavaroCabinetManager::getInstance());
-    return library;
-}
-
-KavaroAudioApplication::KavaroAudioApplication(bool standaloneProgram)
-    : Pyravin::AudioApplication(PluginProperties::getInstance()),
-      chainProcessor(getCabinetLibrary(), 44100.0f), standalone(standaloneProgram)
+KavaroAudioApplication::KavaroAudioApplication(bool standaloneProgram, KavaroCabinetManager& cabinetManager)
+    : Pyravin::AudioApplication(PluginProperties::getInstance()), chainProcessor(cabinetManager, 44100.0f),
+      standalone(standaloneProgram)
 {
     registerProgramBackwardCompatibilityHandler(std::make_unique<Pyravin::KavaroBackwardCompatibilityHandler>(
         PluginProperties::getInstance().getVersion()));

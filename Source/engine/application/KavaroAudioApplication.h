@@ -57,8 +57,10 @@ public:
     };
 
     /** Builds everything; banks come from PluginProperties' banks folder, the global MIDI bindings from its
-        file. standalone installs the standalone play head. */
-    explicit KavaroAudioApplication(bool standalone = false);
+        file, cabinet models from the cabinet library (the product's cabinet folder unless another is given).
+        standalone installs the standalone play head. */
+    explicit KavaroAudioApplication(
+        bool standalone = false, KavaroCabinetManager& cabinetManager = KavaroCabinetManager::getInstance());
     ~KavaroAudioApplication() override;
 
     const Pyravin::ApplicationDescriptor& getProperties() const override
@@ -90,9 +92,6 @@ public:
     Tuner& getTuner() noexcept { return tuner; }
     NoiseGate& getNoiseGate(int channel) noexcept { return channel == 0 ? noiseGate : noiseGateRight; }
     const Pyravin::ParameterBinder& getParameterBinder() const noexcept { return parameterBinder; }
-
-    /** The library the chain looks cabinets up in: the cabinet archives of the product's cabinet folder. */
-    static KavaroCabinetLibrary& getCabinetLibrary();
 
 protected:
     void onParameterValueChanged(int index, float value) override;

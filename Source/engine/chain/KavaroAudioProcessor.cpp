@@ -70,19 +70,21 @@ int KavaroAudioProcessor::Oversampling::factorFor(float sampleRate) noexcept
     return power < maximum ? power : maximum;
 }
 
-KavaroAudioProcessor::KavaroAudioProcessor(KavaroCabinetLibrary& library, float sampleRate)
+KavaroAudioProcessor::KavaroAudioProcessor(KavaroCabinetManager& manager, float sampleRate)
     : Pyravin::ProgrammableSpecializedAudioProcessor<double>("Kavaro", numParameters, 2, 2, sampleRate),
       preGraphLeft(1, 1, sampleRate), preGraphRight(1, 1, sampleRate), effectsGraphMono(1, 1, sampleRate),
       effectsGraphMonoToStereo(1, 2, sampleRate), effectsGraphStereo(2, 2, sampleRate),
-      oversampler(Oversampling::prototypes(), 44100.0f), azimutCab1Left("Azimut1L", sampleRate),
-      azimutCab1Right("Azimut1R", sampleRate), azimutCab2Left("Azimut2L", sampleRate),
-      azimutCab2Right("Azimut2R", sampleRate), razizCab1Left("Convolver1L", sampleRate),
-      razizCab1Right("Convolver1R", sampleRate), razizCab2Left("Convolver2L", sampleRate),
-      razizCab2Right("Convolver2R", sampleRate), cabinetMixerLeft(2, 2, sampleRate),
-      cabinetMixerRight(2, 2, sampleRate), cabinetLibrary(library)
+      oversampler(Oversampling::prototypes(), 44100.0f),
+      azimutCab1Left(KavaroCabinet::getTransparentCabinet()->irHandler.get(), sampleRate),
+      azimutCab1Right(KavaroCabinet::getTransparentCabinet()->irHandler.get(), sampleRate),
+      azimutCab2Left(KavaroCabinet::getTransparentCabinet()->irHandler.get(), sampleRate),
+      azimutCab2Right(KavaroCabinet::getTransparentCabinet()->irHandler.get(), sampleRate),
+      razizCab1Left("Convolver1L", sampleRate), razizCab1Right("Convolver1R", sampleRate),
+      razizCab2Left("Convolver2L", sampleRate), razizCab2Right("Convolver2R", sampleRate),
+      cabinetMixerLeft(2, 2, sampleRate), cabinetMixerRight(2, 2, sampleRate), cabinetManager(manager)
 {
     double defaults[11];
-    toValues(KavaroCabinetLibrary::getDefaultSpeakerLoad(), defaults);
+    toValues(getDefaultSpeakerLoad(), defaults);
     for (auto& load : cabSpeakerLoads)
         for (int i = 0; i < 11; ++i)
             load[i].store(defaults[i]);
@@ -337,18 +339,23 @@ void KavaroAudioProcessor::onMetadataValueChange(const String& key, const Varian
 
 void KavaroAudioProcessor::applyCabinetModel(int cabinet, const Variant& value)
 {
+    // Message thread: the archive is read here, and each built-in cabinet rebuilds its kernels here for the
+    // new grid; the audio thread adopts them at its next block start.
     int index = -1;
-    if (value.isString() && cabinetLibrary.containsCabinet(value.stringValue()))
+    if (value.isString() && cabinetManager.containsCabinet(value.stringValue()))
     {
-        index = cabinetLibrary.getCabinetIndex(value.stringValue());
-        if (!cabinetLibrary.loadCabinet(index).success)
+        index = cabinetManager.getCabinetIndex(value.stringValue());
+        if (!cabinetManager.loadCabinet(index).success)
             index = -1;
     }
-    cabinetLibrary.applyCabinet(index, getBuiltInCabinet(cabinet, 0), getBuiltInCabinet(cabinet, 1));
+    const KavaroCabinet* model =
+        index >= 0 ? cabinetManager.getCabinet(index) : cabinetManager.getTransparentCabinet();
+    for (int channel = 0; channel < 2; ++channel)
+        getBuiltInCabinet(cabinet, channel).setIRHandlerAsync(model->irHandler.get());
+    loadedCabinets[cabinet].store(index, std::memory_order_relaxed);
+
     double load[11];
-    toValues(index >= 0 ? cabinetLibrary.getSpeakerLoad(index)
-                        : KavaroCabinetLibrary::getDefaultSpeakerLoad(),
-             load);
+    toValues(index >= 0 ? model->speakerLoad : getDefaultSpeakerLoad(), load);
     for (int i = 0; i < 11; ++i)
         cabSpeakerLoads[cabinet][i].store(load[i], std::memory_order_relaxed);
     refreshCabinetSpeakerLoad();

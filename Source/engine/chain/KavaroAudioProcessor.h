@@ -1,9 +1,10 @@
 #pragma once
 
+#include "cabinet/KavaroCabinetManager.h"
 #include "devices/SpeakerReactiveLoad.h"
-#include "engine/cabinet/CabinetStages.h"
 #include "engine/chain/SubsonicFilter.h"
 #include "engine/slots/KavaroModule.h"
+#include "models/vevizu4/Vevizu4.h"
 #include "pyravin_audio/cabinet/Raziz.h"
 #include "pyravin_audio/graph/ProgrammableSpecializedAudioProcessorGraph.h"
 #include "pyravin_audio/graph/SpecializedAudioProcessorSplitterMerger.h"
@@ -23,10 +24,18 @@
  * the two cabinets' controls, 22 the balance; the six metadata keys choose cabinet models, user impulse
  * responses and cabinet types.
  *
+ * Each cabinet is a pair (left, right) of built-in microphone-position cabinets (Vevizu4) playing the
+ * impulse-response grid of a cabinet archive from the cabinet library, or a pair of user impulse-response
+ * stages (Raziz). A cabinet model that is not in the library, or whose archive cannot be read, leaves that
+ * cabinet not loaded: its built-in pair plays the transparent cabinet's grid (a unit impulse) with the
+ * default speaker load, so the chain always runs.
+ *
  * Threads: the slot table, sample rate, block size and metadata change on the message thread; the slot
  * controller suspends audio around every rearrangement. Parameter hooks may run on either thread; they only
  * store single values (modes, gains, speaker load) that the next block reads. The slot table is a set of
  * atomic pointers, so the audio thread's speaker-load refresh (a MIDI-bound balance) reads whole entries.
+ * Cabinet archives are read and kernels rebuilt by the metadata hooks on the message thread; a new grid
+ * reaches the audio thread whole, through the built-in cabinets' triple buffers, at its next block start.
  */
 class KavaroAudioProcessor : public Pyravin::ProgrammableSpecializedAudioProcessor<double>
 {
@@ -34,7 +43,7 @@ public:
     using Graph = Pyravin::ProgrammableSpecializedAudioProcessorGraph<double>;
     using Oversampler = Pyravin::PolyphaseIIROversamplerWrapper<double, Pyravin::InstructionSet::SSE2>;
     using CabinetMixer = Pyravin::SpecializedAudioProcessorSplitterMerger<float, 2>;
-    using BuiltInCabinet = PassThroughCabinet;
+    using BuiltInCabinet = Pyravin::Vevizu4;
     using ImpulseResponseCabinet = Pyravin::Raziz<float, 1, Pyravin::InstructionSet::SSE2>;
 
     static constexpr int numSlots = 10;
@@ -71,7 +80,13 @@ public:
         static int factorFor(float sampleRate) noexcept;
     };
 
-    KavaroAudioProcessor(KavaroCabinetLibrary& cabinetLibrary, float sampleRate);
+    /** The load of the transparent cabinet, which every cabinet model that cannot be used falls back to. */
+    static Pyravin::SpeakerReactiveLoad getDefaultSpeakerLoad() noexcept
+    {
+        return {0.0, 4.0, 0.001, 0.001, 0.001, 14382.0, 0.0105, 1e-12, 1e-12, 1e-12, 1e-12};
+    }
+
+    KavaroAudioProcessor(KavaroCabinetManager& cabinetManager, float sampleRate);
     ~KavaroAudioProcessor() override;
 
     /** Message thread; the caller suspends audio around these three. */
@@ -108,6 +123,12 @@ public:
     }
     BuiltInCabinet& getBuiltInCabinet(int cabinet, int channel) noexcept;
     ImpulseResponseCabinet& getImpulseResponseCabinet(int cabinet, int channel) noexcept;
+    /** The cabinet library index of the model cabinet (0 or 1) plays, or -1 while it is not loaded (no model,
+        a name the library does not hold, or an archive that failed) and the transparent cabinet plays. */
+    int getLoadedCabinetIndex(int cabinet) const noexcept
+    {
+        return loadedCabinets[cabinet].load(std::memory_order_relaxed);
+    }
     /** The blend last handed to the amplifier. */
     Pyravin::SpeakerReactiveLoad getBlendedSpeakerLoad() const noexcept;
 
@@ -148,7 +169,8 @@ private:
     CabinetMixer cabinetMixerLeft, cabinetMixerRight;
     SubsonicFilter subsonicLeft, subsonicRight;
     std::atomic<KavaroModule::Instance*> instances[numSlots] = {};
-    KavaroCabinetLibrary& cabinetLibrary;
+    KavaroCabinetManager& cabinetManager;
+    std::atomic<int> loadedCabinets[2] = {-1, -1};
     Graph* oversampledGraphLeft = nullptr;
     Graph* oversampledGraphRight = nullptr;
     int splitSlot = 4;

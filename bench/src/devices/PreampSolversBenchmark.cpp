@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -47,14 +48,17 @@ const std::vector<double>& phrase()
 template <typename Play>
 void runPhrase(benchmark::State& state, Play&& play, const NewtonIterationCounter& counter)
 {
+    // Subnormal results flushed to zero, as on the application's audio thread.
+    _mm_setcsr(_mm_getcsr() | 0x8040);
     const std::vector<double>& x = phrase();
     double sink = 0.0;
     for (auto _ : state)
         for (const double sample : x)
             sink += play(sample);
     benchmark::DoNotOptimize(sink);
-    state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(state.iterations() * x.size()),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * x.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["passes_per_sample"] = counter.getNewtonIterationCounts().getIterationsPerSample();
 }
 
@@ -62,7 +66,8 @@ void VudaveDuzederCh1(benchmark::State& state)
 {
     Data::Ch1Core core(Models::hdModel, Models::hdModel, Models::hdModel, rate);
     Data::configure(core);
-    runPhrase(state, [&](double x) { return core.process(x); }, core);
+    runPhrase(
+        state, [&](double x) { return core.process(x); }, core);
 }
 
 void VudaveDuzederCh2(benchmark::State& state)
@@ -100,8 +105,8 @@ void MarshallJCM800Reference(benchmark::State& state)
 {
     using Core = MarshallJCM800HotModV2GeminiCore<double, InstructionSet::SSE2Pair>;
     namespace Jcm = MarshallJCM800HotModV2TriodeModels;
-    auto core = std::make_unique<Core>(Jcm::vectorizedTriodeModelDualLeadA, Jcm::vectorizedTriodeModelDualLeadB,
-                                       rate);
+    auto core = std::make_unique<Core>(Jcm::vectorizedTriodeModelDualLeadA,
+                                       Jcm::vectorizedTriodeModelDualLeadB, rate);
     for (int stage = 0; stage < Core::numStages; ++stage)
         core->setComponents(stage, Jcm::dualStageComponents[stage]);
     for (int stage = 0; stage < Core::numStages; ++stage)
@@ -111,7 +116,10 @@ void MarshallJCM800Reference(benchmark::State& state)
     {
         const Core& core;
         explicit Counter(const Core& c) : core(c) {}
-        NewtonIterationCounts getNewtonIterationCounts() const noexcept override { return core.iterationCounts; }
+        NewtonIterationCounts getNewtonIterationCounts() const noexcept override
+        {
+            return core.iterationCounts;
+        }
     } counter(*core);
     runPhrase(
         state,

@@ -14,9 +14,11 @@ using Slots = std::vector<int>;
 
 namespace
 {
+/** A chain whose cabinet library is empty: both cabinets play the transparent cabinet. */
 struct Chain
 {
-    KavaroCabinetLibrary library;
+    KavaroCabinetManager library{Pyravin::File(Pyravin::String(PYRAVIN_TEST_BINARY_DIR "/no-cabinets")),
+                                 "kvc"};
     KavaroAudioProcessor chain{library, 44100.0f};
 };
 } // namespace
@@ -142,7 +144,7 @@ TEST(KavaroAudioProcessor, BalanceBlendsCabinetsAndSpeakerLoads)
     fixture.chain.setProcessor(4, amp.get());
     EXPECT_EQ(KavaroTest::standIn(*amp, 0).loadCount, 1);
     EXPECT_EQ(KavaroTest::standIn(*amp, 1).loadCount, 1);
-    const auto expectedLoad = KavaroCabinetLibrary::getDefaultSpeakerLoad();
+    const auto expectedLoad = KavaroAudioProcessor::getDefaultSpeakerLoad();
     EXPECT_EQ(KavaroTest::standIn(*amp, 0).lastLoad.RP, expectedLoad.RP);
     struct Case
     {
@@ -249,10 +251,12 @@ TEST(KavaroAudioProcessor, AllBypassedChainPassesTheAudioBandFlat)
 
 TEST(KavaroAudioProcessor, SubAudioSwellStaysOffTheOutput)
 {
-    // A 1 Hz swell of the amplifier's output network is cut by more than 60 dB, 40 Hz is untouched.
+    // A 1 Hz swell of the amplifier's output network is cut by more than 60 dB, 40 Hz is untouched (with the
+    // cabinets, which cut low frequencies of their own, bypassed).
     Chain fixture;
     fixture.chain.setSampleRate(48000.0f);
     fixture.chain.setBlockSize(64);
+    fixture.chain.setParameterValue(2, 0.0f);
     EXPECT_LT(gainAt(fixture.chain, 1.0), -50.0);
     EXPECT_NEAR(gainAt(fixture.chain, 40.0), 0.0, 0.05);
 }
@@ -267,6 +271,7 @@ TEST(KavaroAudioProcessor, PowerAmpModeSwellStaysOffTheOutputOfAPluckedPhrase)
     auto& chain = fixture.chain;
     chain.setSampleRate(48000.0f);
     chain.setBlockSize(64);
+    chain.setParameterValue(2, 0.0f); // cabinets bypassed: only the chain's own high-pass acts
     for (int channel = 0; channel < 2; ++channel)
         static_cast<Pyravin::AmpSimulatorProcessor<double>&>(amp->getProcessor(channel))
             .setCircuitMode(Pyravin::AmpSimulatorProcessor<double>::CircuitMode::PowerAmp);

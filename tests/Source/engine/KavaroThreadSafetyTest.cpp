@@ -1,3 +1,5 @@
+#include "AudioThreadRunner.h"
+#include "GeneratedCabinetFolder.h"
 #include "engine/application/KavaroAudioApplication.h"
 
 #include <gtest/gtest.h>
@@ -61,4 +63,37 @@ TEST(KavaroThreadSafety, SlotChangesWhileBlocksRun)
     running.store(false);
     audio.join();
     EXPECT_TRUE(finite.load());
+}
+
+// The audio thread plays the chain while the message thread changes cabinet models (two generated cabinets
+// and one the library lacks), cabinet types, the balance and the microphone: each new grid and kernel is
+// built on the message thread and taken whole at a block start, every block stays finite and nothing races.
+TEST(KavaroThreadSafety, CabinetChangesWhileBlocksRun)
+{
+    const auto names = PyravinTest::factoryPresetCabinets();
+    PyravinTest::GeneratedCabinetFolder cabinets(names);
+    KavaroCabinetManager manager(Pyravin::File(Pyravin::String(cabinets.path)), "kvc");
+    KavaroAudioProcessor chain(manager, 44100.0f);
+    chain.setSampleRate(48000.0f);
+    chain.setBlockSize(64);
+    const Pyravin::Variant models[] = {Pyravin::Variant(names[0].c_str()), Pyravin::Variant(names[1].c_str()),
+                                       Pyravin::Variant("No Such Cabinet")};
+    PyravinTest::AudioThreadRunner<KavaroAudioProcessor> audio(chain);
+    for (int round = 0; round < 6; ++round)
+    {
+        chain.setMetadataValue("Cab1Model", models[round % 3]);
+        chain.setMetadataValue("Cab2Model", models[(round + 1) % 3]);
+        chain.setParameterValue(KavaroAudioProcessor::Parameter::balance,
+                                0.25f * static_cast<float>(round % 5));
+        chain.setMetadataValue("Cab1Type",
+                               Pyravin::Variant(round % 2 ? "Cab1TypeExternal" : "Cab1TypeInternal"));
+        chain.setParameterValue(KavaroAudioProcessor::Parameter::firstCabinet1,
+                                0.15f * static_cast<float>(round));
+        chain.setParameterValue(KavaroAudioProcessor::Parameter::firstCabinet2 + 2,
+                                0.1f * static_cast<float>(round));
+    }
+    audio.stop(audio.getBlocks() + 20);
+    EXPECT_TRUE(audio.allOutputFinite());
+    EXPECT_EQ(chain.getLoadedCabinetIndex(0), -1); // round 5 named the cabinet the library lacks
+    EXPECT_EQ(chain.getLoadedCabinetIndex(1), manager.getCabinetIndex(names[0].c_str()));
 }

@@ -74,9 +74,16 @@ def start_x_server():
     return server, display
 
 
-def run_program(executable, environment, screenshot=None):
+def window_size(window, environment):
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=environment,
+                              capture_output=True, text=True).stdout
+    return {k: int(v) for k, v in (line.split("=") for line in geometry.split()) if k in ("WIDTH", "HEIGHT")}
+
+
+def run_program(executable, environment, screenshot=None, expected_size=None):
     """Starts the program, waits for its window, optionally photographs the screen, then ends it with
-    SIGTERM. Returns the window's size."""
+    SIGTERM. Returns the window's size: on a loaded machine the window can show before the program
+    has sized it, so with expected_size the size is read again until it matches or 30 s have passed."""
     program = subprocess.Popen([executable], env=environment, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     window = None
@@ -94,9 +101,13 @@ def run_program(executable, environment, screenshot=None):
         program.kill()
         fail("no window appeared")
     time.sleep(1.0)  # let it paint
-    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=environment,
-                              capture_output=True, text=True).stdout
-    size = {k: int(v) for k, v in (line.split("=") for line in geometry.split()) if k in ("WIDTH", "HEIGHT")}
+    size = window_size(window, environment)
+    settle = time.monotonic() + 30
+    while expected_size is not None and size != expected_size and time.monotonic() < settle:
+        time.sleep(0.2)
+        size = window_size(window, environment)
+    if expected_size is not None:
+        time.sleep(0.5)  # let the sized window paint before the photograph
     if screenshot:
         subprocess.run(["import", "-window", "root", screenshot], env=environment, check=True)
     program.send_signal(signal.SIGTERM)
@@ -137,8 +148,10 @@ def main():
             environment.pop(variable, None)
         settings_path = os.path.join(home, ".config", PRODUCT + ".settings")
 
-        size = run_program(executable, environment, os.path.join(output, "standalone-first-start.png"))
-        if size.get("HEIGHT") != 675 + 30 or size.get("WIDTH") != 1200:
+        first_start_size = {"WIDTH": 1200, "HEIGHT": 675 + 30}
+        size = run_program(executable, environment, os.path.join(output, "standalone-first-start.png"),
+                           first_start_size)
+        if size != first_start_size:
             fail(f"a first start shows the window at 1200 x 705 (editor and strip), not {size}")
 
         tree, values = read_settings(settings_path)

@@ -285,7 +285,7 @@ TEST(VudaveDuzederGeminiCores, ACapacitorSwitchedOutCarriesNoCurrent)
         ASSERT_EQ(channels.ch2->capacitorCurrents[11].get(0), 0.0) << n;
     }
     // Its foot, node 9, then sits at ground through 22 kohm.
-    EXPECT_EQ(channels.ch2->nodeVoltages[9].get(0), 0.0);
+    EXPECT_NEAR(channels.ch2->nodeVoltages[9].get(0), 0.0, 1e-12);
 }
 
 } // namespace

@@ -59,7 +59,9 @@ void cutAndAnchor(std::vector<double>& x, std::vector<double>& y, const CurveCut
 /**
     Writes the tables as a C++ header of constexpr arrays in namespace Pyravin::space:
     prefix_plate_voltage_push_x and _y, prefix_screen_current_push_x and _y,
-    prefix_grid_current_push_x and _y, the same for pull, and a _count for each pair.
+    prefix_grid_current_push_x and _y, the same for pull, and a _count for each pair; then
+    prefix_curves, the six as CompiledCurveTable in the order grid current, screen current, plate voltage,
+    each push then pull.
     Values are written with 17 significant digits, so they read back exactly.
 */
 void writeHeader(std::ostream& out, const PushPullTables& tables, const std::string& space,

@@ -15,9 +15,16 @@ Tables fromSweep(const PentodeCurveGenerator::PushPullTables& sweep)
     return tables;
 }
 
-Curve fromArrays(const double* x, const double* y, int count)
+Tables fromCompiled(const CompiledCurveTable (&curves)[numCurves])
 {
-    return Curve{std::vector<double>(x, x + count), std::vector<double>(y, y + count)};
+    Tables tables;
+    for (int index = 0; index < numCurves; ++index)
+    {
+        const CompiledCurveTable& curve = curves[index];
+        tables.curves[index] = Curve{std::vector<double>(curve.x, curve.x + curve.count),
+                                     std::vector<double>(curve.y, curve.y + curve.count)};
+    }
+    return tables;
 }
 
 Interpolators buildInterpolators(const Tables& tables)

@@ -2,6 +2,7 @@
 
 #include "devices/pentodes/PentodeModel.h"
 #include "devices/stages/BaseUnbypassedCathodePentodeStage.h"
+#include "devices/stages/CompiledCurveTable.h"
 #include "devices/stages/ParametricPushPullPentodeCoupledStages.h"
 #include "devices/stages/PentodeCurveGenerator.h"
 
@@ -59,8 +60,8 @@ struct Interpolators
     voltages on the stage's. */
 Tables fromSweep(const PentodeCurveGenerator::PushPullTables& sweep);
 
-/** A curve from a table compiled in. */
-Curve fromArrays(const double* x, const double* y, int count);
+/** The six curves compiled in by pentode-curves (its prefix_curves list, in CurveIndex order). */
+Tables fromCompiled(const CompiledCurveTable (&curves)[numCurves]);
 
 /** The interpolators of the tables. */
 Interpolators buildInterpolators(const Tables& tables);

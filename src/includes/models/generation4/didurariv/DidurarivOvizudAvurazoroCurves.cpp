@@ -26,22 +26,7 @@ void applyAnchors(Tables& tables)
 
 Tables compiled()
 {
-    using namespace DidurarivOvizudAvurazoroCurveTables;
-    const auto curve = OutputValveCurves::fromArrays;
-    Tables tables;
-    tables.curves[gridCurrentPush] =
-        curve(gc6l6_grid_current_push_x, gc6l6_grid_current_push_y, gc6l6_grid_current_push_count);
-    tables.curves[gridCurrentPull] =
-        curve(gc6l6_grid_current_pull_x, gc6l6_grid_current_pull_y, gc6l6_grid_current_pull_count);
-    tables.curves[screenCurrentPush] =
-        curve(gc6l6_screen_current_push_x, gc6l6_screen_current_push_y, gc6l6_screen_current_push_count);
-    tables.curves[screenCurrentPull] =
-        curve(gc6l6_screen_current_pull_x, gc6l6_screen_current_pull_y, gc6l6_screen_current_pull_count);
-    tables.curves[plateVoltagePush] =
-        curve(gc6l6_plate_voltage_push_x, gc6l6_plate_voltage_push_y, gc6l6_plate_voltage_push_count);
-    tables.curves[plateVoltagePull] =
-        curve(gc6l6_plate_voltage_pull_x, gc6l6_plate_voltage_pull_y, gc6l6_plate_voltage_pull_count);
-    return tables;
+    return OutputValveCurves::fromCompiled(DidurarivOvizudAvurazoroCurveTables::gc6l6_curves);
 }
 
 const Tables& get()

@@ -29,7 +29,7 @@ struct W
 {
     __m256d v;
 
-    W() noexcept : v(_mm256_setzero_pd()) {}
+    W() noexcept = default; // W() (value-initialised) is 0; a plain declaration leaves it unset
     explicit W(double value) noexcept : v(_mm256_set1_pd(value)) {}
     explicit W(__m256d value) noexcept : v(value) {}
 };
@@ -106,7 +106,7 @@ struct InlineCurves
     [[gnu::always_inline]] void evaluate(const W& vg, const W& vk, const W& vp,
                                          GeminiTriodeCurrents<W>& t) const noexcept
     {
-        const W zero;
+        const W zero = W();
         const W vgk = vg - vk;
         const __m256d gridOn = _mm256_cmp_pd(vgk.v, zero.v, _CMP_GE_OQ);
         const W x(_mm256_and_pd(vgk.v, gridOn));

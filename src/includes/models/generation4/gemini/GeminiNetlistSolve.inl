@@ -87,7 +87,8 @@ struct GeminiNetlistPass
     {
         constexpr GeminiTwoTerminal r = Netlist::resistors[I];
         const W g = load(core.components[r.entry]);
-        s.template addBranch<Core::positionOf(r.a), Core::positionOf(r.b)>(g, g * (voltage<r.a>() - voltage<r.b>()));
+        s.template addBranch<Core::positionOf(r.a), Core::positionOf(r.b)>(
+            g, g * (voltage<r.a>() - voltage<r.b>()));
     }
 
     template <size_t I>
@@ -103,7 +104,8 @@ struct GeminiNetlistPass
     [[gnu::always_inline]] void stampTriode(System& s) const noexcept
     {
         constexpr GeminiTriode t = Netlist::triodes[I];
-        constexpr int g = Core::positionOf(t.grid), k = Core::positionOf(t.cathode), p = Core::positionOf(t.plate);
+        constexpr int g = Core::positionOf(t.grid), k = Core::positionOf(t.cathode),
+                      p = Core::positionOf(t.plate);
         GeminiTriodeCurrents<W> c;
         models.template evaluate<t.model>(voltage<t.grid>(), voltage<t.cathode>(), voltage<t.plate>(), c);
         s.template addControlledCurrent<g, k, g, k, p>(c.ig, c.igByVg, c.igByVk, c.igByVp);
@@ -163,7 +165,8 @@ struct GeminiNetlistPass
     {
         constexpr GeminiTwoTerminal c = Netlist::capacitors[I];
         const W& y = companion[I];
-        store(keepWherePositive(y * (voltage<c.a>() - voltage<c.b>()) + history[I], y), core.capacitorCurrents[I]);
+        store(keepWherePositive(y * (voltage<c.a>() - voltage<c.b>()) + history[I], y),
+              core.capacitorCurrents[I]);
     }
 
     /** The converged sample becomes the state: capacitor currents, node histories, published voltages. */

@@ -37,6 +37,8 @@ struct GeminiNodalSystem
     V jee[eliminatedRows];
     V jie[numIterated][eliminatedRows];
     V jei[eliminatedRows][numIterated];
+    /** 1 / J_ee of each eliminated node, once solve() has run. */
+    V inverseJee[eliminatedRows];
 
     /** Zeroes what assembly adds to: the residuals, J's band and the eliminated nodes' couplings. */
     [[gnu::always_inline]] GeminiNodalSystem() noexcept
@@ -129,6 +131,7 @@ struct GeminiNodalSystem
         for (int e = 0; e < numEliminated; ++e)
         {
             const V inverse = V(1.0) / jee[e];
+            inverseJee[e] = inverse;
 #pragma GCC unroll 8
             for (int m = 0; m < Pattern::neighbourCount[e]; ++m)
             {
@@ -159,7 +162,7 @@ struct GeminiNodalSystem
             const int column = Pattern::neighbours[e][n];
             sum = sum - step * jei[e][column] * f[column];
         }
-        return sum / jee[e];
+        return sum * inverseJee[e];
     }
 };
 

@@ -39,22 +39,7 @@ void applyAnchors(Tables& tables)
 
 Tables compiled()
 {
-    using namespace MarshallJCM800HotModV2CurveTables;
-    const auto curve = OutputValveCurves::fromArrays;
-    Tables tables;
-    tables.curves[gridCurrentPush] =
-        curve(el34_grid_current_push_x, el34_grid_current_push_y, el34_grid_current_push_count);
-    tables.curves[gridCurrentPull] =
-        curve(el34_grid_current_pull_x, el34_grid_current_pull_y, el34_grid_current_pull_count);
-    tables.curves[screenCurrentPush] =
-        curve(el34_screen_current_push_x, el34_screen_current_push_y, el34_screen_current_push_count);
-    tables.curves[screenCurrentPull] =
-        curve(el34_screen_current_pull_x, el34_screen_current_pull_y, el34_screen_current_pull_count);
-    tables.curves[plateVoltagePush] =
-        curve(el34_plate_voltage_push_x, el34_plate_voltage_push_y, el34_plate_voltage_push_count);
-    tables.curves[plateVoltagePull] =
-        curve(el34_plate_voltage_pull_x, el34_plate_voltage_pull_y, el34_plate_voltage_pull_count);
-    return tables;
+    return OutputValveCurves::fromCompiled(MarshallJCM800HotModV2CurveTables::el34_curves);
 }
 
 const Tables& get()

@@ -1,6 +1,0 @@
-#include "engine/cabinet/CabinetStages.h"
-
-Pyravin::SpeakerReactiveLoad KavaroCabinetLibrary::getSpeakerLoad(int) const
-{
-    return getDefaultSpeakerLoad();
-}

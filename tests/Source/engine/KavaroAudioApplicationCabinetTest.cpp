@@ -1,0 +1,163 @@
+#include "GeneratedCabinetFolder.h"
+#include "cabinets/Biquad.h"
+#include "engine/application/KavaroAudioApplication.h"
+#include "render/ChainRenderer.h"
+#include "render/PluckedStringGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Pyravin::Variant;
+using Pyravin::Render::ChainRenderer;
+using Pyravin::Render::PluckedStringGenerator;
+
+namespace
+{
+/** Share of the signal's energy above 12 kHz (two cookbook high-pass sections), in dB. */
+double highBandShareDb(const std::vector<float>& samples)
+{
+    auto first = Pyravin::Cabinets::Biquad::highPass(48000.0, 12000.0, 0.7071);
+    auto second = Pyravin::Cabinets::Biquad::highPass(48000.0, 12000.0, 0.7071);
+    double all = 0.0, high = 0.0;
+    for (float x : samples)
+    {
+        const double y = second.process(first.process(x));
+        all += static_cast<double>(x) * x;
+        high += y * y;
+    }
+    return 10.0 * std::log10(high / all);
+}
+} // namespace
+
+// The factory preset names two generated cabinets: with them in the cabinet folder the preset plays through
+// them, with more than 10 dB less of its energy above 12 kHz (the speaker's roll-off) than through the
+// transparent cabinet that plays when the folder lacks them.
+TEST(KavaroAudioApplicationCabinets, TheFactoryPresetPlaysThroughItsCabinets)
+{
+    PyravinTest::GeneratedCabinetFolder cabinets(PyravinTest::factoryPresetCabinets());
+    ASSERT_EQ(cabinets.written, 2);
+    TemporaryFolder empty;
+    const auto phrase =
+        PluckedStringGenerator::render(PluckedStringGenerator::getTestPhrase(), 1.0, 48000.0, 0.5);
+
+    struct Case
+    {
+        const char* what;
+        std::string folder;
+        bool loaded;
+    } cases[] = {{"generated cabinets", cabinets.path, true}, {"no cabinets", empty.path, false}};
+    double share[2] = {};
+    for (int k = 0; k < 2; ++k)
+    {
+        const Case& c = cases[k];
+        ChainRenderer renderer(48000.0, 64, c.folder);
+        auto& chain = renderer.getApplication().getChainProcessor();
+        for (int cabinet = 0; cabinet < 2; ++cabinet)
+            EXPECT_EQ(chain.getLoadedCabinetIndex(cabinet) >= 0, c.loaded) << c.what << " " << cabinet;
+        const auto lines = renderer.describeChain();
+        const std::string expected = c.loaded
+                                         ? "cabinet 1       4x12 Cali Rect V30 TL - Dyn 57"
+                                         : "cabinet 1       not loaded: '4x12 Cali Rect V30 TL - Dyn 57' "
+                                           "is not a readable cabinet of the library (transparent cabinet)";
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << c.what;
+
+        const auto result = renderer.render(phrase, {});
+        EXPECT_EQ(result.guardTrips, 0) << c.what;
+        double peak = 0.0;
+        for (float x : result.left)
+        {
+            ASSERT_TRUE(std::isfinite(x)) << c.what;
+            peak = std::max(peak, static_cast<double>(std::abs(x)));
+        }
+        EXPECT_GT(peak, 0.01) << c.what;
+        share[k] = highBandShareDb(result.left);
+    }
+    EXPECT_LT(share[0], share[1] - 10.0) << "above 12 kHz: " << share[0] << " dB through the cabinet, "
+                                         << share[1] << " dB through the transparent one";
+}
+
+// The cabinet types and models of a saved state come back with it: the same processors run in the cabinet
+// mixers and the same cabinets are loaded.
+TEST(KavaroAudioApplicationCabinets, StateRoundTripKeepsCabinetTypesAndModels)
+{
+    PyravinTest::GeneratedCabinetFolder cabinets(PyravinTest::factoryPresetCabinets());
+    KavaroCabinetManager manager(Pyravin::File(Pyravin::String(cabinets.path)), "kvc");
+    struct Case
+    {
+        const char* cab1Type;
+        const char* cab2Type;
+        Variant cab2Model;
+        int cab2Index;
+    };
+    const Case cases[] = {
+        {"Cab1TypeExternal", "Cab1TypeInternal", Variant("4x12 Cali Rect V30 TL - Dyn 57"),
+         manager.getCabinetIndex("4x12 Cali Rect V30 TL - Dyn 57")},
+        {"Cab1TypeInternal", "Cab1TypeExternal", Variant(), -1},
+    };
+    for (const Case& c : cases)
+    {
+        auto application = std::make_unique<KavaroAudioApplication>(false, manager);
+        application->prepareToPlay(48000.0, 64);
+        ASSERT_TRUE(application->setMetadataValue("Cab1Type", Variant(c.cab1Type)).success);
+        ASSERT_TRUE(application->setMetadataValue("Cab2Type", Variant(c.cab2Type)).success);
+        ASSERT_TRUE(application->setMetadataValue("Cab2Model", c.cab2Model).success);
+        std::vector<uint8_t> state;
+        application->getStateInformation(state);
+
+        auto restored = std::make_unique<KavaroAudioApplication>(false, manager);
+        restored->prepareToPlay(48000.0, 64);
+        restored->setStateInformation(state.data(), static_cast<int>(state.size()));
+        auto& chain = restored->getChainProcessor();
+        EXPECT_EQ(restored->getCurrentProgram().getMetadataValue("Cab1Type").stringValue().toStdString(),
+                  c.cab1Type);
+        EXPECT_EQ(chain.getLoadedCabinetIndex(0), manager.getCabinetIndex("4x12 Cali Rect V30 TL - Dyn 57"));
+        EXPECT_EQ(chain.getLoadedCabinetIndex(1), c.cab2Index) << c.cab2Type;
+        const char* types[2] = {c.cab1Type, c.cab2Type};
+        for (int cabinet = 0; cabinet < 2; ++cabinet)
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const bool external = std::string(types[cabinet]) == "Cab1TypeExternal";
+                const Pyravin::AudioProcessor* expected =
+                    external ? static_cast<Pyravin::AudioProcessor*>(
+                                   &chain.getImpulseResponseCabinet(cabinet, channel))
+                             : &chain.getBuiltInCabinet(cabinet, channel);
+                EXPECT_EQ(chain.getCabinetMixer(channel).getBranchProcessor(cabinet), expected)
+                    << types[cabinet] << " " << cabinet << " " << channel;
+            }
+    }
+}
+
+// The render tool's probe counts what the audio thread allocates and locks: nothing, with the factory
+// preset playing through its generated cabinets.
+TEST(KavaroAudioApplicationCabinets, TheRenderToolsAudioThreadNeitherAllocatesNorLocks)
+{
+#ifndef KAVARO_RENDER_TOOL
+    GTEST_SKIP() << "the render tool counts allocations and locks only in builds without sanitizers";
+#else
+    PyravinTest::GeneratedCabinetFolder cabinets(PyravinTest::factoryPresetCabinets());
+    TemporaryFolder work;
+    const std::string tool = KAVARO_RENDER_TOOL;
+    ASSERT_EQ(
+        std::system(("'" + tool + "' --pluck '" + work / "in.wav" + "' --seconds 1 >/dev/null").c_str()), 0);
+    const std::string command = "'" + tool + "' --chain --input '" + work / "in.wav" + "' --output '" +
+                                work / "out.wav" + "' --cabinets '" + cabinets.path + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string report;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+        report += buffer;
+    EXPECT_EQ(::pclose(pipe), 0) << report;
+    for (const char* line :
+         {"cabinet 1       4x12 Cali Rect V30 TL - Dyn 57\n",
+          "cabinet 2       4x12 Cali Rect V30 TL - Dyn 201\n",
+          "audio thread    0 allocations, 0 lock acquisitions after preparation\n", "guard trips     0\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "missing from\n" << report;
+#endif
+}
