@@ -156,6 +156,33 @@ TEST(VudaveDuzeder, ControlsSetTheirComponents)
     EXPECT_EQ(amp->getCh2Core().components[Amp::Ch2Core::c25].get(0), 1.2e-11);
 }
 
+TEST(VudaveDuzeder, EachChannelsGainControlRaisesItsLevel)
+{
+    // A quiet sine (small enough for the linear range of channel 3's four stages) through the preamp: each
+    // channel's gain or volume pot turned up gives more output, and "Ch2 Mode" changes channel 2's voice.
+    const float rate = 88200.0f;
+    const auto input = sine(440.0, 1e-4, rate, 8192);
+    const auto level = [&](float channel, int control, float value)
+    {
+        auto amp = makeAmp(rate);
+        amp->setParameterValue(Amp::channelParameter, channel);
+        amp->setParameterValue(Amp::circuitModeParameter, 0.5f);
+        amp->setParameterValue(control, value);
+        return rms(run(*amp, input), 4096);
+    };
+    struct Case
+    {
+        float channel;
+        int control;
+    };
+    for (const Case& c : {Case{0.0f, Amp::ch1VolumeParameter}, Case{0.5f, Amp::ch2GainParameter},
+                          Case{1.0f, Amp::ch3GainParameter}})
+        EXPECT_GT(level(c.channel, c.control, 0.8f), 2.0 * level(c.channel, c.control, 0.2f)) << c.control;
+    const double off = level(0.5f, Amp::ch2ModeParameter, 0.0f);
+    const double on = level(0.5f, Amp::ch2ModeParameter, 1.0f);
+    EXPECT_GT(std::abs(on - off), 0.05 * off);
+}
+
 TEST(VudaveDuzeder, FilterControlsReachTheirNetworks)
 {
     auto amp = makeAmp();
