@@ -20,12 +20,6 @@ namespace Models = VudaveDuzederTriodeModels;
 
 constexpr uint64_t circuitModeSlotFlags = 0x2 | 0x4; // kept out of presets, locked
 
-/** A resistance as the solvers hold it: 1/R, or 0 (open) above 1e8 ohm. */
-double conductance(double resistance) noexcept
-{
-    return resistance > 1e8 ? 0.0 : 1.0 / resistance;
-}
-
 /** A voicing equaliser as built: peaking, designed for the processor's rate, fully wet. */
 void configureVoicing(VicanekFilter<double>& filter, const Voicing& voicing, float sampleRate) noexcept
 {
@@ -207,6 +201,8 @@ void VudaveDuzeder::onParameterValueChange(int index, float value)
 {
     const auto store = [](std::atomic<double>& target, double v)
     { target.store(v, std::memory_order_relaxed); };
+    // Resistances as the solvers hold them: 1/R, or 0 (open) above 1e8 ohm.
+    const auto conductance = [](double resistance) { return Ch1Core::conductance(resistance); };
     switch (index)
     {
     case statusParameter:
