@@ -1,6 +1,9 @@
 // The application object as JUCE's processor: the Kavaro application behind the framework's JUCE bridge,
-// with the access to the current program and its metadata that the editors ask of the application.
+// with the access to the current program and its metadata that the editors ask of the application, and the
+// application's service layer (usage reports, the preset-sharing service).
 
+#include "KavaroApplicationServices.h"
+#include "KavaroVersionChecker.h"
 #include "engine/application/KavaroAudioApplication.h"
 #include "juce_ext/AudioApplication.h"
 #include "pyravin_gui_basics/editors/EditorApplicationAccess.h"
@@ -30,5 +33,9 @@ juce::AudioProcessor* createPluginFilter()
 {
     const bool standalone =
         juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone;
-    return new KavaroPluginFilter(std::make_unique<KavaroAudioApplication>(standalone));
+    // The version check starts with the first processor: its query runs on a thread of its own, and the
+    // main window reads its outcome from the shared checker.
+    Pyravin::Singleton<const KavaroVersionChecker>::getInstance();
+    return new KavaroPluginFilter(
+        std::make_unique<KavaroAudioApplication>(standalone, &KavaroApplicationServices::create));
 }

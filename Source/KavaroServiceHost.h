@@ -1,6 +1,7 @@
 #pragma once
 
 #include "integrations/quenlo/QuenloAccountProvider.h"
+#include "integrations/quenlo/usage_reporting/PluginProcessorReporter.h"
 #include "pyravin_components/banks/ProgramBankAggregator.h"
 #include "pyravin_components/programs/Program.h"
 #include "pyravin_components/programs/ProgramBackwardCompatibilityHandler.h"
@@ -11,18 +12,16 @@
 /** What the service layer's application side uses of the running application: the account provider,
     the sample rate and the amplifier slot's model for the usage reports, and the banks for the preset
     exchange. The application implements it. */
-class KavaroServiceHost
+class KavaroServiceHost : public UsageReportSource
 {
 public:
-    virtual ~KavaroServiceHost() = default;
-
     virtual QuenloAccountProvider& getAccountProvider() = 0;
-
-    /** The current sample rate in Hz, 0 before the host has set one; safe on the audio thread. */
-    virtual double getSampleRate() const noexcept = 0;
-    /** The display name of the model in the amplifier slot (slot 4), empty when the slot is empty; safe on
-        the audio thread. */
-    virtual void copyAmplifierModelName(std::string& name) const = 0;
+    /** The provider's e-mail address, copied into the given storage. */
+    void copyAccountEmail(std::string& email) override
+    {
+        const juce::String text = getAccountProvider().getEmail();
+        email.assign(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
 
     virtual Pyravin::ProgramBankAggregator& getProgramBanks() = 0;
     /** Copies the program's settings into the current program and reloads it. */

@@ -2,23 +2,7 @@
 
 #include "KavaroServiceHost.h"
 #include "integrations/quenlo/QuenloManager.h"
-#include "integrations/quenlo/usage_reporting/PluginProcReport.h"
-
-#include <memory>
-
-/** Holds the shared usage-report handler and the instance id of one processor. */
-class PluginProcessorReporter
-{
-public:
-    explicit PluginProcessorReporter(std::shared_ptr<IPluginProcReportHandler> handler)
-        : mHandler(std::move(handler)), mPluginInstanceId(mHandler->getAnotherPluginInstanceId())
-    {
-    }
-    virtual ~PluginProcessorReporter() = default;
-
-    std::shared_ptr<IPluginProcReportHandler> mHandler;
-    uint32_t mPluginInstanceId;
-};
+#include "integrations/quenlo/usage_reporting/PluginProcessorReporter.h"
 
 /** The application's usage reporter: its own service facade, and one report per processed block, built on
     the audio thread and handed to the shared report handler without a lock. */
@@ -32,10 +16,10 @@ public:
     void enqueueAudioProcessingReport(int numSamples);
 
     QuenloManager& getQuenloManager() noexcept { return mQuenloManager; }
+    uint32_t getPluginInstanceId() const noexcept { return mReporter.mPluginInstanceId; }
 
 private:
     KavaroServiceHost* mApplication;
     QuenloManager mQuenloManager;
     PluginProcessorReporter mReporter;
-    PluginProcReport mReport;
 };

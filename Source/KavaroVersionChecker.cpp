@@ -6,6 +6,7 @@
 #include "pyravin_core/platform/CompilationInfo.h"
 #include "pyravin_core/text/JuceStringBridge.h"
 
+#include <iostream>
 #include <thread>
 
 KavaroVersionChecker::KavaroVersionChecker()
@@ -26,13 +27,61 @@ KavaroVersionChecker::KavaroVersionChecker(juce::String installedVersion, juce::
     const auto settings = QuenloSettings::load();
     mMacInstallerBase = settings.mMacInstallerBase;
     mWindowsInstallerBase = settings.mWindowsInstallerBase;
+    mListeners->mChecker = this;
     if (startQuery)
     {
         // The thread holds the result record, not the checker: a query still waiting for the network at exit
         // writes into a record that outlives the checker.
-        std::thread([address = mVersionServiceAddress, latest = mLatest] { query(address, *latest); })
-            .detach();
+        std::thread(runQuery, mVersionServiceAddress, mLatest, std::weak_ptr<Listeners>(mListeners)).detach();
     }
+}
+
+void KavaroVersionChecker::runQuery(const juce::String& address, const std::shared_ptr<Latest>& latest,
+                                    const std::weak_ptr<Listeners>& listeners)
+{
+    try
+    {
+        query(address, *latest);
+    }
+    catch (const std::exception& error)
+    {
+        std::cout << "Version check: " << error.what() << std::endl;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(latest->mMutex);
+        latest->mFinished = true;
+    }
+    try
+    {
+        // Without a message loop (the program is ending) the notice is dropped.
+        juce::MessageManager::callAsync(
+            [listeners]
+            {
+                if (const auto live = listeners.lock())
+                    live->mList.call([&live](Listener& listener)
+                                     { listener.versionCheckFinished(*live->mChecker); });
+            });
+    }
+    catch (const std::exception& error)
+    {
+        std::cout << "Version check: " << error.what() << std::endl;
+    }
+}
+
+bool KavaroVersionChecker::hasCheckFinished() const
+{
+    const std::lock_guard<std::mutex> lock(mLatest->mMutex);
+    return mLatest->mFinished;
+}
+
+void KavaroVersionChecker::addListener(Listener* listener) const
+{
+    mListeners->mList.add(listener);
+}
+
+void KavaroVersionChecker::removeListener(Listener* listener) const
+{
+    mListeners->mList.remove(listener);
 }
 
 juce::Result KavaroVersionChecker::refreshLatestVersion() const

@@ -3,6 +3,7 @@
 #include "pyravin_core/threads/Singleton.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <memory>
 #include <mutex>
@@ -14,6 +15,14 @@
 class KavaroVersionChecker
 {
 public:
+    /** Told on the message thread once the query of the constructor has ended, whatever its outcome. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void versionCheckFinished(const KavaroVersionChecker& checker) = 0;
+    };
+
     /** The product's installed version, the version service from the settings, one query started. */
     KavaroVersionChecker();
 
@@ -21,6 +30,9 @@ public:
         starts only when startQuery is set. */
     KavaroVersionChecker(juce::String installedVersion, juce::String versionServiceUrl,
                          juce::String productId, juce::String productName, int targetOS, bool startQuery);
+
+    KavaroVersionChecker(const KavaroVersionChecker&) = delete;
+    KavaroVersionChecker& operator=(const KavaroVersionChecker&) = delete;
 
     /** True while no latest version is known or the installed one is not older. */
     bool isLatest() const;
@@ -31,6 +43,13 @@ public:
     /** The query (the constructor's thread runs it once). */
     juce::Result refreshLatestVersion() const;
 
+    /** Whether the constructor's query has ended (either way). */
+    bool hasCheckFinished() const;
+    /** Message thread. A listener added after the query has ended is not told: read hasCheckFinished and
+        isLatest when adding it. */
+    void addListener(Listener* listener) const;
+    void removeListener(Listener* listener) const;
+
     const juce::String mInstalledVersion;
 
     static constexpr int timeoutMs = 5000;
@@ -40,11 +59,25 @@ private:
     {
         std::mutex mMutex;
         juce::String mVersion;
+        bool mFinished = false;
+    };
+
+    /** The listeners and the checker they are told about; the posted notice reaches them only while the
+        checker lives. Message thread only. */
+    struct Listeners
+    {
+        const KavaroVersionChecker* mChecker = nullptr;
+        juce::ListenerList<Listener> mList;
     };
 
     static juce::Result query(const juce::String& address, Latest& latest);
+    /** The constructor's thread: the query, then the notice posted to the message thread. Lets no
+        exception out. */
+    static void runQuery(const juce::String& address, const std::shared_ptr<Latest>& latest,
+                         const std::weak_ptr<Listeners>& listeners);
 
     std::shared_ptr<Latest> mLatest = std::make_shared<Latest>();
+    std::shared_ptr<Listeners> mListeners = std::make_shared<Listeners>();
     juce::String mVersionServiceAddress;
     juce::String mProductName;
     int mTargetOS = 0;

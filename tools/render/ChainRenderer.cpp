@@ -19,7 +19,8 @@ ChainRenderer::ChainRenderer(double rate, int block, const std::string& cabinetF
     if (!cabinetFolder.empty())
         cabinetManager = std::make_unique<KavaroCabinetManager>(File(String(cabinetFolder)), String("kvc"));
     application = std::make_unique<KavaroAudioApplication>(
-        false, cabinetManager != nullptr ? *cabinetManager : KavaroCabinetManager::getInstance());
+        false, KavaroAudioApplication::ServiceLayerFactory{},
+        cabinetManager != nullptr ? *cabinetManager : KavaroCabinetManager::getInstance());
 }
 
 ChainRenderer::~ChainRenderer() = default;

@@ -43,10 +43,15 @@ const char* KavaroAudioApplication::Message::getCategory() noexcept
     return category;
 }
 
-KavaroAudioApplication::KavaroAudioApplication(bool standaloneProgram, KavaroCabinetManager& cabinetManager)
+KavaroAudioApplication::KavaroAudioApplication(bool standaloneProgram, const ServiceLayerFactory& services,
+                                               KavaroCabinetManager& cabinetManager)
     : Pyravin::AudioApplication(PluginProperties::getInstance()), chainProcessor(cabinetManager, 44100.0f),
-      standalone(standaloneProgram)
+      serviceLayer(services ? services(*this) : nullptr), standalone(standaloneProgram)
 {
+    for (int model = 0; model < Kavaro::Model::numModels; ++model)
+        if (const auto* descriptor = Kavaro::Model::getDescriptor(static_cast<Kavaro::Model::Value>(model)))
+            modelNames[static_cast<size_t>(model)] = descriptor->name.toStdString();
+
     registerProgramBackwardCompatibilityHandler(std::make_unique<Pyravin::KavaroBackwardCompatibilityHandler>(
         PluginProperties::getInstance().getVersion()));
     if (standalone)
@@ -221,15 +226,16 @@ void KavaroAudioApplication::onCurrentStateRequested()
 //======================================================================================================================
 // Audio setup.
 
-void KavaroAudioApplication::onSampleRateChange(float sampleRate)
+void KavaroAudioApplication::onSampleRateChange(float newSampleRate)
 {
-    tuner.setSampleRate(sampleRate);
-    noiseGate.setSampleRate(sampleRate);
-    noiseGateRight.setSampleRate(sampleRate);
-    chainProcessor.setSampleRate(sampleRate);
+    sampleRate.store(newSampleRate, std::memory_order_relaxed);
+    tuner.setSampleRate(newSampleRate);
+    noiseGate.setSampleRate(newSampleRate);
+    noiseGateRight.setSampleRate(newSampleRate);
+    chainProcessor.setSampleRate(newSampleRate);
     for (Meter* meter : {&inputMeterLeft, &inputMeterRight, &outputMeterLeft, &outputMeterRight})
-        meter->setSampleRate(sampleRate);
-    float rate = sampleRate;
+        meter->setSampleRate(newSampleRate);
+    float rate = newSampleRate;
     broadcast(Message::SampleRateChanged, Message::getCategory(), &rate);
 }
 
@@ -314,9 +320,24 @@ bool KavaroAudioApplication::guard(float* samples, int n) noexcept
     return cleaned;
 }
 
+void KavaroAudioApplication::copyAmplifierModelName(std::string& name) const
+{
+    // An instance that leaves the slot waits in the controller's cache and is deleted only with the
+    // controller, so the instance read here stays alive; its model id never changes.
+    const KavaroModule::Instance* amplifier = controller.getInstance(4);
+    const int model = amplifier != nullptr ? static_cast<int>(amplifier->getModel()) : -1;
+    if (model >= 0 && model < Kavaro::Model::numModels)
+        name.assign(modelNames[static_cast<size_t>(model)]);
+    else
+        name.clear();
+}
+
 void KavaroAudioApplication::onProcessBlock(float* const* channels, int numChannels, int numSamples,
                                             const Pyravin::MidiEvent* events, int numEvents)
 {
+    if (serviceLayer != nullptr)
+        serviceLayer->enqueueAudioProcessingReport(numSamples);
+
     for (int i = 0; i < numEvents; ++i)
     {
         const Pyravin::MidiEvent& event = events[i];

@@ -12,7 +12,11 @@
 #include "pyravin_components/parameters/ParameterBinder.h"
 #include "pyravin_core/messaging/MessageBroadcaster.h"
 
+#include <array>
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
 
 /**
  * The running audio engine: the framework application with the product's layout (193 host parameters, program
@@ -21,9 +25,12 @@
  * end (output gain, output meters, the guard against non-finite samples). It broadcasts
  * KavaroAudioApplication messages to the slot controller.
  *
- * Scalars shared with the audio thread (gains, routing, meter levels, held peak, slot-parameter forwarding)
- * are atomics. The audio block allocates nothing and takes no lock unless MIDI asks for work on the message
- * thread.
+ * It owns the service layer (the usage reporter and the service facade) when the program that builds it
+ * supplies one; the audio block's first step hands that layer one usage report.
+ *
+ * Scalars shared with the audio thread (gains, routing, meter levels, held peak, slot-parameter forwarding,
+ * sample rate) are atomics. The audio block allocates nothing and takes no lock unless MIDI asks for work on
+ * the message thread.
  */
 class KavaroAudioApplication : public Pyravin::AudioApplication, public Pyravin::MessageBroadcaster
 {
@@ -56,11 +63,24 @@ public:
         float value;
     };
 
+    /** The preset-sharing service and usage reporting as the application holds them; the program builds them
+        (they need JUCE), the application owns them. Destroying it stops the service's threads. */
+    class ServiceLayer
+    {
+    public:
+        virtual ~ServiceLayer() = default;
+        /** Audio thread, first step of every block (blocks of 0 samples included); takes no lock. */
+        virtual void enqueueAudioProcessingReport(int numSamples) = 0;
+    };
+    using ServiceLayerFactory = std::function<std::unique_ptr<ServiceLayer>(KavaroAudioApplication&)>;
+
     /** Builds everything; banks come from PluginProperties' banks folder, the global MIDI bindings from its
         file, cabinet models from the cabinet library (the product's cabinet folder unless another is given).
-        standalone installs the standalone play head. */
+        standalone installs the standalone play head. services, when given, builds the service layer after
+        the parameter binder; it may return null (the application then runs without one). */
     explicit KavaroAudioApplication(
-        bool standalone = false, KavaroCabinetManager& cabinetManager = KavaroCabinetManager::getInstance());
+        bool standalone = false, const ServiceLayerFactory& services = {},
+        KavaroCabinetManager& cabinetManager = KavaroCabinetManager::getInstance());
     ~KavaroAudioApplication() override;
 
     const Pyravin::ApplicationDescriptor& getProperties() const override
@@ -84,6 +104,13 @@ public:
     void clearInputPeak() noexcept { inputPeak.store(0.0f); }
     void setSlotParameterForwarding(bool enabled) noexcept { slotParameterForwarding.store(enabled); }
     bool isSlotParameterForwarding() const noexcept { return slotParameterForwarding.load(); }
+    /** The sample rate the host set last, 0 before it set one; safe on the audio thread. */
+    double getSampleRate() const noexcept { return sampleRate.load(std::memory_order_relaxed); }
+    /** The display name of the model in the amplifier slot (slot 4), or empty text; safe on the audio thread,
+        where it allocates nothing once the text's storage holds the longest model name. */
+    void copyAmplifierModelName(std::string& name) const;
+    ServiceLayer* getServiceLayer() noexcept { return serviceLayer.get(); }
+
     /** Blocks whose output held non-finite samples. */
     int getGuardTrips() const noexcept { return guardTrips.load(); }
 
@@ -117,6 +144,9 @@ private:
     std::atomic<float> outputGain{1.0f};
     std::atomic<int> routing{0};
     std::atomic<float> inputPeak{0.0f};
+    std::atomic<double> sampleRate{0.0};
+    /** The models' display names in UTF-8, for the audio thread's copies. */
+    std::array<std::string, Kavaro::Model::numModels> modelNames;
     Tuner tuner{"Guitar Tuner", 44100.0f};
     NoiseGate noiseGate{"Noise Gate", 44100.0f};
     NoiseGate noiseGateRight{"Noise Gate", 44100.0f};
@@ -127,6 +157,7 @@ private:
     KavaroAudioProcessor chainProcessor;
     Pyravin::ParameterBinder parameterBinder;
     std::atomic<bool> slotParameterForwarding{false};
+    std::unique_ptr<ServiceLayer> serviceLayer;
     std::atomic<int> guardTrips{0};
     bool standalone;
 };

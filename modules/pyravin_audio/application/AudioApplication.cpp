@@ -7,6 +7,7 @@
 #include "pyravin_core/text/Encoding.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -539,14 +540,14 @@ void AudioApplication::processBlock(float* const* channels, int numInputChannels
 {
     const ScopedNoDenormals noDenormals;
     for (int channel = numInputChannels; channel < numOutputChannels; ++channel)
-        std::memset(channels[channel], 0, sizeof(float) * static_cast<size_t>(numSamples));
+        std::fill_n(channels[channel], numSamples, 0.0f); // no access for a block of 0 samples
 
     // Handshake with suspendProcessing: the block announces itself, then looks at the flag.
     inBlock.store(true);
     if (suspended.load())
     {
         for (int channel = 0; channel < numOutputChannels; ++channel)
-            std::memset(channels[channel], 0, sizeof(float) * static_cast<size_t>(numSamples));
+            std::fill_n(channels[channel], numSamples, 0.0f); // no access for a block of 0 samples
     }
     else
         onProcessBlock(channels, numOutputChannels, numSamples, events, numEvents);

@@ -102,7 +102,8 @@ TEST(KavaroAudioApplicationCabinets, StateRoundTripKeepsCabinetTypesAndModels)
     };
     for (const Case& c : cases)
     {
-        auto application = std::make_unique<KavaroAudioApplication>(false, manager);
+        auto application = std::make_unique<KavaroAudioApplication>(
+            false, KavaroAudioApplication::ServiceLayerFactory{}, manager);
         application->prepareToPlay(48000.0, 64);
         ASSERT_TRUE(application->setMetadataValue("Cab1Type", Variant(c.cab1Type)).success);
         ASSERT_TRUE(application->setMetadataValue("Cab2Type", Variant(c.cab2Type)).success);
@@ -110,7 +111,8 @@ TEST(KavaroAudioApplicationCabinets, StateRoundTripKeepsCabinetTypesAndModels)
         std::vector<uint8_t> state;
         application->getStateInformation(state);
 
-        auto restored = std::make_unique<KavaroAudioApplication>(false, manager);
+        auto restored = std::make_unique<KavaroAudioApplication>(
+            false, KavaroAudioApplication::ServiceLayerFactory{}, manager);
         restored->prepareToPlay(48000.0, 64);
         restored->setStateInformation(state.data(), static_cast<int>(state.size()));
         auto& chain = restored->getChainProcessor();

@@ -8,6 +8,7 @@
 
 #include "QuenloTestDoubles.h"
 #include "TempFolder.h"
+#include "TemporaryFolder.h"
 
 #include "pyravin_components/banks/ProgramBank.h"
 #include "pyravin_core/platform/PlatformFolders.h"
@@ -197,6 +198,9 @@ TEST_F(BridgeFixture, AuditionCopiesSettingsIntoTheCurrentProgram)
 TEST_F(BridgeFixture, UsageReportsCarryRateAccountAndAmplifierAndTheServiceStartsAndStopsQuickly)
 {
     juce::MessageManager::getInstance();
+    // A home of its own: the database is a process-wide file that tests running beside this one also open.
+    PyravinTest::TempFolder ownHome;
+    const ScopedEnvironmentVariable homeVariable("PYRAVIN_HOME", ownHome.path().string());
     const auto home = std::filesystem::path(Pyravin::PlatformFolders::getHomeFolder());
     const std::string shared = Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::sharedFolder);
     const std::string database = shared + "/QVN/Veloria/Marrowind/.dbqo";

@@ -1,11 +1,16 @@
 #include "KavaroVersionChecker.h"
 
 #include "LocalHttpServer.h"
+#include "QuenloTestDoubles.h"
 #include "TempFolder.h"
 
 #include "pyravin_core/platform/CompilationInfo.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -106,4 +111,62 @@ TEST(KavaroVersionChecker, TheBackgroundQueryOutlivesTheChecker)
                                      Pyravin::CompilationInfo::MacOS, true);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
+}
+
+TEST(KavaroVersionChecker, TheOutcomeReachesListenersOnTheMessageThread)
+{
+    juce::MessageManager::getInstance();
+    PyravinTest::TempFolder folder;
+    PyravinTest::LocalHttpServer server(folder.path());
+    server.setRoutes({{"/license_service/api/version/5",
+                       {json{{"status", 200}, {"body", R"({"version":"2.0.0"})"}, {"delay_ms", 200}}}}});
+    struct Recorder : KavaroVersionChecker::Listener
+    {
+        void versionCheckFinished(const KavaroVersionChecker& checker) override
+        {
+            EXPECT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread());
+            told.push_back({&checker, checker.isLatest()});
+        }
+        std::vector<std::pair<const KavaroVersionChecker*, bool>> told;
+    };
+    const auto deliverUntil = [](const std::function<bool()>& condition)
+    {
+        return PyravinTest::waitFor(
+            [&]
+            {
+                PyravinTest::ActionRecorder::deliverPending();
+                return condition();
+            });
+    };
+
+    struct Case
+    {
+        juce::String base;
+        bool latest;
+    };
+    for (const Case& c : {Case{server.baseUrl(), false}, Case{"http://127.0.0.1:9", true}})
+    {
+        SCOPED_TRACE(c.base);
+        Recorder recorder;
+        const KavaroVersionChecker checker("1.2.2", c.base + "/license_service/api/version/", "5", "P",
+                                           Pyravin::CompilationInfo::MacOS, true);
+        checker.addListener(&recorder);
+        ASSERT_TRUE(deliverUntil([&] { return !recorder.told.empty(); }));
+        EXPECT_TRUE(checker.hasCheckFinished());
+        ASSERT_EQ(recorder.told.size(), 1u);
+        EXPECT_EQ(recorder.told[0].first, &checker);
+        EXPECT_EQ(recorder.told[0].second, c.latest);
+        checker.removeListener(&recorder);
+    }
+
+    // A checker gone before its notice arrives tells nobody.
+    Recorder recorder;
+    {
+        const KavaroVersionChecker checker("1.2.2", server.baseUrl() + "/license_service/api/version/", "5",
+                                           "P", Pyravin::CompilationInfo::MacOS, true);
+        checker.addListener(&recorder);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    PyravinTest::ActionRecorder::deliverPending();
+    EXPECT_TRUE(recorder.told.empty());
 }

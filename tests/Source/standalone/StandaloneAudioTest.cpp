@@ -1,4 +1,5 @@
 #include "GuiTestEnvironment.h"
+#include "engine/application/KavaroAudioApplication.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
 #include "juce_ext/AudioApplication.h"
 #include "pyravin_gui_basics/editors/EditorApplicationAccess.h"
@@ -143,4 +144,12 @@ TEST(StandaloneAudio, TheApplicationGivesEditorsItsProgramAndMetadata)
               "Stereo");
     EXPECT_TRUE(
         access->setEditorMetadataValue(routing, Pyravin::Variant(Pyravin::String("Sideways"))).failed());
+}
+
+TEST(StandaloneAudio, TheProgramsApplicationReportsUsage)
+{
+    std::unique_ptr<juce::AudioProcessor> processor(createPluginFilter());
+    auto& bridge = dynamic_cast<Pyravin::juce_ext::AudioApplication&>(*processor);
+    auto& application = dynamic_cast<KavaroAudioApplication&>(bridge.getApplication());
+    EXPECT_NE(application.getServiceLayer(), nullptr);
 }
