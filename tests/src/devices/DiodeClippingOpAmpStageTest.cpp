@@ -58,6 +58,44 @@ TEST_F(DiodeClippingOpAmpStageTest, GainChangeKeepsTheCapacitorStates)
     EXPECT_EQ(stage.process(0.1), freshAgain.process(0.1));
 }
 
+/** The same pair behind the interface, so that the stage cannot recognise its type. */
+class WrappedDiodes : public AntiparallelDiodesCurrentModel
+{
+public:
+    explicit WrappedDiodes(const AntiparallelDiodesCurrentModel& wrapped) : inner(wrapped) {}
+    const ShockleyDiodeCurrentModelParameters* getParameters() const noexcept override
+    {
+        return inner.getParameters();
+    }
+    void calculateSymmetricCurrentAndDerivatives(double vi, double vo, double& i, double& byVi,
+                                                 double& byVo) const noexcept override
+    {
+        inner.calculateSymmetricCurrentAndDerivatives(vi, vo, i, byVi, byVo);
+    }
+    void calculateAsymmetricCurrentAndDerivatives(double vi, double vo, double& i, double& byVi,
+                                                  double& byVo) const noexcept override
+    {
+        inner.calculateAsymmetricCurrentAndDerivatives(vi, vo, i, byVi, byVo);
+    }
+
+private:
+    const AntiparallelDiodesCurrentModel& inner;
+};
+
+TEST_F(DiodeClippingOpAmpStageTest, InlinePairGivesTheInterfaceResultsBitForBit)
+{
+    // The framework's Shockley pair is evaluated inline; any other model through its interface.
+    WrappedDiodes wrapped(diodes);
+    DiodeClippingOpAmpStage throughInterface(wrapped, 51000, 4700, 4.7e-8, 5.1e-11, 176400);
+    int differing = 0;
+    for (int n = 0; n < 4000; ++n)
+    {
+        const double x = n == 3000 ? 20.0 : 2.0 * std::sin(0.01 * n) * std::sin(0.0003 * n);
+        differing += stage.process(x) == throughInterface.process(x) ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 // A large step from rest walks Newton's method along the diode exponential, about 1/k
 // volts per iteration, which 100 iterations cannot cover; the bracketed fallback must
 // still land on the clipped output, a diode drop away from the input.

@@ -1,3 +1,4 @@
+#include "CountingPlateModel.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoro.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTriodeModels.h"
 
@@ -15,14 +16,16 @@ namespace Models = DidurarivOvizudAvurazoroTriodeModels;
 using LeadCore = DidurarivOvizudAvurazoroLeadGeminiCore;
 using CleanCore1 = DidurarivOvizudAvurazoroCleanPt1GeminiCore<double>;
 using CleanCore2 = DidurarivOvizudAvurazoroCleanPt2GeminiCore<double>;
+using PyravinTest::CountingPlateModel;
 
 struct alignas(32) LeadCores
 {
-    LeadCore lead{Models::vectorizedTriodeModelDualLeadA, Models::vectorizedTriodeModelDualLeadB, 176400.0f};
-    LeadCore crunch{Models::vectorizedTriodeModelDualLeadA, Models::vectorizedTriodeModelDualLeadB,
-                    176400.0f};
+    LeadCore lead;
+    LeadCore crunch;
 
-    LeadCores()
+    explicit LeadCores(const LeadCore::TriodeModel& first = Models::vectorizedTriodeModelDualLeadA)
+        : lead(first, Models::vectorizedTriodeModelDualLeadB, 176400.0f),
+          crunch(first, Models::vectorizedTriodeModelDualLeadB, 176400.0f)
     {
         const LeadStageComponents* leadStages[4] = {&lead1, &lead2, &lead3, &lead4};
         const LeadStageComponents* crunchStages[4] = {&crunch1, &crunch2, &crunch3, &crunch3};
@@ -35,6 +38,19 @@ struct alignas(32) LeadCores
         }
     }
 };
+
+/** One sample of the owner's pipeline: each lane hands its result, rounded to single precision, to the next.
+ */
+bool step(LeadCore& core, double x, bool crunch)
+{
+    const bool converged = core.process(x);
+    const int handOffNode[3] = {LeadCore::vg2Node, LeadCore::vg2Node,
+                                crunch ? LeadCore::vk2Node : LeadCore::vg2Node};
+    for (int lane = 0; lane < (crunch ? 2 : 3); ++lane)
+        core.inputs.set(lane + 1,
+                        static_cast<double>(static_cast<float>(core.outputs[handOffNode[lane]].get(lane))));
+    return converged;
+}
 
 TEST(DidurarivOvizudAvurazoroGeminiCores, IdleStatesSolveTheNodeEquations)
 {
@@ -87,6 +103,49 @@ TEST(DidurarivOvizudAvurazoroGeminiCores, AFailedSampleReturnsToIdleAndHandsOnTh
     CleanCore2 clean2(Models::hdModel, Models::hdModel, 176400.0f);
     clean2.load(cleanStage2, cleanStage2Idle);
     EXPECT_EQ(clean2.process(nan), cleanStage2Idle[CleanCore2::vk2]);
+}
+
+TEST(DidurarivOvizudAvurazoroGeminiCores, InlineCurvesSolveAsTheModelInterfacesDoAndCountTheirIterations)
+{
+    // The amplifier's model set is solved with its curves inline (on AVX where the processor has it), a
+    // wrapped one through the model interfaces: the same operations in the same order, so the same node
+    // voltages bit for bit, at full gain, through a failed sample and a gain change. The wrapper counts the
+    // first position's plate evaluations, one per Newton iteration, restarts and the failed sample included.
+    CountingPlateModel plate(Models::quadVectorizedPyravinTriodePlateCurrentModel);
+    const LeadCore::TriodeModel wrapped = {
+        &Models::quadVectorizedQuadraticToLinearTriodeGridCurrentModel, &plate, {}};
+    auto inlined = std::make_unique<LeadCores>();
+    auto throughInterfaces = std::make_unique<LeadCores>(wrapped);
+    ASSERT_TRUE(inlined->lead.usesInlineCurves());
+    ASSERT_FALSE(throughInterfaces->lead.usesInlineCurves());
+
+    const int numSamples = 3000;
+    for (const bool crunch : {false, true})
+    {
+        LeadCore& a = crunch ? inlined->crunch : inlined->lead;
+        LeadCore& b = crunch ? throughInterfaces->crunch : throughInterfaces->lead;
+        const int callsBefore = plate.calls;
+        int differing = 0;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (i == numSamples / 2)
+                for (LeadCore* core : {&a, &b})
+                    core->setGainLegs(1.0 / 2500.0, 1.0 / 497500.0);
+            const double x = i == 1000 ? std::numeric_limits<double>::quiet_NaN()
+                                       : std::sin(2.0 * M_PI * 1000.0 * i / 176400.0);
+            EXPECT_EQ(step(a, x, crunch), step(b, x, crunch)) << i;
+            for (int node = 0; node < LeadCore::numNodes; ++node)
+                for (int lane = 0; lane < LeadCore::numLanes; ++lane)
+                    differing += a.outputs[node].get(lane) == b.outputs[node].get(lane) ? 0 : 1;
+        }
+        EXPECT_EQ(differing, 0) << (crunch ? "crunch" : "lead");
+        EXPECT_EQ(a.iterationCounts.samples, static_cast<uint64_t>(numSamples));
+        EXPECT_EQ(b.iterationCounts.samples, static_cast<uint64_t>(numSamples));
+        EXPECT_EQ(b.iterationCounts.iterations, static_cast<uint64_t>(plate.calls - callsBefore));
+        EXPECT_EQ(a.iterationCounts.iterations, b.iterationCounts.iterations);
+        // The NaN sample runs 10 + 19 + 37 iterations before it is given up.
+        EXPECT_GT(a.iterationCounts.getIterationsPerSample(), 1.0);
+    }
 }
 
 TEST(DidurarivOvizudAvurazoroGeminiCores, BrightCapacitorSwitchedOffCarriesNoCurrent)

@@ -1,6 +1,8 @@
 #include "models/generation4/jcm800/MarshallJCM800HotModV2GeminiCore.h"
 #include "models/generation4/jcm800/MarshallJCM800HotModV2TriodeModels.h"
 
+#include "CountingPlateModel.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +18,7 @@ using Core = MarshallJCM800HotModV2GeminiCore<double, InstructionSet::SSE2Pair>;
 using Packed = Core::Packed;
 namespace Models = MarshallJCM800HotModV2TriodeModels;
 namespace Data = MarshallJCM800HotModV2Data;
+using PyravinTest::CountingPlateModel;
 
 struct alignas(32) AlignedCore : Core
 {
@@ -165,33 +168,9 @@ TEST(MarshallJCM800HotModV2GeminiCore, StageOutputsReachTheLastStageThreeSamples
     EXPECT_GT(std::abs(step(*core, 0.0) - idle), 1e-2); // the pulse arrives at stage 3's grid
 }
 
-/** Wraps the real plate model, counting calls and answering NaN while poisoned. */
-class CountingPlateModel : public VectorizedTriodePlateCurrentModel<double, InstructionSet::SSE2Pair>
-{
-public:
-    const void* getParameters(int lane) const noexcept override
-    {
-        return Models::quadVectorizedPyravinTriodePlateCurrentModel.getParameters(lane);
-    }
-    void calculatePlateCurrentAndDerivatives(const Packed& vg, const Packed& vk, const Packed& vp, Packed& i,
-                                             Packed& dg, Packed& dk, Packed& dp) const noexcept override
-    {
-        ++calls;
-        Models::quadVectorizedPyravinTriodePlateCurrentModel.calculatePlateCurrentAndDerivatives(
-            vg, vk, vp, i, dg, dk, dp);
-        if (poisonedCalls > 0)
-        {
-            --poisonedCalls;
-            i = Packed(std::numeric_limits<double>::quiet_NaN());
-        }
-    }
-    mutable int calls = 0;
-    mutable int poisonedCalls = 0;
-};
-
 TEST(MarshallJCM800HotModV2GeminiCore, RestartsThenGivesUpAfterThreeAttempts)
 {
-    CountingPlateModel plate;
+    CountingPlateModel plate(Models::quadVectorizedPyravinTriodePlateCurrentModel);
     const Core::TriodeModel first = {
         &Models::quadVectorizedQuadraticToLinearTriodeGridCurrentModel, &plate, {}};
     auto core = makeCore(96000.0f, first, Models::vectorizedTriodeModelDualLeadB);
@@ -239,7 +218,7 @@ TEST(MarshallJCM800HotModV2GeminiCore, IterationCountsAreTheNewtonUpdatesRun)
 {
     // Each Newton update evaluates the first plate once: the counts must equal those evaluations, restarts
     // and given-up samples included, and silence at the idle point converges in one update per sample.
-    CountingPlateModel plate;
+    CountingPlateModel plate(Models::quadVectorizedPyravinTriodePlateCurrentModel);
     const Core::TriodeModel first = {
         &Models::quadVectorizedQuadraticToLinearTriodeGridCurrentModel, &plate, {}};
     auto core = makeCore(96000.0f, first, Models::vectorizedTriodeModelDualLeadB);
@@ -261,7 +240,7 @@ TEST(MarshallJCM800HotModV2GeminiCore, InlineCurvesSolveAsTheModelInterfacesDo)
 {
     // The amplifier's model set is solved with the curves inlined (on AVX2 where available); any other
     // model set through the interfaces. Both give the same node voltages.
-    CountingPlateModel plate;
+    CountingPlateModel plate(Models::quadVectorizedPyravinTriodePlateCurrentModel);
     const Core::TriodeModel wrapped = {
         &Models::quadVectorizedQuadraticToLinearTriodeGridCurrentModel, &plate, {}};
     auto inlined = makeCore(48000.0f);

@@ -1,6 +1,10 @@
 #include "devices/stages/DiodeClippingOpAmpStage.h"
 
+#include "devices/diodes/ShockleyAntiparallelDiodesCurrentModel.h"
+#include "devices/diodes/ShockleyDiodePairs.h"
+
 #include <cmath>
+#include <typeinfo>
 
 namespace Pyravin
 {
@@ -17,7 +21,9 @@ DiodeClippingOpAmpStage::DiodeClippingOpAmpStage(AntiparallelDiodesCurrentModel&
                                                  double sampleRate) noexcept
     : model(model), solver(&DiodeClippingOpAmpStage::solveSymmetric), gainResistor(gainResistor),
       gainConductance(1.0 / gainResistor), resistor(resistor), conductance(1.0 / resistor),
-      capacitor1(capacitor1), capacitor2(capacitor2), sampleRate(sampleRate)
+      capacitor1(capacitor1), capacitor2(capacitor2), sampleRate(sampleRate),
+      shockleyParameters(
+          typeid(model) == typeid(ShockleyAntiparallelDiodesCurrentModel) ? model.getParameters() : nullptr)
 {
     updateDerivedValues();
 }
@@ -47,11 +53,14 @@ void DiodeClippingOpAmpStage::resetMemory() noexcept
     vC1Prev = xPrev = yPrev = iC2 = iC1 = yPrev2 = 0.0;
 }
 
-double DiodeClippingOpAmpStage::feedbackCurrent(double vC1, double x, double y,
-                                                double& derivative) const noexcept
+inline double DiodeClippingOpAmpStage::feedbackCurrent(double vC1, double x, double y,
+                                                       double& derivative) const noexcept
 {
     double current, byVi, byVo;
-    model.calculateSymmetricCurrentAndDerivatives(x, y, current, byVi, byVo);
+    if (shockleyParameters != nullptr)
+        ShockleyDiodePairs::symmetric(*shockleyParameters, x, y, current, byVi, byVo);
+    else
+        model.calculateSymmetricCurrentAndDerivatives(x, y, current, byVi, byVo);
     derivative = g2 + byVo + gainConductance;
     return (y - x) * gainConductance + g2 * ((y - x) - (yPrev - xPrev)) - iC2 + current -
            (x - vC1) * conductance;
@@ -121,7 +130,9 @@ double DiodeClippingOpAmpStage::process(double x) noexcept
 
     const double vC1 = (g1 * vC1Prev + x * conductance + iC1) * inverseG1PlusConductance;
     double y = 2.0 * yPrev - yPrev2;
-    if (!(this->*solver)(vC1, x, y))
+    const bool settled = solver == &DiodeClippingOpAmpStage::solveSymmetric ? solveSymmetric(vC1, x, y)
+                                                                            : (this->*solver)(vC1, x, y);
+    if (!settled)
         solveBracketed(vC1, x, y);
 
     if (!std::isfinite(y))

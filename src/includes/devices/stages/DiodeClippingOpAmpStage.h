@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/diodes/AntiparallelDiodesCurrentModel.h"
+#include "devices/diodes/ShockleyDiodeCurrentModelParameters.h"
 
 namespace Pyravin
 {
@@ -66,6 +67,9 @@ private:
     double g1 = 0.0; // 2 fs C1
     double g2 = 0.0; // 2 fs C2
     double inverseG1PlusConductance = 0.0;
+
+    /** The pair's record when the model is the framework's Shockley pair, whose formula is then inlined. */
+    const ShockleyDiodeCurrentModelParameters* shockleyParameters;
 };
 
 } // namespace Pyravin

@@ -23,7 +23,7 @@ inline void evaluate(const Packed& mu, const Packed& muQuadratic, const Packed& 
                      const Packed& vg, const Packed& vk, const Packed& vp, Packed& current, Packed& byVg,
                      Packed& byVk, Packed& byVp) noexcept
 {
-    const Packed zero;
+    const Packed zero(0.0);
     const Packed one(1.0);
     const Packed threeHalves(1.5);
     const Packed vgk = vg - vk;

@@ -16,6 +16,26 @@ using namespace DidurarivOvizudAvurazoroData;
 using namespace DidurarivOvizudAvurazoroTapers;
 namespace Models = DidurarivOvizudAvurazoroTriodeModels;
 
+/**
+    Each lane up to resultLane (2 or 3) hands its result to the next one, rounded to single precision:
+    lane k + 1 of the inputs := lane k of outputs[outputNodeIndex[k]]; lane 3 keeps its input when
+    resultLane is 2. In registers, so that no lane is written through memory and read back whole.
+*/
+void handOn(DidurarivOvizudAvurazoro::LeadCore& core, int resultLane) noexcept
+{
+    const int32_t* node = core.outputNodeIndex;
+    const auto rounded = [](__m128d pair) { return _mm_cvtps_pd(_mm_cvtpd_ps(pair)); };
+    // Lane k of each result taken from its own node: lanes 0 and 1, then lane 2.
+    const __m128d results01 =
+        rounded(_mm_shuffle_pd(core.outputs[node[0]].low, core.outputs[node[1]].low, 2));
+    const __m128d results2 = rounded(core.outputs[node[2]].high);
+    __m128d& inputs01 = core.inputs.low;
+    __m128d& inputs23 = core.inputs.high;
+    inputs01 = _mm_shuffle_pd(inputs01, results01, 0);
+    inputs23 =
+        resultLane == 3 ? _mm_shuffle_pd(results01, results2, 1) : _mm_shuffle_pd(results01, inputs23, 3);
+}
+
 /** A pot leg's resistance formed as t (P / 1000) in single precision, then times 1000 in double. */
 double singlePrecisionLeg(float t, double potOhms) noexcept
 {
@@ -241,6 +261,18 @@ void DidurarivOvizudAvurazoro::onParameterValueChange(int index, float value)
     }
 }
 
+NewtonIterationCounts DidurarivOvizudAvurazoro::getNewtonIterationCounts() const noexcept
+{
+    NewtonIterationCounts total;
+    for (const NewtonIterationCounts* counts : {&cleanCore1.iterationCounts, &cleanCore2.iterationCounts,
+                                                &crunchCore.iterationCounts, &leadCore.iterationCounts})
+    {
+        total.samples += counts->samples;
+        total.iterations += counts->iterations;
+    }
+    return total;
+}
+
 void DidurarivOvizudAvurazoro::publishControls() noexcept
 {
     staged.version.fetch_add(1, std::memory_order_release);
@@ -335,10 +367,7 @@ void DidurarivOvizudAvurazoro::processLead(LeadCore& core, DCFilter& dcBlocker, 
     for (int i = 0; i < numSamples; ++i)
     {
         core.process(inputFilter->process(samples[i]));
-        // Each lane hands its result to the next one, rounded to single precision.
-        for (int lane = 0; lane < resultLane; ++lane)
-            core.inputs.set(lane + 1,
-                            static_cast<double>(static_cast<float>(core.outputs[node[lane]].get(lane))));
+        handOn(core, resultLane);
         samples[i] = dcBlocker.process(core.outputs[node[resultLane]].get(resultLane));
     }
     leadTonestack->process(samples, samples, numSamples);

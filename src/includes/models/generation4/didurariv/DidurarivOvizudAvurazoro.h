@@ -10,6 +10,7 @@
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroLeadTonestack.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroPowerAmpReactive.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTS.h"
+#include "models/generation4/gemini/NewtonIterationCounter.h"
 #include "pyravin_dsp/factorizer/FilterFactorizerWrapper.h"
 #include "pyravin_dsp/filters/DCFilter.h"
 
@@ -34,7 +35,9 @@ namespace Pyravin
     as atomic values that the preamp takes over at the start of its next block; filter coefficients
     through their factorizers' published sets; the boost stages its own controls.
 */
-class DidurarivOvizudAvurazoro : public AmpSimulatorProcessor<double>, public HeapAlignedAVX
+class DidurarivOvizudAvurazoro : public AmpSimulatorProcessor<double>,
+                                 public HeapAlignedAVX,
+                                 public NewtonIterationCounter
 {
 public:
     enum Parameter
@@ -99,6 +102,12 @@ public:
     const CleanCore2& getCleanCore2() const noexcept { return cleanCore2; }
     const LeadCore& getLeadCore() const noexcept { return leadCore; }
     const LeadCore& getCrunchCore() const noexcept { return crunchCore; }
+
+    /**
+        The preamp solvers' counts summed: a clean-channel sample is two solves (one per solver), a
+        lead-channel sample one solve of the four lanes.
+    */
+    NewtonIterationCounts getNewtonIterationCounts() const noexcept override;
 
     /** Applies the values the parameter hook staged (the audio thread does so at every preamp block). */
     void takeOverControls() noexcept;

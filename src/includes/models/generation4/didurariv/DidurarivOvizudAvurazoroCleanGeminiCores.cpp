@@ -48,7 +48,10 @@ struct Stage1::Iteration
 
     Stage1& c;
     double y3, y4, y5, y7, y10, y14, y15, y17, y20, y22, y23, y25;
-    double dn1, dn5, do2;
+    // Reciprocals of the eliminated nodes' denominators and of the cathodes' conductances, and the
+    // eliminated nodes' slopes, all fixed for the sample.
+    double inverseDn1, inverseDn5, inverseDo2, inverseK1, inverseK2;
+    double a10, b11, c16, c17, d23;
 
     explicit Iteration(Stage1& core) noexcept : c(core)
     {
@@ -65,21 +68,31 @@ struct Stage1::Iteration
         y22 = k * c.c22;
         y23 = k * c.c23;
         y25 = k * c.c25;
-        dn1 = c.g11 + y10;
-        dn5 = c.g16 + c.g18 + y17;
-        do2 = c.g26 + y23;
+        const double dn1 = c.g11 + y10;
+        const double dn5 = c.g16 + c.g18 + y17;
+        const double do2 = c.g26 + y23;
+        inverseDn1 = 1.0 / dn1;
+        inverseDn5 = 1.0 / dn5;
+        inverseDo2 = 1.0 / do2;
+        inverseK1 = 1.0 / (c.g6 + y7);
+        inverseK2 = 1.0 / (c.g24 + y25);
+        a10 = y10 / dn1;
+        b11 = c.g11 / dn1;
+        c16 = c.g16 / dn5;
+        c17 = y17 / dn5;
+        d23 = y23 / do2;
     }
 
     const double* p() const noexcept { return c.previous; }
     double vn1Of(double o1, double n2) const noexcept
     {
-        return (y10 * (o1 - p()[vo1] + p()[vn1]) - c.h10 + c.g11 * n2) / dn1;
+        return (y10 * (o1 - p()[vo1] + p()[vn1]) - c.h10 + c.g11 * n2) * inverseDn1;
     }
     double vn5Of(double n3, double n4) const noexcept
     {
-        return (c.g16 * n3 + y17 * (n4 - p()[vn4] + p()[vn5]) - c.h17) / dn5;
+        return (c.g16 * n3 + y17 * (n4 - p()[vn4] + p()[vn5]) - c.h17) * inverseDn5;
     }
-    double vo2Of(double p2) const noexcept { return (y23 * (p2 - p()[vp2] + p()[vo2]) - c.h23) / do2; }
+    double vo2Of(double p2) const noexcept { return (y23 * (p2 - p()[vp2] + p()[vo2]) - c.h23) * inverseDo2; }
 
     void predict() noexcept
     {
@@ -123,9 +136,6 @@ struct Stage1::Iteration
         if (j == nullptr)
             return;
 
-        const double a10 = y10 / dn1, b11 = c.g11 / dn1;
-        const double c16 = c.g16 / dn5, c17 = y17 / dn5;
-        const double d23 = y23 / do2;
         for (int r = 0; r < 7; ++r)
             for (int k = 0; k < 7; ++k)
                 j[r][k] = 0.0;
@@ -154,6 +164,7 @@ struct Stage1::Iteration
 
     bool iterate(double stepFactor) noexcept
     {
+        ++c.iterationCounts.iterations;
         double f[7];
         double j[7][7];
         TriodeCurrents t1, t2;
@@ -166,8 +177,8 @@ struct Stage1::Iteration
             c.current[newton[n]] -= stepFactor * f[n];
             converged = converged && std::abs(f[n]) <= GeminiIterationSchedule::tolerance;
         }
-        c.current[vk1] = (y7 * p()[vk1] + c.h7 + t1.ig + t1.ip) / (c.g6 + y7);
-        c.current[vk2] = (y25 * p()[vk2] + c.h25 + t2.ig + t2.ip) / (c.g24 + y25);
+        c.current[vk1] = (y7 * p()[vk1] + c.h7 + t1.ig + t1.ip) * inverseK1;
+        c.current[vk2] = (y25 * p()[vk2] + c.h25 + t2.ig + t2.ip) * inverseK2;
         return converged;
     }
 
@@ -259,6 +270,7 @@ void Stage1::resetToIdleState() noexcept
 double Stage1::process(double x) noexcept
 {
     input = x;
+    ++iterationCounts.samples;
     Iteration iteration(*this);
     if (!GeminiIterationSchedule::run(iteration))
     {
@@ -288,7 +300,9 @@ struct Stage2::Iteration
 
     Stage2& c;
     double y3, y4, y5, y7, y9, y12, y16;
-    double do1, dn2, do2;
+    // Reciprocals of the eliminated nodes' denominators and their slopes, fixed for the sample.
+    double inverseDo1, inverseDn2, inverseDo2;
+    double e5, e9, f10, f12, g16;
 
     explicit Iteration(Stage2& core) noexcept : c(core)
     {
@@ -300,22 +314,31 @@ struct Stage2::Iteration
         y9 = k * c.c9;
         y12 = k * c.c12;
         y16 = k * c.c16;
-        do1 = y5 + y9 + c.g8;
-        dn2 = c.g10 + c.g11 + y12;
-        do2 = c.g17 + y16;
+        const double do1 = y5 + y9 + c.g8;
+        const double dn2 = c.g10 + c.g11 + y12;
+        const double do2 = c.g17 + y16;
+        inverseDo1 = 1.0 / do1;
+        inverseDn2 = 1.0 / dn2;
+        inverseDo2 = 1.0 / do2;
+        e5 = y5 / do1;
+        e9 = (y9 + c.g8) / do1;
+        f10 = c.g10 / dn2;
+        f12 = y12 / dn2;
+        g16 = y16 / do2;
     }
 
     const double* p() const noexcept { return c.previous; }
     double vo1Of(double p1, double n1) const noexcept
     {
         const double* q = p();
-        return (y5 * (p1 - q[vp1] + q[vo1]) - c.h5 + y9 * (n1 - q[vn1] + q[vo1]) + c.h9 + c.g8 * n1) / do1;
+        return (y5 * (p1 - q[vp1] + q[vo1]) - c.h5 + y9 * (n1 - q[vn1] + q[vo1]) + c.h9 + c.g8 * n1) *
+               inverseDo1;
     }
     double vn2Of(double n1, double g2) const noexcept
     {
-        return (c.g10 * n1 + y12 * (g2 - p()[vg2] + p()[vn2]) + c.h12) / dn2;
+        return (c.g10 * n1 + y12 * (g2 - p()[vg2] + p()[vn2]) + c.h12) * inverseDn2;
     }
-    double vo2Of(double k2) const noexcept { return (y16 * (k2 - p()[vk2] + p()[vo2]) - c.h16) / do2; }
+    double vo2Of(double k2) const noexcept { return (y16 * (k2 - p()[vk2] + p()[vo2]) - c.h16) * inverseDo2; }
 
     void predict() noexcept
     {
@@ -354,9 +377,6 @@ struct Stage2::Iteration
         if (j == nullptr)
             return;
 
-        const double e5 = y5 / do1, e9 = (y9 + c.g8) / do1;
-        const double f10 = c.g10 / dn2, f12 = y12 / dn2;
-        const double g16 = y16 / do2;
         for (int r = 0; r < 5; ++r)
             for (int k = 0; k < 5; ++k)
                 j[r][k] = 0.0;
@@ -377,6 +397,7 @@ struct Stage2::Iteration
 
     bool iterate(double stepFactor) noexcept
     {
+        ++c.iterationCounts.iterations;
         double f[5];
         double j[5][5];
         evaluate(f, j);
@@ -464,6 +485,7 @@ void Stage2::resetToIdleState() noexcept
 double Stage2::process(double x) noexcept
 {
     input = x;
+    ++iterationCounts.samples;
     Iteration iteration(*this);
     if (!GeminiIterationSchedule::run(iteration))
     {

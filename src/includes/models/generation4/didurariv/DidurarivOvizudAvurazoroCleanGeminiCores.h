@@ -2,6 +2,7 @@
 
 #include "devices/triodes/CompositeTriodeModel.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroData.h"
+#include "models/generation4/gemini/NewtonIterationCounter.h"
 
 namespace Pyravin
 {
@@ -65,6 +66,8 @@ public:
     double getBrightCapacitorCurrent() const noexcept { return h14; }
 
     float sampleRate;
+    /** Samples solved and the Newton iterations they took. */
+    NewtonIterationCounts iterationCounts;
     // Components by number: e supplies (V), g conductances (S), c capacitances (F).
     double e0, e1, g2, c3, c4, c5, g6, c7, g8, g9, c10, g11, g12, g13, c14, c15, g16, c17, g18, g19, c20, g21,
         c22, c23, g24, c25, g26;
@@ -126,6 +129,8 @@ public:
     void idleResiduals(double (&residuals)[5]) noexcept;
 
     float sampleRate;
+    /** Samples solved and the Newton iterations they took. */
+    NewtonIterationCounts iterationCounts;
     double e0, e1, g2, c3, c4, c5, g6, c7, g8, c9, g10, g11, c12, g13, g14, g15, c16, g17;
     double accepted[numNodes] = {};
 

@@ -3,6 +3,8 @@
 #include "devices/simd/PackedType.h"
 #include "devices/triodes/VectorizedTriodeModel.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroData.h"
+#include "models/generation4/gemini/GeminiInlineTriodeCurves.h"
+#include "models/generation4/gemini/NewtonIterationCounter.h"
 
 #include <cstdint>
 
@@ -19,7 +21,13 @@ namespace Pyravin
     voltages are iterated (vp1 vk1 vo1 vn1 vg2 vp2 vk2); vn2, vlk2 and vo2 are linear in them and
     eliminated. Capacitors are trapezoidal companions (conductance 2 C fs, history = the capacitor's
     current at the last accepted sample). Each sample is solved by Newton's method on the GeminiIteration
-    schedule, all lanes in lockstep, with a direct solve of the 7 x 7 Jacobian.
+    schedule, all lanes in lockstep; the 7 x 7 Newton system is solved in closed form by blocks (the two
+    triodes by Cramer's rule, then the 2 x 2 system of vo1 and vn1 left between them).
+
+    When both triode positions use the framework's quadratic-to-linear grid model and linear-q plate
+    model, the curves are evaluated inline, on 256-bit AVX vectors where the processor has them; any other
+    model set goes through the model interfaces. Every form runs the same IEEE operations in the same
+    order (no fused multiply-add), so all give the same node voltages bit for bit.
 
     The plate law's factor Vpk / (Vpk + knee) has a pole at Vpk = -knee beyond which it gives current
     again; the plate voltage the law sees is held at or above the cathode (no current and no slope
@@ -77,7 +85,14 @@ public:
     {
         g11.set(0, upperConductance);
         g12.set(0, lowerConductance);
+        componentsChanged();
     }
+
+    /** To be called by an owner that writes component members directly, before the next sample. */
+    void componentsChanged() noexcept { constantsValid = false; }
+
+    /** Whether the triode curves are evaluated inline rather than through the model interfaces. */
+    bool usesInlineCurves() const noexcept { return inlineCurves; }
 
     /** The sum of the currents into every iterated node at the idle state, for each lane (A). */
     void idleResiduals(Packed (&residuals)[7]) noexcept;
@@ -87,20 +102,50 @@ public:
     int32_t outputNodeIndex[numLanes] = {vg2Node, vg2Node, vg2Node, vg2Node};
     float sampleRate;
 
+    /** Samples solved and the Newton iterations they took (all four lanes advance together). */
+    NewtonIterationCounts iterationCounts;
+
     // Components by their number in LeadStageComponents: e supplies (V), g conductances (S), c capacitances
     // (F).
     Packed e1, g1, g2, c3, c4, c5, g6, c7, g8, g9, g10, g11, g12, c13, c14, c15, g16, e2, g18, g19, c20, c21,
         c22, c23, g24, g25, c26;
 
 private:
-    struct Iteration;
-    friend struct Iteration;
+    friend struct DidurarivOvizudAvurazoroLeadSolvers;
+    using Solver = bool (*)(DidurarivOvizudAvurazoroLeadGeminiCore&) noexcept;
+
+    /** What a sample's solve derives from the components and the rate alone (y: companion conductances). */
+    struct SampleConstants
+    {
+        Packed y3, y4, y5, y7, y13, y14, y15, y20, y21, y22, y23, y26;
+        Packed inverseD4, inverseD8, inverseD9; // of the denominators of vn2, vlk2, vo2
+        // The Jacobian's entries that depend on the components and the rate only.
+        Packed j00, j11, j22, j23, j33, j34, j44, j55, j66, g67;
+        Packed g11PlusY14;
+        // The eliminated nodes' slopes: vn2 by vn1 and by vg2, vo2 by vp2, vlk2 by vk2.
+        Packed n2ByVn1, n2ByVg2, o2ByVp2, lk2ByVk2;
+    };
+
+    /** The constants for the present components and rate (recomputed when either has changed). */
+    const SampleConstants& getSampleConstants() noexcept
+    {
+        if (!constantsValid || constantsRate != sampleRate)
+            refreshSampleConstants();
+        return constants;
+    }
+    void refreshSampleConstants() noexcept;
 
     const TriodeModel& firstModels;
     const TriodeModel& secondModels;
+    GeminiInlineTriodeCurves firstCurves;
+    GeminiInlineTriodeCurves secondCurves;
+    bool inlineCurves = false;
+    Solver solver;
+    SampleConstants constants;
+    float constantsRate = 0.0f;
+    bool constantsValid = false;
 
     Packed idle[numNodes];
-    Packed current[numNodes];
     Packed previous[numNodes];
     Packed beforePrevious[numNodes];
     Packed input;
