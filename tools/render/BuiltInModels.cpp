@@ -7,6 +7,7 @@
 #include "models/bossge7/BossGE7.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoro.h"
 #include "models/generation4/jcm800/MarshallJCM800HotModV2.h"
+#include "models/generation4/vudave/VudaveDuzeder.h"
 #include "models/liverkick/AirisEffectsLiverkick.h"
 #include "models/marrowindgeq10/MarrowindGEQ10.h"
 #include "models/maxonapex/MaxonApex.h"
@@ -55,6 +56,8 @@ void registerBuiltInModels(ModelRegistry& registry)
                       return delay;
                   },
                   true});
+    registry.add({"VudaveDuzeder", true,
+                  [](float rate) { return std::make_unique<VudaveDuzeder>("Vudave Duzeder", rate); }});
     registry.add({"DidurarivOvizudAvurazoro", true, [](float rate) {
                       return std::make_unique<DidurarivOvizudAvurazoro>("Didurariv Ovizud Avurazoro", rate);
                   }});

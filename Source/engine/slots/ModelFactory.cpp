@@ -3,6 +3,7 @@
 #include "models/bossge7/BossGE7.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoro.h"
 #include "models/generation4/jcm800/MarshallJCM800HotModV2.h"
+#include "models/generation4/vudave/VudaveDuzeder.h"
 #include "models/liverkick/AirisEffectsLiverkick.h"
 #include "models/marrowindgeq10/MarrowindGEQ10.h"
 #include "models/maxonapex/MaxonApex.h"
@@ -26,6 +27,8 @@ KavaroModule::Builder ModelFactory::getBuilder(Model::Value model) noexcept
         return &airisEffectsLiverkickBuilder;
     case Model::MaxonApex:
         return &maxonApexBuilder;
+    case Model::VudaveDuzeder:
+        return &vudaveDuzederBuilder;
     case Model::DidurarivOvizudAvurazoro:
         return &didurarivOvizudAvurazoroBuilder;
     case Model::MarshallJCM800HotModV2:
@@ -89,6 +92,15 @@ KavaroModule::Instance* ModelFactory::airisEffectsLiverkickBuilder(const Pyravin
 KavaroModule::Instance* ModelFactory::maxonApexBuilder(const Pyravin::String& name)
 {
     return pairOf<Pyravin::MaxonApex>(Model::MaxonApex, name);
+}
+
+KavaroModule::Instance* ModelFactory::vudaveDuzederBuilder(const Pyravin::String& name)
+{
+    auto left = std::make_unique<Pyravin::VudaveDuzeder>(name, 44100.0f);
+    auto right = std::make_unique<Pyravin::VudaveDuzeder>(name, 44100.0f);
+    // The slot's defaults on both, "Circuit Mode" locked and kept out of presets, both reset to the defaults.
+    Pyravin::VudaveDuzeder::configureSlotPair(*left, *right);
+    return new KavaroModule::Instance(Model::VudaveDuzeder, nullptr, std::move(left), std::move(right));
 }
 
 KavaroModule::Instance* ModelFactory::didurarivOvizudAvurazoroBuilder(const Pyravin::String& name)

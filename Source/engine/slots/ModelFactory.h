@@ -22,6 +22,7 @@ public:
     static KavaroModule::Instance* bossGe7Builder(const Pyravin::String& name);
     static KavaroModule::Instance* airisEffectsLiverkickBuilder(const Pyravin::String& name);
     static KavaroModule::Instance* maxonApexBuilder(const Pyravin::String& name);
+    static KavaroModule::Instance* vudaveDuzederBuilder(const Pyravin::String& name);
     static KavaroModule::Instance* didurarivOvizudAvurazoroBuilder(const Pyravin::String& name);
     static KavaroModule::Instance* marshallJCM800HotModV2Builder(const Pyravin::String& name);
     static KavaroModule::Instance* marrowindGeq10Builder(const Pyravin::String& name);

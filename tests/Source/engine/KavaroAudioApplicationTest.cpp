@@ -131,14 +131,17 @@ TEST(KavaroAudioApplication, TheAmplifierSlotTakesTheJCM800)
     application->setHostParameterValueNotifyingHost(62, 1.0f);
     EXPECT_EQ(instance->getProcessor(1).getParameterValue(9), circuitMode);
 
-    // Unavailable and replaced models.
-    EXPECT_EQ(controller.insertModule(Kavaro::Model::VudaveDuzeder, 4), nullptr);
-    EXPECT_EQ(controller.getInstance(4), instance);
+    // Replaced models: the Vudave Duzeder takes the slot while the JCM800 waits in the cache.
+    auto* replacement = controller.insertModule(Kavaro::Model::VudaveDuzeder, 4);
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_EQ(controller.getInstance(4), replacement);
+    EXPECT_EQ(replacement->getProcessor(0).getName().toStdString(), "Dodud-Oridud");
     controller.removeModule(4);
     EXPECT_EQ(application->getChainProcessor().getInstance(4), nullptr);
     EXPECT_TRUE(application->getCurrentProgram().getMetadataValue("Amplifier").isNull());
     EXPECT_EQ(controller.insertModule(Kavaro::Model::MarshallJCM800HotModV2, 4), instance);
-    EXPECT_EQ(controller.getNumCachedInstances(), 1); // the preset's Didurariv Ovizud Avurazoro
+    // The preset's Didurariv Ovizud Avurazoro and the Vudave Duzeder.
+    EXPECT_EQ(controller.getNumCachedInstances(), 2);
 }
 
 TEST(KavaroAudioApplication, HooksMapLevelsAndValidateMetadata)

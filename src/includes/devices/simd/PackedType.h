@@ -34,18 +34,17 @@ struct alignas(32) PackedType<double, InstructionSet::SSE2Pair>
 
     double get(int lane) const noexcept
     {
-        alignas(16) double values[2];
-        _mm_store_pd(values, lane < 2 ? low : high);
-        return values[lane & 1];
+        const __m128d half = lane < 2 ? low : high;
+        return _mm_cvtsd_f64((lane & 1) == 0 ? half : _mm_unpackhi_pd(half, half));
     }
 
+    /** Replaces one lane in its register (no round trip through memory, whose partial store a following
+        full load could not forward). */
     void set(int lane, double value) noexcept
     {
         __m128d& half = lane < 2 ? low : high;
-        alignas(16) double values[2];
-        _mm_store_pd(values, half);
-        values[lane & 1] = value;
-        half = _mm_load_pd(values);
+        const __m128d v = _mm_set_sd(value);
+        half = (lane & 1) == 0 ? _mm_move_sd(half, v) : _mm_unpacklo_pd(half, v);
     }
 
     double operator[](int lane) const noexcept { return get(lane); }
