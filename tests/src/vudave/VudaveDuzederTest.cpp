@@ -92,10 +92,10 @@ TEST(VudaveDuzeder, ParameterTableAndFreshState)
     EXPECT_EQ(amp->getOutputScalingFactor(Mode::Preamp), 0.25);
     EXPECT_EQ(amp->getOutputScalingFactor(Mode::PowerAmp), 0.0005);
     for (const int channel : {0, 1, 2})
-        EXPECT_EQ(amp->getDcBlocker(channel).y1, 0.0);
-    EXPECT_EQ(amp->getDcBlocker(0).x1, 200.37466897755027);
-    EXPECT_EQ(amp->getDcBlocker(1).x1, 198.59132191207965);
-    EXPECT_EQ(amp->getDcBlocker(2).x1, 198.5913219120992);
+        EXPECT_EQ(amp->getDcBlocker(channel).getY1(), 0.0);
+    EXPECT_EQ(amp->getDcBlocker(0).getX1(), 200.37466897755027);
+    EXPECT_EQ(amp->getDcBlocker(1).getX1(), 198.59132191207965);
+    EXPECT_EQ(amp->getDcBlocker(2).getX1(), 198.5913219120992);
 
     amp->setParameterValue(Amp::ch2ModeParameter, 0.5f);
     amp->takeOverControls();
