@@ -66,6 +66,23 @@ Tables fromCompiled(const CompiledCurveTable (&curves)[numCurves]);
 /** The interpolators of the tables. */
 Interpolators buildInterpolators(const Tables& tables);
 
+/** The tables of one compiled list, built once per process on first use (thread-safe) and shared
+    read-only by every instance of the amplifier. */
+template <const CompiledCurveTable (&curves)[numCurves]>
+const Tables& sharedTables()
+{
+    static const Tables tables = fromCompiled(curves);
+    return tables;
+}
+
+/** The interpolators of sharedTables, built and shared the same way. */
+template <const CompiledCurveTable (&curves)[numCurves]>
+const Interpolators& sharedInterpolators()
+{
+    static const Interpolators built = buildInterpolators(sharedTables<curves>());
+    return built;
+}
+
 /** The output stage of valve type with the shared curves loaded into that type's pair, at its idle state. */
 std::unique_ptr<ParametricPushPullPentodeCoupledStages>
 makeOutputStage(const PushPullPentodeCoupledStagesComponents& components, PentodeType::Value type,

@@ -44,14 +44,12 @@ Tables compiled()
 
 const Tables& get()
 {
-    static const Tables tables = compiled();
-    return tables;
+    return OutputValveCurves::sharedTables<MarshallJCM800HotModV2CurveTables::el34_curves>();
 }
 
 const Interpolators& interpolators()
 {
-    static const Interpolators shared = OutputValveCurves::buildInterpolators(get());
-    return shared;
+    return OutputValveCurves::sharedInterpolators<MarshallJCM800HotModV2CurveTables::el34_curves>();
 }
 
 } // namespace Pyravin::MarshallJCM800HotModV2Curves

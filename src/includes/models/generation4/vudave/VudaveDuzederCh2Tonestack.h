@@ -1,30 +1,18 @@
 #pragma once
 
-#include "pyravin_dsp/filters/ParametricIIRFilter.h"
+#include "models/generation4/vudave/VudaveDuzederVolumeTonestack.h"
 
 namespace Pyravin
 {
 
-/**
-    Channel 2's tone stack with the channel volume, fifth order: bass (1 Mohm, two-segment taper), mid
-    (22 kohm), treble (220 kohm, both legs) and volume (470 kohm, both legs, 470000 ohm in series with the
-    leg that shrinks as the knob turns up), driven through the source resistance S of the stage in front.
-    The coefficients are multilinear polynomials in the leg resistances B, M, T1, T2, V1, V2 and S, the
-    network's fixed components folded into their factors; channels 2 and 3 share the network and differ
-    only in that series resistor.
-
-    Parameters (0 to 1): 0 bass, 1 mid, 2 treble, 3 volume.
-*/
-class VudaveDuzederCh2Tonestack : public ParametricIIRFilter<double, 5, 4>
+/** Channel 2's tone stack with the channel volume: 470000 ohm in series with the volume leg. */
+class VudaveDuzederCh2Tonestack : public VudaveDuzederVolumeTonestack
 {
 public:
-    VudaveDuzederCh2Tonestack(double sourceResistanceOhms, float sampleRate);
-    ~VudaveDuzederCh2Tonestack() override = default;
-
-    void onParameterValueChange() noexcept override;
-    using ParametricIIRFilter<double, 5, 4>::onParameterValueChange;
-
-    double sourceResistance; // ohm
+    VudaveDuzederCh2Tonestack(double sourceResistanceOhms, float sampleRate)
+        : VudaveDuzederVolumeTonestack(sourceResistanceOhms, 470000.0, sampleRate)
+    {
+    }
 };
 
 } // namespace Pyravin

@@ -18,14 +18,12 @@ Tables compiled()
 
 const Tables& get()
 {
-    static const Tables tables = compiled();
-    return tables;
+    return OutputValveCurves::sharedTables<gc6l6_curves>();
 }
 
 const Interpolators& interpolators()
 {
-    static const Interpolators shared = OutputValveCurves::buildInterpolators(get());
-    return shared;
+    return OutputValveCurves::sharedInterpolators<gc6l6_curves>();
 }
 
 } // namespace Pyravin::VudaveDuzederCurves

@@ -1,17 +1,20 @@
-#include "models/generation4/vudave/VudaveDuzederCh3Tonestack.h"
+#include "models/generation4/vudave/VudaveDuzederVolumeTonestack.h"
 
 #include "models/generation4/vudave/VudaveDuzederTonestackData.h"
 
 namespace Pyravin
 {
 
-VudaveDuzederCh3Tonestack::VudaveDuzederCh3Tonestack(double sourceResistanceOhms, float sampleRate)
-    : ParametricIIRFilter<double, 5, 4>(sampleRate), sourceResistance(sourceResistanceOhms)
+VudaveDuzederVolumeTonestack::VudaveDuzederVolumeTonestack(double sourceResistanceOhms,
+                                                           double volumeSeriesResistanceOhms,
+                                                           float sampleRate)
+    : ParametricIIRFilter<double, 5, 4>(sampleRate), sourceResistance(sourceResistanceOhms),
+      volumeSeriesResistance(volumeSeriesResistanceOhms)
 {
     onParameterValueChange();
 }
 
-void VudaveDuzederCh3Tonestack::onParameterValueChange() noexcept
+void VudaveDuzederVolumeTonestack::onParameterValueChange() noexcept
 {
     using namespace VudaveDuzederTonestackPolynomial;
     const Positions p = positions(parameters[0], parameters[1], parameters[2], parameters[3]);
@@ -21,7 +24,7 @@ void VudaveDuzederCh3Tonestack::onParameterValueChange() noexcept
                             220000.0 * p.t,
                             220000.0 * (1.0 - p.t),
                             470000.0 * p.v,
-                            470000.0 * (1.0 - p.v) + 330000.0};
+                            470000.0 * (1.0 - p.v) + volumeSeriesResistance};
     evaluate(VudaveDuzederTonestackData::volumeChannelDenominator, legs, analogA);
     evaluate(VudaveDuzederTonestackData::volumeChannelNumerator, legs, analogB);
     updateDigitalCoefficients();
