@@ -34,7 +34,6 @@ enum Node
     x,  // input
     w,  // master wiper, first triode's grid
     k,  // joined cathodes
-    b,  // foot of the cathode bias resistor, where the grid leak returns
     p2, // second triode's plate
     fb, // feedback node X at the foot of the tail
     o,  // secondary
@@ -45,7 +44,7 @@ enum Node
 };
 constexpr int ground = -1;
 constexpr int entryDegree = 4;
-constexpr int resultDegree = 13;
+constexpr int resultDegree = 12;
 
 using Network = PolynomialMatrixDeterminant<numNodes, entryDegree, resultDegree>;
 using GridDrivenNetwork = PolynomialMatrixDeterminant<numNodes - 1, entryDegree, resultDegree>;
@@ -111,9 +110,14 @@ void buildNetwork(Network& m, const SpeakerReactiveLoad& load, double sourceResi
     // tail returns to the feedback node, the first grid's leak to the foot of the bias resistor.
     stampTriode(m, w, k, g);
     stampTriode(m, ground, k, p2);
-    m.stamp(k, b, 1.0 / cathodeBias);
-    m.stamp(b, fb, 1.0 / tailResistor);
-    m.stamp(w, b, 1.0 / gridLeak);
+    // The bias resistor, the tail and the grid leak meet at one node; it carries no capacitance, so it
+    // is replaced by the equivalent triangle of conductances (star-delta), which keeps the matrix at
+    // nine nodes.
+    constexpr double bias = 1.0 / cathodeBias, tail = 1.0 / tailResistor, leak = 1.0 / gridLeak;
+    constexpr double star = bias + tail + leak;
+    m.stamp(k, fb, bias * tail / star);
+    m.stamp(k, w, bias * leak / star);
+    m.stamp(fb, w, tail * leak / star);
     m.stamp(g, ground, 1.0 / firstPlateLoad);
     m.stamp(p2, ground, 1.0 / secondPlateLoad);
     m.stamp(w, g, 0.0, gridPlateCapacitance);

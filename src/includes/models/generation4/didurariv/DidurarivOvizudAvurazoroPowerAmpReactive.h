@@ -51,8 +51,8 @@ public:
 private:
     struct Polynomials
     {
-        double numerator[14];
-        double denominator[14];
+        double numerator[13];
+        double denominator[13];
     };
     void computeTap(Polynomials& result) const noexcept;
 };
