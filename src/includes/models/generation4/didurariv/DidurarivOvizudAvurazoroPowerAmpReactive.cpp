@@ -3,35 +3,43 @@
 #include "models/generation4/PolynomialMatrixDeterminant.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTapers.h"
 
+#include <utility>
+
 namespace Pyravin
 {
 
 namespace
 {
 // Fixed parts of the network (ohm, S, F, H).
-constexpr double inputShunt = 781.5e3;
-constexpr double inverterTransconductance = 45.52e-6;
-constexpr double inverterLoad = 531.6e3;
-constexpr double inverterFeedbackResistor = 1.777e6;
-constexpr double inverterMillerCapacitance = 2.98e-12;
-constexpr double inverterOutputCapacitance = 2e-12;
-constexpr double feedbackSeries = 10.90e3;
-constexpr double feedbackShunt = 6.04e3;
-constexpr double sharpCapacitor = 0.984e-6;
-constexpr double sharpCapResistor = 478.6;
-constexpr double rumbleInductor = 0.617;
-constexpr double rumbleCapacitor = 3.20e-6;
+constexpr double inputShunt = 1000000.0;
+constexpr double triodeTransconductance = 0.00143237;
+constexpr double triodePlateResistance = 71317.2;
+constexpr double firstPlateLoad = 537606.0;
+constexpr double secondPlateLoad = 7568850.0;
+constexpr double cathodeBias = 491.135;
+constexpr double tailResistor = 19538.4;
+constexpr double gridLeak = 557120.0;
+constexpr double gridPlateCapacitance = 3.1396e-12;
+constexpr double gridCathodeCapacitance = 3.73991e-12;
+constexpr double feedbackSeries = 8528.09;
+constexpr double feedbackShunt = 6956.49;
+constexpr double sharpCapacitor = 1.0015e-06;
+constexpr double sharpCapResistor = 461.496;
+constexpr double rumbleInductor = 0.60346;
+constexpr double rumbleCapacitor = 3.28838e-06;
 constexpr double turnsRatio = 0.04;
 
 enum Node
 {
     x,  // input
-    w,  // master wiper
-    fb, // feedback node X
+    w,  // master wiper, first triode's grid
+    k,  // joined cathodes
+    p2, // second triode's plate
+    fb, // feedback node X at the foot of the tail
     o,  // secondary
     ps, // foot of the "Sharp" resistor
     pm, // between Csharp and its series resistor
-    g,  // grid drive (last, so that tap 2 can leave it out)
+    g,  // grid drive: first triode's plate (last, so that tap 2 can leave it out)
     numNodes
 };
 constexpr int ground = -1;
@@ -39,13 +47,13 @@ constexpr int entryDegree = 4;
 constexpr int resultDegree = 12;
 
 using Network = PolynomialMatrixDeterminant<numNodes, entryDegree, resultDegree>;
-using Network6 = PolynomialMatrixDeterminant<numNodes - 1, entryDegree, resultDegree>;
+using GridDrivenNetwork = PolynomialMatrixDeterminant<numNodes - 1, entryDegree, resultDegree>;
 
 /** c = a * b for polynomials of degree da and db (ascending powers). */
 void multiply(const double* a, int da, const double* b, int db, double* c) noexcept
 {
-    for (int k = 0; k <= da + db; ++k)
-        c[k] = 0.0;
+    for (int i = 0; i <= da + db; ++i)
+        c[i] = 0.0;
     for (int i = 0; i <= da; ++i)
         for (int j = 0; j <= db; ++j)
             c[i + j] += a[i] * b[j];
@@ -68,91 +76,88 @@ void speakerImpedance(const SpeakerReactiveLoad& z, double (&zn)[5], double (&zd
     multiply(r2l1, 1, b23, 3, term1);
     multiply(r3l2, 1, b13, 2, term2);
     multiply(r4l3, 1, b12, 3, term3);
-    for (int k = 0; k < 5; ++k)
-        zn[k] = z.R1 * zd[k] + term1[k] + (k < 4 ? term2[k] : 0.0) + term3[k];
+    for (int i = 0; i < 5; ++i)
+        zn[i] = z.R1 * zd[i] + term1[i] + (i < 4 ? term2[i] : 0.0) + term3[i];
+}
+
+/** A triode's small-signal model: gm (Vgrid - Vcathode) + (Vplate - Vcathode) / rp from plate to cathode. */
+void stampTriode(Network& m, int grid, int cathode, int plate) noexcept
+{
+    m.stamp(plate, cathode, 1.0 / triodePlateResistance);
+    for (const auto& [row, sign] : {std::pair{plate, 1.0}, std::pair{cathode, -1.0}})
+    {
+        if (grid != ground)
+            m.add(row, grid, sign * triodeTransconductance);
+        m.add(row, cathode, -sign * triodeTransconductance);
+    }
 }
 
 /**
-    The nodal matrix of the network (currents leaving each node), with row fb multiplied by the rumble
-    branch's denominator 1 + s C Rru + s^2 L C and row o by the loudspeaker's numerator zn; b holds the
-    right-hand side for a 1 V source behind the source resistance (tap 0) or a 1 V grid drive (tap 2).
+    The nodal matrix of the whole network (currents leaving each node) for a 1 V source behind the
+    source resistance, with row fb multiplied by the rumble branch's denominator 1 + s C Rru + s^2 L C
+    and row o by the loudspeaker impedance's numerator zn, so that every entry is a polynomial.
 */
-template <typename Matrix>
-void buildNetwork(Matrix& m, double (&bx)[entryDegree + 1], double (&bw)[entryDegree + 1],
-                  double (&bo)[entryDegree + 1], const SpeakerReactiveLoad& load, double sourceResistance,
-                  const DidurarivOvizudAvurazoroPowerAmpReactive::Controls& c, bool gridDriven) noexcept
+void buildNetwork(Network& m, const SpeakerReactiveLoad& load, double sourceResistance,
+                  const DidurarivOvizudAvurazoroPowerAmpReactive::Controls& c) noexcept
 {
-    double zn[5], zd[5];
-    speakerImpedance(load, zn, zd);
-    const int gi = gridDriven ? ground : g;
-
+    m.clear();
     m.stamp(x, ground, 1.0 / sourceResistance);
     m.stamp(x, ground, 1.0 / inputShunt);
     m.stamp(x, w, 1.0 / c.rmb);
     m.stamp(w, ground, 1.0 / c.rma);
-    m.stamp(w, fb, 1.0 / inverterFeedbackResistor);
-    m.stamp(w, gi, 0.0, inverterMillerCapacitance);
+
+    // Long-tailed pair: the first triode takes the wiper, the second's grid sits at signal ground; the
+    // tail returns to the feedback node, the first grid's leak to the foot of the bias resistor.
+    stampTriode(m, w, k, g);
+    stampTriode(m, ground, k, p2);
+    // The bias resistor, the tail and the grid leak meet at one node; it carries no capacitance, so it
+    // is replaced by the equivalent triangle of conductances (star-delta), which keeps the matrix at
+    // nine nodes.
+    constexpr double bias = 1.0 / cathodeBias, tail = 1.0 / tailResistor, leak = 1.0 / gridLeak;
+    constexpr double star = bias + tail + leak;
+    m.stamp(k, fb, bias * tail / star);
+    m.stamp(k, w, bias * leak / star);
+    m.stamp(fb, w, tail * leak / star);
+    m.stamp(g, ground, 1.0 / firstPlateLoad);
+    m.stamp(p2, ground, 1.0 / secondPlateLoad);
+    m.stamp(w, g, 0.0, gridPlateCapacitance);
+    m.stamp(w, k, 0.0, gridCathodeCapacitance);
+
+    // Feedback divider with "Sharp": Rsh to a capacitor to ground, bridged by Csharp and its resistor.
     m.stamp(fb, ground, 1.0 / feedbackShunt);
     m.stamp(fb, ps, 1.0 / c.rsh);
     m.stamp(fb, pm, 0.0, c.csharp);
     m.stamp(pm, ps, 1.0 / sharpCapResistor);
     m.stamp(ps, ground, 0.0, sharpCapacitor);
-    if (!gridDriven)
-    {
-        m.stamp(g, ground, 1.0 / inverterLoad, inverterOutputCapacitance);
-        m.add(g, w, -inverterTransconductance);
-        m.add(g, fb, inverterTransconductance);
-    }
 
-    // Row fb times the rumble denominator, then the rumble branch's own s C.
+    // Row fb times the rumble denominator, then the rumble branch's own s C and the feedback resistor.
     const double dr[3] = {1.0, rumbleCapacitor * c.rru, rumbleInductor * rumbleCapacitor};
-    for (int column = 0; column < numNodes - (gridDriven ? 1 : 0); ++column)
+    for (int column = 0; column < numNodes; ++column)
     {
         double scaled[entryDegree + 1] = {};
         multiply(m.entries[fb][column], 1, dr, 2, scaled);
-        for (int k = 0; k <= entryDegree; ++k)
-            m.entries[fb][column][k] = scaled[k];
+        for (int i = 0; i <= entryDegree; ++i)
+            m.entries[fb][column][i] = scaled[i];
     }
     m.add(fb, fb, rumbleCapacitor, 1);
+    for (int i = 0; i <= 2; ++i)
+    {
+        m.entries[fb][fb][i] += dr[i] / feedbackSeries;
+        m.entries[fb][o][i] -= dr[i] / feedbackSeries;
+    }
 
-    // Secondary: feedback divider and n^2 RP, the loudspeaker, the valves' current RX / n per volt of drive.
+    // Secondary, times zn: the reflected plate resistance n^2 RP, the loudspeaker, the feedback resistor,
+    // and the valves' current RX / n per volt of drive, which leaves the secondary (the stage inverts).
+    double zn[5], zd[5];
+    speakerImpedance(load, zn, zd);
     const double outputConductance = 1.0 / (turnsRatio * turnsRatio * load.RP) + 1.0 / feedbackSeries;
-    for (int k = 0; k <= 4; ++k)
-    {
-        m.entries[o][o][k] += outputConductance * zn[k] + zd[k];
-        m.entries[o][fb][k] -= zn[k] / feedbackSeries;
-        m.entries[fb][o][k] -= (k <= 2 ? dr[k] : 0.0) / feedbackSeries;
-    }
-    m.entries[fb][fb][0] += 1.0 / feedbackSeries;
-    m.entries[fb][fb][1] += dr[1] / feedbackSeries;
-    m.entries[fb][fb][2] += dr[2] / feedbackSeries;
-
     const double valveTransconductance = load.RX / turnsRatio;
-    for (double* b : {bx, bw, bo})
-        for (int k = 0; k <= entryDegree; ++k)
-            b[k] = 0.0;
-    if (gridDriven)
+    for (int i = 0; i <= 4; ++i)
     {
-        bw[1] = inverterMillerCapacitance;
-        for (int k = 0; k <= 4; ++k)
-            bo[k] = zn[k] * valveTransconductance;
+        m.entries[o][o][i] += outputConductance * zn[i] + zd[i];
+        m.entries[o][fb][i] -= zn[i] / feedbackSeries;
+        m.entries[o][g][i] += zn[i] * valveTransconductance;
     }
-    else
-    {
-        for (int k = 0; k <= 4; ++k)
-            m.entries[o][g][k] -= zn[k] * valveTransconductance;
-        bx[0] = 1.0 / sourceResistance;
-    }
-}
-
-template <typename Matrix>
-void replaceColumn(Matrix& m, int column, const double (&bx)[entryDegree + 1],
-                   const double (&bw)[entryDegree + 1], const double (&bo)[entryDegree + 1],
-                   int rows) noexcept
-{
-    for (int row = 0; row < rows; ++row)
-        for (int k = 0; k <= entryDegree; ++k)
-            m.entries[row][column][k] = row == x ? bx[k] : (row == w ? bw[k] : (row == o ? bo[k] : 0.0));
 }
 } // namespace
 
@@ -181,37 +186,57 @@ DidurarivOvizudAvurazoroPowerAmpReactive::controls() const noexcept
             s < 0.9 ? 1.0 : 1.0 - (s - 0.9)};
 }
 
+void DidurarivOvizudAvurazoroPowerAmpReactive::computeTap(Polynomials& result) const noexcept
+{
+    const Controls c = controls();
+    Network network;
+    buildNetwork(network, load, sourceResistance, c);
+    if (outputTap == OutputTap::GridDrive)
+    {
+        // V(g) per volt of source: Cramer's rule with column g replaced by the source's current.
+        network.determinant(result.denominator);
+        for (int row = 0; row < numNodes; ++row)
+            for (double& coefficient : network.entries[row][g])
+                coefficient = 0.0;
+        network.entries[x][g][0] = 1.0 / sourceResistance;
+        network.determinant(result.numerator);
+    }
+    else
+    {
+        // V(o) per volt at g: g is driven, so its row and column leave the system and column g moves
+        // to the right-hand side.
+        GridDrivenNetwork driven;
+        for (int row = 0; row < numNodes - 1; ++row)
+            for (int column = 0; column < numNodes - 1; ++column)
+                for (int i = 0; i <= entryDegree; ++i)
+                    driven.entries[row][column][i] = network.entries[row][column][i];
+        driven.determinant(result.denominator);
+        for (int row = 0; row < numNodes - 1; ++row)
+            for (int i = 0; i <= entryDegree; ++i)
+                driven.entries[row][o][i] = -network.entries[row][g][i];
+        driven.determinant(result.numerator);
+    }
+    // Both taps invert as wired (the drive is the first triode's plate, and the output stage inverts):
+    // the sign is taken out.
+    for (double& coefficient : result.numerator)
+        coefficient = -coefficient;
+}
+
 void DidurarivOvizudAvurazoroPowerAmpReactive::onParameterValueChange() noexcept
 {
     const Controls c = controls();
     if (outputTap == OutputTap::GridDrive || outputTap == OutputTap::Speaker)
     {
-        double bx[entryDegree + 1], bw[entryDegree + 1], bo[entryDegree + 1];
-        double denominator[resultDegree + 1], numerator[resultDegree + 1];
-        if (outputTap == OutputTap::GridDrive)
+        Polynomials polynomials;
+        computeTap(polynomials);
+        for (int i = 0; i <= 10; ++i)
         {
-            Network network;
-            buildNetwork(network, bx, bw, bo, load, sourceResistance, c, false);
-            network.determinant(denominator);
-            replaceColumn(network, g, bx, bw, bo, numNodes);
-            network.determinant(numerator);
-        }
-        else
-        {
-            Network6 network;
-            buildNetwork(network, bx, bw, bo, load, sourceResistance, c, true);
-            network.determinant(denominator);
-            replaceColumn(network, o, bx, bw, bo, numNodes - 1);
-            network.determinant(numerator);
-        }
-        for (int k = 0; k <= 10; ++k)
-        {
-            analogA[k] = denominator[k];
-            analogB[k] = numerator[k];
+            analogA[i] = polynomials.denominator[i];
+            analogB[i] = polynomials.numerator[i];
         }
     }
-    for (double& b : analogB)
-        b *= c.numeratorGain;
+    for (double& coefficient : analogB)
+        coefficient *= c.numeratorGain;
     updateDigitalCoefficients();
 }
 
