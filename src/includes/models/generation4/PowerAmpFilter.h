@@ -38,4 +38,22 @@ public:
     double sourceResistance; // ohm
 };
 
+/**
+    Gives a power-amp network run as two factorized taps a new loudspeaker load: each tap's network
+    takes the record and recomputes its coefficients, then both publish their new sets to the audio
+    thread. Network is the concrete PowerAmpFilter class both wrappers hold.
+*/
+template <typename Network, typename Wrapper>
+void applySpeakerLoad(Wrapper& gridDriveTap, Wrapper& speakerTap, const SpeakerReactiveLoad& load)
+{
+    for (Wrapper* wrapper : {&gridDriveTap, &speakerTap})
+    {
+        auto* network = static_cast<Network*>(wrapper->filter);
+        network->load = load;
+        network->onParameterValueChange();
+    }
+    gridDriveTap.publishCoefficients();
+    speakerTap.publishCoefficients();
+}
+
 } // namespace Pyravin

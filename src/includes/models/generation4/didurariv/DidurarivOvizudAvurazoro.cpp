@@ -308,14 +308,7 @@ void DidurarivOvizudAvurazoro::takeOverControls() noexcept
 
 void DidurarivOvizudAvurazoro::setSpeakerLoad(const SpeakerReactiveLoad& load)
 {
-    for (PowerAmpWrapper* wrapper : {preStageReactiveFilter.get(), postStageReactiveFilter.get()})
-    {
-        auto* network = static_cast<DidurarivOvizudAvurazoroPowerAmpReactive*>(wrapper->filter);
-        network->load = load;
-        network->onParameterValueChange();
-    }
-    preStageReactiveFilter->publishCoefficients();
-    postStageReactiveFilter->publishCoefficients();
+    applySpeakerLoad<DidurarivOvizudAvurazoroPowerAmpReactive>(*preStageReactiveFilter, *postStageReactiveFilter, load);
 }
 
 void DidurarivOvizudAvurazoro::onSampleRateChange(float newSampleRate)

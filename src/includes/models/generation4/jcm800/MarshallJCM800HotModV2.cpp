@@ -200,14 +200,7 @@ void MarshallJCM800HotModV2::takeOverComponents() noexcept
 
 void MarshallJCM800HotModV2::setSpeakerLoad(const SpeakerReactiveLoad& load)
 {
-    for (PowerAmpWrapper* wrapper : {powerAmpReactiveTap0.get(), powerAmpReactiveTap2.get()})
-    {
-        auto* network = static_cast<MarshallJCM800HotModV2PowerAmpReactive*>(wrapper->filter);
-        network->load = load;
-        network->onParameterValueChange();
-    }
-    powerAmpReactiveTap0->publishCoefficients();
-    powerAmpReactiveTap2->publishCoefficients();
+    applySpeakerLoad<MarshallJCM800HotModV2PowerAmpReactive>(*powerAmpReactiveTap0, *powerAmpReactiveTap2, load);
 }
 
 void MarshallJCM800HotModV2::onSampleRateChange(float newSampleRate)

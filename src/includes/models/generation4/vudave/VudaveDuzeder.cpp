@@ -309,14 +309,7 @@ void VudaveDuzeder::takeOverControls() noexcept
 
 void VudaveDuzeder::setSpeakerLoad(const SpeakerReactiveLoad& load)
 {
-    for (PowerAmpWrapper* wrapper : {reactivePre.get(), reactivePost.get()})
-    {
-        auto* network = static_cast<VudaveDuzederPowerAmpReactive*>(wrapper->filter);
-        network->load = load;
-        network->onParameterValueChange();
-    }
-    reactivePre->publishCoefficients();
-    reactivePost->publishCoefficients();
+    applySpeakerLoad<VudaveDuzederPowerAmpReactive>(*reactivePre, *reactivePost, load);
 }
 
 void VudaveDuzeder::onSampleRateChange(float newSampleRate)
