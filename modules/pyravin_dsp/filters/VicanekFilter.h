@@ -80,6 +80,27 @@ struct VicanekFilter
         return static_cast<T>(in * static_cast<double>(1.0f - mix) + y * static_cast<double>(mix));
     }
 
+    /** process() over a block (in and out may be the same), the memories in locals meanwhile. */
+    void process(const T* in, T* out, int n) noexcept
+    {
+        const double wet = static_cast<double>(mix), dry = static_cast<double>(1.0f - mix);
+        double xm1 = x1, xm2 = x2, ym1 = y1, ym2 = y2;
+        for (int i = 0; i < n; ++i)
+        {
+            const double x = static_cast<double>(in[i]);
+            const double y = ((b1 * xm1 + b0 * x) + b2 * xm2) - a1 * ym1 - a2 * ym2;
+            xm2 = xm1;
+            xm1 = x;
+            ym2 = ym1;
+            ym1 = y;
+            out[i] = static_cast<T>(x * dry + y * wet);
+        }
+        x1 = xm1;
+        x2 = xm2;
+        y1 = ym1;
+        y2 = ym2;
+    }
+
     void resetMemory() noexcept { x1 = x2 = y1 = y2 = 0; }
 
     bool operator==(const VicanekFilter&) const = default;
@@ -238,32 +259,9 @@ public:
     {
         if (n <= 0 || this->size() == 0)
             return;
-        processOne((*this)[0], in, out, n);
+        (*this)[0].process(in, out, n);
         for (int f = 1; f < this->size(); ++f)
-            processOne((*this)[f], out, out, n);
-    }
-
-private:
-    /** The recurrence with the memories in locals for the block. */
-    static void processOne(VicanekFilter<T>& f, const T* in, T* out, int n) noexcept
-    {
-        const double b0 = f.b0, b1 = f.b1, b2 = f.b2, a1 = f.a1, a2 = f.a2;
-        const double wet = static_cast<double>(f.mix), dry = static_cast<double>(1.0f - f.mix);
-        double x1 = f.x1, x2 = f.x2, y1 = f.y1, y2 = f.y2;
-        for (int i = 0; i < n; ++i)
-        {
-            const double x = static_cast<double>(in[i]);
-            const double y = ((b1 * x1 + b0 * x) + b2 * x2) - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            out[i] = static_cast<T>(x * dry + y * wet);
-        }
-        f.x1 = x1;
-        f.x2 = x2;
-        f.y1 = y1;
-        f.y2 = y2;
+            (*this)[f].process(out, out, n);
     }
 };
 

@@ -266,10 +266,7 @@ NewtonIterationCounts DidurarivOvizudAvurazoro::getNewtonIterationCounts() const
     NewtonIterationCounts total;
     for (const NewtonIterationCounts* counts : {&cleanCore1.iterationCounts, &cleanCore2.iterationCounts,
                                                 &crunchCore.iterationCounts, &leadCore.iterationCounts})
-    {
-        total.samples += counts->samples;
-        total.iterations += counts->iterations;
-    }
+        total += *counts;
     return total;
 }
 
@@ -308,7 +305,8 @@ void DidurarivOvizudAvurazoro::takeOverControls() noexcept
 
 void DidurarivOvizudAvurazoro::setSpeakerLoad(const SpeakerReactiveLoad& load)
 {
-    applySpeakerLoad<DidurarivOvizudAvurazoroPowerAmpReactive>(*preStageReactiveFilter, *postStageReactiveFilter, load);
+    applySpeakerLoad<DidurarivOvizudAvurazoroPowerAmpReactive>(*preStageReactiveFilter,
+                                                               *postStageReactiveFilter, load);
 }
 
 void DidurarivOvizudAvurazoro::onSampleRateChange(float newSampleRate)

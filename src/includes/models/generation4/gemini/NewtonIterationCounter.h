@@ -15,6 +15,14 @@ struct NewtonIterationCounts
     uint64_t samples = 0;
     uint64_t iterations = 0;
 
+    /** Adds another solver's counts, for a model that sums its solvers. */
+    NewtonIterationCounts& operator+=(const NewtonIterationCounts& other) noexcept
+    {
+        samples += other.samples;
+        iterations += other.iterations;
+        return *this;
+    }
+
     double getIterationsPerSample() const noexcept
     {
         return samples == 0 ? 0.0 : static_cast<double>(iterations) / static_cast<double>(samples);

@@ -35,29 +35,6 @@ void configureVoicing(VicanekFilter<double>& filter, const Voicing& voicing, flo
     filter.updateCoefficients();
 }
 
-/** One equaliser over a block in place, its memory in locals. */
-void runVoicing(VicanekFilter<double>& filter, double* samples, int numSamples) noexcept
-{
-    const double b0 = filter.b0, b1 = filter.b1, b2 = filter.b2, a1 = filter.a1, a2 = filter.a2;
-    const double wet = static_cast<double>(filter.mix);
-    const double dry = static_cast<double>(1.0f - filter.mix);
-    double x1 = filter.x1, x2 = filter.x2, y1 = filter.y1, y2 = filter.y2;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double x = samples[i];
-        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        samples[i] = wet * y + dry * x;
-    }
-    filter.x1 = x1;
-    filter.x2 = x2;
-    filter.y1 = y1;
-    filter.y2 = y2;
-}
-
 template <typename Wrapper, typename Filter>
 std::unique_ptr<Wrapper> makeFactorized(Filter* filter)
 {
@@ -364,12 +341,9 @@ float VudaveDuzeder::onLatencyRequested() const
 NewtonIterationCounts VudaveDuzeder::getNewtonIterationCounts() const noexcept
 {
     NewtonIterationCounts total;
-    for (const NewtonIterationCounts& counts :
-         {ch1Core.iterationCounts, ch2Core.iterationCounts, ch3Core.iterationCounts})
-    {
-        total.samples += counts.samples;
-        total.iterations += counts.iterations;
-    }
+    for (const NewtonIterationCounts* counts :
+         {&ch1Core.iterationCounts, &ch2Core.iterationCounts, &ch3Core.iterationCounts})
+        total += *counts;
     return total;
 }
 
@@ -408,9 +382,9 @@ void VudaveDuzeder::processPreampCh2(double* samples, int numSamples) noexcept
     }
     ch2Tonestack->process(samples, samples, numSamples);
     processCommonStages(samples, numSamples);
-    runVoicing(ch2Voicing1, samples, numSamples);
-    runVoicing(ch2Voicing2, samples, numSamples);
-    runVoicing(ch2Voicing3, samples, numSamples);
+    ch2Voicing1.process(samples, samples, numSamples);
+    ch2Voicing2.process(samples, samples, numSamples);
+    ch2Voicing3.process(samples, samples, numSamples);
 }
 
 void VudaveDuzeder::processPreampCh3(double* samples, int numSamples) noexcept
@@ -422,7 +396,7 @@ void VudaveDuzeder::processPreampCh3(double* samples, int numSamples) noexcept
     }
     ch3Tonestack->process(samples, samples, numSamples);
     processCommonStages(samples, numSamples);
-    runVoicing(ch3Voicing, samples, numSamples);
+    ch3Voicing.process(samples, samples, numSamples);
 }
 
 void VudaveDuzeder::onProcessPreamp(const double* input, double* output, int numSamples)
