@@ -355,7 +355,7 @@ void KavaroAudioProcessor::applyCabinetModel(int cabinet, const Variant& value)
     loadedCabinets[cabinet].store(index, std::memory_order_relaxed);
 
     double load[11];
-    toValues(index >= 0 ? model->speakerLoad : getDefaultSpeakerLoad(), load);
+    toValues(model->speakerLoad, load);
     for (int i = 0; i < 11; ++i)
         cabSpeakerLoads[cabinet][i].store(load[i], std::memory_order_relaxed);
     refreshCabinetSpeakerLoad();

@@ -82,9 +82,9 @@ public:
     };
 
     /** The load of the transparent cabinet, which every cabinet model that cannot be used falls back to. */
-    static Pyravin::SpeakerReactiveLoad getDefaultSpeakerLoad() noexcept
+    static Pyravin::SpeakerReactiveLoad getDefaultSpeakerLoad()
     {
-        return {0.0, 4.0, 0.001, 0.001, 0.001, 14382.0, 0.0105, 1e-12, 1e-12, 1e-12, 1e-12};
+        return KavaroCabinet::getTransparentCabinet()->speakerLoad;
     }
 
     KavaroAudioProcessor(KavaroCabinetManager& cabinetManager, float sampleRate);
