@@ -41,6 +41,10 @@ inline const V& load(const Packed& p) noexcept
 {
     return p;
 }
+inline const V& loadHalves(const Packed& p) noexcept
+{
+    return p;
+}
 inline void store(const V& v, Packed& p) noexcept
 {
     p = v;
@@ -145,6 +149,11 @@ inline V broadcast(double value) noexcept
 inline V load(const Packed& p) noexcept
 {
     return {_mm256_load_pd(reinterpret_cast<const double*>(&p))};
+}
+/** Two 128-bit loads joined: each is forwarded from a 128-bit store, where one 256-bit load would stall. */
+inline V loadHalves(const Packed& p) noexcept
+{
+    return {_mm256_insertf128_pd(_mm256_castpd128_pd256(p.low), p.high, 1)};
 }
 inline void store(const V& a, Packed& p) noexcept
 {

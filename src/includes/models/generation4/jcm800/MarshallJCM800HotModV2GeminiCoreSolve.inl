@@ -1,8 +1,8 @@
 // The per-sample Newton solve of MarshallJCM800HotModV2GeminiCore, written once for any four-lane vector
 // type. MarshallJCM800HotModV2GeminiCore.cpp includes it once per instruction set, each time in its own
 // internal namespace that provides: the vector type V with + - * / and unary -, broadcast(double),
-// load(const Packed&), store(const V&, Packed&) and within(const V&, double) (|v| <= tolerance in every
-// lane, false for NaN). Models is a policy with firstGrid, firstPlate, secondGrid and secondPlate, each
+// load(const Packed&), loadHalves(const Packed&) (for a Packed last written half by half), store(const V&,
+// Packed&) and within(const V&, double) (|v| <= tolerance in every lane, false for NaN). Models is a policy with firstGrid, firstPlate, secondGrid and secondPlate, each
 // (vg, vk, vp, current, by vg, by vk, by vp). No include guard on purpose.
 
 /**
@@ -34,7 +34,7 @@ bool solveSample(Core& core, const Models& models) noexcept
     const V pvp2 = load(core.nodes[Core::vp2Node].previous), pvk2 = load(core.nodes[Core::vk2Node].previous);
     const V pvlk2 = load(core.nodes[Core::vlk2Node].previous),
             pvo2 = load(core.nodes[Core::vo2Node].previous);
-    const V u = load(core.input);
+    const V u = loadHalves(core.input);
     const V pu = load(core.previousInput);
 
     // Capacitor states: each capacitor's current at the last accepted sample.
@@ -238,16 +238,27 @@ bool solveSample(Core& core, const Models& models) noexcept
     store(Gcc2 * (vp2 - vo2) + kcc2, state[Core::cc2State]);
     store(Gck2 * (vk2 - vlk2) + kck2, state[Core::ck2State]);
 
-    const V solution[Core::numNodes] = {vp1, vk1, vo1, vn1, vn2, vg2, vp2, vk2, vlk2, vo2};
-    for (int node = 0; node < Core::numNodes; ++node)
+    // Each history written whole from its register (the last sample's voltages are still in registers), so
+    // the next sample's full-width loads are forwarded from these stores.
+    const auto accept = [&core](int node, const V& previous, const V& present) noexcept
     {
         Core::NodeHistory& history = core.nodes[node];
-        history.beforePrevious = history.previous;
-        store(solution[node], history.current);
-        history.previous = history.current;
-        core.lastSolution[node] = history.current;
-    }
-    core.previousInput = core.input;
+        store(previous, history.beforePrevious);
+        store(present, history.current);
+        store(present, history.previous);
+        store(present, core.lastSolution[node]);
+    };
+    accept(Core::vp1Node, pvp1, vp1);
+    accept(Core::vk1Node, pvk1, vk1);
+    accept(Core::vo1Node, pvo1, vo1);
+    accept(Core::vn1Node, pvn1, vn1);
+    accept(Core::vn2Node, pvn2, vn2);
+    accept(Core::vg2Node, pvg2, vg2);
+    accept(Core::vp2Node, pvp2, vp2);
+    accept(Core::vk2Node, pvk2, vk2);
+    accept(Core::vlk2Node, pvlk2, vlk2);
+    accept(Core::vo2Node, pvo2, vo2);
+    store(u, core.previousInput);
     core.iterationCounts.iterations += static_cast<uint64_t>(iterationsRun);
     return true;
 }
