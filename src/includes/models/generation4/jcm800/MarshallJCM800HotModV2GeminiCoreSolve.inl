@@ -2,8 +2,9 @@
 // type. MarshallJCM800HotModV2GeminiCore.cpp includes it once per instruction set, each time in its own
 // internal namespace that provides: the vector type V with + - * / and unary -, broadcast(double),
 // load(const Packed&), loadHalves(const Packed&) (for a Packed last written half by half), store(const V&,
-// Packed&) and within(const V&, double) (|v| <= tolerance in every lane, false for NaN). Models is a policy with firstGrid, firstPlate, secondGrid and secondPlate, each
-// (vg, vk, vp, current, by vg, by vk, by vp). No include guard on purpose.
+// Packed&) and within(const V&, double) (|v| <= tolerance in every lane, false for NaN). Models is a policy
+// with firstGrid, firstPlate, secondGrid and secondPlate, each (vg, vk, vp, current, by vg, by vk, by vp). No
+// include guard on purpose.
 
 /**
     Solves one sample from core.input; on convergence writes the eliminated nodes, the capacitor states,
@@ -90,6 +91,7 @@ bool solveSample(Core& core, const Models& models) noexcept
 
     const V stepFactor = load(core.stepFactor);
     V step = one;
+    bool undamped = true;
     int32_t iteration = 0;
     int32_t budget = core.maxIterations;
     int32_t iterationsRun = 0;
@@ -106,6 +108,7 @@ bool solveSample(Core& core, const Models& models) noexcept
             vp2 = pvp2;
             vk2 = pvk2;
             step = step * stepFactor;
+            undamped = false;
             budget = budget * 2;
             iteration = 0;
             if (budget >= Core::abandonBudget)
@@ -205,13 +208,28 @@ bool solveSample(Core& core, const Models& models) noexcept
         const V dvp1 = (alpha1 + beta1 * dvo1) * inverseDetA;
         const V dvk1 = (alpha2 + beta2 * dvo1) * inverseDetA;
 
-        vp1 -= step * dvp1;
-        vk1 -= step * dvk1;
-        vo1 -= step * dvo1;
-        vn2 -= step * dvn2;
-        vg2 -= step * dvg2;
-        vp2 -= step * dvp2;
-        vk2 -= step * dvk2;
+        if (undamped)
+        {
+            // The first attempt's full step: the same values as step 1 times the update, one multiply
+            // less on the path to the next iteration.
+            vp1 -= dvp1;
+            vk1 -= dvk1;
+            vo1 -= dvo1;
+            vn2 -= dvn2;
+            vg2 -= dvg2;
+            vp2 -= dvp2;
+            vk2 -= dvk2;
+        }
+        else
+        {
+            vp1 -= step * dvp1;
+            vk1 -= step * dvk1;
+            vo1 -= step * dvo1;
+            vn2 -= step * dvn2;
+            vg2 -= step * dvg2;
+            vp2 -= step * dvp2;
+            vk2 -= step * dvk2;
+        }
         ++iteration;
         ++iterationsRun;
 
