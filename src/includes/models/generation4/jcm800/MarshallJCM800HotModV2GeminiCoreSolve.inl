@@ -18,11 +18,9 @@ bool solveSample(Core& core, const Models& models) noexcept
     const V one = broadcast(1.0);
     const Core::SampleConstants& k = core.getSampleConstants();
 
-    // The stored conductances the iterations use, and the constants that follow from the components and
-    // the rate alone.
-    const V gp1 = load(core.gp1), gc1 = load(core.gc1), gk1 = load(core.gk1), gs1 = load(core.gs1);
-    const V gs2 = load(core.gs2), gst2 = load(core.gst2), gsh = load(core.gsh), gg2 = load(core.gg2);
-    const V gp2 = load(core.gp2), gk2 = load(core.gk2);
+    // The stored conductances the solve uses, and the constants that follow from the components and the
+    // rate alone.
+    const V gs1 = load(core.gs1), gs2 = load(core.gs2), gst2 = load(core.gst2);
     const V Gcp1 = load(k.Gcp1), Gcgp1 = load(k.Gcgp1), Gcc1 = load(k.Gcc1), Gck1 = load(k.Gck1);
     const V Gcs1 = load(k.Gcs1), Gcs2 = load(k.Gcs2), Gcgp2 = load(k.Gcgp2), Gcp2 = load(k.Gcp2);
     const V Gcc2 = load(k.Gcc2), Gck2 = load(k.Gck2);
@@ -78,6 +76,17 @@ bool solveSample(Core& core, const Models& models) noexcept
     const V j55Linear = load(k.j55Linear), j66Linear = load(k.j66Linear), j77Linear = load(k.j77Linear);
     const V gp1vb1 = load(k.gp1vb1), gp2vb2 = load(k.gp2vb2);
 
+    // The residuals' parts fixed for the sample: with vn1, vlk2 and vo2 eliminated and every capacitor
+    // current written as G d + k, each node's current is its constant Jacobian row times the solved
+    // voltages, plus these, plus the valves' currents.
+    const V c1 = kcp1 + Gcgp1 * u + kcgp1 + gp1vb1 - kcc1;
+    const V c2 = -kck1;
+    const V c3 = kcc1 - kcs1 + (gs1 + Gcs1) * cn;
+    const V c4 = kcs2 + (gs2 + Gcs2) * cn;
+    const V c5 = -kcgp2;
+    const V c6 = kcp2 + gp2vb2 + kcgp2 - kcc2 + Gcc2 * co;
+    const V c7 = Gck2 * cl - kck2;
+
     // Linear prediction from the last two samples.
     V vp1 = pvp1 + pvp1 - load(core.nodes[Core::vp1Node].beforePrevious);
     V vk1 = pvk1 + pvk1 - load(core.nodes[Core::vk1Node].beforePrevious);
@@ -125,30 +134,15 @@ bool solveSample(Core& core, const Models& models) noexcept
         models.secondGrid(vg2, vk2, vp2, ig2, ig2g, ig2k, ig2p);
         models.secondPlate(vg2, vk2, vp2, ip2, ip2g, ip2k, ip2p);
 
-        const V vn1 = a * vo1 + b * vn2 + cn;
-        const V vlk2 = lambda * vk2 + cl;
-        const V vo2 = rho * vp2 + co;
-
-        const V icp1 = kcp1 - Gcp1 * vp1;
-        const V icgp1 = Gcgp1 * (u - vp1) + kcgp1;
-        const V icc1 = Gcc1 * (vp1 - vo1) + kcc1;
-        const V ick1 = Gck1 * vk1 + kck1;
-        const V ics1 = Gcs1 * (vo1 - vn1) + kcs1;
-        const V ics2 = Gcs2 * (vn1 - vn2) + kcs2;
-        const V icgp2 = Gcgp2 * (vg2 - vp2) + kcgp2;
-        const V icp2 = kcp2 - Gcp2 * vp2;
-        const V icc2 = Gcc2 * (vp2 - vo2) + kcc2;
-        const V ick2 = Gck2 * (vk2 - vlk2) + kck2;
-
-        // Currents into each solved node.
-        const V ist2 = gst2 * (vn2 - vg2);
-        const V r1 = icp1 + icgp1 + gp1vb1 - gp1 * vp1 - gc1 * (vp1 - vo1) - icc1 - ip1;
-        const V r2 = ip1 + ig1 - gk1 * vk1 - ick1;
-        const V r3 = icc1 + gc1 * (vp1 - vo1) - gs1 * (vo1 - vn1) - ics1;
-        const V r4 = ics2 + gs2 * (vn1 - vn2) - ist2 - gsh * vn2;
-        const V r5 = ist2 - gg2 * vg2 - icgp2 - ig2;
-        const V r6 = icp2 + gp2vb2 - gp2 * vp2 + icgp2 - icc2 - ip2;
-        const V r7 = ip2 + ig2 - gk2 * vk2 - ick2;
+        // Currents into each solved node: the Jacobian's constant rows times the iterates, the sample's own
+        // part, and the valves' currents.
+        const V r1 = c1 + j11Linear * vp1 + gcc1 * vo1 - ip1;
+        const V r2 = c2 + j22Linear * vk1 + ip1 + ig1;
+        const V r3 = c3 + gcc1 * vp1 + j33 * vo1 + j34 * vn2;
+        const V r4 = c4 + j43 * vo1 + j44 * vn2 + gst2 * vg2;
+        const V r5 = c5 + gst2 * vn2 + j55Linear * vg2 + Gcgp2 * vp2 - ig2;
+        const V r6 = c6 + Gcgp2 * vg2 + j66Linear * vp2 - ip2;
+        const V r7 = c7 + j77Linear * vk2 + ip2 + ig2;
 
         // Jacobian entries that carry valve derivatives.
         const V j11 = j11Linear - ip1p;
