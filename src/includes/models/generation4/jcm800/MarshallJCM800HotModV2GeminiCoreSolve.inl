@@ -70,6 +70,10 @@ bool solveSample(Core& core, const Models& models) noexcept
     const V co = (Gcc2 * (pvo2 - pvp2) - scc2) * inverseO;
 
     // Parts of the Jacobian that do not depend on the valves.
+    const V gcc1 = load(k.gcc1);
+    const V j11Linear = load(k.j11Linear), j22Linear = load(k.j22Linear);
+    const V j33 = load(k.j33), j34 = load(k.j34), j43 = load(k.j43), j44 = load(k.j44);
+    const V j55Linear = load(k.j55Linear), j66Linear = load(k.j66Linear), j77Linear = load(k.j77Linear);
     const V gp1vb1 = load(k.gp1vb1), gp2vb2 = load(k.gp2vb2);
 
     // The residuals' parts fixed for the sample: with vn1, vlk2 and vo2 eliminated and every capacitor
@@ -129,11 +133,6 @@ bool solveSample(Core& core, const Models& models) noexcept
         models.firstPlate(u, vk1, vp1, ip1, ip1g, ip1k, ip1p);
         models.secondGrid(vg2, vk2, vp2, ig2, ig2g, ig2k, ig2p);
         models.secondPlate(vg2, vk2, vp2, ip2, ip2g, ip2k, ip2p);
-
-        const V gcc1 = load(k.gcc1);
-        const V j11Linear = load(k.j11Linear), j22Linear = load(k.j22Linear);
-        const V j33 = load(k.j33), j34 = load(k.j34), j43 = load(k.j43), j44 = load(k.j44);
-        const V j55Linear = load(k.j55Linear), j66Linear = load(k.j66Linear), j77Linear = load(k.j77Linear);
 
         // Currents into each solved node: the Jacobian's constant rows times the iterates, the sample's own
         // part, and the valves' currents.
