@@ -57,9 +57,10 @@ inline bool within(const V& d, double tolerance) noexcept
     const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), d.v);
     return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(tolerance), _CMP_LE_OQ)) == 15;
 }
+/** max(a, +0) in each lane, +0 for a NaN (the maximum instruction returns its second operand then). */
 inline V nonNegativeOrZero(const V& a) noexcept
 {
-    return {_mm256_and_pd(a.v, _mm256_cmp_pd(a.v, _mm256_setzero_pd(), _CMP_GE_OQ))};
+    return {_mm256_max_pd(a.v, _mm256_setzero_pd())};
 }
 inline V squareRoot(const V& a) noexcept
 {

@@ -58,9 +58,10 @@ inline bool within(const V& d, double tolerance) noexcept
     const __m128d high = _mm_cmple_pd(_mm_and_pd(d.high, magnitude), t);
     return _mm_movemask_pd(_mm_and_pd(low, high)) == 3;
 }
+/** max(v, +0) in each lane, +0 for a NaN (the maximum instruction returns its second operand then). */
 inline V nonNegativeOrZero(const V& v) noexcept
 {
-    return maskedBy(v, greaterOrEqual(v, V()));
+    return V(_mm_max_pd(v.low, _mm_setzero_pd()), _mm_max_pd(v.high, _mm_setzero_pd()));
 }
 inline V squareRoot(const V& v) noexcept
 {
