@@ -499,6 +499,24 @@ __attribute__((flatten)) bool solveInline(Core& core) noexcept
 } // namespace avx
 } // namespace
 #pragma GCC pop_options
+
+// The same AVX form built where the processor also has AVX-512VL, for its 32 vector registers (the solve's
+// values then mostly stay in registers). Contraction into fused multiply-adds is switched off, so every
+// operation still rounds as its SSE2 counterpart does.
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl")
+#pragma GCC optimize("fp-contract=off")
+namespace
+{
+namespace avx
+{
+__attribute__((flatten)) bool solveInlineWithMoreRegisters(Core& core) noexcept
+{
+    return DidurarivOvizudAvurazoroLeadSolvers::solveInlineCurves<Ops>(core);
+}
+} // namespace avx
+} // namespace
+#pragma GCC pop_options
 #endif
 
 bool DidurarivOvizudAvurazoroLeadSolvers::throughInterfaces(Core& core) noexcept
@@ -509,6 +527,8 @@ bool DidurarivOvizudAvurazoroLeadSolvers::throughInterfaces(Core& core) noexcept
 Core::Solver DidurarivOvizudAvurazoroLeadSolvers::inlineCurves() noexcept
 {
 #if PYRAVIN_DIDURARIV_LEAD_AVX
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
+        return &avx::solveInlineWithMoreRegisters;
     if (__builtin_cpu_supports("avx"))
         return &avx::solveInline;
 #endif
