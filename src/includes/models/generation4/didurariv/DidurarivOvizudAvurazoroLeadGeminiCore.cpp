@@ -87,12 +87,14 @@ struct DidurarivOvizudAvurazoroLeadSolvers
         void predict() noexcept
         {
             const V two(2.0);
+#pragma GCC unroll 7
             for (int n = 0; n < 7; ++n)
                 v[n] = two * q(iterated[n]) - Ops::load(c.beforePrevious[iterated[n]]);
         }
 
         void restart() noexcept
         {
+#pragma GCC unroll 7
             for (int n = 0; n < 7; ++n)
                 v[n] = q(iterated[n]);
         }
@@ -222,8 +224,10 @@ struct DidurarivOvizudAvurazoroLeadSolvers
             const V factor(stepFactor);
             // Every undamped update within the tolerance, in every lane: one lane mask for all seven.
             V within = Ops::withinMask(f[0], GeminiIterationSchedule::tolerance);
+#pragma GCC unroll 7
             for (int n = 1; n < 7; ++n)
                 within = maskedBy(within, Ops::withinMask(f[n], GeminiIterationSchedule::tolerance));
+#pragma GCC unroll 7
             for (int n = 0; n < 7; ++n)
                 v[n] = v[n] - factor * f[n];
             return Ops::allSet(within);
@@ -233,6 +237,7 @@ struct DidurarivOvizudAvurazoroLeadSolvers
         {
             const auto L = [](const Packed& p) { return Ops::load(p); };
             V w[Core::numNodes];
+#pragma GCC unroll 7
             for (int n = 0; n < 7; ++n)
                 w[iterated[n]] = v[n];
             const V &vp1 = w[Core::vp1Node], &vk1 = w[Core::vk1Node], &vo1 = w[Core::vo1Node];
