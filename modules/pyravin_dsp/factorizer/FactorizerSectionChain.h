@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pyravin_dsp/factorizer/FactorizerSectionPolynomials.h"
+#include "pyravin_dsp/factorizer/FactorizerSkewedChain.h"
 #include "pyravin_dsp/sections/TBaseFilter.h"
 #include "pyravin_dsp/sections/TBilinearFilterExtended.h"
 #include "pyravin_dsp/sections/TBiquadraticFilter.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 namespace Pyravin
@@ -98,13 +100,72 @@ protected:
         ((count == Counts && (runChainOverBlock<Counts>(in, out, n), true)) || ...);
     }
 
+    /** Whether a cascade of Count sections runs in the skewed vector loop: in double precision, from the
+        length where it outruns the scalar loop, on a processor that has it. */
+    template <int Count>
+    static constexpr bool mayRunSkewed() noexcept
+    {
+        return std::is_same_v<T, double> && Count >= 3 && Count <= FactorizerSkewedChainLanes::maxSections;
+    }
+
+    /** A chain of Count sections over a block: the skewed vector loop where it runs, else the scalar
+        loop; both give the same outputs and memories bit for bit. Kept out of line: inlined side by side
+        for every count, the loops lose their registers. */
+    template <int Count>
+    [[gnu::noinline]] void runChainOverBlock(const T* in, T* out, int n) noexcept
+    {
+        if constexpr (mayRunSkewed<Count>())
+        {
+            if (factorizerSkewedChainAvailable())
+            {
+                runChainOverBlockSkewed<Count>(in, out, n);
+                return;
+            }
+        }
+        runChainOverBlockScalar<Count>(in, out, n);
+    }
+
+    /** The skewed loop: the sections' coefficients and memories laid out one section per lane. */
+    template <int Count>
+    void runChainOverBlockSkewed(const T* in, T* out, int n) noexcept
+    {
+        static_assert(std::is_same_v<T, double> && Count >= 2 &&
+                      Count <= FactorizerSkewedChainLanes::maxSections);
+        FactorizerSkewedChainLanes lanes;
+        for (int s = 0; s < Count; ++s)
+        {
+            const Section& section = *activeChain[s];
+            const bool secondOrder = section.order == 2;
+            lanes.b0[s] = section.digitalB[0];
+            lanes.b1[s] = section.digitalB[1];
+            lanes.nb2[s] = secondOrder ? -section.digitalB[2] : T(0);
+            lanes.a1[s] = section.digitalA[1];
+            lanes.a2[s] = secondOrder ? section.digitalA[2] : T(0);
+            lanes.secondOrderMask[s] = secondOrder ? ~uint64_t(0) : uint64_t(0);
+            lanes.x1[s] = section.inputMemory[1];
+            lanes.x2[s] = section.inputMemory[2];
+            lanes.y1[s] = section.outputMemory[1];
+            lanes.y2[s] = section.outputMemory[2];
+        }
+
+        runFactorizerSkewedChain(lanes, Count, in, out, n);
+
+        for (int s = 0; s < Count; ++s)
+        {
+            Section& section = *activeChain[s];
+            section.inputMemory[1] = lanes.x1[s];
+            section.inputMemory[2] = lanes.x2[s];
+            section.outputMemory[1] = lanes.y1[s];
+            section.outputMemory[2] = lanes.y2[s];
+        }
+    }
+
     /** A chain of Count sections over a block, sample by sample through all sections. Each section
         computes the recurrence of its own process (first or second order, direct form I), but with the
         sections of one sample in one unrolled loop and their memories in registers, the processor
-        overlaps the feedback of neighbouring sections instead of waiting on one section at a time.
-        Kept out of line: inlined side by side for every count, the loops lose their registers. */
+        overlaps the feedback of neighbouring sections instead of waiting on one section at a time. */
     template <int Count>
-    [[gnu::noinline]] void runChainOverBlock(const T* in, T* out, int n) noexcept
+    void runChainOverBlockScalar(const T* in, T* out, int n) noexcept
     {
         if constexpr (Count == 0)
         {

@@ -1,0 +1,215 @@
+#include "pyravin_dsp/factorizer/FactorizerSectionChain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <utility>
+#include <vector>
+
+using namespace Pyravin;
+
+namespace
+{
+
+constexpr int maxOrder = FactorizerSkewedChainLanes::maxSections;
+
+/** A section chain whose active cascade a test builds directly: a mix of first- and second-order
+    sections with stable random digital coefficients and random memories, run by either loop. */
+class Chain : public FactorizerSectionChain<double, maxOrder>
+{
+public:
+    /** Makes a cascade of the given section orders the active chain, keeping the memories of sections
+        that stay in it (as a chain swap does), seeded coefficients for all. */
+    void build(const std::vector<int>& orders, unsigned seed)
+    {
+        const int count = static_cast<int>(orders.size());
+        SectionPolynomial numerators[maxOrder], denominators[maxOrder];
+        for (int s = 0; s < count; ++s)
+        {
+            numerators[s][0] = 1.0;
+            denominators[s][0] = 1.0;
+            denominators[s][1] = 1.0;
+            denominators[s][2] = orders[static_cast<size_t>(s)] == 2 ? 1.0 : 0.0;
+        }
+        Section* previous[maxOrder];
+        std::copy(std::begin(activeChain), std::end(activeChain), previous);
+        updateInactiveFilters(numerators, denominators, count);
+        std::copy(std::begin(inactiveChain), std::end(inactiveChain), activeChain);
+        activeCount = count;
+
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> unit(-1.0, 1.0);
+        for (int s = 0; s < count; ++s)
+        {
+            Section& section = *activeChain[s];
+            const double radius = 0.6 + 0.39 * std::abs(unit(random));
+            for (int c = 0; c <= section.order; ++c)
+                section.digitalB[c] = unit(random);
+            if (section.order == 2)
+            {
+                section.digitalA[1] = -2.0 * radius * std::cos(3.0 * unit(random));
+                section.digitalA[2] = radius * radius;
+            }
+            else
+            {
+                section.digitalA[1] = radius * unit(random);
+            }
+            if (std::find(previous, previous + maxOrder, &section) == previous + maxOrder)
+                for (int m = 1; m <= 2; ++m)
+                {
+                    section.inputMemory[m] = unit(random);
+                    section.outputMemory[m] = unit(random);
+                }
+        }
+    }
+
+    template <int Count>
+    void run(bool skewed, const double* in, double* out, int n)
+    {
+        if constexpr (Count >= 2)
+            if (skewed)
+                return runChainOverBlockSkewed<Count>(in, out, n);
+        runChainOverBlockScalar<Count>(in, out, n);
+    }
+
+    void run(bool skewed, const double* in, double* out, int n)
+    {
+        runCount(skewed, in, out, n, std::make_integer_sequence<int, maxOrder + 1>{});
+    }
+
+    std::vector<double> memories() const
+    {
+        std::vector<double> m;
+        for (int s = 0; s < activeCount; ++s)
+            for (int k = 1; k <= 2; ++k)
+            {
+                m.push_back(activeChain[s]->inputMemory[k]);
+                m.push_back(activeChain[s]->outputMemory[k]);
+            }
+        return m;
+    }
+
+private:
+    template <int... Counts>
+    void runCount(bool skewed, const double* in, double* out, int n, std::integer_sequence<int, Counts...>)
+    {
+        const int count = activeCount;
+        ((count == Counts && (run<Counts>(skewed, in, out, n), true)) || ...);
+    }
+};
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+std::vector<double> signal(int n, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::vector<double> x(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        x[static_cast<size_t>(i)] = i % 11 == 5 ? -0.0 : unit(random);
+    return x;
+}
+
+/** Section orders for a cascade of count sections: all first, all second, alternating, a mixed run. */
+std::vector<std::vector<int>> mixesOf(int count)
+{
+    std::vector<std::vector<int>> mixes(4, std::vector<int>(static_cast<size_t>(count)));
+    for (int s = 0; s < count; ++s)
+    {
+        mixes[0][static_cast<size_t>(s)] = 1;
+        mixes[1][static_cast<size_t>(s)] = 2;
+        mixes[2][static_cast<size_t>(s)] = s % 2 == 0 ? 2 : 1;
+        mixes[3][static_cast<size_t>(s)] = (s * 7 + 3) % 5 < 2 ? 1 : 2;
+    }
+    return mixes;
+}
+
+/** Runs both loops over the same blocks, each block's outputs and the memories after it bit for bit. */
+void expectSameBits(Chain& scalar, Chain& skewed, const std::vector<int>& blockLengths, unsigned seed,
+                    const char* what)
+{
+    for (size_t b = 0; b < blockLengths.size(); ++b)
+    {
+        const int n = blockLengths[b];
+        const std::vector<double> in = signal(n, seed + static_cast<unsigned>(b));
+        std::vector<double> outScalar(in.size(), 7.0), outSkewed(in.size(), 7.0);
+        scalar.run(false, in.data(), outScalar.data(), n);
+        // The skewed loop in place, as the wrappers may run it.
+        outSkewed = in;
+        skewed.run(true, outSkewed.data(), outSkewed.data(), n);
+        ASSERT_TRUE(sameBits(outScalar, outSkewed)) << what << ", block " << b << " of " << n;
+        ASSERT_TRUE(sameBits(scalar.memories(), skewed.memories())) << what << ", block " << b;
+    }
+}
+
+} // namespace
+
+TEST(FactorizerSkewedChain, MatchesTheScalarLoopBitForBitForEveryLengthAndMix)
+{
+    if (!factorizerSkewedChainAvailable())
+        GTEST_SKIP() << "no AVX2 on this processor";
+
+    // Lengths around the ramps of the longest cascade (22 steps) and beyond, zero and one included.
+    const std::vector<int> blockLengths = {0, 1, 3, 2, 21, 22, 23, 0, 64, 7, 257, 1};
+    for (int count = 2; count <= maxOrder; ++count)
+    {
+        const std::vector<std::vector<int>> mixes = mixesOf(count);
+        for (size_t m = 0; m < mixes.size(); ++m)
+        {
+            Chain scalar, skewed;
+            const unsigned seed = static_cast<unsigned>(100 * count + m);
+            scalar.build(mixes[m], seed);
+            skewed.build(mixes[m], seed);
+            const std::string what = std::to_string(count) + " sections, mix " + std::to_string(m);
+            expectSameBits(scalar, skewed, blockLengths, seed, what.c_str());
+        }
+    }
+}
+
+TEST(FactorizerSkewedChain, ChainSwapsBetweenBlocksKeepTheLoopsEqual)
+{
+    if (!factorizerSkewedChainAvailable())
+        GTEST_SKIP() << "no AVX2 on this processor";
+
+    // Each swap rebuilds the cascade with new coefficients, the sections that stay keeping their memories.
+    const std::vector<std::vector<int>> chains = {
+        {2, 1, 2, 1, 2, 2}, {2, 2, 1, 2, 1}, {1, 2, 2, 2, 2, 2, 1, 2, 2, 1}, {2, 1, 2, 1, 2, 2}, {1},
+        {2, 2, 1, 1}};
+    Chain scalar, skewed;
+    for (size_t c = 0; c < chains.size(); ++c)
+    {
+        scalar.build(chains[c], static_cast<unsigned>(c));
+        skewed.build(chains[c], static_cast<unsigned>(c));
+        expectSameBits(scalar, skewed, {64, 5, 64}, static_cast<unsigned>(10 * c), "after a swap");
+    }
+}
+
+TEST(FactorizerSkewedChain, SilenceOfNegativeZerosKeepsItsSigns)
+{
+    if (!factorizerSkewedChainAvailable())
+        GTEST_SKIP() << "no AVX2 on this processor";
+
+    // Zero memories and -0 inputs: every sum is a signed zero, where adding +0 instead of nothing would
+    // show. Positive and negative coefficients give either sign.
+    for (const auto& orders : {std::vector<int>{1, 1, 1, 1, 1}, std::vector<int>{1, 2, 1, 2, 2, 1, 1}})
+    {
+        Chain scalar, skewed;
+        scalar.build(orders, 3);
+        skewed.build(orders, 3);
+        for (Chain* chain : {&scalar, &skewed})
+            for (int s = 0; s < chain->activeCount; ++s)
+                for (int m = 1; m <= 2; ++m)
+                    chain->activeChain[s]->inputMemory[m] = chain->activeChain[s]->outputMemory[m] = 0.0;
+        const std::vector<double> in(40, -0.0);
+        std::vector<double> outScalar(in.size()), outSkewed(in.size());
+        scalar.run(false, in.data(), outScalar.data(), 40);
+        skewed.run(true, in.data(), outSkewed.data(), 40);
+        EXPECT_TRUE(sameBits(outScalar, outSkewed));
+        EXPECT_TRUE(sameBits(scalar.memories(), skewed.memories()));
+    }
+}
