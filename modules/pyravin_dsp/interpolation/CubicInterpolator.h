@@ -41,6 +41,8 @@ public:
 
     double lowerBreakpoint() const noexcept { return x[bounds.lowerBreakpoint]; }
     double upperBreakpoint() const noexcept { return x[count - 1 + bounds.upperBreakpointOffset]; }
+    /** 1 / (x[1] - x[0]): the segments' t per unit of x. */
+    double getInverseSpacing() const noexcept { return inverseSpacing; }
 
     /** The spline between the end points. The segment index is clamped to the last segment, so a
         value just below the last knot never reads past the table. */

@@ -34,6 +34,10 @@ public:
         return interpolator.interpolate(x);
     }
 
+    /** The straight lines below and above the end points, read-only. */
+    const Lower& getLowerExtrapolator() const noexcept { return lower; }
+    const Upper& getUpperExtrapolator() const noexcept { return upper; }
+
     /** The spline between the end points, read-only. */
     const InterpolatorType& getInterpolator() const noexcept { return interpolator; }
 

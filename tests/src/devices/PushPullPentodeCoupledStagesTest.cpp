@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -158,6 +160,58 @@ TEST(PushPullPentodeCoupledStages, TypeBiasOffsetMovesTheIdlePoint)
         for (const double y : block)
             ASSERT_EQ(y, 0.0) << "type " << type;
     }
+}
+
+TEST_F(PushPullPentodeCoupledStagesTest, BlocksGiveThePerSampleOutputBitForBit)
+{
+    // Drives across the whole table, past both of its ends, onto knots and through non-finite inputs, in
+    // blocks of every remainder of four, one run in place.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> signal;
+    for (int i = 0; i < 400; ++i)
+        signal.push_back(150.0 * std::sin(0.05 * i) * std::sin(0.0031 * i + 0.2));
+    const PushPullPentodeStage::Curve& pushCurve =
+        *section.getPushPullPentodeCoupledStages(PentodeType::SixL6GC)->getPushStage().getPlateVoltageCurve();
+    const double* knots = pushCurve.getInterpolator().x;
+    const int numKnots = pushCurve.getInterpolator().count;
+    for (const double x : {knots[0] - bias, knots[1] - bias, knots[numKnots - 1] - bias,
+                           knots[numKnots / 2] - bias, 1e4, -1e4, 1e300, nan, -inf, inf, -0.0, 0.0})
+        signal.push_back(x);
+
+    ParametricPushPullPentodeCoupledStages reference{
+        sixL6Pair, PentodeType::SixL6GC, bias, imbalance, 176400, false, false};
+    loadCurves(reference, PentodeType::SixL6GC, tables);
+    PushPullPentodeCoupledStages& perSample =
+        *reference.getPushPullPentodeCoupledStages(PentodeType::SixL6GC);
+    std::vector<double> expected;
+    for (const double input : signal)
+    {
+        const double x = std::isfinite(input) ? input : 0.0;
+        expected.push_back(perSample.process(bias + x, bias + x * imbalance));
+    }
+
+    PushPullPentodeCoupledStages& block = *section.getPushPullPentodeCoupledStages(PentodeType::SixL6GC);
+    std::vector<double> out(signal.size());
+    size_t start = 0;
+    for (const int length : {0, 1, 3, 4, 5, 6, 7, 64, 1000})
+    {
+        const int n = static_cast<int>(std::min(signal.size() - start, static_cast<size_t>(length)));
+        if (length == 5)
+        {
+            std::copy_n(signal.begin() + static_cast<long>(start), n, out.begin() + static_cast<long>(start));
+            block.process(out.data() + start, out.data() + start, n, bias, imbalance);
+        }
+        else
+        {
+            block.process(signal.data() + start, out.data() + start, n, bias, imbalance);
+        }
+        start += static_cast<size_t>(n);
+    }
+    ASSERT_EQ(start, signal.size());
+    for (size_t i = 0; i < signal.size(); ++i)
+        ASSERT_EQ(std::memcmp(&out[i], &expected[i], sizeof(double)), 0)
+            << "sample " << i << ": " << out[i] << " against " << expected[i];
 }
 
 TEST(PushPullPentodeCoupledStages, TypeWithoutCurvesGivesSilence)

@@ -82,14 +82,7 @@ void ParametricPushPullPentodeCoupledStages::process(const double* input, double
         return;
     }
 
-    PushPullPentodeCoupledStages& pair = slot->stages;
-    const double idleDrive = bias + typeBiasOffset[type];
-    const double pullGain = imbalance;
-    for (int n = 0; n < count; ++n)
-    {
-        const double x = std::isfinite(input[n]) ? input[n] : 0.0;
-        output[n] = pair.process(idleDrive + x, idleDrive + x * pullGain);
-    }
+    slot->stages.process(input, output, count, bias + typeBiasOffset[type], imbalance);
 }
 
 } // namespace Pyravin

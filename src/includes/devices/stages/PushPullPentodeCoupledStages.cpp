@@ -1,12 +1,128 @@
 #include "devices/stages/PushPullPentodeCoupledStages.h"
 
+#include <cmath>
+
+#if defined(__x86_64__) || defined(__i386__)
+#define PYRAVIN_PUSH_PULL_AVX2 1
+#include <immintrin.h>
+#endif
+
 namespace Pyravin
 {
 
 namespace
 {
 constexpr double outputCornerHz = 10.0;
+
+/** What evaluating a plate-voltage curve reads: the natural cubic spline on uniform knots and the
+    straight lines beyond its end points. */
+struct CurveTable
+{
+    explicit CurveTable(const RegressionModel<double>& curve) noexcept
+        : knots(curve.getInterpolator().x), segments(curve.getInterpolator().getSegments()),
+          inverseSpacing(curve.getInterpolator().getInverseSpacing()),
+          lastSegment(curve.getInterpolator().count - 2),
+          lowerBreakpoint(curve.getInterpolator().lowerBreakpoint()),
+          upperBreakpoint(curve.getInterpolator().upperBreakpoint()),
+          lowerSlope(curve.getLowerExtrapolator().slope),
+          lowerIntercept(curve.getLowerExtrapolator().intercept),
+          upperSlope(curve.getUpperExtrapolator().slope),
+          upperIntercept(curve.getUpperExtrapolator().intercept)
+    {
+    }
+
+    const double* knots;
+    const double* segments;
+    double inverseSpacing;
+    int lastSegment;
+    double lowerBreakpoint, upperBreakpoint;
+    double lowerSlope, lowerIntercept, upperSlope, upperIntercept;
+};
+
+#if PYRAVIN_PUSH_PULL_AVX2
+// Compiled for AVX2 without FMA and without contraction: every lane rounds as the scalar evaluation.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#pragma GCC optimize("fp-contract=off")
+#endif
+
+/** Four curve values: every lane takes the spline and both lines, and keeps the one its position
+    selects (the lower line at or below the first knot, the upper at or above the last). A position
+    off the table reads segment 0, as the conversion of a NaN or out-of-range value gives INT_MIN. */
+inline __m256d curveOf(const CurveTable& c, __m256d v) noexcept
+{
+    const __m256d position =
+        _mm256_mul_pd(_mm256_sub_pd(v, _mm256_set1_pd(c.knots[0])), _mm256_set1_pd(c.inverseSpacing));
+    __m128i segment = _mm256_cvttpd_epi32(position);
+    segment = _mm_max_epi32(_mm_min_epi32(segment, _mm_set1_epi32(c.lastSegment)), _mm_setzero_si128());
+    alignas(16) int32_t j[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(j), segment);
+
+    const __m256d knot = _mm256_set_pd(c.knots[j[3]], c.knots[j[2]], c.knots[j[1]], c.knots[j[0]]);
+    const __m256d t = _mm256_mul_pd(_mm256_sub_pd(v, knot), _mm256_set1_pd(c.inverseSpacing));
+
+    // The four segments' c0 .. c3, one row a sample, transposed to one vector a power.
+    const __m256d s0 = _mm256_loadu_pd(c.segments + 4 * j[0]);
+    const __m256d s1 = _mm256_loadu_pd(c.segments + 4 * j[1]);
+    const __m256d s2 = _mm256_loadu_pd(c.segments + 4 * j[2]);
+    const __m256d s3 = _mm256_loadu_pd(c.segments + 4 * j[3]);
+    const __m256d even01 = _mm256_unpacklo_pd(s0, s1);
+    const __m256d odd01 = _mm256_unpackhi_pd(s0, s1);
+    const __m256d even23 = _mm256_unpacklo_pd(s2, s3);
+    const __m256d odd23 = _mm256_unpackhi_pd(s2, s3);
+    const __m256d c0 = _mm256_permute2f128_pd(even01, even23, 0x20);
+    const __m256d c2 = _mm256_permute2f128_pd(even01, even23, 0x31);
+    const __m256d c1 = _mm256_permute2f128_pd(odd01, odd23, 0x20);
+    const __m256d c3 = _mm256_permute2f128_pd(odd01, odd23, 0x31);
+    __m256d spline = _mm256_add_pd(_mm256_mul_pd(c3, t), c2);
+    spline = _mm256_add_pd(_mm256_mul_pd(spline, t), c1);
+    spline = _mm256_add_pd(_mm256_mul_pd(spline, t), c0);
+
+    const __m256d lower =
+        _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(c.lowerSlope), v), _mm256_set1_pd(c.lowerIntercept));
+    const __m256d upper =
+        _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(c.upperSlope), v), _mm256_set1_pd(c.upperIntercept));
+    const __m256d aboveOrAt = _mm256_cmp_pd(v, _mm256_set1_pd(c.upperBreakpoint), _CMP_GE_OQ);
+    const __m256d belowOrAt = _mm256_cmp_pd(v, _mm256_set1_pd(c.lowerBreakpoint), _CMP_LE_OQ);
+    return _mm256_blendv_pd(_mm256_blendv_pd(spline, upper, aboveOrAt), lower, belowOrAt);
 }
+
+/** The plate-voltage differences of the first count - count % 4 samples; returns how many. */
+int plateVoltageDifferencesAvx2(const CurveTable& push, const CurveTable& pull, const double* input,
+                                double* output, int count, double idleDrive, double pullGain) noexcept
+{
+    const __m256d idle = _mm256_set1_pd(idleDrive);
+    const __m256d gain = _mm256_set1_pd(pullGain);
+    const __m256d infinity = _mm256_set1_pd(INFINITY);
+    const int whole = count - count % 4;
+    for (int i = 0; i < whole; i += 4)
+    {
+        __m256d x = _mm256_loadu_pd(input + i);
+        const __m256d finite = _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), x), infinity, _CMP_LT_OQ);
+        x = _mm256_and_pd(x, finite);
+        const __m256d pushDrive = _mm256_add_pd(idle, x);
+        const __m256d pullDrive = _mm256_add_pd(idle, _mm256_mul_pd(x, gain));
+        _mm256_storeu_pd(output + i, _mm256_sub_pd(curveOf(push, pushDrive), curveOf(pull, pullDrive)));
+    }
+    return whole;
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+bool pushPullAvx2Available() noexcept
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#endif
+} // namespace
 
 PushPullPentodeCoupledStages::PushPullPentodeCoupledStages(PentodeDualModel& dualModel,
                                                            PushPullPentodeCoupledStagesComponents components,
@@ -31,6 +147,25 @@ void PushPullPentodeCoupledStages::onMemoryReset() noexcept
 {
     pushStage->resetMemory();
     pullStage->resetMemory();
+}
+
+void PushPullPentodeCoupledStages::process(const double* input, double* output, int count, double idleDrive,
+                                           double pullGain) noexcept
+{
+    int done = 0;
+#if PYRAVIN_PUSH_PULL_AVX2
+    if (pushPullAvx2Available())
+        done = plateVoltageDifferencesAvx2(CurveTable(*pushStage->getPlateVoltageCurve()),
+                                           CurveTable(*pullStage->getPlateVoltageCurve()), input, output,
+                                           count, idleDrive, pullGain);
+#endif
+    for (int n = done; n < count; ++n)
+    {
+        const double x = std::isfinite(input[n]) ? input[n] : 0.0;
+        output[n] = plateVoltageDifference(idleDrive + x, idleDrive + x * pullGain);
+    }
+    for (int n = 0; n < count; ++n)
+        output[n] = outputFilter.process(output[n]);
 }
 
 void PushPullPentodeCoupledStages::setIdleState(double pushDrive, double pullDrive) noexcept
