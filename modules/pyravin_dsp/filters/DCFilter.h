@@ -53,6 +53,23 @@ public:
         return y;
     }
 
+    /** A block through the filter, in place allowed: the same samples as one at a time, with the
+        memories in registers over the block. */
+    void process(const double* in, double* out, int n) noexcept
+    {
+        double previousInput = x1, previousOutput = y1;
+        const double gain = k;
+        for (int i = 0; i < n; ++i)
+        {
+            const double x = in[i];
+            previousOutput = ((x - previousInput) + previousOutput) * gain;
+            previousInput = x;
+            out[i] = previousOutput;
+        }
+        x1 = previousInput;
+        y1 = previousOutput;
+    }
+
     double getK() const noexcept { return k; }
     double getSampleRate() const noexcept { return sampleRate; }
     double getX1() const noexcept { return x1; }

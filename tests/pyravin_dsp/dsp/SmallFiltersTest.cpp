@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <vector>
 
 using namespace Pyravin;
 
@@ -30,6 +31,27 @@ TEST(DCFilter, RemovesDCAndResetsToItsDefaultMemory)
     filter.setSampleRate(88200);
     EXPECT_EQ(filter.getX1(), 0.4);
     EXPECT_GT(filter.getK(), 0.998);
+}
+
+TEST(DCFilter, BlocksGiveThePerSampleOutputAndMemory)
+{
+    DCFilter perSample(10, 192000), block(10, 192000);
+    perSample.setMemory(-3.5, 0.25, true);
+    block.setMemory(-3.5, 0.25, true);
+    std::vector<double> signal(100), expected;
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = std::sin(0.3 * static_cast<double>(i)) - 2.0;
+    for (const double x : signal)
+        expected.push_back(perSample.process(x));
+
+    std::vector<double> out(signal.size());
+    block.process(signal.data(), out.data(), 0);
+    block.process(signal.data(), out.data(), 37);
+    std::copy(signal.begin() + 37, signal.end(), out.begin() + 37);
+    block.process(out.data() + 37, out.data() + 37, 63); // in place
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(block.getX1(), perSample.getX1());
+    EXPECT_EQ(block.getY1(), perSample.getY1());
 }
 
 TEST(Oscillator, WaveformsAndStartPhase)

@@ -164,8 +164,7 @@ void PushPullPentodeCoupledStages::process(const double* input, double* output, 
         const double x = std::isfinite(input[n]) ? input[n] : 0.0;
         output[n] = plateVoltageDifference(idleDrive + x, idleDrive + x * pullGain);
     }
-    for (int n = 0; n < count; ++n)
-        output[n] = outputFilter.process(output[n]);
+    outputFilter.process(output, output, count);
 }
 
 void PushPullPentodeCoupledStages::setIdleState(double pushDrive, double pullDrive) noexcept
