@@ -127,7 +127,8 @@ protected:
 
     /** The skewed loop: the sections' coefficients and memories laid out one section per lane. */
     template <int Count>
-    void runChainOverBlockSkewed(const T* in, T* out, int n) noexcept
+    void runChainOverBlockSkewed(const T* in, T* out, int n,
+                                 FactorizerSkewedChainForm form = FactorizerSkewedChainForm::best) noexcept
     {
         static_assert(std::is_same_v<T, double> && Count >= 2 &&
                       Count <= FactorizerSkewedChainLanes::maxSections);
@@ -148,7 +149,7 @@ protected:
             lanes.y2[s] = section.outputMemory[2];
         }
 
-        runFactorizerSkewedChain(lanes, Count, in, out, n);
+        runFactorizerSkewedChain(lanes, Count, in, out, n, form);
 
         for (int s = 0; s < Count; ++s)
         {

@@ -28,15 +28,26 @@ struct FactorizerSkewedChainLanes
     alignas(64) double y2[maxSections] = {};
 };
 
-/** True when this processor runs the skewed loop (AVX2, checked once). */
-bool factorizerSkewedChainAvailable() noexcept;
+/** The instruction sets the skewed loop is built for: best picks the widest the processor has. The EVEX
+    form (AVX-512VL, GCC builds only) runs the same 256-bit operations with 32 registers. */
+enum class FactorizerSkewedChainForm
+{
+    best,
+    avx2,
+    avx512
+};
+
+/** True when this processor runs the skewed loop in the given form (checked once). */
+bool factorizerSkewedChainAvailable(
+    FactorizerSkewedChainForm form = FactorizerSkewedChainForm::best) noexcept;
 
 /** Runs a cascade of count sections (2 to maxSections) over n samples, in may equal out. Section s works
     on sample i - 2 s while section 0 takes sample i, so every section of the cascade advances in one
     vector operation and each section's feedback has two steps to reach the next; the arithmetic of
     every section and sample is that of the scalar loop, operation for operation, so the outputs and
-    memories are identical. Only call when factorizerSkewedChainAvailable(). */
+    memories are identical. Only call with a form factorizerSkewedChainAvailable() confirms. */
 void runFactorizerSkewedChain(FactorizerSkewedChainLanes& lanes, int count, const double* in, double* out,
-                              int n) noexcept;
+                              int n,
+                              FactorizerSkewedChainForm form = FactorizerSkewedChainForm::best) noexcept;
 
 } // namespace Pyravin

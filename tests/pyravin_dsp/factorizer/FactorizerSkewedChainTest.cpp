@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,17 @@ namespace
 {
 
 constexpr int maxOrder = FactorizerSkewedChainLanes::maxSections;
+using Form = FactorizerSkewedChainForm;
+
+/** The forms this processor runs, with their names. */
+std::vector<std::pair<Form, std::string>> availableForms()
+{
+    std::vector<std::pair<Form, std::string>> forms;
+    for (const auto& [form, name] : {std::pair{Form::avx2, "AVX2"}, std::pair{Form::avx512, "AVX-512VL"}})
+        if (factorizerSkewedChainAvailable(form))
+            forms.emplace_back(form, name);
+    return forms;
+}
 
 /** A section chain whose active cascade a test builds directly: a mix of first- and second-order
     sections with stable random digital coefficients and random memories, run by either loop. */
@@ -65,18 +78,19 @@ public:
         }
     }
 
+    /** Through the scalar loop without a form, else through the skewed loop in that form. */
     template <int Count>
-    void run(bool skewed, const double* in, double* out, int n)
+    void run(std::optional<Form> form, const double* in, double* out, int n)
     {
         if constexpr (Count >= 2)
-            if (skewed)
-                return runChainOverBlockSkewed<Count>(in, out, n);
+            if (form)
+                return runChainOverBlockSkewed<Count>(in, out, n, *form);
         runChainOverBlockScalar<Count>(in, out, n);
     }
 
-    void run(bool skewed, const double* in, double* out, int n)
+    void run(std::optional<Form> form, const double* in, double* out, int n)
     {
-        runCount(skewed, in, out, n, std::make_integer_sequence<int, maxOrder + 1>{});
+        runCount(form, in, out, n, std::make_integer_sequence<int, maxOrder + 1>{});
     }
 
     std::vector<double> memories() const
@@ -93,10 +107,11 @@ public:
 
 private:
     template <int... Counts>
-    void runCount(bool skewed, const double* in, double* out, int n, std::integer_sequence<int, Counts...>)
+    void runCount(std::optional<Form> form, const double* in, double* out, int n,
+                  std::integer_sequence<int, Counts...>)
     {
         const int count = activeCount;
-        ((count == Counts && (run<Counts>(skewed, in, out, n), true)) || ...);
+        ((count == Counts && (run<Counts>(form, in, out, n), true)) || ...);
     }
 };
 
@@ -130,18 +145,18 @@ std::vector<std::vector<int>> mixesOf(int count)
 }
 
 /** Runs both loops over the same blocks, each block's outputs and the memories after it bit for bit. */
-void expectSameBits(Chain& scalar, Chain& skewed, const std::vector<int>& blockLengths, unsigned seed,
-                    const char* what)
+void expectSameBits(Form form, Chain& scalar, Chain& skewed, const std::vector<int>& blockLengths,
+                    unsigned seed, const std::string& what)
 {
     for (size_t b = 0; b < blockLengths.size(); ++b)
     {
         const int n = blockLengths[b];
         const std::vector<double> in = signal(n, seed + static_cast<unsigned>(b));
         std::vector<double> outScalar(in.size(), 7.0), outSkewed(in.size(), 7.0);
-        scalar.run(false, in.data(), outScalar.data(), n);
+        scalar.run(std::nullopt, in.data(), outScalar.data(), n);
         // The skewed loop in place, as the wrappers may run it.
         outSkewed = in;
-        skewed.run(true, outSkewed.data(), outSkewed.data(), n);
+        skewed.run(form, outSkewed.data(), outSkewed.data(), n);
         ASSERT_TRUE(sameBits(outScalar, outSkewed)) << what << ", block " << b << " of " << n;
         ASSERT_TRUE(sameBits(scalar.memories(), skewed.memories())) << what << ", block " << b;
     }
@@ -151,65 +166,78 @@ void expectSameBits(Chain& scalar, Chain& skewed, const std::vector<int>& blockL
 
 TEST(FactorizerSkewedChain, MatchesTheScalarLoopBitForBitForEveryLengthAndMix)
 {
-    if (!factorizerSkewedChainAvailable())
+    if (availableForms().empty())
         GTEST_SKIP() << "no AVX2 on this processor";
 
     // Lengths around the ramps of the longest cascade (22 steps) and beyond, zero and one included.
     const std::vector<int> blockLengths = {0, 1, 3, 2, 21, 22, 23, 0, 64, 7, 257, 1};
-    for (int count = 2; count <= maxOrder; ++count)
-    {
-        const std::vector<std::vector<int>> mixes = mixesOf(count);
-        for (size_t m = 0; m < mixes.size(); ++m)
+    for (const auto& [form, name] : availableForms())
+        for (int count = 2; count <= maxOrder; ++count)
         {
-            Chain scalar, skewed;
-            const unsigned seed = static_cast<unsigned>(100 * count + m);
-            scalar.build(mixes[m], seed);
-            skewed.build(mixes[m], seed);
-            const std::string what = std::to_string(count) + " sections, mix " + std::to_string(m);
-            expectSameBits(scalar, skewed, blockLengths, seed, what.c_str());
+            const std::vector<std::vector<int>> mixes = mixesOf(count);
+            for (size_t m = 0; m < mixes.size(); ++m)
+            {
+                Chain scalar, skewed;
+                const unsigned seed = static_cast<unsigned>(100 * count + m);
+                scalar.build(mixes[m], seed);
+                skewed.build(mixes[m], seed);
+                expectSameBits(form, scalar, skewed, blockLengths, seed,
+                               name + ", " + std::to_string(count) + " sections, mix " + std::to_string(m));
+            }
         }
-    }
 }
 
 TEST(FactorizerSkewedChain, ChainSwapsBetweenBlocksKeepTheLoopsEqual)
 {
-    if (!factorizerSkewedChainAvailable())
+    if (availableForms().empty())
         GTEST_SKIP() << "no AVX2 on this processor";
 
     // Each swap rebuilds the cascade with new coefficients, the sections that stay keeping their memories.
     const std::vector<std::vector<int>> chains = {
         {2, 1, 2, 1, 2, 2}, {2, 2, 1, 2, 1}, {1, 2, 2, 2, 2, 2, 1, 2, 2, 1}, {2, 1, 2, 1, 2, 2}, {1},
         {2, 2, 1, 1}};
-    Chain scalar, skewed;
-    for (size_t c = 0; c < chains.size(); ++c)
+    for (const auto& [form, name] : availableForms())
     {
-        scalar.build(chains[c], static_cast<unsigned>(c));
-        skewed.build(chains[c], static_cast<unsigned>(c));
-        expectSameBits(scalar, skewed, {64, 5, 64}, static_cast<unsigned>(10 * c), "after a swap");
+        Chain scalar, skewed;
+        for (size_t c = 0; c < chains.size(); ++c)
+        {
+            scalar.build(chains[c], static_cast<unsigned>(c));
+            skewed.build(chains[c], static_cast<unsigned>(c));
+            expectSameBits(form, scalar, skewed, {64, 5, 64}, static_cast<unsigned>(10 * c),
+                           name + " after a swap");
+        }
     }
 }
 
 TEST(FactorizerSkewedChain, SilenceOfNegativeZerosKeepsItsSigns)
 {
-    if (!factorizerSkewedChainAvailable())
+    if (availableForms().empty())
         GTEST_SKIP() << "no AVX2 on this processor";
 
     // Zero memories and -0 inputs: every sum is a signed zero, where adding +0 instead of nothing would
     // show. Positive and negative coefficients give either sign.
-    for (const auto& orders : {std::vector<int>{1, 1, 1, 1, 1}, std::vector<int>{1, 2, 1, 2, 2, 1, 1}})
-    {
-        Chain scalar, skewed;
-        scalar.build(orders, 3);
-        skewed.build(orders, 3);
-        for (Chain* chain : {&scalar, &skewed})
-            for (int s = 0; s < chain->activeCount; ++s)
-                for (int m = 1; m <= 2; ++m)
-                    chain->activeChain[s]->inputMemory[m] = chain->activeChain[s]->outputMemory[m] = 0.0;
-        const std::vector<double> in(40, -0.0);
-        std::vector<double> outScalar(in.size()), outSkewed(in.size());
-        scalar.run(false, in.data(), outScalar.data(), 40);
-        skewed.run(true, in.data(), outSkewed.data(), 40);
-        EXPECT_TRUE(sameBits(outScalar, outSkewed));
-        EXPECT_TRUE(sameBits(scalar.memories(), skewed.memories()));
-    }
+    for (const auto& [form, name] : availableForms())
+        for (const auto& orders :
+             {std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1}, std::vector<int>{1, 2, 1, 2, 2, 1, 1, 2, 2, 2, 1}})
+        {
+            Chain scalar, skewed;
+            scalar.build(orders, 3);
+            skewed.build(orders, 3);
+            // Every sign pattern of b0, b1 and b2 among the sections, each of which meets -0 and +0.
+            for (Chain* chain : {&scalar, &skewed})
+                for (int s = 0; s < chain->activeCount; ++s)
+                {
+                    Chain::Section& section = *chain->activeChain[s];
+                    for (int c = 0; c <= section.order; ++c)
+                        section.digitalB[c] = (s >> c) % 2 == 0 ? 0.5 : -0.5;
+                    for (int m = 1; m <= 2; ++m)
+                        section.inputMemory[m] = section.outputMemory[m] = 0.0;
+                }
+            const std::vector<double> in(40, -0.0);
+            std::vector<double> outScalar(in.size()), outSkewed(in.size());
+            scalar.run(std::nullopt, in.data(), outScalar.data(), 40);
+            skewed.run(form, in.data(), outSkewed.data(), 40);
+            EXPECT_TRUE(sameBits(outScalar, outSkewed)) << name;
+            EXPECT_TRUE(sameBits(scalar.memories(), skewed.memories())) << name;
+        }
 }
