@@ -5,6 +5,8 @@
 
 #include "devices/diodes/ShockleyAntiparallelDiodesCurrentModel.h"
 #include "devices/stages/DiodeClippingOpAmpStage.h"
+#include "devices/stages/ParametricPushPullPentodeCoupledStages.h"
+#include "devices/stages/PentodeCurveGenerator.h"
 #include "devices/triodes/CohenTriodeGridCurrentModel.h"
 #include "devices/triodes/CohenTriodePlateCurrentModel.h"
 #include "devices/triodes/KorenTriodePlateCurrentModel.h"
@@ -218,6 +220,49 @@ void BM_DiodeClippingStage(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()) * numSamples,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// The EL34 push-pull pair over blocks of 256 samples (64 at 48 kHz, 4x oversampled): the block form against
+// the pair one sample at a time, on a drive sweeping the whole curve.
+PushPullPentodeCoupledStages& el34Pair()
+{
+    static const PentodeStageComponents stage{470, 465, 2200, 2200, 2500, 1, 1e50, 1e50, 0};
+    static const PushPullPentodeCoupledStagesComponents components{stage, stage};
+    static const std::unique_ptr<ParametricPushPullPentodeCoupledStages> section = []
+    {
+        auto built = std::make_unique<ParametricPushPullPentodeCoupledStages>(
+            components, PentodeType::EL34, -36.0, -1.06, 192000, false, true);
+        const auto tables = PentodeCurveGenerator::generatePushPull(PentodeType::EL34, components);
+        PushPullPentodeCoupledStages& pair = *built->getPushPullPentodeCoupledStages(PentodeType::EL34);
+        pair.getPushStage().initPlateVoltageInterpolator(
+            tables.push.x.data(), tables.push.outputVoltage.data(), static_cast<int>(tables.push.x.size()));
+        pair.getPullStage().initPlateVoltageInterpolator(
+            tables.pull.x.data(), tables.pull.outputVoltage.data(), static_cast<int>(tables.pull.x.size()));
+        return built;
+    }();
+    return *section->getPushPullPentodeCoupledStages(PentodeType::EL34);
+}
+
+void BM_PushPullPair(benchmark::State& state)
+{
+    PushPullPentodeCoupledStages& pair = el34Pair();
+    constexpr int n = 256;
+    std::vector<double> x(n), y(n);
+    for (int i = 0; i < n; ++i)
+        x[static_cast<size_t>(i)] = 60.0 * std::sin(0.05 * i);
+    const bool block = state.range(0) != 0;
+    for (auto _ : state)
+    {
+        if (block)
+            pair.process(x.data(), y.data(), n, -36.0, -1.06);
+        else
+            for (int i = 0; i < n; ++i)
+                y[static_cast<size_t>(i)] = pair.process(-36.0 + x[static_cast<size_t>(i)],
+                                                         -36.0 + x[static_cast<size_t>(i)] * -1.06);
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_PushPullPair)->Arg(0)->Arg(1);
 
 } // namespace
 
