@@ -100,12 +100,13 @@ protected:
         ((count == Counts && (runChainOverBlock<Counts>(in, out, n), true)) || ...);
     }
 
-    /** Whether a cascade of Count sections runs in the skewed vector loop: in double precision, from the
-        length where it outruns the scalar loop, on a processor that has it. */
+    /** Whether a cascade of Count sections may run in the skewed vector loop: in double precision, from
+        four sections on. Up to three, the scalar loop's sections already overlap as well as the lanes do,
+        and the skewed loop's ramps at the block ends cost more than they save. */
     template <int Count>
     static constexpr bool mayRunSkewed() noexcept
     {
-        return std::is_same_v<T, double> && Count >= 3 && Count <= FactorizerSkewedChainLanes::maxSections;
+        return std::is_same_v<T, double> && Count >= 4 && Count <= FactorizerSkewedChainLanes::maxSections;
     }
 
     /** A chain of Count sections over a block: the skewed vector loop where it runs, else the scalar
