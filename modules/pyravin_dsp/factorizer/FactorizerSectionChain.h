@@ -101,8 +101,8 @@ protected:
     }
 
     /** Whether a cascade of Count sections may run in the skewed vector loop: in double precision, from
-        four sections on. Up to three, the scalar loop's sections already overlap as well as the lanes do,
-        and the skewed loop's ramps at the block ends cost more than they save. */
+        four sections on. Up to three, the scalar loop overlaps its few sections nearly as well, and in the
+        amplifier models the skewed loop gained nothing measurable there. */
     template <int Count>
     static constexpr bool mayRunSkewed() noexcept
     {
