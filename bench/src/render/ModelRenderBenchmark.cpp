@@ -151,7 +151,7 @@ const bool modelsRegistered = []
     if (const ModelRegistry::Entry* vudave = ModelRegistry::getBuiltIn().find("VudaveDuzeder"))
         for (const auto& [channel, value] : {std::pair{"Ch1", 0.0f}, {"Ch2", 0.5f}, {"Ch3", 1.0f}})
             for (const auto& [suffix, input] : inputs)
-                benchmark::RegisterBenchmark(("Model/VudaveDuzeder " + std::string(channel) + suffix).c_str(),
+                benchmark::RegisterBenchmark(("Model/VudaveDuzeder-" + std::string(channel) + suffix).c_str(),
                                              ModelWith, vudave, input, Setting{"Channel", value});
     return true;
 }();
