@@ -269,6 +269,60 @@ TEST(VudaveDuzederGeminiCores, ModelInterfacesAndInlineCurvesSolveAlike)
     }
 }
 
+/** The one-circuit plate law behind an interface of its own, so channel 1's core calls it. */
+struct ForwardingScalarPlateModel : TriodePlateCurrentModel
+{
+    const TriodePlateCurrentModel& model = Models::pyravinTriodePlateCurrentModel;
+
+    const void* getParameters() const noexcept override { return model.getParameters(); }
+    double calculatePlateCurrent(double vg, double vk, double vp) const noexcept override
+    {
+        return model.calculatePlateCurrent(vg, vk, vp);
+    }
+    double calculatePlateCurrent1stDerivativeByVp(double vg, double vk, double vp) const noexcept override
+    {
+        return model.calculatePlateCurrent1stDerivativeByVp(vg, vk, vp);
+    }
+    double calculatePlateCurrent1stDerivativeByVg(double vg, double vk, double vp) const noexcept override
+    {
+        return model.calculatePlateCurrent1stDerivativeByVg(vg, vk, vp);
+    }
+    double calculatePlateCurrent1stDerivativeByVk(double vg, double vk, double vp) const noexcept override
+    {
+        return model.calculatePlateCurrent1stDerivativeByVk(vg, vk, vp);
+    }
+    void calculatePlateCurrentAndDerivatives(double vg, double vk, double vp, double& current, double& byVg,
+                                             double& byVk, double& byVp) const noexcept override
+    {
+        model.calculatePlateCurrentAndDerivatives(vg, vk, vp, current, byVg, byVk, byVp);
+    }
+};
+
+TEST(VudaveDuzederGeminiCores, ChannelOneInlineCurvesSolveAsTheModelInterfacesBitForBit)
+{
+    // Driven from cutoff into grid current (the test signals at 1x and 20x), with a NaN sample between.
+    static const ForwardingScalarPlateModel forwarding;
+    const CompositeTriodeModel opaque = {Models::quadraticToLinearTriodeGridCurrentModel, forwarding,
+                                         Models::components};
+    Data::Ch1Core portable(opaque, opaque, opaque, rate);
+    Data::configure(portable);
+    Channels channels;
+    for (const char* kind : {"sine", "pluck"})
+        for (const double level : {1.0, 20.0, std::nan("")})
+        {
+            const std::vector<double> x = testSignal(kind, 300);
+            for (int n = 0; n < 300; ++n)
+            {
+                const double in =
+                    std::isnan(level) ? (n == 10 ? level : 0.0) : level * x[static_cast<size_t>(n)];
+                ASSERT_EQ(portable.process(in), channels.play(1, in)) << kind << " " << level << " " << n;
+                for (int node = 0; node < Data::Ch1Core::numNodes; ++node)
+                    ASSERT_EQ(portable.nodeVoltages[node], channels.ch1.nodeVoltages[node]) << node;
+            }
+        }
+    EXPECT_EQ(portable.getNewtonIterationCounts().iterations, channels.counts(1).iterations);
+}
+
 TEST(VudaveDuzederGeminiCores, ACapacitorSwitchedOutCarriesNoCurrent)
 {
     // "Ch2 Mode" off: lane 0's entry 24 (triode B's cathode capacitor, the last companion) drops to 0 F.

@@ -15,7 +15,8 @@
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,fma")
+#pragma GCC optimize("fp-contract=fast")
 #endif
 #include <immintrin.h>
 
@@ -190,7 +191,7 @@ template <class FourLaneCore>
 typename FourLaneCore::Base::Solver fastestSolver(bool curvesRead) noexcept
 {
 #if PYRAVIN_GEMINI_NETLIST_AVX2
-    if (curvesRead && __builtin_cpu_supports("avx2"))
+    if (curvesRead && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
         return &avx2::solveInline<FourLaneCore>;
 #endif
     (void)curvesRead;

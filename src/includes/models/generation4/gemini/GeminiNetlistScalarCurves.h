@@ -1,0 +1,129 @@
+#pragma once
+
+#include "devices/triodes/CompositeTriodeModel.h"
+#include "devices/triodes/PyravinTriodePlateCurrentModel.h"
+#include "devices/triodes/QuadraticToLinearTriodeGridCurrentModel.h"
+#include "models/generation4/gemini/GeminiNetlistSolvers.h"
+
+#include <cmath>
+
+namespace Pyravin
+{
+
+/**
+    The constants of a one-circuit triode whose models are the framework's quadratic-to-linear grid current
+    and three-halves-power plate current, read once from the model objects so the solve evaluates the same
+    formulas inline (in the same order of operations, so the results are the same to the last bit) instead
+    of calling through the model interfaces, which makes every live value cross memory at each call.
+*/
+struct GeminiScalarTriodeCurves
+{
+    double gridQuadratic = 0.0, gridLinear = 0.0, gridConstant = 0.0, gridKnee = 0.0;
+    double gridSlope = 0.0, gridKneeCurrent = 0.0;
+    PyravinTriodePlateCurrentModelParameters plate = {};
+
+    /** Reads model's constants; false (nothing read) when its models are other types. */
+    bool read(const CompositeTriodeModel& model) noexcept
+    {
+        const auto* grid =
+            dynamic_cast<const QuadraticToLinearTriodeGridCurrentModel*>(&model.gridCurrentModel);
+        const auto* plateModel =
+            dynamic_cast<const PyravinTriodePlateCurrentModel*>(&model.plateCurrentModel);
+        if (grid == nullptr || plateModel == nullptr)
+            return false;
+        const QuadraticToLinearTriodeGridCurrentModelParameters& g = grid->getRecord();
+        gridQuadratic = g.a;
+        gridLinear = g.b;
+        gridConstant = g.c;
+        gridKnee = g.knee;
+        gridSlope = 2.0 * g.a * g.knee + g.b;
+        gridKneeCurrent = g.a * g.knee * g.knee + g.b * g.knee + g.c;
+        plate = plateModel->getRecord();
+        return true;
+    }
+
+    /**
+        Ig = c at or below Vgk = 0, a x^2 + b x + c below the knee, the tangent line above it (x = Vgk);
+        Ip = Vpk / (Vpk + knee) q^1.5 (perveanceSlope Vgk + perveance), q = (muQuadratic Vgk + mu) Vgk +
+        offset + Vpk, 0 (with its slopes) where q <= 0 or the current comes out negative; the plate is held
+        at or above its cathode and draws nothing below it.
+    */
+    [[gnu::always_inline]] void evaluate(double vg, double vk, double vp,
+                                         GeminiTriodeCurrents<double>& t) const noexcept
+    {
+        const double x = vg - vk;
+        double g;
+        if (x <= 0.0)
+        {
+            t.ig = gridConstant;
+            g = 0.0;
+        }
+        else if (x >= gridKnee)
+        {
+            t.ig = (x - gridKnee) * gridSlope + gridKneeCurrent;
+            g = gridSlope;
+        }
+        else
+        {
+            t.ig = gridLinear * x + gridQuadratic * x * x + gridConstant;
+            g = 2.0 * gridQuadratic * x + gridLinear;
+        }
+        t.igByVg = g;
+        t.igByVk = -g;
+        t.igByVp = 0.0;
+
+        const bool plateOn = vp >= vk;
+        const double vpk = (plateOn ? vp : vk) - vk;
+        const double q = (plate.muQuadratic * x + plate.mu) * x + plate.offset + vpk;
+        const double sqrtQ = q > 0.0 ? std::sqrt(q) : 0.0;
+        const double qSqrtQ = q * sqrtQ;
+        const double perveance = plate.perveanceSlope * x + plate.perveance;
+        const double knee = vpk + plate.plateKnee;
+        const double slope = 2.0 * plate.muQuadratic * x + plate.mu;
+        const double total = qSqrtQ * perveance;
+        const double inverseD = 1.0 / knee;
+        const double ratio = vpk * inverseD;
+        const double ip = ratio * total;
+        if (!(q > 0.0) || ip < 0.0)
+        {
+            t.ip = t.ipByVg = t.ipByVk = t.ipByVp = 0.0;
+            return;
+        }
+        const double halfPowerTerm = 1.5 * ratio * perveance * sqrtQ;
+        t.ip = ip;
+        t.ipByVg = plateOn ? (1.5 * perveance * slope * sqrtQ + plate.perveanceSlope * qSqrtQ) * ratio : 0.0;
+        t.ipByVk = plateOn ? -(vpk * plate.perveanceSlope * qSqrtQ + (total - ip)) * inverseD -
+                                 (slope + 1.0) * halfPowerTerm
+                           : 0.0;
+        t.ipByVp = plateOn ? (total - ip) * inverseD + halfPowerTerm : 0.0;
+    }
+};
+
+namespace GeminiNetlistSolvers
+{
+
+/** The model policy of the one-circuit solve: each triode slot through its inline curves. */
+template <int NumTriodes>
+struct ScalarInlineModels
+{
+    const GeminiScalarTriodeCurves (&curves)[NumTriodes];
+
+    template <int I>
+    [[gnu::always_inline]] void evaluate(double vg, double vk, double vp,
+                                         GeminiTriodeCurrents<double>& currents) const noexcept
+    {
+        curves[I].evaluate(vg, vk, vp, currents);
+    }
+};
+
+/** The one-circuit solve with the core's inline curves (Core::inlineCurves). */
+template <class Core>
+bool solveScalarInline(typename Core::Base& core) noexcept
+{
+    const auto& curves = static_cast<const Core&>(core).inlineCurves;
+    return scalar::solveNetlistSample(core, ScalarInlineModels<Core::numTriodes>{curves});
+}
+
+} // namespace GeminiNetlistSolvers
+
+} // namespace Pyravin
