@@ -298,14 +298,18 @@ struct ForwardingScalarPlateModel : TriodePlateCurrentModel
     }
 };
 
-TEST(VudaveDuzederGeminiCores, ChannelOneInlineCurvesSolveAsTheModelInterfacesBitForBit)
+TEST(VudaveDuzederGeminiCores, ChannelOneInlineCurvesSolveAsTheModelInterfaces)
 {
-    // Driven from cutoff into grid current (the test signals at 1x and 20x), with a NaN sample between.
+    // Driven from cutoff into grid current (the test signals at 1x and 20x), with a NaN sample between:
+    // the plain inline solve gives the interfaces' results bit for bit, the core as built (with fused
+    // multiply-add where the processor has it) the same up to rounding.
     static const ForwardingScalarPlateModel forwarding;
     const CompositeTriodeModel opaque = {Models::quadraticToLinearTriodeGridCurrentModel, forwarding,
                                          Models::components};
     Data::Ch1Core portable(opaque, opaque, opaque, rate);
+    Data::Ch1Core plain(Models::hdModel, Models::hdModel, Models::hdModel, rate);
     Data::configure(portable);
+    Data::configure(plain);
     Channels channels;
     for (const char* kind : {"sine", "pluck"})
         for (const double level : {1.0, 20.0, std::nan("")})
@@ -315,12 +319,20 @@ TEST(VudaveDuzederGeminiCores, ChannelOneInlineCurvesSolveAsTheModelInterfacesBi
             {
                 const double in =
                     std::isnan(level) ? (n == 10 ? level : 0.0) : level * x[static_cast<size_t>(n)];
-                ASSERT_EQ(portable.process(in), channels.play(1, in)) << kind << " " << level << " " << n;
+                const double expected = portable.process(in);
+                ASSERT_NEAR(channels.play(1, in), expected, 1e-9) << kind << " " << level << " " << n;
+                plain.input = in;
+                if (!GeminiNetlistSolvers::solveScalarInline<Data::Ch1Core>(plain))
+                {
+                    plain.resetToIdleState();
+                    for (int node = 0; node < Data::Ch1Core::numNodes; ++node)
+                        plain.nodeVoltages[node] = plain.idleState[node];
+                }
                 for (int node = 0; node < Data::Ch1Core::numNodes; ++node)
-                    ASSERT_EQ(portable.nodeVoltages[node], channels.ch1.nodeVoltages[node]) << node;
+                    ASSERT_EQ(plain.nodeVoltages[node], portable.nodeVoltages[node]) << n << " node " << node;
             }
         }
-    EXPECT_EQ(portable.getNewtonIterationCounts().iterations, channels.counts(1).iterations);
+    EXPECT_EQ(plain.getNewtonIterationCounts().iterations, portable.getNewtonIterationCounts().iterations);
 }
 
 TEST(VudaveDuzederGeminiCores, ACapacitorSwitchedOutCarriesNoCurrent)

@@ -127,3 +127,58 @@ bool solveScalarInline(typename Core::Base& core) noexcept
 } // namespace GeminiNetlistSolvers
 
 } // namespace Pyravin
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PYRAVIN_GEMINI_SCALAR_FMA 1
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+#pragma GCC optimize("fp-contract=fast")
+
+namespace Pyravin::GeminiNetlistSolvers::scalarFma
+{
+using W = double;
+using GeminiLaneOperations::allWithin;
+using GeminiLaneOperations::atLeast;
+using GeminiLaneOperations::keepWhereAtLeast;
+using GeminiLaneOperations::keepWherePositive;
+inline double broadcast(double value) noexcept
+{
+    return value;
+}
+inline double load(const double& value) noexcept
+{
+    return value;
+}
+inline void store(double value, double& stored) noexcept
+{
+    stored = value;
+}
+#include "models/generation4/gemini/GeminiNetlistSolve.inl"
+
+/** The one-circuit inline solve with fused multiply-add (results differ from the plain form by rounding). */
+template <class Core>
+bool solveScalarInline(typename Core::Base& core) noexcept
+{
+    const auto& curves = static_cast<const Core&>(core).inlineCurves;
+    return solveNetlistSample(core, ScalarInlineModels<Core::numTriodes>{curves});
+}
+} // namespace Pyravin::GeminiNetlistSolvers::scalarFma
+
+#pragma GCC pop_options
+#endif
+
+namespace Pyravin::GeminiNetlistSolvers
+{
+
+/** The fastest one-circuit inline solve the processor runs. */
+template <class Core>
+typename Core::Base::Solver fastestScalarInlineSolver() noexcept
+{
+#if PYRAVIN_GEMINI_SCALAR_FMA
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        return &scalarFma::solveScalarInline<Core>;
+#endif
+    return &solveScalarInline<Core>;
+}
+
+} // namespace Pyravin::GeminiNetlistSolvers

@@ -123,7 +123,7 @@ public:
                             &GeminiNetlistSolvers::solveThroughInterfaces<GeminiNetlistCore>)
     {
         if (inlineCurves[0].read(v1) && inlineCurves[1].read(v2) && inlineCurves[2].read(v3))
-            solver = &GeminiNetlistSolvers::solveScalarInline<VudaveDuzederCh1GeminiCore>;
+            solver = GeminiNetlistSolvers::fastestScalarInlineSolver<VudaveDuzederCh1GeminiCore>();
     }
 
     /** Stores the circuit in stored form; the state stays. */
