@@ -187,7 +187,8 @@ bool solveInline(typename FourLaneCore::Base& core) noexcept
 namespace Pyravin::GeminiNetlistSolvers
 {
 
-/** The AVX2 inline solve where the processor has AVX2 and FMA and the curves were read, else through the models. */
+/** The AVX2 inline solve where the processor has AVX2 and FMA and the curves were read, else through the
+ * models. */
 template <class FourLaneCore>
 typename FourLaneCore::Base::Solver fastestSolver(bool curvesRead) noexcept
 {
