@@ -54,7 +54,7 @@ inline W operator/(W a, W b) noexcept
 }
 inline W operator-(W a) noexcept
 {
-    return W(_mm256_xor_pd(a.v, _mm256_set1_pd(-0.0)));
+    return W(-a.v);
 }
 inline W broadcast(double value) noexcept
 {
