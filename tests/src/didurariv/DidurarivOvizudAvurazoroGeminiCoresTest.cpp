@@ -148,6 +148,48 @@ TEST(DidurarivOvizudAvurazoroGeminiCores, InlineCurvesSolveAsTheModelInterfacesD
     }
 }
 
+TEST(DidurarivOvizudAvurazoroGeminiCores, CleanCoresEvaluateTheirCurvesInlineAsTheModelsDo)
+{
+    // A plate model of a derived type is not recognised, so those cores run through the model interfaces;
+    // the inline curves must give the same node voltages and iteration counts bit for bit, through a
+    // loud sine, a failed sample and the bright capacitor switched on.
+    struct DerivedPlateModel : PyravinTriodePlateCurrentModel
+    {
+        using PyravinTriodePlateCurrentModel::PyravinTriodePlateCurrentModel;
+    };
+    const DerivedPlateModel plate(Models::hdPlateParameters);
+    const CompositeTriodeModel wrapped = {Models::quadraticToLinearTriodeGridCurrentModel, plate, {}};
+    CleanCore1 inline1(Models::hdModel, Models::hdModel, 176400.0f), wrapped1(wrapped, wrapped, 176400.0f);
+    CleanCore2 inline2(Models::hdModel, Models::hdModel, 176400.0f), wrapped2(wrapped, wrapped, 176400.0f);
+    for (CleanCore1* core : {&inline1, &wrapped1})
+        core->load(cleanStage1, cleanStage1Idle);
+    for (CleanCore2* core : {&inline2, &wrapped2})
+        core->load(cleanStage2, cleanStage2Idle);
+    ASSERT_TRUE(inline1.usesInlineCurves() && inline2.usesInlineCurves());
+    ASSERT_FALSE(wrapped1.usesInlineCurves() || wrapped2.usesInlineCurves());
+
+    int differing = 0;
+    for (int i = 0; i < 3000; ++i)
+    {
+        if (i == 1500)
+            for (CleanCore1* core : {&inline1, &wrapped1})
+                core->c14 = 120e-12;
+        const double x = i == 1000 ? std::numeric_limits<double>::quiet_NaN()
+                                   : 4.0 * std::sin(2.0 * M_PI * 500.0 * i / 176400.0);
+        const double grid = inline1.process(x);
+        differing += grid == wrapped1.process(x) ? 0 : 1;
+        differing += inline2.process(grid) == wrapped2.process(grid) ? 0 : 1;
+        for (int node = 0; node < CleanCore1::numNodes; ++node)
+            differing += inline1.accepted[node] == wrapped1.accepted[node] ? 0 : 1;
+        for (int node = 0; node < CleanCore2::numNodes; ++node)
+            differing += inline2.accepted[node] == wrapped2.accepted[node] ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(inline1.iterationCounts.iterations, wrapped1.iterationCounts.iterations);
+    EXPECT_EQ(inline2.iterationCounts.iterations, wrapped2.iterationCounts.iterations);
+    EXPECT_GT(inline1.iterationCounts.getIterationsPerSample(), 1.0);
+}
+
 TEST(DidurarivOvizudAvurazoroGeminiCores, BrightCapacitorSwitchedOffCarriesNoCurrent)
 {
     // Switched out while playing, the capacitor must not keep its last current: with 0 F its companion

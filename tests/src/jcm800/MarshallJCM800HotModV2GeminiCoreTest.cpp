@@ -238,28 +238,39 @@ TEST(MarshallJCM800HotModV2GeminiCore, IterationCountsAreTheNewtonUpdatesRun)
 
 TEST(MarshallJCM800HotModV2GeminiCore, InlineCurvesSolveAsTheModelInterfacesDo)
 {
-    // The amplifier's model set is solved with the curves inlined (on AVX2 where available); any other
-    // model set through the interfaces. Both give the same node voltages.
-    CountingPlateModel plate(Models::quadVectorizedPyravinTriodePlateCurrentModel);
-    const Core::TriodeModel wrapped = {
-        &Models::quadVectorizedQuadraticToLinearTriodeGridCurrentModel, &plate, {}};
-    auto inlined = makeCore(48000.0f);
-    auto throughInterfaces = makeCore(48000.0f, wrapped, wrapped);
-    EXPECT_TRUE(inlined->usesInlineCurves());
-    EXPECT_FALSE(throughInterfaces->usesInlineCurves());
-    double worst = 0.0;
-    for (int n = 0; n < 4800; ++n)
+    // The amplifier's model set is solved with the curves inlined, in every form the processor runs (the
+    // widest is the default); any other model set through the interfaces. All give the same node voltages.
+    using Form = Core::InlineForm;
+    for (const Form form : {Form::sse2, Form::avx2, Form::avx512})
     {
-        const double x = 1.5 * std::sin(2.0 * M_PI * 220.0 * n / 48000.0);
-        step(*inlined, x);
-        step(*throughInterfaces, x);
-        for (int node = 0; node < Core::numNodes; ++node)
-            for (int stage = 0; stage < 4; ++stage)
-                worst = std::max(worst, std::abs(inlined->lastSolution[node].get(stage) -
-                                                 throughInterfaces->lastSolution[node].get(stage)));
+        SCOPED_TRACE(static_cast<int>(form));
+        CountingPlateModel plate(Models::quadVectorizedPyravinTriodePlateCurrentModel);
+        const Core::TriodeModel wrapped = {
+            &Models::quadVectorizedQuadraticToLinearTriodeGridCurrentModel, &plate, {}};
+        auto inlined = makeCore(48000.0f);
+        auto throughInterfaces = makeCore(48000.0f, wrapped, wrapped);
+        EXPECT_TRUE(inlined->usesInlineCurves());
+        EXPECT_FALSE(throughInterfaces->usesInlineCurves());
+        EXPECT_FALSE(throughInterfaces->useInlineForm(form));
+        if (!inlined->useInlineForm(form))
+        {
+            EXPECT_NE(form, Form::sse2); // the baseline is always there
+            continue;
+        }
+        double worst = 0.0;
+        for (int n = 0; n < 4800; ++n)
+        {
+            const double x = 1.5 * std::sin(2.0 * M_PI * 220.0 * n / 48000.0);
+            step(*inlined, x);
+            step(*throughInterfaces, x);
+            for (int node = 0; node < Core::numNodes; ++node)
+                for (int stage = 0; stage < 4; ++stage)
+                    worst = std::max(worst, std::abs(inlined->lastSolution[node].get(stage) -
+                                                     throughInterfaces->lastSolution[node].get(stage)));
+        }
+        EXPECT_GT(plate.calls, 4800);
+        EXPECT_LE(worst, 1e-9);
     }
-    EXPECT_GT(plate.calls, 4800);
-    EXPECT_LE(worst, 1e-9);
 }
 
 TEST(MarshallJCM800HotModV2GeminiCore, DumpOfTheIdleState)

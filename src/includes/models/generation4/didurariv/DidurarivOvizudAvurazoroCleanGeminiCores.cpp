@@ -1,11 +1,11 @@
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroCleanGeminiCores.h"
 
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTapers.h"
-#include "models/generation4/gemini/BandedLinearSolve.h"
 #include "models/generation4/gemini/GeminiIterationSchedule.h"
 
 #include <cmath>
 #include <initializer_list>
+#include <typeinfo>
 
 namespace Pyravin
 {
@@ -17,16 +17,86 @@ struct TriodeCurrents
     double ig, igg, igk, igp, ip, ipg, ipk, ipp;
 };
 
+/** Ig = a x^2 + b x + c below the knee, the tangent line above it, c at and below x = Vgk = 0. */
+inline void gridCurrent(const DidurarivOvizudAvurazoroCleanTriodeCurves& curves, double vg, double vk,
+                        TriodeCurrents& t) noexcept
+{
+    const auto& p = curves.grid;
+    const double x = vg - vk;
+    double g;
+    if (x <= 0.0)
+    {
+        t.ig = p.c;
+        g = 0.0;
+    }
+    else if (x >= p.knee)
+    {
+        t.ig = (x - p.knee) * curves.gridSlope + curves.gridKneeCurrent;
+        g = curves.gridSlope;
+    }
+    else
+    {
+        t.ig = p.b * x + p.a * x * x + p.c;
+        g = 2.0 * p.a * x + p.b;
+    }
+    t.igg = g;
+    t.igk = -g;
+    t.igp = 0.0;
+}
+
 /**
-    Both currents of one triode. The plate law sees a plate at or above its cathode: below it the law's
-    pole at Vpk = -knee would give current again (a second, unphysical root of the node equations).
+    Ip = Vpk / (Vpk + knee) q^(3/2) (perveanceSlope Vgk + perveance), q = (mu2 Vgk + mu) Vgk + offset + Vpk,
+    with its slopes; zero where q <= 0 or the current comes out negative.
 */
-TriodeCurrents evaluateTriode(const CompositeTriodeModel& model, double vg, double vk, double vp) noexcept
+inline void plateCurrent(const PyravinTriodePlateCurrentModelParameters& p, double vg, double vk, double vp,
+                         TriodeCurrents& t) noexcept
+{
+    const double vgk = vg - vk;
+    const double vpk = vp - vk;
+    const double q = (p.muQuadratic * vgk + p.mu) * vgk + p.offset + vpk;
+    const double sqrtQ = q > 0.0 ? std::sqrt(q) : 0.0;
+    const double qSqrtQ = q * sqrtQ;
+    const double perveance = p.perveanceSlope * vgk + p.perveance;
+    const double knee = vpk + p.plateKnee;
+    const double slope = 2.0 * p.muQuadratic * vgk + p.mu;
+    const double total = qSqrtQ * perveance;
+    const double inverseD = 1.0 / knee;
+    const double ratio = vpk * inverseD;
+    const double ip = ratio * total;
+    if (!(q > 0.0) || ip < 0.0)
+    {
+        t.ip = t.ipg = t.ipk = t.ipp = 0.0;
+        return;
+    }
+    const double halfPowerTerm = 1.5 * ratio * perveance * sqrtQ;
+    t.ip = ip;
+    t.ipg = (1.5 * perveance * slope * sqrtQ + p.perveanceSlope * qSqrtQ) * ratio;
+    t.ipk = -(vpk * p.perveanceSlope * qSqrtQ + (total - ip)) * inverseD - (slope + 1.0) * halfPowerTerm;
+    t.ipp = (total - ip) * inverseD + halfPowerTerm;
+}
+
+/**
+    Both currents of one triode, inline where its curves were read, else through its models. The plate law
+    sees a plate at or above its cathode: below it the law's pole at Vpk = -knee would give current again
+    (a second, unphysical root of the node equations).
+*/
+inline TriodeCurrents evaluateTriode(const CompositeTriodeModel& model,
+                                     const DidurarivOvizudAvurazoroCleanTriodeCurves& curves, double vg,
+                                     double vk, double vp) noexcept
 {
     TriodeCurrents t;
-    model.gridCurrentModel.calculateGridCurrentAndDerivatives(vg, vk, vp, t.ig, t.igg, t.igk, t.igp);
-    model.plateCurrentModel.calculatePlateCurrentAndDerivatives(vg, vk, vp >= vk ? vp : vk, t.ip, t.ipg,
-                                                                t.ipk, t.ipp);
+    const double plateVoltage = vp >= vk ? vp : vk;
+    if (curves.inlined)
+    {
+        gridCurrent(curves, vg, vk, t);
+        plateCurrent(curves.plate, vg, vk, plateVoltage, t);
+    }
+    else
+    {
+        model.gridCurrentModel.calculateGridCurrentAndDerivatives(vg, vk, vp, t.ig, t.igg, t.igk, t.igp);
+        model.plateCurrentModel.calculatePlateCurrentAndDerivatives(vg, vk, plateVoltage, t.ip, t.ipg, t.ipk,
+                                                                    t.ipp);
+    }
     if (!(vp >= vk))
         t.ipg = t.ipk = t.ipp = 0.0; // below its cathode a plate draws no current
     return t;
@@ -38,6 +108,24 @@ void updateHistory(double y, double u, double uPrevious, double& h) noexcept
     h = y != 0.0 ? y * (u - uPrevious) - h : 0.0;
 }
 } // namespace
+
+DidurarivOvizudAvurazoroCleanTriodeCurves::DidurarivOvizudAvurazoroCleanTriodeCurves(
+    const CompositeTriodeModel& model) noexcept
+{
+    const auto* gridModel =
+        dynamic_cast<const QuadraticToLinearTriodeGridCurrentModel*>(&model.gridCurrentModel);
+    const auto* plateModel = dynamic_cast<const PyravinTriodePlateCurrentModel*>(&model.plateCurrentModel);
+    if (gridModel == nullptr || plateModel == nullptr ||
+        typeid(*gridModel) != typeid(QuadraticToLinearTriodeGridCurrentModel) ||
+        typeid(*plateModel) != typeid(PyravinTriodePlateCurrentModel))
+        return;
+    grid = gridModel->getRecord();
+    // As the grid model forms them.
+    gridSlope = 2.0 * grid.a * grid.knee + grid.b;
+    gridKneeCurrent = grid.a * grid.knee * grid.knee + grid.b * grid.knee + grid.c;
+    plate = plateModel->getRecord();
+    inlined = true;
+}
 
 //==============================================================================
 using Stage1 = DidurarivOvizudAvurazoroCleanPt1GeminiCore<double>;
@@ -81,7 +169,35 @@ struct Stage1::Iteration
         c16 = c.g16 / dn5;
         c17 = y17 / dn5;
         d23 = y23 / do2;
+
+        j00Fixed = -c.g2 - y3 - y4 - y5;
+        j11 = -y5 - c.g8 - c.g9 - y10 * (1.0 - a10);
+        j12 = y10 * b11;
+        j21 = c.g11 * a10;
+        j22 = c.g11 * (b11 - 1.0) - c.g12 - c.g13 - y14;
+        j33 = -c.g13 - y15 - c.g16 * (1.0 - c16);
+        j34 = y15 + c.g16 * c17;
+        j43 = y15 + y17 * c16;
+        j44 = -c.g8 - y15 - y17 * (1.0 - c17);
+        j25 = c.g12 + y14;
+        j55Fixed = -c.g12 - y14 - c.g19 - y20;
+        j66Fixed = -c.g21 - y20 - y22 - y23 * (1.0 - d23);
+        // The rows of vn3 and vn4 hold no triode: x3 and x4 are affine in x1 and x2 with fixed slopes.
+        inverseD34 = 1.0 / (j33 * j44 - j34 * j43);
+        x3ByX1 = j34 * c.g8 * inverseD34;
+        x3ByX2 = -(j44 * c.g13 * inverseD34);
+        x4ByX1 = -(j33 * c.g8 * inverseD34);
+        x4ByX2 = j43 * c.g13 * inverseD34;
+        k1 = j11 + c.g8 * x4ByX1;
+        k2 = j12 + c.g8 * x4ByX2;
+        k3 = j21 + c.g13 * x3ByX1;
+        k4 = j22 + c.g13 * x3ByX2;
     }
+
+    // The Jacobian's entries fixed for the sample (j00, j55 and j66 less their triode slopes; the entries
+    // j01 = j10 = y5, j14 = j41 = g8, j23 = j32 = g13 and j52 = j25 are read where they are used).
+    double j00Fixed, j11, j12, j21, j22, j33, j34, j43, j44, j25, j55Fixed, j66Fixed;
+    double inverseD34, x3ByX1, x3ByX2, x4ByX1, x4ByX2, k1, k2, k3, k4;
 
     const double* p() const noexcept { return c.previous; }
     double vn1Of(double o1, double n2) const noexcept
@@ -105,12 +221,12 @@ struct Stage1::Iteration
             c.current[node] = c.previous[node];
     }
 
-    void evaluate(double (&f)[7], double (*j)[7], TriodeCurrents& t1, TriodeCurrents& t2) const noexcept
+    void evaluate(double (&f)[7], TriodeCurrents& t1, TriodeCurrents& t2) const noexcept
     {
         const double* v = c.current;
         const double* q = p();
-        t1 = evaluateTriode(c.tube1, c.input, v[vk1], v[vp1]);
-        t2 = evaluateTriode(c.tube2, v[vg2], v[vk2], v[vp2]);
+        t1 = evaluateTriode(c.tube1, c.curves1, c.input, v[vk1], v[vp1]);
+        t2 = evaluateTriode(c.tube2, c.curves2, v[vg2], v[vk2], v[vp2]);
         const double n1 = vn1Of(v[vo1], v[vn2]);
         const double n5 = vn5Of(v[vn3], v[vn4]);
         const double o2 = vo2Of(v[vp2]);
@@ -133,44 +249,53 @@ struct Stage1::Iteration
         f[4] = c.g8 * (v[vo1] - v[vn4]) - i15 - i17;
         f[5] = c.g12 * (v[vn2] - v[vg2]) + i14 - c.g19 * v[vg2] - i20 - t2.ig;
         f[6] = c.g21 * (c.e1 - v[vp2]) + i20 + i22 - i23 - t2.ip;
-        if (j == nullptr)
-            return;
+    }
 
-        for (int r = 0; r < 7; ++r)
-            for (int k = 0; k < 7; ++k)
-                j[r][k] = 0.0;
-        j[0][0] = -c.g2 - y3 - y4 - y5 - t1.ipp;
-        j[0][1] = y5;
-        j[1][0] = y5;
-        j[1][1] = -y5 - c.g8 - c.g9 - y10 * (1.0 - a10);
-        j[1][2] = y10 * b11;
-        j[1][4] = c.g8;
-        j[2][1] = c.g11 * a10;
-        j[2][2] = c.g11 * (b11 - 1.0) - c.g12 - c.g13 - y14;
-        j[2][3] = c.g13;
-        j[2][5] = c.g12 + y14;
-        j[3][2] = c.g13;
-        j[3][3] = -c.g13 - y15 - c.g16 * (1.0 - c16);
-        j[3][4] = y15 + c.g16 * c17;
-        j[4][1] = c.g8;
-        j[4][3] = y15 + y17 * c16;
-        j[4][4] = -c.g8 - y15 - y17 * (1.0 - c17);
-        j[5][2] = c.g12 + y14;
-        j[5][5] = -c.g12 - y14 - c.g19 - y20 - t2.igg;
-        j[5][6] = y20 - t2.igp;
-        j[6][5] = y20 - t2.ipg;
-        j[6][6] = -c.g21 - y20 - y22 - y23 * (1.0 - d23) - t2.ipp;
+    /**
+        Solves J x = f in place by blocks. Rows 3 and 4 (vn3, vn4) are fixed for the sample and give x3 and
+        x4 affine in x1 and x2; row 0 (vp1) couples only to x1, and rows 5 and 6 (vg2, vp2) only to x2. With
+        row 1 scaled by j00 and row 2 by the determinant B of rows 5 and 6, substitution leaves a 2 x 2
+        system in x1 and x2 whose determinant needs no division first; 1 / j00 and 1 / B run beside it.
+    */
+    void solve(double (&f)[7], const TriodeCurrents& t1, const TriodeCurrents& t2) const noexcept
+    {
+        const double j00 = j00Fixed - t1.ipp;
+        const double j55 = j55Fixed - t2.igg;
+        const double j56 = y20 - t2.igp;
+        const double j65 = y20 - t2.ipg;
+        const double j66 = j66Fixed - t2.ipp;
+        const double inverse00 = 1.0 / j00;
+        const double b = j55 * j66 - j56 * j65;
+        const double inverseB = 1.0 / b;
+        const double c3 = (j44 * f[3] - j34 * f[4]) * inverseD34;
+        const double c4 = (j33 * f[4] - j43 * f[3]) * inverseD34;
+        const double r5 = j66 * f[5] - j56 * f[6];
+        const double m11 = j00 * k1 - y5 * y5;
+        const double m12 = j00 * k2;
+        const double s1 = j00 * (f[1] - c.g8 * c4) - y5 * f[0];
+        const double m21 = k3 * b;
+        const double m22 = k4 * b - j25 * j25 * j66;
+        const double s2 = b * (f[2] - c.g13 * c3) - j25 * r5;
+        const double inverseM = 1.0 / (m11 * m22 - m12 * m21);
+        const double x1 = (m22 * s1 - m12 * s2) * inverseM;
+        const double x2 = (m11 * s2 - m21 * s1) * inverseM;
+        const double f5 = f[5] - j25 * x2;
+        f[0] = (f[0] - y5 * x1) * inverse00;
+        f[1] = x1;
+        f[2] = x2;
+        f[3] = c3 + x3ByX1 * x1 + x3ByX2 * x2;
+        f[4] = c4 + x4ByX1 * x1 + x4ByX2 * x2;
+        f[5] = (j66 * f5 - j56 * f[6]) * inverseB;
+        f[6] = (j55 * f[6] - j65 * f5) * inverseB;
     }
 
     bool iterate(double stepFactor) noexcept
     {
         ++c.iterationCounts.iterations;
         double f[7];
-        double j[7][7];
         TriodeCurrents t1, t2;
-        evaluate(f, j, t1, t2);
-        // vo1 reaches vn4 and vn2 reaches vg2: three on either side of the diagonal.
-        solveBandedLinearSystem<7, 3, 3>(j, f);
+        evaluate(f, t1, t2);
+        solve(f, t1, t2);
         bool converged = true;
         for (int n = 0; n < 7; ++n)
         {
@@ -214,7 +339,7 @@ struct Stage1::Iteration
 Stage1::DidurarivOvizudAvurazoroCleanPt1GeminiCore(const CompositeTriodeModel& firstTube,
                                                    const CompositeTriodeModel& secondTube,
                                                    float sampleRateHz) noexcept
-    : sampleRate(sampleRateHz), tube1(firstTube), tube2(secondTube)
+    : sampleRate(sampleRateHz), tube1(firstTube), tube2(secondTube), curves1(firstTube), curves2(secondTube)
 {
 }
 
@@ -288,7 +413,7 @@ void Stage1::idleResiduals(double (&residuals)[7]) noexcept
         current[node] = idle[node];
     Iteration iteration(*this);
     TriodeCurrents t1, t2;
-    iteration.evaluate(residuals, nullptr, t1, t2);
+    iteration.evaluate(residuals, t1, t2);
 }
 
 //==============================================================================
@@ -325,7 +450,19 @@ struct Stage2::Iteration
         f10 = c.g10 / dn2;
         f12 = y12 / dn2;
         g16 = y16 / do2;
+
+        j00Fixed = -c.g2 - y3 - y4 - y5 * (1.0 - e5);
+        j02 = y5 * e9;
+        j20 = (c.g8 + y9) * e5;
+        j22 = (c.g8 + y9) * (e9 - 1.0) - c.g10 * (1.0 - f10);
+        j23 = c.g10 * f12;
+        j32 = y12 * f10;
+        j33Fixed = y12 * (f12 - 1.0) - c.g13 - c.g14;
+        j44Fixed = y16 * (1.0 - g16);
     }
+
+    // The Jacobian's entries fixed for the sample (j00 and j33 less their triode slopes; j44's fixed term).
+    double j00Fixed, j02, j20, j22, j23, j32, j33Fixed, j44Fixed;
 
     const double* p() const noexcept { return c.previous; }
     double vo1Of(double p1, double n1) const noexcept
@@ -351,12 +488,12 @@ struct Stage2::Iteration
             c.current[node] = c.previous[node];
     }
 
-    void evaluate(double (&f)[5], double (*j)[5]) const noexcept
+    void evaluate(double (&f)[5], TriodeCurrents& t1, TriodeCurrents& t2) const noexcept
     {
         const double* v = c.current;
         const double* q = p();
-        const TriodeCurrents t1 = evaluateTriode(c.tube1, c.input, v[vk1], v[vp1]);
-        const TriodeCurrents t2 = evaluateTriode(c.tube2, v[vg2], v[vk2], c.e1);
+        t1 = evaluateTriode(c.tube1, c.curves1, c.input, v[vk1], v[vp1]);
+        t2 = evaluateTriode(c.tube2, c.curves2, v[vg2], v[vk2], c.e1);
         const double o1 = vo1Of(v[vp1], v[vn1]);
         const double n2 = vn2Of(v[vn1], v[vg2]);
         const double o2 = vo2Of(v[vk2]);
@@ -374,34 +511,49 @@ struct Stage2::Iteration
         f[2] = c.g8 * (o1 - v[vn1]) + i9 - c.g10 * (v[vn1] - n2);
         f[3] = i12 + c.g13 * (c.e1 - v[vg2]) - c.g14 * v[vg2] - t2.ig;
         f[4] = t2.ig + t2.ip - c.g15 * v[vk2] - i16;
-        if (j == nullptr)
-            return;
+    }
 
-        for (int r = 0; r < 5; ++r)
-            for (int k = 0; k < 5; ++k)
-                j[r][k] = 0.0;
-        j[0][0] = -c.g2 - y3 - y4 - y5 * (1.0 - e5) - t1.ipp;
-        j[0][1] = -t1.ipk;
-        j[0][2] = y5 * e9;
-        j[1][0] = t1.ipp + t1.igp;
-        j[1][1] = t1.ipk + t1.igk - c.g6 - y7;
-        j[2][0] = (c.g8 + y9) * e5;
-        j[2][2] = (c.g8 + y9) * (e9 - 1.0) - c.g10 * (1.0 - f10);
-        j[2][3] = c.g10 * f12;
-        j[3][2] = y12 * f10;
-        j[3][3] = y12 * (f12 - 1.0) - c.g13 - c.g14 - t2.igg;
-        j[3][4] = -t2.igk;
-        j[4][3] = t2.igg + t2.ipg;
-        j[4][4] = t2.igk + t2.ipk - c.g15 - y16 * (1.0 - g16);
+    /**
+        Solves J x = f in place by blocks: tube 1's rows (vp1, vk1) couple to the rest only through x2 (vn1)
+        in row 0, tube 2's rows (vg2, vk2) only through x2 in row 3, so Cramer's rule on each gives it
+        affine in x2, and row 2 scaled by both block determinants leaves x2 over one division.
+    */
+    void solve(double (&f)[5], const TriodeCurrents& t1, const TriodeCurrents& t2) const noexcept
+    {
+        const double j00 = j00Fixed - t1.ipp;
+        const double j01 = -t1.ipk;
+        const double j10 = t1.ipp + t1.igp;
+        const double j11 = t1.ipk + t1.igk - c.g6 - y7;
+        const double j33 = j33Fixed - t2.igg;
+        const double j34 = -t2.igk;
+        const double j43 = t2.igg + t2.ipg;
+        const double j44 = t2.igk + t2.ipk - c.g15 - j44Fixed;
+        const double a = j00 * j11 - j01 * j10;
+        const double e = j33 * j44 - j34 * j43;
+        const double inverseA = 1.0 / a;
+        const double inverseE = 1.0 / e;
+        // a x0 = u0 - w0 x2, a x1 = u1 + w1 x2, e x3 = u3 - w3 x2, e x4 = u4 + w4 x2.
+        const double u0 = j11 * f[0] - j01 * f[1], w0 = j11 * j02;
+        const double u1 = j00 * f[1] - j10 * f[0], w1 = j10 * j02;
+        const double u3 = j44 * f[3] - j34 * f[4], w3 = j44 * j32;
+        const double u4 = j33 * f[4] - j43 * f[3], w4 = j43 * j32;
+        const double numerator = (f[2] * a - j20 * u0) * e - j23 * a * u3;
+        const double denominator = (j22 * a - j20 * w0) * e - j23 * a * w3;
+        const double x2 = numerator / denominator;
+        f[0] = (u0 - w0 * x2) * inverseA;
+        f[1] = (u1 + w1 * x2) * inverseA;
+        f[2] = x2;
+        f[3] = (u3 - w3 * x2) * inverseE;
+        f[4] = (u4 + w4 * x2) * inverseE;
     }
 
     bool iterate(double stepFactor) noexcept
     {
         ++c.iterationCounts.iterations;
         double f[5];
-        double j[5][5];
-        evaluate(f, j);
-        solveBandedLinearSystem<5, 2, 2>(j, f);
+        TriodeCurrents t1, t2;
+        evaluate(f, t1, t2);
+        solve(f, t1, t2);
         bool converged = true;
         for (int n = 0; n < 5; ++n)
         {
@@ -438,7 +590,7 @@ struct Stage2::Iteration
 Stage2::DidurarivOvizudAvurazoroCleanPt2GeminiCore(const CompositeTriodeModel& firstTube,
                                                    const CompositeTriodeModel& secondTube,
                                                    float sampleRateHz) noexcept
-    : sampleRate(sampleRateHz), tube1(firstTube), tube2(secondTube)
+    : sampleRate(sampleRateHz), tube1(firstTube), tube2(secondTube), curves1(firstTube), curves2(secondTube)
 {
 }
 
@@ -502,7 +654,8 @@ void Stage2::idleResiduals(double (&residuals)[5]) noexcept
     for (int node = 0; node < numNodes; ++node)
         current[node] = idle[node];
     Iteration iteration(*this);
-    iteration.evaluate(residuals, nullptr);
+    TriodeCurrents t1, t2;
+    iteration.evaluate(residuals, t1, t2);
 }
 
 } // namespace Pyravin

@@ -1,11 +1,30 @@
 #pragma once
 
 #include "devices/triodes/CompositeTriodeModel.h"
+#include "devices/triodes/PyravinTriodePlateCurrentModel.h"
+#include "devices/triodes/QuadraticToLinearTriodeGridCurrentModel.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroData.h"
 #include "models/generation4/gemini/NewtonIterationCounter.h"
 
 namespace Pyravin
 {
+
+/**
+    One scalar triode's curves, read once from its models when they are the framework's quadratic-to-linear
+    grid law and three-halves plate law, so that a solver evaluates them inline with the models' own
+    operations in the models' order (the same currents bit for bit); any other model goes through the
+    model interfaces.
+*/
+struct DidurarivOvizudAvurazoroCleanTriodeCurves
+{
+    bool inlined = false;
+    QuadraticToLinearTriodeGridCurrentModelParameters grid = {};
+    double gridSlope = 0.0, gridKneeCurrent = 0.0;
+    PyravinTriodePlateCurrentModelParameters plate = {};
+
+    /** Reads model's curves; inlined stays false when its models are of other types. */
+    explicit DidurarivOvizudAvurazoroCleanTriodeCurves(const CompositeTriodeModel& model) noexcept;
+};
 
 template <typename T>
 class DidurarivOvizudAvurazoroCleanPt1GeminiCore;
@@ -62,6 +81,9 @@ public:
     /** Sum of the currents into each Newton node at the idle state (A). */
     void idleResiduals(double (&residuals)[7]) noexcept;
 
+    /** Whether both triodes' curves are evaluated inline rather than through the model interfaces. */
+    bool usesInlineCurves() const noexcept { return curves1.inlined && curves2.inlined; }
+
     /** The bright capacitor's current at the last accepted sample (A). */
     double getBrightCapacitorCurrent() const noexcept { return h14; }
 
@@ -79,6 +101,8 @@ private:
 
     const CompositeTriodeModel& tube1;
     const CompositeTriodeModel& tube2;
+    DidurarivOvizudAvurazoroCleanTriodeCurves curves1;
+    DidurarivOvizudAvurazoroCleanTriodeCurves curves2;
     double idle[numNodes] = {};
     double current[numNodes] = {};
     double previous[numNodes] = {};
@@ -128,6 +152,9 @@ public:
 
     void idleResiduals(double (&residuals)[5]) noexcept;
 
+    /** Whether both triodes' curves are evaluated inline rather than through the model interfaces. */
+    bool usesInlineCurves() const noexcept { return curves1.inlined && curves2.inlined; }
+
     float sampleRate;
     /** Samples solved and the Newton iterations they took. */
     NewtonIterationCounts iterationCounts;
@@ -140,6 +167,8 @@ private:
 
     const CompositeTriodeModel& tube1;
     const CompositeTriodeModel& tube2;
+    DidurarivOvizudAvurazoroCleanTriodeCurves curves1;
+    DidurarivOvizudAvurazoroCleanTriodeCurves curves2;
     double idle[numNodes] = {};
     double current[numNodes] = {};
     double previous[numNodes] = {};

@@ -87,12 +87,14 @@ struct DidurarivOvizudAvurazoroLeadSolvers
         void predict() noexcept
         {
             const V two(2.0);
+#pragma GCC unroll 7
             for (int n = 0; n < 7; ++n)
                 v[n] = two * q(iterated[n]) - Ops::load(c.beforePrevious[iterated[n]]);
         }
 
         void restart() noexcept
         {
+#pragma GCC unroll 7
             for (int n = 0; n < 7; ++n)
                 v[n] = q(iterated[n]);
         }
@@ -163,49 +165,53 @@ struct DidurarivOvizudAvurazoroLeadSolvers
         /**
             Solves J x = r in place (x returned in r) by blocks. J couples the first triode's block A (vp1,
             vk1) to vo1 only through J[0][2] and J[2][0], and the second triode's block G (vg2, vp2, vk2) to
-            vn1 only through J[3][4] and J[4][3]. Cramer's rule on A and G gives x_A and x_G as affine in vo1
-            and vn1; substituted into the rows of vo1 and vn1 they leave a 2 x 2 system (the Schur
-            complement). Three divisions, by det A, det G and the 2 x 2 determinant, the first two
-            independent of each other.
+            vn1 only through J[3][4] and J[4][3]. Cramer's rule on A and G gives det A x_A and det G x_G as
+            affine in vo1 and vn1; substituted into the rows of vo1 and vn1, scaled by det A and det G, they
+            leave a 2 x 2 system (the Schur complement times the block determinants) whose own determinant
+            needs no division first. Three divisions: 1 / det A and 1 / det G run beside the 2 x 2 system,
+            so only the last, by its determinant, lies on the iteration's chain.
         */
         static void solveBlocks(const V (&j)[7][7], V (&r)[7]) noexcept
         {
             const V one(1.0);
-            // A: x0 = p0 - q0 x2, x1 = p1 - q1 x2.
+            // A: det A x0 = u0 - w0 x2, det A x1 = u1 - w1 x2.
             const V &a00 = j[0][0], &a01 = j[0][1], &a10 = j[1][0], &a11 = j[1][1];
-            const V inverseA = one / (a00 * a11 - a01 * a10);
-            const V p0 = (a11 * r[0] - a01 * r[1]) * inverseA;
-            const V p1 = (a00 * r[1] - a10 * r[0]) * inverseA;
-            const V q0 = a11 * j[0][2] * inverseA;
-            const V q1 = -(a10 * j[0][2] * inverseA);
-            // G, through its adjugate: x4 = p4 - q4 x3, x5 = p5 - q5 x3, x6 = p6 - q6 x3.
+            const V detA = a00 * a11 - a01 * a10;
+            const V inverseA = one / detA;
+            const V u0 = a11 * r[0] - a01 * r[1];
+            const V u1 = a00 * r[1] - a10 * r[0];
+            const V w0 = a11 * j[0][2];
+            const V w1 = -(a10 * j[0][2]);
+            // G, through its adjugate: det G x4 = u4 - w4 x3, and so on for x5 and x6.
             const V &g44 = j[4][4], &g45 = j[4][5], &g46 = j[4][6], &g54 = j[5][4], &g55 = j[5][5],
                     &g56 = j[5][6], &g64 = j[6][4], &g65 = j[6][5], &g66 = j[6][6];
             const V c00 = g55 * g66 - g56 * g65, c01 = g46 * g65 - g45 * g66, c02 = g45 * g56 - g46 * g55;
             const V c10 = g56 * g64 - g54 * g66, c11 = g44 * g66 - g46 * g64, c12 = g46 * g54 - g44 * g56;
             const V c20 = g54 * g65 - g55 * g64, c21 = g45 * g64 - g44 * g65, c22 = g44 * g55 - g45 * g54;
-            const V inverseG = one / (g44 * c00 + g45 * c10 + g46 * c20);
+            const V detG = g44 * c00 + g45 * c10 + g46 * c20;
+            const V inverseG = one / detG;
             const V &r4 = r[4], &r5 = r[5], &r6 = r[6];
-            const V p4 = (c00 * r4 + c01 * r5 + c02 * r6) * inverseG;
-            const V p5 = (c10 * r4 + c11 * r5 + c12 * r6) * inverseG;
-            const V p6 = (c20 * r4 + c21 * r5 + c22 * r6) * inverseG;
-            const V coupling = j[4][3] * inverseG;
-            const V q4 = c00 * coupling, q5 = c10 * coupling, q6 = c20 * coupling;
-            // The rows of vo1 and vn1 with x0 and x4 substituted.
-            const V m22 = j[2][2] - j[2][0] * q0;
-            const V m33 = j[3][3] - j[3][4] * q4;
-            const V s2 = r[2] - j[2][0] * p0;
-            const V s3 = r[3] - j[3][4] * p4;
-            const V inverseM = one / (m22 * m33 - j[2][3] * j[3][2]);
-            const V x2 = (m33 * s2 - j[2][3] * s3) * inverseM;
-            const V x3 = (m22 * s3 - j[3][2] * s2) * inverseM;
-            r[0] = p0 - q0 * x2;
-            r[1] = p1 - q1 * x2;
+            const V u4 = c00 * r4 + c01 * r5 + c02 * r6;
+            const V u5 = c10 * r4 + c11 * r5 + c12 * r6;
+            const V u6 = c20 * r4 + c21 * r5 + c22 * r6;
+            const V w4 = c00 * j[4][3], w5 = c10 * j[4][3], w6 = c20 * j[4][3];
+            // The rows of vo1 (times det A) and vn1 (times det G) with x0 and x4 substituted.
+            const V m22 = j[2][2] * detA - j[2][0] * w0;
+            const V m23 = j[2][3] * detA;
+            const V s2 = r[2] * detA - j[2][0] * u0;
+            const V m32 = j[3][2] * detG;
+            const V m33 = j[3][3] * detG - j[3][4] * w4;
+            const V s3 = r[3] * detG - j[3][4] * u4;
+            const V inverseM = one / (m22 * m33 - m23 * m32);
+            const V x2 = (m33 * s2 - m23 * s3) * inverseM;
+            const V x3 = (m22 * s3 - m32 * s2) * inverseM;
+            r[0] = u0 * inverseA - w0 * inverseA * x2;
+            r[1] = u1 * inverseA - w1 * inverseA * x2;
             r[2] = x2;
             r[3] = x3;
-            r[4] = p4 - q4 * x3;
-            r[5] = p5 - q5 * x3;
-            r[6] = p6 - q6 * x3;
+            r[4] = u4 * inverseG - w4 * inverseG * x3;
+            r[5] = u5 * inverseG - w5 * inverseG * x3;
+            r[6] = u6 * inverseG - w6 * inverseG * x3;
         }
 
         bool iterate(double stepFactor) noexcept
@@ -218,8 +224,10 @@ struct DidurarivOvizudAvurazoroLeadSolvers
             const V factor(stepFactor);
             // Every undamped update within the tolerance, in every lane: one lane mask for all seven.
             V within = Ops::withinMask(f[0], GeminiIterationSchedule::tolerance);
+#pragma GCC unroll 7
             for (int n = 1; n < 7; ++n)
                 within = maskedBy(within, Ops::withinMask(f[n], GeminiIterationSchedule::tolerance));
+#pragma GCC unroll 7
             for (int n = 0; n < 7; ++n)
                 v[n] = v[n] - factor * f[n];
             return Ops::allSet(within);
@@ -229,6 +237,7 @@ struct DidurarivOvizudAvurazoroLeadSolvers
         {
             const auto L = [](const Packed& p) { return Ops::load(p); };
             V w[Core::numNodes];
+#pragma GCC unroll 7
             for (int n = 0; n < 7; ++n)
                 w[iterated[n]] = v[n];
             const V &vp1 = w[Core::vp1Node], &vk1 = w[Core::vk1Node], &vo1 = w[Core::vo1Node];
@@ -495,6 +504,24 @@ __attribute__((flatten)) bool solveInline(Core& core) noexcept
 } // namespace avx
 } // namespace
 #pragma GCC pop_options
+
+// The same AVX form built where the processor also has AVX-512VL, for its 32 vector registers (the solve's
+// values then mostly stay in registers). Contraction into fused multiply-adds is switched off, so every
+// operation still rounds as its SSE2 counterpart does.
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl")
+#pragma GCC optimize("fp-contract=off")
+namespace
+{
+namespace avx
+{
+__attribute__((flatten)) bool solveInlineWithMoreRegisters(Core& core) noexcept
+{
+    return DidurarivOvizudAvurazoroLeadSolvers::solveInlineCurves<Ops>(core);
+}
+} // namespace avx
+} // namespace
+#pragma GCC pop_options
 #endif
 
 bool DidurarivOvizudAvurazoroLeadSolvers::throughInterfaces(Core& core) noexcept
@@ -505,6 +532,8 @@ bool DidurarivOvizudAvurazoroLeadSolvers::throughInterfaces(Core& core) noexcept
 Core::Solver DidurarivOvizudAvurazoroLeadSolvers::inlineCurves() noexcept
 {
 #if PYRAVIN_DIDURARIV_LEAD_AVX
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
+        return &avx::solveInlineWithMoreRegisters;
     if (__builtin_cpu_supports("avx"))
         return &avx::solveInline;
 #endif

@@ -24,7 +24,8 @@ const char* const nodeLabels[Core::numNodes] = {"] vp1 = ", "] vk1 = ", "] vo1 =
 struct MarshallJCM800HotModV2GeminiSolvers
 {
     static bool throughInterfaces(Core& core) noexcept;
-    static Core::Solver inlineCurves() noexcept;
+    /** The inline-curve solve in form; nullptr where the build or the processor lacks it. */
+    static Core::Solver inlineCurves(Core::InlineForm form) noexcept;
 };
 
 namespace
@@ -41,6 +42,10 @@ inline const V& load(const Packed& p) noexcept
 {
     return p;
 }
+inline const V& loadHalves(const Packed& p) noexcept
+{
+    return p;
+}
 inline void store(const V& v, Packed& p) noexcept
 {
     p = v;
@@ -53,9 +58,10 @@ inline bool within(const V& d, double tolerance) noexcept
     const __m128d high = _mm_cmple_pd(_mm_and_pd(d.high, magnitude), t);
     return _mm_movemask_pd(_mm_and_pd(low, high)) == 3;
 }
+/** max(v, +0) in each lane, +0 for a NaN (the maximum instruction returns its second operand then). */
 inline V nonNegativeOrZero(const V& v) noexcept
 {
-    return maskedBy(v, greaterOrEqual(v, V()));
+    return V(_mm_max_pd(v.low, _mm_setzero_pd()), _mm_max_pd(v.high, _mm_setzero_pd()));
 }
 inline V squareRoot(const V& v) noexcept
 {
@@ -96,78 +102,23 @@ struct InterfaceModels
 } // namespace
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define PYRAVIN_JCM800_AVX2 1
+#define PYRAVIN_JCM800_AVX 1
+#include <immintrin.h>
+
+// The inline-curve solve on 256-bit vectors, compiled once for AVX2 and (with GCC) once more for AVX-512VL,
+// whose 32 vector registers hold the iteration's live values that AVX2's 16 spill to the stack. Neither
+// form fuses multiplies and adds, so both give the SSE2 results bit for bit.
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #endif
-#include <immintrin.h>
 namespace
 {
 namespace avx2
 {
-/** Four double lanes in one 256-bit register, lane k being element k of a Packed. */
-struct V
-{
-    __m256d v;
-};
-
-inline V operator+(V a, V b) noexcept
-{
-    return {_mm256_add_pd(a.v, b.v)};
-}
-inline V operator-(V a, V b) noexcept
-{
-    return {_mm256_sub_pd(a.v, b.v)};
-}
-inline V operator*(V a, V b) noexcept
-{
-    return {_mm256_mul_pd(a.v, b.v)};
-}
-inline V operator/(V a, V b) noexcept
-{
-    return {_mm256_div_pd(a.v, b.v)};
-}
-inline V operator-(V a) noexcept
-{
-    return {_mm256_xor_pd(a.v, _mm256_set1_pd(-0.0))};
-}
-inline V& operator-=(V& a, V b) noexcept
-{
-    return a = a - b;
-}
-inline V broadcast(double value) noexcept
-{
-    return {_mm256_set1_pd(value)};
-}
-inline V load(const Packed& p) noexcept
-{
-    return {_mm256_load_pd(reinterpret_cast<const double*>(&p))};
-}
-inline void store(const V& a, Packed& p) noexcept
-{
-    _mm256_store_pd(reinterpret_cast<double*>(&p), a.v);
-}
-inline bool within(const V& d, double tolerance) noexcept
-{
-    const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), d.v);
-    return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(tolerance), _CMP_LE_OQ)) == 15;
-}
-inline V nonNegativeOrZero(const V& a) noexcept
-{
-    return {_mm256_and_pd(a.v, _mm256_cmp_pd(a.v, _mm256_setzero_pd(), _CMP_GE_OQ))};
-}
-inline V squareRoot(const V& a) noexcept
-{
-    return {_mm256_sqrt_pd(a.v)};
-}
-inline V selectBelow(const V& x, const V& limit, const V& below, const V& otherwise) noexcept
-{
-    return {_mm256_blendv_pd(otherwise.v, below.v, _mm256_cmp_pd(x.v, limit.v, _CMP_LT_OQ))};
-}
-
+#include "models/generation4/gemini/GeminiAvxLanes.inl"
 #include "models/generation4/jcm800/MarshallJCM800HotModV2GeminiCoreSolve.inl"
 #include "models/generation4/jcm800/MarshallJCM800HotModV2GeminiCurves.inl"
 
@@ -182,6 +133,29 @@ bool solveInline(Core& core) noexcept
 #else
 #pragma GCC pop_options
 #endif
+
+#if defined(__GNUC__) && !defined(__clang__)
+#define PYRAVIN_JCM800_AVX512 1
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f,avx512vl")
+// AVX-512 brings fused multiply-add, which C++ lets the compiler contract into: kept off.
+#pragma GCC optimize("fp-contract=off")
+namespace
+{
+namespace avx512
+{
+#include "models/generation4/gemini/GeminiAvxLanes.inl"
+#include "models/generation4/jcm800/MarshallJCM800HotModV2GeminiCoreSolve.inl"
+#include "models/generation4/jcm800/MarshallJCM800HotModV2GeminiCurves.inl"
+
+bool solveInline(Core& core) noexcept
+{
+    return solveSample(core, InlineModels(core));
+}
+} // namespace avx512
+} // namespace
+#pragma GCC pop_options
+#endif
 #endif
 
 bool MarshallJCM800HotModV2GeminiSolvers::throughInterfaces(Core& core) noexcept
@@ -189,13 +163,26 @@ bool MarshallJCM800HotModV2GeminiSolvers::throughInterfaces(Core& core) noexcept
     return sse2::solveSample(core, sse2::InterfaceModels{*core.firstTriodeModels, *core.secondTriodeModels});
 }
 
-Core::Solver MarshallJCM800HotModV2GeminiSolvers::inlineCurves() noexcept
+Core::Solver MarshallJCM800HotModV2GeminiSolvers::inlineCurves(Core::InlineForm form) noexcept
 {
-#if PYRAVIN_JCM800_AVX2
-    if (__builtin_cpu_supports("avx2"))
-        return &avx2::solveInline;
+    switch (form)
+    {
+    case Core::InlineForm::sse2:
+        return [](Core& core) noexcept { return sse2::solveSample(core, sse2::InlineModels(core)); };
+    case Core::InlineForm::avx2:
+#if PYRAVIN_JCM800_AVX
+        if (__builtin_cpu_supports("avx2"))
+            return &avx2::solveInline;
 #endif
-    return [](Core& core) noexcept { return sse2::solveSample(core, sse2::InlineModels(core)); };
+        return nullptr;
+    case Core::InlineForm::avx512:
+#if PYRAVIN_JCM800_AVX512
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
+            return &avx512::solveInline;
+#endif
+        return nullptr;
+    }
+    return nullptr;
 }
 
 Core::MarshallJCM800HotModV2GeminiCore(const TriodeModel& firstTriode, const TriodeModel& secondTriode,
@@ -206,7 +193,19 @@ Core::MarshallJCM800HotModV2GeminiCore(const TriodeModel& firstTriode, const Tri
 {
     inlineCurves = readInlineCurves(firstTriode, firstCurves) && readInlineCurves(secondTriode, secondCurves);
     if (inlineCurves)
-        solver = MarshallJCM800HotModV2GeminiSolvers::inlineCurves();
+        for (const InlineForm form : {InlineForm::avx512, InlineForm::avx2, InlineForm::sse2})
+            if (useInlineForm(form))
+                break;
+}
+
+bool Core::useInlineForm(InlineForm form) noexcept
+{
+    const Solver formSolver =
+        inlineCurves ? MarshallJCM800HotModV2GeminiSolvers::inlineCurves(form) : nullptr;
+    if (formSolver == nullptr)
+        return false;
+    solver = formSolver;
+    return true;
 }
 
 bool Core::readInlineCurves(const TriodeModel& model, InlineTriodeCurves& curves) noexcept

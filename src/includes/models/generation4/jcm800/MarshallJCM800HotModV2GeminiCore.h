@@ -30,8 +30,8 @@ class MarshallJCM800HotModV2GeminiCore;
     Resistors are stored as conductances (0 above 1e8 ohm); capacitances in farads.
 
     Built for InstructionSet::SSE2Pair: the four lanes live in two 128-bit SSE2 vectors, which every
-    x86-64 processor runs. On processors with AVX2 the same solve source is compiled a second time for
-    256-bit vectors and chosen at run time (same results bit for bit); the SSE2 form stays the baseline.
+    x86-64 processor runs. On processors with AVX2 or AVX-512VL the same solve source, compiled again for
+    256-bit vectors, is chosen at run time (same results bit for bit); the SSE2 form stays the baseline.
 */
 template <>
 class alignas(32) MarshallJCM800HotModV2GeminiCore<double, InstructionSet::SSE2Pair>
@@ -197,6 +197,20 @@ public:
     InlineTriodeCurves secondCurves;
 
     bool usesInlineCurves() const noexcept { return inlineCurves; }
+
+    /** The instruction sets the inline-curve solve is built for; all give the same results bit for bit. */
+    enum class InlineForm
+    {
+        sse2,
+        avx2,
+        avx512 // AVX-512VL on 256-bit vectors: twice the registers of AVX2
+    };
+
+    /**
+        Solves with the inline curves in form from now on (construction picks the widest the processor
+        runs); false, nothing changed, when the curves are not inline or the build or processor lacks form.
+    */
+    bool useInlineForm(InlineForm form) noexcept;
 
 private:
     void abandonSample() noexcept;

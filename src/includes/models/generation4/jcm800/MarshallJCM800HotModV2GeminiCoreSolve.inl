@@ -1,9 +1,10 @@
 // The per-sample Newton solve of MarshallJCM800HotModV2GeminiCore, written once for any four-lane vector
 // type. MarshallJCM800HotModV2GeminiCore.cpp includes it once per instruction set, each time in its own
 // internal namespace that provides: the vector type V with + - * / and unary -, broadcast(double),
-// load(const Packed&), store(const V&, Packed&) and within(const V&, double) (|v| <= tolerance in every
-// lane, false for NaN). Models is a policy with firstGrid, firstPlate, secondGrid and secondPlate, each
-// (vg, vk, vp, current, by vg, by vk, by vp). No include guard on purpose.
+// load(const Packed&), loadHalves(const Packed&) (for a Packed last written half by half), store(const V&,
+// Packed&) and within(const V&, double) (|v| <= tolerance in every lane, false for NaN). Models is a policy
+// with firstGrid, firstPlate, secondGrid and secondPlate, each (vg, vk, vp, current, by vg, by vk, by vp). No
+// include guard on purpose.
 
 /**
     Solves one sample from core.input; on convergence writes the eliminated nodes, the capacitor states,
@@ -17,11 +18,9 @@ bool solveSample(Core& core, const Models& models) noexcept
     const V one = broadcast(1.0);
     const Core::SampleConstants& k = core.getSampleConstants();
 
-    // The stored conductances the iterations use, and the constants that follow from the components and
-    // the rate alone.
-    const V gp1 = load(core.gp1), gc1 = load(core.gc1), gk1 = load(core.gk1), gs1 = load(core.gs1);
-    const V gs2 = load(core.gs2), gst2 = load(core.gst2), gsh = load(core.gsh), gg2 = load(core.gg2);
-    const V gp2 = load(core.gp2), gk2 = load(core.gk2);
+    // The stored conductances the solve uses, and the constants that follow from the components and the
+    // rate alone.
+    const V gs1 = load(core.gs1), gs2 = load(core.gs2), gst2 = load(core.gst2);
     const V Gcp1 = load(k.Gcp1), Gcgp1 = load(k.Gcgp1), Gcc1 = load(k.Gcc1), Gck1 = load(k.Gck1);
     const V Gcs1 = load(k.Gcs1), Gcs2 = load(k.Gcs2), Gcgp2 = load(k.Gcgp2), Gcp2 = load(k.Gcp2);
     const V Gcc2 = load(k.Gcc2), Gck2 = load(k.Gck2);
@@ -34,7 +33,7 @@ bool solveSample(Core& core, const Models& models) noexcept
     const V pvp2 = load(core.nodes[Core::vp2Node].previous), pvk2 = load(core.nodes[Core::vk2Node].previous);
     const V pvlk2 = load(core.nodes[Core::vlk2Node].previous),
             pvo2 = load(core.nodes[Core::vo2Node].previous);
-    const V u = load(core.input);
+    const V u = loadHalves(core.input);
     const V pu = load(core.previousInput);
 
     // Capacitor states: each capacitor's current at the last accepted sample.
@@ -77,6 +76,17 @@ bool solveSample(Core& core, const Models& models) noexcept
     const V j55Linear = load(k.j55Linear), j66Linear = load(k.j66Linear), j77Linear = load(k.j77Linear);
     const V gp1vb1 = load(k.gp1vb1), gp2vb2 = load(k.gp2vb2);
 
+    // The residuals' parts fixed for the sample: with vn1, vlk2 and vo2 eliminated and every capacitor
+    // current written as G d + k, each node's current is its constant Jacobian row times the solved
+    // voltages, plus these, plus the valves' currents.
+    const V c1 = kcp1 + Gcgp1 * u + kcgp1 + gp1vb1 - kcc1;
+    const V c2 = -kck1;
+    const V c3 = kcc1 - kcs1 + (gs1 + Gcs1) * cn;
+    const V c4 = kcs2 + (gs2 + Gcs2) * cn;
+    const V c5 = -kcgp2;
+    const V c6 = kcp2 + gp2vb2 + kcgp2 - kcc2 + Gcc2 * co;
+    const V c7 = Gck2 * cl - kck2;
+
     // Linear prediction from the last two samples.
     V vp1 = pvp1 + pvp1 - load(core.nodes[Core::vp1Node].beforePrevious);
     V vk1 = pvk1 + pvk1 - load(core.nodes[Core::vk1Node].beforePrevious);
@@ -90,6 +100,7 @@ bool solveSample(Core& core, const Models& models) noexcept
 
     const V stepFactor = load(core.stepFactor);
     V step = one;
+    bool undamped = true;
     int32_t iteration = 0;
     int32_t budget = core.maxIterations;
     int32_t iterationsRun = 0;
@@ -106,6 +117,7 @@ bool solveSample(Core& core, const Models& models) noexcept
             vp2 = pvp2;
             vk2 = pvk2;
             step = step * stepFactor;
+            undamped = false;
             budget = budget * 2;
             iteration = 0;
             if (budget >= Core::abandonBudget)
@@ -122,30 +134,15 @@ bool solveSample(Core& core, const Models& models) noexcept
         models.secondGrid(vg2, vk2, vp2, ig2, ig2g, ig2k, ig2p);
         models.secondPlate(vg2, vk2, vp2, ip2, ip2g, ip2k, ip2p);
 
-        const V vn1 = a * vo1 + b * vn2 + cn;
-        const V vlk2 = lambda * vk2 + cl;
-        const V vo2 = rho * vp2 + co;
-
-        const V icp1 = kcp1 - Gcp1 * vp1;
-        const V icgp1 = Gcgp1 * (u - vp1) + kcgp1;
-        const V icc1 = Gcc1 * (vp1 - vo1) + kcc1;
-        const V ick1 = Gck1 * vk1 + kck1;
-        const V ics1 = Gcs1 * (vo1 - vn1) + kcs1;
-        const V ics2 = Gcs2 * (vn1 - vn2) + kcs2;
-        const V icgp2 = Gcgp2 * (vg2 - vp2) + kcgp2;
-        const V icp2 = kcp2 - Gcp2 * vp2;
-        const V icc2 = Gcc2 * (vp2 - vo2) + kcc2;
-        const V ick2 = Gck2 * (vk2 - vlk2) + kck2;
-
-        // Currents into each solved node.
-        const V ist2 = gst2 * (vn2 - vg2);
-        const V r1 = icp1 + icgp1 + gp1vb1 - gp1 * vp1 - gc1 * (vp1 - vo1) - icc1 - ip1;
-        const V r2 = ip1 + ig1 - gk1 * vk1 - ick1;
-        const V r3 = icc1 + gc1 * (vp1 - vo1) - gs1 * (vo1 - vn1) - ics1;
-        const V r4 = ics2 + gs2 * (vn1 - vn2) - ist2 - gsh * vn2;
-        const V r5 = ist2 - gg2 * vg2 - icgp2 - ig2;
-        const V r6 = icp2 + gp2vb2 - gp2 * vp2 + icgp2 - icc2 - ip2;
-        const V r7 = ip2 + ig2 - gk2 * vk2 - ick2;
+        // Currents into each solved node: the Jacobian's constant rows times the iterates, the sample's own
+        // part, and the valves' currents.
+        const V r1 = c1 + j11Linear * vp1 + gcc1 * vo1 - ip1;
+        const V r2 = c2 + j22Linear * vk1 + ip1 + ig1;
+        const V r3 = c3 + gcc1 * vp1 + j33 * vo1 + j34 * vn2;
+        const V r4 = c4 + j43 * vo1 + j44 * vn2 + gst2 * vg2;
+        const V r5 = c5 + gst2 * vn2 + j55Linear * vg2 + Gcgp2 * vp2 - ig2;
+        const V r6 = c6 + Gcgp2 * vg2 + j66Linear * vp2 - ip2;
+        const V r7 = c7 + j77Linear * vk2 + ip2 + ig2;
 
         // Jacobian entries that carry valve derivatives.
         const V j11 = j11Linear - ip1p;
@@ -205,13 +202,28 @@ bool solveSample(Core& core, const Models& models) noexcept
         const V dvp1 = (alpha1 + beta1 * dvo1) * inverseDetA;
         const V dvk1 = (alpha2 + beta2 * dvo1) * inverseDetA;
 
-        vp1 -= step * dvp1;
-        vk1 -= step * dvk1;
-        vo1 -= step * dvo1;
-        vn2 -= step * dvn2;
-        vg2 -= step * dvg2;
-        vp2 -= step * dvp2;
-        vk2 -= step * dvk2;
+        if (undamped)
+        {
+            // The first attempt's full step: the same values as step 1 times the update, one multiply
+            // less on the path to the next iteration.
+            vp1 -= dvp1;
+            vk1 -= dvk1;
+            vo1 -= dvo1;
+            vn2 -= dvn2;
+            vg2 -= dvg2;
+            vp2 -= dvp2;
+            vk2 -= dvk2;
+        }
+        else
+        {
+            vp1 -= step * dvp1;
+            vk1 -= step * dvk1;
+            vo1 -= step * dvo1;
+            vn2 -= step * dvn2;
+            vg2 -= step * dvg2;
+            vp2 -= step * dvp2;
+            vk2 -= step * dvk2;
+        }
         ++iteration;
         ++iterationsRun;
 
@@ -238,16 +250,27 @@ bool solveSample(Core& core, const Models& models) noexcept
     store(Gcc2 * (vp2 - vo2) + kcc2, state[Core::cc2State]);
     store(Gck2 * (vk2 - vlk2) + kck2, state[Core::ck2State]);
 
-    const V solution[Core::numNodes] = {vp1, vk1, vo1, vn1, vn2, vg2, vp2, vk2, vlk2, vo2};
-    for (int node = 0; node < Core::numNodes; ++node)
+    // Each history written whole from its register (the last sample's voltages are still in registers), so
+    // the next sample's full-width loads are forwarded from these stores.
+    const auto accept = [&core](int node, const V& previous, const V& present) noexcept
     {
         Core::NodeHistory& history = core.nodes[node];
-        history.beforePrevious = history.previous;
-        store(solution[node], history.current);
-        history.previous = history.current;
-        core.lastSolution[node] = history.current;
-    }
-    core.previousInput = core.input;
+        store(previous, history.beforePrevious);
+        store(present, history.current);
+        store(present, history.previous);
+        store(present, core.lastSolution[node]);
+    };
+    accept(Core::vp1Node, pvp1, vp1);
+    accept(Core::vk1Node, pvk1, vk1);
+    accept(Core::vo1Node, pvo1, vo1);
+    accept(Core::vn1Node, pvn1, vn1);
+    accept(Core::vn2Node, pvn2, vn2);
+    accept(Core::vg2Node, pvg2, vg2);
+    accept(Core::vp2Node, pvp2, vp2);
+    accept(Core::vk2Node, pvk2, vk2);
+    accept(Core::vlk2Node, pvlk2, vlk2);
+    accept(Core::vo2Node, pvo2, vo2);
+    store(u, core.previousInput);
     core.iterationCounts.iterations += static_cast<uint64_t>(iterationsRun);
     return true;
 }

@@ -5,22 +5,17 @@
 
 struct InlineCurves
 {
-    explicit InlineCurves(const Core::InlineTriodeCurves& c) noexcept
-        : gridQuadratic(load(c.gridQuadratic)), gridLinear(load(c.gridLinear)),
-          gridConstant(load(c.gridConstant)), gridKnee(load(c.gridKnee)), gridSlope(load(c.gridSlope)),
-          gridKneeCurrent(load(c.gridKneeCurrent)), plateMu(load(c.plateMu)),
-          platePerveance(load(c.platePerveance)), plateOffset(load(c.plateOffset)),
-          platePerveanceSlope(load(c.platePerveanceSlope)), plateKnee(load(c.plateKnee))
-    {
-    }
+    explicit InlineCurves(const Core::InlineTriodeCurves& curves) noexcept : c(curves) {}
 
     /** Ig = a x^2 + b x + c below the knee, the tangent line above it; x = max(Vgk, 0). */
     void grid(const V& vg, const V& vk, const V&, V& current, V& byVg, V& byVk, V& byVp) const noexcept
     {
+        const V gridQuadratic = load(c.gridQuadratic), gridLinear = load(c.gridLinear);
+        const V gridKnee = load(c.gridKnee), gridSlope = load(c.gridSlope);
         const V x = nonNegativeOrZero(vg - vk);
-        const V quadratic = gridLinear * x + gridQuadratic * x * x + gridConstant;
+        const V quadratic = gridLinear * x + gridQuadratic * x * x + load(c.gridConstant);
         const V quadraticSlope = broadcast(2.0) * gridQuadratic * x + gridLinear;
-        const V linear = (x - gridKnee) * gridSlope + gridKneeCurrent;
+        const V linear = (x - gridKnee) * gridSlope + load(c.gridKneeCurrent);
         current = selectBelow(x, gridKnee, quadratic, linear);
         byVg = selectBelow(x, gridKnee, quadraticSlope, gridSlope);
         byVk = -byVg;
@@ -31,16 +26,17 @@ struct InlineCurves
      * 0). */
     void plate(const V& vg, const V& vk, const V& vp, V& current, V& byVg, V& byVk, V& byVp) const noexcept
     {
+        const V plateMu = load(c.plateMu), platePerveanceSlope = load(c.platePerveanceSlope);
         const V one = broadcast(1.0);
         const V threeHalves = broadcast(1.5);
         const V vgk = vg - vk;
         const V vpk = vp - vk;
-        const V q = plateMu * vgk + plateOffset + vpk;
+        const V q = plateMu * vgk + load(c.plateOffset) + vpk;
         const V s = squareRoot(nonNegativeOrZero(q));
-        const V p = platePerveanceSlope * vgk + platePerveance;
+        const V p = platePerveanceSlope * vgk + load(c.platePerveance);
         const V qs = q * s;
         const V t = qs * p;
-        const V inverseD = one / (plateKnee + vpk);
+        const V inverseD = one / (load(c.plateKnee) + vpk);
         const V ratio = vpk * inverseD;
         const V ip = ratio * t;
         const V halfPowerTerm = threeHalves * ratio * p * s;
@@ -50,8 +46,7 @@ struct InlineCurves
         byVp = (t - ip) * inverseD + halfPowerTerm;
     }
 
-    V gridQuadratic, gridLinear, gridConstant, gridKnee, gridSlope, gridKneeCurrent;
-    V plateMu, platePerveance, plateOffset, platePerveanceSlope, plateKnee;
+    const Core::InlineTriodeCurves& c;
 };
 
 /** The model policy of the solve: both triode positions through their inline curves. */
