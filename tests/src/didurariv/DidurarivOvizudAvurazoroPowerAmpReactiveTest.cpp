@@ -53,98 +53,78 @@ constexpr Setting initial{"initial", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}};
 TEST(DidurarivOvizudAvurazoroPowerAmpReactive, MagnitudesMeetTheMeasuredResponses)
 {
     // The amplifier's measured responses (dB at 20 Hz .. 20 kHz, at s = 0 and as s -> infinity), with the
-    // tolerances this network reaches: within 0.1 dB from 20 Hz to 10 kHz at every setting and at 20 kHz
-    // at all but two (20 kHz: master 0.75 0.15 dB, all six at 1 0.28 dB); s = 0 within 0.01 dB; the s ->
-    // infinity column, which only the triodes' capacitances and the "Sharp" network shape, within 0.4 dB
-    // except "Sharp" 1 (1.4 dB).
+    // tolerances this network reaches: within 0.1 dB from 20 Hz to 20 kHz at every setting (largest
+    // 0.085 dB, "Sharp" 1 near 2 kHz); s = 0 within 0.01 dB; the s -> infinity column, which only the
+    // phase inverter's capacitances and the "Sharp" network shape, within 0.4 dB except all six at 1
+    // (0.41 dB) and "Sharp" 1 (1.35 dB).
     struct Case
     {
         Setting setting;
         int tap;
         double expected[12];
-        double tolerance20k;
         double toleranceInfinity;
     };
     const Case cases[] = {
         {initial,
          0,
          {1.01, 1.93, 1.37, 0.88, -2.80, -5.68, -8.48, -12.99, -15.34, -16.31, -2.21, -37.43},
-         0.1,
          0.4},
-        {initial,
-         2,
-         {-9.93, -4.59, 2.01, -0.48, 0.40, 1.98, 4.62, 9.33, 11.73, 12.70, -12.48, 13.08},
-         0.1,
-         0.4},
+        {initial, 2, {-9.93, -4.59, 2.01, -0.48, 0.40, 1.98, 4.62, 9.33, 11.73, 12.70, -12.48, 13.08}, 0.4},
         {{"Master 1 at 0", {0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f}},
          0,
          {-24.83, -23.88, -24.46, -24.96, -28.69, -31.59, -34.39, -38.90, -41.24, -42.19, -28.10, -48.67},
-         0.1,
          0.4},
         {{"Master 1 at 0.25", {0.0f, 0.25f, 0.5f, 0.5f, 0.5f, 0.5f}},
          0,
          {-4.92, -3.99, -4.56, -5.05, -8.76, -11.65, -14.45, -18.96, -21.30, -22.26, -8.16, -38.89},
-         0.1,
          0.4},
         {{"Master 1 at 0.75", {0.0f, 0.75f, 0.5f, 0.5f, 0.5f, 0.5f}},
          0,
          {15.48, 16.36, 15.83, 15.35, 11.78, 8.92, 6.12, 1.60, -0.77, -1.84, 12.36, -30.64},
-         0.15,
          0.4},
         {{"Master 1 at 1", {0.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f}},
          0,
          {21.15, 22.09, 21.51, 21.02, 17.28, 14.38, 11.59, 7.08, 4.74, 3.78, 17.88, -2.69},
-         0.1,
          0.4},
         {{"Sharp 0", {0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f}},
          0,
          {0.94, 1.71, 1.19, 0.69, -3.61, -7.48, -10.90, -15.72, -18.13, -19.11, -2.21, -37.37},
-         0.1,
          0.4},
         {{"Sharp 0.9", {0.5f, 0.5f, 0.5f, 0.9f, 0.5f, 0.5f}},
          0,
          {0.99, 1.98, 1.22, 0.70, 0.41, 0.25, -0.98, -4.31, -6.38, -7.36, -2.21, -37.72},
-         0.1,
          0.4},
         {{"Sharp 1", {0.5f, 0.5f, 0.5f, 1.0f, 0.5f, 0.5f}},
          0,
          {0.10, 1.06, 0.06, -1.68, 2.19, 4.03, 4.53, 4.52, 3.99, 2.30, -3.07, -39.04},
-         0.1,
          1.4},
         {{"Sharp 1", {0.5f, 0.5f, 0.5f, 1.0f, 0.5f, 0.5f}},
          2,
          {-10.80, -5.46, 1.14, -1.34, -0.47, 1.12, 3.76, 8.46, 10.86, 11.83, -13.35, 12.21},
-         0.1,
          0.4},
         {{"Rumble 0", {0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f}},
          0,
          {1.01, 1.41, -0.65, -0.17, -2.69, -5.51, -8.41, -12.98, -15.34, -16.31, -2.21, -37.43},
-         0.1,
          0.4},
         {{"Rumble 1", {0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 0.5f}},
          0,
          {0.92, 2.21, 4.64, 2.10, -3.18, -5.91, -8.55, -13.01, -15.34, -16.31, -2.21, -37.43},
-         0.1,
          0.4},
         {{"SharpCap 0", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f}},
          0,
          {1.01, 1.93, 1.36, 0.85, -2.98, -5.98, -8.72, -12.20, -12.10, -9.38, -2.21, -37.43},
-         0.1,
          0.4},
         {{"SharpCap 1", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f}},
          0,
          {1.01, 1.92, 1.35, 0.82, -3.19, -6.23, -8.48, -9.87, -8.55, -6.82, -2.21, -37.43},
-         0.1,
          0.4},
         {{"all six 0", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
          0,
          {-24.86, -24.61, -26.87, -26.53, -29.73, -33.62, -37.09, -40.28, -39.42, -36.29, -28.10, -48.65},
-         0.1,
          0.4},
         {{"all six 1", {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
          0,
          {20.18, 21.76, 24.06, 16.57, 22.31, 24.22, 24.75, 24.88, 24.83, 24.51, 17.01, -3.79},
-         0.28,
          0.45},
     };
     for (const Case& c : cases)
@@ -152,7 +132,7 @@ TEST(DidurarivOvizudAvurazoroPowerAmpReactive, MagnitudesMeetTheMeasuredResponse
         Network network(1.0, c.tap == 0 ? OutputTap::GridDrive : OutputTap::Speaker, 176400.0f);
         apply(network, c.setting);
         for (int f = 0; f < 10; ++f)
-            EXPECT_NEAR(decibels(network, frequencies[f]), c.expected[f], f == 9 ? c.tolerance20k : 0.1)
+            EXPECT_NEAR(decibels(network, frequencies[f]), c.expected[f], 0.1)
                 << c.setting.name << " tap " << c.tap << " at " << frequencies[f] << " Hz";
         EXPECT_NEAR(20.0 * std::log10(network.analogB[0] / network.analogA[0]), c.expected[10], 0.01)
             << c.setting.name << " tap " << c.tap << " at s = 0";
@@ -204,8 +184,9 @@ TEST(DidurarivOvizudAvurazoroPowerAmpReactive, CoefficientsAndRootsNearTheMeasur
 {
     // The measured network at the initial settings: coefficients divided by a0 (ascending powers) and
     // roots (rad/s). This network has the full order 10 on both taps and meets the coefficients to 2.5 %
-    // (tap 0, s^0 to s^7) and 3.5 % (tap 2, s^0 to s^6), the audio-band roots as listed; its roots above
-    // 1e5 rad/s are the triodes' own and lie elsewhere (they shape only the s -> infinity column).
+    // (tap 0, s^0 to s^7) and 3.5 % (tap 2, s^0 to s^6; s^0 to s^5 within 1.2 %), the audio-band roots as
+    // listed; its roots above 1e5 rad/s are the phase inverter's own and lie elsewhere (they shape only the
+    // s -> infinity column).
     const double measured[4][8] = {
         {1, 0.0145178, 5.07908e-05, 8.45703e-08, 9.54052e-11, 6.27381e-14, 2.47277e-17, 1.81561e-21},
         {0.775655, 0.0161852, 5.42392e-05, 7.90767e-08, 8.25776e-11, 5.28733e-14, 1.17339e-17, 2.63549e-22},
@@ -241,29 +222,29 @@ TEST(DidurarivOvizudAvurazoroPowerAmpReactive, CoefficientsAndRootsNearTheMeasur
         double re, im, tolerance;
     };
     const RootCase cases[] = {
-        {OutputTap::GridDrive, true, -97.0611, 0.0, 4.0},
-        {OutputTap::GridDrive, true, -450.288, 0.0, 1.0},
-        {OutputTap::GridDrive, true, -307.266, 868.943, 3.0},
+        {OutputTap::GridDrive, true, -97.0611, 0.0, 3.0},
+        {OutputTap::GridDrive, true, -450.288, 0.0, 0.15},
+        {OutputTap::GridDrive, true, -307.266, 868.943, 2.5},
         {OutputTap::GridDrive, true, -805.999, 847.305, 8.0},
-        {OutputTap::GridDrive, true, -10954.4, 0.0, 20.0},
-        {OutputTap::GridDrive, false, -58.4565, 0.0, 2.0},
-        {OutputTap::GridDrive, false, -491.437, 0.0, 0.1},
-        {OutputTap::GridDrive, false, -174.459, 897.036, 0.03},
-        {OutputTap::GridDrive, false, -1067.40, 0.0, 0.1},
-        {OutputTap::GridDrive, false, -2898.04, 0.0, 12.0},
-        {OutputTap::GridDrive, false, -39602.6, 0.0, 15.0},
-        {OutputTap::Speaker, true, -63.8969, 0.0, 0.01},
-        {OutputTap::Speaker, true, -492.728, 0.0, 0.5},
-        {OutputTap::Speaker, true, -174.459, 897.036, 0.03},
-        {OutputTap::Speaker, true, -1067.40, 0.0, 0.1},
-        {OutputTap::Speaker, true, -2798.46, 0.0, 16.0},
-        {OutputTap::Speaker, true, -39602.1, 0.0, 15.0},
+        {OutputTap::GridDrive, true, -10954.4, 0.0, 12.0},
+        {OutputTap::GridDrive, false, -58.4565, 0.0, 1.5},
+        {OutputTap::GridDrive, false, -491.437, 0.0, 0.35},
+        {OutputTap::GridDrive, false, -174.459, 897.036, 0.02},
+        {OutputTap::GridDrive, false, -1067.40, 0.0, 0.05},
+        {OutputTap::GridDrive, false, -2898.04, 0.0, 13.0},
+        {OutputTap::GridDrive, false, -39602.6, 0.0, 12.0},
+        {OutputTap::Speaker, true, -63.8969, 0.0, 0.015},
+        {OutputTap::Speaker, true, -492.728, 0.0, 0.05},
+        {OutputTap::Speaker, true, -174.459, 897.036, 0.02},
+        {OutputTap::Speaker, true, -1067.40, 0.0, 0.05},
+        {OutputTap::Speaker, true, -2798.46, 0.0, 12.0},
+        {OutputTap::Speaker, true, -39602.1, 0.0, 12.0},
         {OutputTap::Speaker, false, -141.186, 0.0, 0.001},
         {OutputTap::Speaker, false, -379.277, 1112.49, 0.01},
         {OutputTap::Speaker, false, -9537.11, 0.0, 0.01},
-        {OutputTap::Speaker, false, -63.8978, 0.0, 0.01},
-        {OutputTap::Speaker, false, -492.727, 0.0, 0.5},
-        {OutputTap::Speaker, false, -2798.33, 0.0, 16.0},
+        {OutputTap::Speaker, false, -63.8978, 0.0, 0.015},
+        {OutputTap::Speaker, false, -492.727, 0.0, 0.05},
+        {OutputTap::Speaker, false, -2798.33, 0.0, 12.0},
     };
     Network gridDrive(1.0, OutputTap::GridDrive, 44100.0f), speaker(1.0, OutputTap::Speaker, 44100.0f);
     for (const RootCase& c : cases)

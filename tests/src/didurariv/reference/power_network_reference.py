@@ -9,11 +9,11 @@ import sys
 
 import numpy as np
 
-# Fixed parts: triode pair, its loads and capacitances, feedback divider, "Sharp" and "Rumble".
-GM, RP_TRIODE = 0.00143237, 71317.2
-RA1, RA2, RB, RT, RG = 537606.0, 7568850.0, 491.135, 19538.4, 557120.0
-CGP, CGK = 3.1396e-12, 3.73991e-12
-RF, RXF, CPS, RSC, LRU, CRU = 8528.09, 6956.49, 1.0015e-06, 461.496, 0.60346, 3.28838e-06
+# Fixed parts: triode pair, grid stopper, its loads and capacitances, feedback divider, "Sharp" and "Rumble".
+GM, RP_TRIODE = 0.00249448, 56356.8
+RA1, RA2, RB, RT, RG, RSTOP = 487672.0, 10000000.0, 715.782, 19618.4, 399435.0, 32389.0
+CGP, CWK = 2.33625e-12, 5.84711e-12
+RF, RXF, CPS, RSC, LRU, CRU = 8383.16, 6997.97, 1.00051e-06, 469.747, 0.60232, 3.3013e-06
 RIN = 1000000.0
 R1, R2, R3, R4, RP, RX, C1, L1, L2, L3 = 0.9425, 63.685, 8.84, 3.75, 14382, 0.0105, 0.00044, 0.0004875, 0.00275, 0.003
 N_TURNS = 0.04
@@ -34,7 +34,7 @@ def response(tap, selector, master1, master2, sharp, rumble, sharpcap, f):
     rma, rmb = M * 1e6, (1 - M) * 1e6
     rsh, rru = (1 - S) * 5000.0, (1 - U) * 1000.0
     s = 2j * np.pi * f
-    names = ["x", "w", "k", "b", "g", "p2", "X", "ps", "pm", "r1", "r2", "o", "s1", "s2", "s3", "iL1", "iL2", "iL3", "iLr"]
+    names = ["x", "w", "gr", "k", "b", "g", "p2", "X", "ps", "pm", "r1", "r2", "o", "s1", "s2", "s3", "iL1", "iL2", "iL3", "iLr"]
     idx = {k: i for i, k in enumerate(names)}
     A = np.zeros((len(names), len(names)), complex)
     rhs = np.zeros(len(names), complex)
@@ -69,7 +69,8 @@ def response(tap, selector, master1, master2, sharp, rumble, sharpcap, f):
     y("x", None, 1 / RIN)
     y("x", "w", 1 / rmb)
     y("w", None, 1 / rma)
-    for grid, plate in (("w", "g"), (None, "p2")):
+    y("w", "gr", 1 / RSTOP)
+    for grid, plate in (("gr", "g"), (None, "p2")):
         vccs(plate, "k", grid, "k", GM)
         y(plate, "k", 1 / RP_TRIODE)
     y("k", "b", 1 / RB)
@@ -77,8 +78,8 @@ def response(tap, selector, master1, master2, sharp, rumble, sharpcap, f):
     y("w", "b", 1 / RG)
     y("g", None, 1 / RA1)
     y("p2", None, 1 / RA2)
-    y("w", "g", s * CGP)
-    y("w", "k", s * CGK)
+    y("gr", "g", s * CGP)
+    y("w", "k", s * CWK)
     y("o", "X", 1 / RF)
     y("X", None, 1 / RXF)
     y("X", "ps", 1 / rsh)

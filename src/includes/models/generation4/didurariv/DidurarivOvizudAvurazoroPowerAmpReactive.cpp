@@ -12,34 +12,35 @@ namespace
 {
 // Fixed parts of the network (ohm, S, F, H).
 constexpr double inputShunt = 1000000.0;
-constexpr double triodeTransconductance = 0.00143237;
-constexpr double triodePlateResistance = 71317.2;
-constexpr double firstPlateLoad = 537606.0;
-constexpr double secondPlateLoad = 7568850.0;
-constexpr double cathodeBias = 491.135;
-constexpr double tailResistor = 19538.4;
-constexpr double gridLeak = 557120.0;
-constexpr double gridPlateCapacitance = 3.1396e-12;
-constexpr double gridCathodeCapacitance = 3.73991e-12;
-constexpr double feedbackSeries = 8528.09;
-constexpr double feedbackShunt = 6956.49;
-constexpr double sharpCapacitor = 1.0015e-06;
-constexpr double sharpCapResistor = 461.496;
-constexpr double rumbleInductor = 0.60346;
-constexpr double rumbleCapacitor = 3.28838e-06;
+constexpr double gridStopper = 32389.0;
+constexpr double triodeTransconductance = 0.00249448;
+constexpr double triodePlateResistance = 56356.8;
+constexpr double firstPlateLoad = 487672.0;
+constexpr double secondPlateLoad = 10000000.0;
+constexpr double cathodeBias = 715.782;
+constexpr double tailResistor = 19618.4;
+constexpr double gridLeak = 399435.0;
+constexpr double gridPlateCapacitance = 2.33625e-12;
+constexpr double wiperCathodeCapacitance = 5.84711e-12;
+constexpr double feedbackSeries = 8383.16;
+constexpr double feedbackShunt = 6997.97;
+constexpr double sharpCapacitor = 1.00051e-06;
+constexpr double sharpCapResistor = 469.747;
+constexpr double rumbleInductor = 0.60232;
+constexpr double rumbleCapacitor = 3.3013e-06;
 constexpr double turnsRatio = 0.04;
 
 enum Node
 {
-    x,  // input
-    w,  // master wiper, first triode's grid
-    k,  // joined cathodes
-    p2, // second triode's plate
-    fb, // feedback node X at the foot of the tail
-    o,  // secondary
-    ps, // foot of the "Sharp" resistor
-    pm, // between Csharp and its series resistor
-    g,  // grid drive: first triode's plate (last, so that tap 2 can leave it out)
+    w,    // master wiper
+    grid, // first triode's grid, behind the grid stopper
+    k,    // joined cathodes
+    p2,   // second triode's plate
+    fb,   // feedback node X at the foot of the tail
+    o,    // secondary
+    ps,   // foot of the "Sharp" resistor
+    pm,   // between Csharp and its series resistor
+    g,    // grid drive: first triode's plate (last, so that tap 2 can leave it out)
     numNodes
 };
 constexpr int ground = -1;
@@ -80,6 +81,13 @@ void speakerImpedance(const SpeakerReactiveLoad& z, double (&zn)[5], double (&zd
         zn[i] = z.R1 * zd[i] + term1[i] + (i < 4 ? term2[i] : 0.0) + term3[i];
 }
 
+/** The current entering the wiper per volt of source, once the input node is folded into it. */
+double sourceCurrentAtWiper(double sourceResistance, double rmb) noexcept
+{
+    const double source = 1.0 / sourceResistance, input = source + 1.0 / inputShunt;
+    return source / (rmb * input + 1.0);
+}
+
 /** A triode's small-signal model: gm (Vgrid - Vcathode) + (Vplate - Vcathode) / rp from plate to cathode. */
 void stampTriode(Network& m, int grid, int cathode, int plate) noexcept
 {
@@ -101,14 +109,18 @@ void buildNetwork(Network& m, const SpeakerReactiveLoad& load, double sourceResi
                   const DidurarivOvizudAvurazoroPowerAmpReactive::Controls& c) noexcept
 {
     m.clear();
-    m.stamp(x, ground, 1.0 / sourceResistance);
-    m.stamp(x, ground, 1.0 / inputShunt);
-    m.stamp(x, w, 1.0 / c.rmb);
+    // The input node (source resistance and input shunt to ground, Rmb to the wiper) carries no
+    // capacitance: it is folded into the wiper as its exact Schur complement, a conductance to ground,
+    // and the source's current enters at the wiper (sourceCurrentAtWiper).
+    const double source = 1.0 / sourceResistance, input = source + 1.0 / inputShunt, upperLeg = 1.0 / c.rmb;
+    m.stamp(w, ground, upperLeg * input / (input + upperLeg));
     m.stamp(w, ground, 1.0 / c.rma);
 
-    // Long-tailed pair: the first triode takes the wiper, the second's grid sits at signal ground; the
-    // tail returns to the feedback node, the first grid's leak to the foot of the bias resistor.
-    stampTriode(m, w, k, g);
+    // Long-tailed pair: the first triode's grid sits behind a grid stopper from the wiper, the second's
+    // grid at signal ground; the tail returns to the feedback node, the first grid's leak (from the
+    // wiper) to the foot of the bias resistor.
+    m.stamp(w, grid, 1.0 / gridStopper);
+    stampTriode(m, grid, k, g);
     stampTriode(m, ground, k, p2);
     // The bias resistor, the tail and the grid leak meet at one node; it carries no capacitance, so it
     // is replaced by the equivalent triangle of conductances (star-delta), which keeps the matrix at
@@ -120,8 +132,10 @@ void buildNetwork(Network& m, const SpeakerReactiveLoad& load, double sourceResi
     m.stamp(fb, w, tail * leak / star);
     m.stamp(g, ground, 1.0 / firstPlateLoad);
     m.stamp(p2, ground, 1.0 / secondPlateLoad);
-    m.stamp(w, g, 0.0, gridPlateCapacitance);
-    m.stamp(w, k, 0.0, gridCathodeCapacitance);
+    // Miller capacitance from the grid to the plate; the wiper's capacitance to the cathodes lies
+    // ahead of the stopper.
+    m.stamp(grid, g, 0.0, gridPlateCapacitance);
+    m.stamp(w, k, 0.0, wiperCathodeCapacitance);
 
     // Feedback divider with "Sharp": Rsh to a capacitor to ground, bridged by Csharp and its resistor.
     m.stamp(fb, ground, 1.0 / feedbackShunt);
@@ -198,7 +212,7 @@ void DidurarivOvizudAvurazoroPowerAmpReactive::computeTap(Polynomials& result) c
         for (int row = 0; row < numNodes; ++row)
             for (double& coefficient : network.entries[row][g])
                 coefficient = 0.0;
-        network.entries[x][g][0] = 1.0 / sourceResistance;
+        network.entries[w][g][0] = sourceCurrentAtWiper(sourceResistance, c.rmb);
         network.determinant(result.numerator);
     }
     else
