@@ -6,6 +6,7 @@
 #include "models/generation4/gemini/GeminiNetlistSolvers.h"
 
 #include <cmath>
+#include <typeinfo>
 
 namespace Pyravin
 {
@@ -22,15 +23,18 @@ struct GeminiScalarTriodeCurves
     double gridSlope = 0.0, gridKneeCurrent = 0.0;
     PyravinTriodePlateCurrentModelParameters plate = {};
 
-    /** Reads model's constants; false (nothing read) when its models are other types. */
+    /**
+        Reads model's constants; false (nothing read) when its models are of other types, derived ones
+        included (they may compute otherwise).
+    */
     bool read(const CompositeTriodeModel& model) noexcept
     {
-        const auto* grid =
-            dynamic_cast<const QuadraticToLinearTriodeGridCurrentModel*>(&model.gridCurrentModel);
-        const auto* plateModel =
-            dynamic_cast<const PyravinTriodePlateCurrentModel*>(&model.plateCurrentModel);
-        if (grid == nullptr || plateModel == nullptr)
+        if (typeid(model.gridCurrentModel) != typeid(QuadraticToLinearTriodeGridCurrentModel) ||
+            typeid(model.plateCurrentModel) != typeid(PyravinTriodePlateCurrentModel))
             return false;
+        const auto* grid =
+            static_cast<const QuadraticToLinearTriodeGridCurrentModel*>(&model.gridCurrentModel);
+        const auto* plateModel = static_cast<const PyravinTriodePlateCurrentModel*>(&model.plateCurrentModel);
         const QuadraticToLinearTriodeGridCurrentModelParameters& g = grid->getRecord();
         gridQuadratic = g.a;
         gridLinear = g.b;
