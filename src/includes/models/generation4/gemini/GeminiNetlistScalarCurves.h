@@ -43,23 +43,7 @@ bool solveScalarInline(typename Core::Base& core) noexcept
 
 namespace Pyravin::GeminiNetlistSolvers::scalarFma
 {
-using W = double;
-using GeminiLaneOperations::allWithin;
-using GeminiLaneOperations::atLeast;
-using GeminiLaneOperations::keepWhereAtLeast;
-using GeminiLaneOperations::keepWherePositive;
-inline double broadcast(double value) noexcept
-{
-    return value;
-}
-inline double load(const double& value) noexcept
-{
-    return value;
-}
-inline void store(double value, double& stored) noexcept
-{
-    stored = value;
-}
+#include "models/generation4/gemini/GeminiScalarLane.inl"
 #include "models/generation4/gemini/GeminiNetlistSolve.inl"
 
 /** The one-circuit inline solve with fused multiply-add (results differ from the plain form by rounding). */
