@@ -44,11 +44,6 @@ template <int N, int Lower, int Upper, typename V>
     }
 }
 
-} // namespace Pyravin
-
-namespace Pyravin
-{
-
 /**
     Solves the same banded system as solveBandedLinearSystem, in another elimination order that halves the
     chain of dependent divisions. A block of K = max(Lower, Upper) consecutive unknowns in the middle (the
