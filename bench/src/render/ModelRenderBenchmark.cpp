@@ -100,9 +100,24 @@ void OversamplerRoundTrip4x(benchmark::State& state)
 }
 BENCHMARK(OversamplerRoundTrip4x);
 
-void Model(benchmark::State& state, const ModelRegistry::Entry* model, const std::vector<double>& (*input)())
+// A parameter set before the run, for models whose circuits differ between settings (none when name is
+// empty).
+struct Setting
+{
+    std::string name;
+    float value = 0.0f;
+};
+
+void ModelWith(benchmark::State& state, const ModelRegistry::Entry* model,
+               const std::vector<double>& (*input)(), const Setting& setting)
 {
     ModelRenderer renderer(*model, hostRate, blockSize);
+    std::string error;
+    if (!setting.name.empty() && !renderer.setParameter(setting.name, setting.value, error))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     renderer.resetMemory();
     const auto* counter = dynamic_cast<const NewtonIterationCounter*>(&renderer.getProcessor());
     const NewtonIterationCounts before =
@@ -119,6 +134,11 @@ void Model(benchmark::State& state, const ModelRegistry::Entry* model, const std
     state.SetLabel(std::to_string(renderer.getOversamplingFactor()) + "x");
 }
 
+void Model(benchmark::State& state, const ModelRegistry::Entry* model, const std::vector<double>& (*input)())
+{
+    ModelWith(state, model, input, Setting());
+}
+
 // Three benchmarks per registered model, named after it and the input.
 const bool modelsRegistered = []
 {
@@ -127,6 +147,12 @@ const bool modelsRegistered = []
     for (const auto& entry : ModelRegistry::getBuiltIn().getEntries())
         for (const auto& [suffix, input] : inputs)
             benchmark::RegisterBenchmark(("Model/" + entry.name + suffix).c_str(), Model, &entry, input);
+    // The Vudave Duzeder's three channels are three different preamp circuits.
+    if (const ModelRegistry::Entry* vudave = ModelRegistry::getBuiltIn().find("VudaveDuzeder"))
+        for (const auto& [channel, value] : {std::pair{"Ch1", 0.0f}, {"Ch2", 0.5f}, {"Ch3", 1.0f}})
+            for (const auto& [suffix, input] : inputs)
+                benchmark::RegisterBenchmark(("Model/VudaveDuzeder-" + std::string(channel) + suffix).c_str(),
+                                             ModelWith, vudave, input, Setting{"Channel", value});
     return true;
 }();
 } // namespace

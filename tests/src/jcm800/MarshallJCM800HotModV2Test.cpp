@@ -205,16 +205,20 @@ TEST(MarshallJCM800HotModV2, LatencyIsThePreampChainDelay)
     amp->setParameterValue(Amp::circuitModeParameter, 1.0f);
     EXPECT_EQ(amp->getLatency(), 0.0f);
 
-    // The preamp's answer to a step starts exactly three samples late.
+    // The preamp's answer to a step starts exactly three samples late: until then the output is that of
+    // silence (the idle point's own settling, around 1e-9, is the same in both).
     auto delayed = makeAmp(192000.0f);
+    auto silent = makeAmp(192000.0f);
     delayed->setParameterValue(Amp::circuitModeParameter, 0.5f);
+    silent->setParameterValue(Amp::circuitModeParameter, 0.5f);
     std::vector<double> step(8, 0.0);
     for (size_t n = 2; n < step.size(); ++n)
         step[n] = 0.5;
     const auto y = run(*delayed, step);
+    const auto idle = run(*silent, std::vector<double>(step.size(), 0.0));
     for (size_t n = 0; n < 5; ++n)
-        EXPECT_NEAR(y[n], 0.0, 1e-9) << n;
-    EXPECT_GT(std::abs(y[5]), 1e-6);
+        EXPECT_NEAR(y[n], idle[n], 1e-9) << n;
+    EXPECT_GT(std::abs(y[5] - idle[5]), 1e-6);
 }
 
 TEST(MarshallJCM800HotModV2, RateChangeKeepsCrossfadeDurations)

@@ -269,6 +269,72 @@ TEST(VudaveDuzederGeminiCores, ModelInterfacesAndInlineCurvesSolveAlike)
     }
 }
 
+/** The one-circuit plate law behind an interface of its own, so channel 1's core calls it. */
+struct ForwardingScalarPlateModel : TriodePlateCurrentModel
+{
+    const TriodePlateCurrentModel& model = Models::pyravinTriodePlateCurrentModel;
+
+    const void* getParameters() const noexcept override { return model.getParameters(); }
+    double calculatePlateCurrent(double vg, double vk, double vp) const noexcept override
+    {
+        return model.calculatePlateCurrent(vg, vk, vp);
+    }
+    double calculatePlateCurrent1stDerivativeByVp(double vg, double vk, double vp) const noexcept override
+    {
+        return model.calculatePlateCurrent1stDerivativeByVp(vg, vk, vp);
+    }
+    double calculatePlateCurrent1stDerivativeByVg(double vg, double vk, double vp) const noexcept override
+    {
+        return model.calculatePlateCurrent1stDerivativeByVg(vg, vk, vp);
+    }
+    double calculatePlateCurrent1stDerivativeByVk(double vg, double vk, double vp) const noexcept override
+    {
+        return model.calculatePlateCurrent1stDerivativeByVk(vg, vk, vp);
+    }
+    void calculatePlateCurrentAndDerivatives(double vg, double vk, double vp, double& current, double& byVg,
+                                             double& byVk, double& byVp) const noexcept override
+    {
+        model.calculatePlateCurrentAndDerivatives(vg, vk, vp, current, byVg, byVk, byVp);
+    }
+};
+
+TEST(VudaveDuzederGeminiCores, ChannelOneInlineCurvesSolveAsTheModelInterfaces)
+{
+    // Driven from cutoff into grid current (the test signals at 1x and 20x), with a NaN sample between:
+    // the plain inline solve gives the interfaces' results bit for bit, the core as built (with fused
+    // multiply-add where the processor has it) the same up to rounding.
+    static const ForwardingScalarPlateModel forwarding;
+    const CompositeTriodeModel opaque = {Models::quadraticToLinearTriodeGridCurrentModel, forwarding,
+                                         Models::components};
+    Data::Ch1Core portable(opaque, opaque, opaque, rate);
+    Data::Ch1Core plain(Models::hdModel, Models::hdModel, Models::hdModel, rate);
+    Data::configure(portable);
+    Data::configure(plain);
+    Channels channels;
+    for (const char* kind : {"sine", "pluck"})
+        for (const double level : {1.0, 20.0, std::nan("")})
+        {
+            const std::vector<double> x = testSignal(kind, 300);
+            for (int n = 0; n < 300; ++n)
+            {
+                const double in =
+                    std::isnan(level) ? (n == 10 ? level : 0.0) : level * x[static_cast<size_t>(n)];
+                const double expected = portable.process(in);
+                ASSERT_NEAR(channels.play(1, in), expected, 1e-9) << kind << " " << level << " " << n;
+                plain.input = in;
+                if (!GeminiNetlistSolvers::solveScalarInline<Data::Ch1Core>(plain))
+                {
+                    plain.resetToIdleState();
+                    for (int node = 0; node < Data::Ch1Core::numNodes; ++node)
+                        plain.nodeVoltages[node] = plain.idleState[node];
+                }
+                for (int node = 0; node < Data::Ch1Core::numNodes; ++node)
+                    ASSERT_EQ(plain.nodeVoltages[node], portable.nodeVoltages[node]) << n << " node " << node;
+            }
+        }
+    EXPECT_EQ(plain.getNewtonIterationCounts().iterations, portable.getNewtonIterationCounts().iterations);
+}
+
 TEST(VudaveDuzederGeminiCores, ACapacitorSwitchedOutCarriesNoCurrent)
 {
     // "Ch2 Mode" off: lane 0's entry 24 (triode B's cathode capacitor, the last companion) drops to 0 F.

@@ -5,100 +5,24 @@
 
 #include <cmath>
 #include <initializer_list>
-#include <typeinfo>
 
 namespace Pyravin
 {
 
 namespace
 {
-struct TriodeCurrents
-{
-    double ig, igg, igk, igp, ip, ipg, ipk, ipp;
-};
+using TriodeCurrents = GeminiTriodeCurrents<double>;
 
-/** Ig = a x^2 + b x + c below the knee, the tangent line above it, c at and below x = Vgk = 0. */
-inline void gridCurrent(const DidurarivOvizudAvurazoroCleanTriodeCurves& curves, double vg, double vk,
-                        TriodeCurrents& t) noexcept
-{
-    const auto& p = curves.grid;
-    const double x = vg - vk;
-    double g;
-    if (x <= 0.0)
-    {
-        t.ig = p.c;
-        g = 0.0;
-    }
-    else if (x >= p.knee)
-    {
-        t.ig = (x - p.knee) * curves.gridSlope + curves.gridKneeCurrent;
-        g = curves.gridSlope;
-    }
-    else
-    {
-        t.ig = p.b * x + p.a * x * x + p.c;
-        g = 2.0 * p.a * x + p.b;
-    }
-    t.igg = g;
-    t.igk = -g;
-    t.igp = 0.0;
-}
-
-/**
-    Ip = Vpk / (Vpk + knee) q^(3/2) (perveanceSlope Vgk + perveance), q = (mu2 Vgk + mu) Vgk + offset + Vpk,
-    with its slopes; zero where q <= 0 or the current comes out negative.
-*/
-inline void plateCurrent(const PyravinTriodePlateCurrentModelParameters& p, double vg, double vk, double vp,
-                         TriodeCurrents& t) noexcept
-{
-    const double vgk = vg - vk;
-    const double vpk = vp - vk;
-    const double q = (p.muQuadratic * vgk + p.mu) * vgk + p.offset + vpk;
-    const double sqrtQ = q > 0.0 ? std::sqrt(q) : 0.0;
-    const double qSqrtQ = q * sqrtQ;
-    const double perveance = p.perveanceSlope * vgk + p.perveance;
-    const double knee = vpk + p.plateKnee;
-    const double slope = 2.0 * p.muQuadratic * vgk + p.mu;
-    const double total = qSqrtQ * perveance;
-    const double inverseD = 1.0 / knee;
-    const double ratio = vpk * inverseD;
-    const double ip = ratio * total;
-    if (!(q > 0.0) || ip < 0.0)
-    {
-        t.ip = t.ipg = t.ipk = t.ipp = 0.0;
-        return;
-    }
-    const double halfPowerTerm = 1.5 * ratio * perveance * sqrtQ;
-    t.ip = ip;
-    t.ipg = (1.5 * perveance * slope * sqrtQ + p.perveanceSlope * qSqrtQ) * ratio;
-    t.ipk = -(vpk * p.perveanceSlope * qSqrtQ + (total - ip)) * inverseD - (slope + 1.0) * halfPowerTerm;
-    t.ipp = (total - ip) * inverseD + halfPowerTerm;
-}
-
-/**
-    Both currents of one triode, inline where its curves were read, else through its models. The plate law
-    sees a plate at or above its cathode: below it the law's pole at Vpk = -knee would give current again
-    (a second, unphysical root of the node equations).
-*/
+/** Both currents of one triode, inline where its curves were read, else through its models. */
 inline TriodeCurrents evaluateTriode(const CompositeTriodeModel& model,
                                      const DidurarivOvizudAvurazoroCleanTriodeCurves& curves, double vg,
                                      double vk, double vp) noexcept
 {
     TriodeCurrents t;
-    const double plateVoltage = vp >= vk ? vp : vk;
     if (curves.inlined)
-    {
-        gridCurrent(curves, vg, vk, t);
-        plateCurrent(curves.plate, vg, vk, plateVoltage, t);
-    }
+        curves.curves.evaluate(vg, vk, vp, t);
     else
-    {
-        model.gridCurrentModel.calculateGridCurrentAndDerivatives(vg, vk, vp, t.ig, t.igg, t.igk, t.igp);
-        model.plateCurrentModel.calculatePlateCurrentAndDerivatives(vg, vk, plateVoltage, t.ip, t.ipg, t.ipk,
-                                                                    t.ipp);
-    }
-    if (!(vp >= vk))
-        t.ipg = t.ipk = t.ipp = 0.0; // below its cathode a plate draws no current
+        Pyravin::evaluateTriode(model, vg, vk, vp, t);
     return t;
 }
 
@@ -108,24 +32,6 @@ void updateHistory(double y, double u, double uPrevious, double& h) noexcept
     h = y != 0.0 ? y * (u - uPrevious) - h : 0.0;
 }
 } // namespace
-
-DidurarivOvizudAvurazoroCleanTriodeCurves::DidurarivOvizudAvurazoroCleanTriodeCurves(
-    const CompositeTriodeModel& model) noexcept
-{
-    const auto* gridModel =
-        dynamic_cast<const QuadraticToLinearTriodeGridCurrentModel*>(&model.gridCurrentModel);
-    const auto* plateModel = dynamic_cast<const PyravinTriodePlateCurrentModel*>(&model.plateCurrentModel);
-    if (gridModel == nullptr || plateModel == nullptr ||
-        typeid(*gridModel) != typeid(QuadraticToLinearTriodeGridCurrentModel) ||
-        typeid(*plateModel) != typeid(PyravinTriodePlateCurrentModel))
-        return;
-    grid = gridModel->getRecord();
-    // As the grid model forms them.
-    gridSlope = 2.0 * grid.a * grid.knee + grid.b;
-    gridKneeCurrent = grid.a * grid.knee * grid.knee + grid.b * grid.knee + grid.c;
-    plate = plateModel->getRecord();
-    inlined = true;
-}
 
 //==============================================================================
 using Stage1 = DidurarivOvizudAvurazoroCleanPt1GeminiCore<double>;
@@ -259,11 +165,11 @@ struct Stage1::Iteration
     */
     void solve(double (&f)[7], const TriodeCurrents& t1, const TriodeCurrents& t2) const noexcept
     {
-        const double j00 = j00Fixed - t1.ipp;
-        const double j55 = j55Fixed - t2.igg;
-        const double j56 = y20 - t2.igp;
-        const double j65 = y20 - t2.ipg;
-        const double j66 = j66Fixed - t2.ipp;
+        const double j00 = j00Fixed - t1.ipByVp;
+        const double j55 = j55Fixed - t2.igByVg;
+        const double j56 = y20 - t2.igByVp;
+        const double j65 = y20 - t2.ipByVg;
+        const double j66 = j66Fixed - t2.ipByVp;
         const double inverse00 = 1.0 / j00;
         const double b = j55 * j66 - j56 * j65;
         const double inverseB = 1.0 / b;
@@ -520,14 +426,14 @@ struct Stage2::Iteration
     */
     void solve(double (&f)[5], const TriodeCurrents& t1, const TriodeCurrents& t2) const noexcept
     {
-        const double j00 = j00Fixed - t1.ipp;
-        const double j01 = -t1.ipk;
-        const double j10 = t1.ipp + t1.igp;
-        const double j11 = t1.ipk + t1.igk - c.g6 - y7;
-        const double j33 = j33Fixed - t2.igg;
-        const double j34 = -t2.igk;
-        const double j43 = t2.igg + t2.ipg;
-        const double j44 = t2.igk + t2.ipk - c.g15 - j44Fixed;
+        const double j00 = j00Fixed - t1.ipByVp;
+        const double j01 = -t1.ipByVk;
+        const double j10 = t1.ipByVp + t1.igByVp;
+        const double j11 = t1.ipByVk + t1.igByVk - c.g6 - y7;
+        const double j33 = j33Fixed - t2.igByVg;
+        const double j34 = -t2.igByVk;
+        const double j43 = t2.igByVg + t2.ipByVg;
+        const double j44 = t2.igByVk + t2.ipByVk - c.g15 - j44Fixed;
         const double a = j00 * j11 - j01 * j10;
         const double e = j33 * j44 - j34 * j43;
         const double inverseA = 1.0 / a;

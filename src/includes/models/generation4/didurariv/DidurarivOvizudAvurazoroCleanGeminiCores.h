@@ -1,9 +1,8 @@
 #pragma once
 
 #include "devices/triodes/CompositeTriodeModel.h"
-#include "devices/triodes/PyravinTriodePlateCurrentModel.h"
-#include "devices/triodes/QuadraticToLinearTriodeGridCurrentModel.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroData.h"
+#include "models/generation4/gemini/GeminiScalarTriodeCurves.h"
 #include "models/generation4/gemini/NewtonIterationCounter.h"
 
 namespace Pyravin
@@ -17,13 +16,14 @@ namespace Pyravin
 */
 struct DidurarivOvizudAvurazoroCleanTriodeCurves
 {
+    GeminiScalarTriodeCurves curves;
     bool inlined = false;
-    QuadraticToLinearTriodeGridCurrentModelParameters grid = {};
-    double gridSlope = 0.0, gridKneeCurrent = 0.0;
-    PyravinTriodePlateCurrentModelParameters plate = {};
 
     /** Reads model's curves; inlined stays false when its models are of other types. */
-    explicit DidurarivOvizudAvurazoroCleanTriodeCurves(const CompositeTriodeModel& model) noexcept;
+    explicit DidurarivOvizudAvurazoroCleanTriodeCurves(const CompositeTriodeModel& model) noexcept
+        : inlined(curves.read(model))
+    {
+    }
 };
 
 template <typename T>

@@ -5,9 +5,10 @@
 
 /**
     The four-lane Gemini netlist solve compiled for 256-bit AVX2 vectors (the four lanes in one register)
-    with the triode curves evaluated inline from GeminiInlineTriodeCurves; the same arithmetic as the
-    portable form up to the order of operations inside the valve formulas. Include from one source file
-    per core; fastestSolver() picks it on processors with AVX2 when the curves could be read.
+    with fused multiply-add and the triode curves evaluated inline from GeminiInlineTriodeCurves; the same
+    arithmetic as the portable form up to rounding (the order of operations inside the valve formulas, and
+    products added without rounding in between). Include from one source file
+    per core; fastestSolver() picks it on processors with AVX2 and FMA when the curves could be read.
 */
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define PYRAVIN_GEMINI_NETLIST_AVX2 1
@@ -15,7 +16,8 @@
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,fma")
+#pragma GCC optimize("fp-contract=fast")
 #endif
 #include <immintrin.h>
 
@@ -52,7 +54,7 @@ inline W operator/(W a, W b) noexcept
 }
 inline W operator-(W a) noexcept
 {
-    return W(_mm256_xor_pd(a.v, _mm256_set1_pd(-0.0)));
+    return W(-a.v);
 }
 inline W broadcast(double value) noexcept
 {
@@ -185,12 +187,13 @@ bool solveInline(typename FourLaneCore::Base& core) noexcept
 namespace Pyravin::GeminiNetlistSolvers
 {
 
-/** The AVX2 inline solve where the processor has AVX2 and the curves were read, else through the models. */
+/** The AVX2 inline solve where the processor has AVX2 and FMA and the curves were read, else through the
+ * models. */
 template <class FourLaneCore>
 typename FourLaneCore::Base::Solver fastestSolver(bool curvesRead) noexcept
 {
 #if PYRAVIN_GEMINI_NETLIST_AVX2
-    if (curvesRead && __builtin_cpu_supports("avx2"))
+    if (curvesRead && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
         return &avx2::solveInline<FourLaneCore>;
 #endif
     (void)curvesRead;

@@ -34,23 +34,7 @@ struct InterfaceModels
 
 namespace scalar
 {
-using W = double;
-using GeminiLaneOperations::allWithin;
-using GeminiLaneOperations::atLeast;
-using GeminiLaneOperations::keepWhereAtLeast;
-using GeminiLaneOperations::keepWherePositive;
-inline double broadcast(double value) noexcept
-{
-    return value;
-}
-inline double load(const double& value) noexcept
-{
-    return value;
-}
-inline void store(double value, double& stored) noexcept
-{
-    stored = value;
-}
+#include "models/generation4/gemini/GeminiScalarLane.inl"
 #include "models/generation4/gemini/GeminiNetlistSolve.inl"
 } // namespace scalar
 

@@ -146,7 +146,7 @@ struct GeminiNodalSystem
                 }
             }
         }
-        solveBandedLinearSystem<numIterated, Pattern::lower, Pattern::upper>(j, f);
+        solveBandedLinearSystemFromBothEnds<numIterated, Pattern::lower, Pattern::upper>(j, f);
     }
 
     /**

@@ -140,6 +140,11 @@ bool solveInline(Core& core) noexcept
 #pragma GCC target("avx2,avx512f,avx512vl")
 // AVX-512 brings fused multiply-add, which C++ lets the compiler contract into: kept off.
 #pragma GCC optimize("fp-contract=off")
+// The iteration is a long chain of dependent vector operations (square roots and divisions among them): GCC's
+// scheduling before register allocation, which x86 builds leave off, with its register-pressure model so
+// the 32 registers still hold the live values, interleaves the independent parts of the two triodes and of
+// the two blocks of the elimination. The same instructions in another order: the same results.
+#pragma GCC optimize("schedule-insns,sched-pressure")
 namespace
 {
 namespace avx512

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/generation4/gemini/GeminiNetlistCore.h"
+#include "models/generation4/gemini/GeminiNetlistScalarCurves.h"
 #include "models/generation4/vudave/VudaveDuzederStageRecords.h"
 
 #include <array>
@@ -109,12 +110,20 @@ public:
 
     using VoltageState = GeminiNodeVoltages<numNodes>;
 
-    /** V1, V2 and V3; until the owner sets it, the output is node 6. */
+    using Base = GeminiNetlistCore<VudaveDuzederCh1Netlist, double, CompositeTriodeModel>;
+
+    /**
+        V1, V2 and V3; until the owner sets it, the output is node 6. The triodes are evaluated inline when
+        their models are the framework's quadratic-to-linear grid and three-halves-power plate laws, else
+        through the model interfaces.
+    */
     VudaveDuzederCh1GeminiCore(const CompositeTriodeModel& v1, const CompositeTriodeModel& v2,
                                const CompositeTriodeModel& v3, float sampleRateHz) noexcept
         : GeminiNetlistCore({&v1, &v2, &v3}, sampleRateHz,
                             &GeminiNetlistSolvers::solveThroughInterfaces<GeminiNetlistCore>)
     {
+        if (inlineCurves[0].read(v1) && inlineCurves[1].read(v2) && inlineCurves[2].read(v3))
+            solver = GeminiNetlistSolvers::fastestScalarInlineSolver<VudaveDuzederCh1GeminiCore>();
     }
 
     /** Stores the circuit in stored form; the state stays. */
@@ -145,6 +154,8 @@ public:
     NewtonIterationCounts getNewtonIterationCounts() const noexcept override { return iterationCounts; }
 
     int32_t outputIndex = 6;
+    /** The triodes' curve constants, when their models are the framework's laws. */
+    GeminiScalarTriodeCurves inlineCurves[numTriodes];
 };
 
 } // namespace Pyravin
