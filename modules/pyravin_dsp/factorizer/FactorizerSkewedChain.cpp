@@ -72,6 +72,7 @@ bool factorizerSkewedChainAvailable(FactorizerSkewedChainForm form) noexcept
 void runFactorizerSkewedChain(FactorizerSkewedChainLanes& lanes, int count, const double* in, double* out,
                               int n, FactorizerSkewedChainForm form) noexcept
 {
+    static_cast<void>(form); // only the EVEX build reads it
     if (n <= 0)
         return;
     constexpr auto counts = std::make_integer_sequence<int, FactorizerSkewedChainLanes::maxSections - 1>{};

@@ -163,5 +163,5 @@ template <int... Counts>
 void runSkewedCount(FactorizerSkewedChainLanes& lanes, int count, const double* in, double* out, int n,
                     std::integer_sequence<int, Counts...>) noexcept
 {
-    ((count == Counts + 2 && (runSkewed<Counts + 2>(lanes, in, out, n), true)) || ...);
+    static_cast<void>(((count == Counts + 2 && (runSkewed<Counts + 2>(lanes, in, out, n), true)) || ...));
 }
