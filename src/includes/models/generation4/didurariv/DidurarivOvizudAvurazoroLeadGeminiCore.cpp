@@ -430,39 +430,9 @@ namespace
 {
 namespace avx
 {
-/**
-    Four double lanes in one 256-bit register, lane k being element k of a Packed. AVX alone has no fused
-    multiply-add, so every operation rounds as its SSE2 counterpart does.
-*/
-struct V
-{
-    __m256d v;
+// AVX alone has no fused multiply-add, so every operation rounds as its SSE2 counterpart does.
+#include "models/generation4/gemini/GeminiAvxLanes.inl"
 
-    V() noexcept = default;
-    explicit V(double value) noexcept : v(_mm256_set1_pd(value)) {}
-    V(__m256d lanes) noexcept : v(lanes) {}
-};
-
-inline V operator+(const V& a, const V& b) noexcept
-{
-    return _mm256_add_pd(a.v, b.v);
-}
-inline V operator-(const V& a, const V& b) noexcept
-{
-    return _mm256_sub_pd(a.v, b.v);
-}
-inline V operator*(const V& a, const V& b) noexcept
-{
-    return _mm256_mul_pd(a.v, b.v);
-}
-inline V operator/(const V& a, const V& b) noexcept
-{
-    return _mm256_div_pd(a.v, b.v);
-}
-inline V operator-(const V& a) noexcept
-{
-    return _mm256_xor_pd(a.v, _mm256_set1_pd(-0.0));
-}
 inline V sqrt(const V& a) noexcept
 {
     return _mm256_sqrt_pd(a.v);

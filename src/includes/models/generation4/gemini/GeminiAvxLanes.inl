@@ -1,7 +1,7 @@
 // Four double lanes of a PackedType<double, InstructionSet::SSE2Pair> in one 256-bit register, with the
 // operations the Gemini solve sources ask of their vector type V: + - * / and unary -, broadcast, load,
 // loadHalves, store, within, nonNegativeOrZero, squareRoot and selectBelow. Included inside a namespace of
-// the including file, after a target pragma of at least AVX2 and after <immintrin.h>, once per instruction
+// the including file, after a target pragma of at least AVX and after <immintrin.h>, once per instruction
 // set, with Packed naming PackedType<double, InstructionSet::SSE2Pair> in scope. No include guard on
 // purpose.
 
@@ -9,6 +9,10 @@
 struct V
 {
     __m256d v;
+
+    V() noexcept = default; // V() (value-initialised) is 0; a plain declaration leaves it unset
+    explicit V(double value) noexcept : v(_mm256_set1_pd(value)) {}
+    V(__m256d lanes) noexcept : v(lanes) {}
 };
 
 inline V operator+(V a, V b) noexcept
@@ -27,9 +31,10 @@ inline V operator/(V a, V b) noexcept
 {
     return {_mm256_div_pd(a.v, b.v)};
 }
+/** The sign flipped, written so that the compiler can fold it into a neighbouring subtraction. */
 inline V operator-(V a) noexcept
 {
-    return {_mm256_xor_pd(a.v, _mm256_set1_pd(-0.0))};
+    return {-a.v};
 }
 inline V& operator-=(V& a, V b) noexcept
 {

@@ -26,48 +26,9 @@ namespace Pyravin::GeminiNetlistSolvers::avx2
 
 using Packed = GeminiLaneOperations::Packed;
 
-/** Four double lanes in one 256-bit register, lane k being element k of a Packed. */
-struct W
-{
-    __m256d v;
+#include "models/generation4/gemini/GeminiAvxLanes.inl"
+using W = V;
 
-    W() noexcept = default; // W() (value-initialised) is 0; a plain declaration leaves it unset
-    explicit W(double value) noexcept : v(_mm256_set1_pd(value)) {}
-    explicit W(__m256d value) noexcept : v(value) {}
-};
-
-inline W operator+(W a, W b) noexcept
-{
-    return W(_mm256_add_pd(a.v, b.v));
-}
-inline W operator-(W a, W b) noexcept
-{
-    return W(_mm256_sub_pd(a.v, b.v));
-}
-inline W operator*(W a, W b) noexcept
-{
-    return W(_mm256_mul_pd(a.v, b.v));
-}
-inline W operator/(W a, W b) noexcept
-{
-    return W(_mm256_div_pd(a.v, b.v));
-}
-inline W operator-(W a) noexcept
-{
-    return W(-a.v);
-}
-inline W broadcast(double value) noexcept
-{
-    return W(value);
-}
-inline W load(const Packed& p) noexcept
-{
-    return W(_mm256_load_pd(reinterpret_cast<const double*>(&p)));
-}
-inline void store(const W& a, Packed& p) noexcept
-{
-    _mm256_store_pd(reinterpret_cast<double*>(&p), a.v);
-}
 inline bool allWithin(const W& d, double tolerance) noexcept
 {
     const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), d.v);
