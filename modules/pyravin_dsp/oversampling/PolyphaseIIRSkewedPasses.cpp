@@ -4,7 +4,7 @@
 
 #if defined(__SSE2__)
 #define PYRAVIN_SKEWED_PASSES 1
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace Pyravin
@@ -43,7 +43,9 @@ namespace
 {
 namespace avx2
 {
+#define PYRAVIN_SKEWED_PASSES_WIDE 1
 #include "pyravin_dsp/oversampling/PolyphaseIIRSkewedPassesLoop.inl"
+#undef PYRAVIN_SKEWED_PASSES_WIDE
 } // namespace avx2
 } // namespace
 #if defined(__clang__)
@@ -62,14 +64,18 @@ namespace
 {
 namespace avx512
 {
+#define PYRAVIN_SKEWED_PASSES_WIDE 1
 #include "pyravin_dsp/oversampling/PolyphaseIIRSkewedPassesLoop.inl"
+#undef PYRAVIN_SKEWED_PASSES_WIDE
 } // namespace avx512
 } // namespace
 #pragma GCC pop_options
 #endif
 
-static_assert(sse2::SkewedUp<8, 4, 1>::minimumLength == 9 && sse2::SkewedDown<8, 4, 1>::minimumLength == 9);
-static_assert(sse2::SkewedUp<4, 2, 1>::minimumLength == 4 && sse2::SkewedDown<4, 2, 1>::minimumLength == 4);
+static_assert(sse2::SkewedUp<8, 4, sse2::OneChannel, 1>::minimumLength == 9 &&
+              sse2::SkewedDown<8, 4, sse2::OneChannel, 1>::minimumLength == 9);
+static_assert(sse2::SkewedUp<4, 2, sse2::OneChannel, 1>::minimumLength == 4 &&
+              sse2::SkewedDown<4, 2, sse2::OneChannel, 1>::minimumLength == 4);
 
 namespace
 {
@@ -111,14 +117,14 @@ bool run(int lowerCount, int upperCount, const PolyphaseIIRSkewedStage* lower,
     {
 #if PYRAVIN_SKEWED_PASSES_AVX512
     case PolyphaseIIRSkewedForm::avx512:
-        avx512::runShape<up>(lowerCount, channels, lower, upper, ins, outs, n);
+        avx512::runDirection<up>(lowerCount, channels, lower, upper, ins, outs, n);
         break;
 #endif
     case PolyphaseIIRSkewedForm::avx2:
-        avx2::runShape<up>(lowerCount, channels, lower, upper, ins, outs, n);
+        avx2::runDirection<up>(lowerCount, channels, lower, upper, ins, outs, n);
         break;
     default:
-        sse2::runShape<up>(lowerCount, channels, lower, upper, ins, outs, n);
+        sse2::runDirection<up>(lowerCount, channels, lower, upper, ins, outs, n);
         break;
     }
     return true;

@@ -1,43 +1,123 @@
-// The skewed two-stage passes on 128-bit pairs (path A, path B) of doubles. Included inside a namespace of
-// PolyphaseIIRSkewedPasses.cpp once per instruction set, after <emmintrin.h> (and after a target pragma for
-// the wider encodings). No include guard on purpose.
+// The skewed two-stage passes on pairs (path A, path B) of doubles. Included inside a namespace of
+// PolyphaseIIRSkewedPasses.cpp once per instruction set, after <immintrin.h> (and after a target pragma for
+// the wider encodings, with PYRAVIN_SKEWED_PASSES_WIDE set where 256-bit vectors may be used). No include
+// guard on purpose.
 
-/** The N all-pass sections of one stage on one channel with their memories in registers, run skewed: on
-    every step section s takes the output section s - 1 gave on the step before (section 0 the stage's
-    input) and works y = c (x - y1) + x1, so the sections of one step do not wait on each other. */
-template <int N>
+/** One channel per vector: paths A and B of a section side by side in 128 bits. */
+struct OneChannel
+{
+    using V = __m128d;
+    static constexpr int channels = 1;
+
+    static V add(V a, V b) noexcept { return _mm_add_pd(a, b); }
+    static V sub(V a, V b) noexcept { return _mm_sub_pd(a, b); }
+    static V mul(V a, V b) noexcept { return _mm_mul_pd(a, b); }
+    static V half() noexcept { return _mm_set1_pd(0.5); }
+    static V zero() noexcept { return _mm_setzero_pd(); }
+    /** Path A's value on both paths of each channel, and path B's. */
+    static V pathA(V v) noexcept { return _mm_unpacklo_pd(v, v); }
+    static V pathB(V v) noexcept { return _mm_unpackhi_pd(v, v); }
+    /** Path A of a and path A of b as one pair per channel. */
+    static V pairOfPathsA(V a, V b) noexcept { return _mm_unpacklo_pd(a, b); }
+
+    static V load(const double* const* p, int offset) noexcept { return _mm_load_pd(p[0] + offset); }
+    static void store(double* const* p, int offset, V v) noexcept { _mm_store_pd(p[0] + offset, v); }
+    static V broadcast(const double* const* p, int index) noexcept { return _mm_set1_pd(p[0][index]); }
+    static void storePathA(double* const* p, int index, V v) noexcept { p[0][index] = _mm_cvtsd_f64(v); }
+};
+
+#if PYRAVIN_SKEWED_PASSES_WIDE
+/** Two channels per vector: the pair of channel 0 in the low 128 bits, channel 1's in the high ones. */
+struct TwoChannels
+{
+    using V = __m256d;
+    static constexpr int channels = 2;
+
+    static V add(V a, V b) noexcept { return _mm256_add_pd(a, b); }
+    static V sub(V a, V b) noexcept { return _mm256_sub_pd(a, b); }
+    static V mul(V a, V b) noexcept { return _mm256_mul_pd(a, b); }
+    static V half() noexcept { return _mm256_set1_pd(0.5); }
+    static V zero() noexcept { return _mm256_setzero_pd(); }
+    static V pathA(V v) noexcept { return _mm256_unpacklo_pd(v, v); }
+    static V pathB(V v) noexcept { return _mm256_unpackhi_pd(v, v); }
+    static V pairOfPathsA(V a, V b) noexcept { return _mm256_unpacklo_pd(a, b); }
+
+    static V load(const double* const* p, int offset) noexcept
+    {
+        return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(p[0] + offset)),
+                                    _mm_load_pd(p[1] + offset), 1);
+    }
+    static void store(double* const* p, int offset, V v) noexcept
+    {
+        _mm_store_pd(p[0] + offset, _mm256_castpd256_pd128(v));
+        _mm_store_pd(p[1] + offset, _mm256_extractf128_pd(v, 1));
+    }
+    static V broadcast(const double* const* p, int index) noexcept
+    {
+        return _mm256_setr_pd(p[0][index], p[0][index], p[1][index], p[1][index]);
+    }
+    static void storePathA(double* const* p, int index, V v) noexcept
+    {
+        p[0][index] = _mm256_cvtsd_f64(v);
+        p[1][index] = _mm_cvtsd_f64(_mm256_extractf128_pd(v, 1));
+    }
+};
+#endif
+
+/** The N all-pass sections of one stage on the channels of one vector, with their memories in registers,
+    run skewed: on every step section s takes the output section s - 1 gave on the step before (section 0
+    the stage's input) and works y = c (x - y1) + x1, so the sections of one step do not wait on each
+    other. */
+template <int N, typename Lanes>
 struct SkewedSections
 {
-    __m128d c[N], x1[N], y1[N];
+    using V = typename Lanes::V;
+    V c[N], x1[N], y1[N];
 
-    void load(const PolyphaseIIRSkewedStage& stage) noexcept
+    void load(const PolyphaseIIRSkewedStage* stages) noexcept
     {
+        const double* coefficients[Lanes::channels];
+        const double* inputs[Lanes::channels];
+        const double* outputs[Lanes::channels];
+        for (int ch = 0; ch < Lanes::channels; ++ch)
+        {
+            coefficients[ch] = stages[ch].coefficients;
+            inputs[ch] = stages[ch].inputs;
+            outputs[ch] = stages[ch].outputs;
+        }
         for (int s = 0; s < N; ++s)
         {
-            c[s] = _mm_load_pd(stage.coefficients + 2 * s);
-            y1[s] = _mm_load_pd(stage.outputs + 2 * s);
+            c[s] = Lanes::load(coefficients, 2 * s);
+            y1[s] = Lanes::load(outputs, 2 * s);
         }
         // Section s's previous input is section s - 1's previous output.
-        x1[0] = _mm_load_pd(stage.inputs);
+        x1[0] = Lanes::load(inputs, 0);
         for (int s = 1; s < N; ++s)
             x1[s] = y1[s - 1];
     }
 
-    void store(const PolyphaseIIRSkewedStage& stage) const noexcept
+    void store(const PolyphaseIIRSkewedStage* stages) const noexcept
     {
+        double* inputs[Lanes::channels];
+        double* outputs[Lanes::channels];
+        for (int ch = 0; ch < Lanes::channels; ++ch)
+        {
+            inputs[ch] = stages[ch].inputs;
+            outputs[ch] = stages[ch].outputs;
+        }
         for (int s = 0; s < N; ++s)
         {
-            _mm_store_pd(stage.inputs + 2 * s, x1[s]);
-            _mm_store_pd(stage.outputs + 2 * s, y1[s]);
+            Lanes::store(inputs, 2 * s, x1[s]);
+            Lanes::store(outputs, 2 * s, y1[s]);
         }
     }
 
-    /** Half of path B's last output of the last section. */
-    double halfLastB() const noexcept { return 0.5 * _mm_cvtsd_f64(_mm_unpackhi_pd(y1[N - 1], y1[N - 1])); }
+    /** Half of path B's last output of the last section, in path A's place. */
+    V halfLastB() const noexcept { return Lanes::pathB(Lanes::mul(y1[N - 1], Lanes::half())); }
 
     /** One step of sections First to Last (the others keep their memories); returns section Last's output. */
     template <int First, int Last>
-    __m128d step(__m128d x) noexcept
+    V step(V x) noexcept
     {
         stepSections<First, Last>(x, std::make_integer_sequence<int, Last - First + 1>{});
         return y1[Last];
@@ -46,18 +126,18 @@ struct SkewedSections
 private:
     // The last section first, so that each section reads its neighbour's output of the step before.
     template <int First, int Last, int... I>
-    void stepSections(__m128d x, std::integer_sequence<int, I...>) noexcept
+    void stepSections(V x, std::integer_sequence<int, I...>) noexcept
     {
         (section<Last - I>(x), ...);
     }
 
     template <int S>
-    void section(__m128d x) noexcept
+    void section(V x) noexcept
     {
-        __m128d in = x;
+        V in = x;
         if constexpr (S > 0)
             in = y1[S - 1];
-        const __m128d y = _mm_add_pd(_mm_mul_pd(c[S], _mm_sub_pd(in, y1[S])), x1[S]);
+        const V y = Lanes::add(Lanes::mul(c[S], Lanes::sub(in, y1[S])), x1[S]);
         x1[S] = in;
         y1[S] = y;
     }
@@ -72,17 +152,18 @@ constexpr int firstOf(int a, int b) noexcept
     pair of sample k - D, which is middle samples 2(k - D) and 2(k - D) + 1. Upper step j takes middle
     sample j, its section s on j - s, and its last section gives output pair j - E. A block has D steps where
     the lower stage fills, R where the upper one fills, the full steps, and D then E steps where they empty.
- */
-template <int N0, int N1, int C>
+    G vectors of Lanes::channels channels each run side by side. */
+template <int N0, int N1, typename Lanes, int G>
 struct SkewedUp
 {
+    using V = typename Lanes::V;
     static constexpr int D = N0 - 1;
     static constexpr int E = N1 - 1;
     static constexpr int R = (E + 1) / 2;
     static constexpr int minimumLength = D + R;
 
-    SkewedSections<N0> low[C];
-    SkewedSections<N1> high[C];
+    SkewedSections<N0, Lanes> low[G];
+    SkewedSections<N1, Lanes> high[G];
     const double* const* ins;
     double* const* outs;
     int n;
@@ -92,33 +173,32 @@ struct SkewedUp
         lowerFilling(std::make_integer_sequence<int, D>{});
         upperFilling(std::make_integer_sequence<int, R>{});
         for (int k = D + R; k < n; ++k)
-            for (int ch = 0; ch < C; ++ch)
-                both<0, E, E>(ch, k);
+            for (int g = 0; g < G; ++g)
+                both<0, E, E>(g, k);
         lowerEmptying(std::make_integer_sequence<int, D>{});
         upperEmptying(std::make_integer_sequence<int, E>{});
     }
 
 private:
-    /** Lower step k on sections First to Last and, from the step its last section runs, the two upper
-        steps for the pair it gives. */
-    template <int First, int UpperLast0, int UpperLast1, int UpperFirst = 0>
-    void both(int ch, int k) noexcept
+    /** Lower step k on sections First to D and the two upper steps for the pair its last section gives. */
+    template <int First, int UpperLast0, int UpperLast1>
+    void both(int g, int k) noexcept
     {
-        __m128d x = _mm_setzero_pd();
+        V x = Lanes::zero();
         if constexpr (First == 0)
-            x = _mm_set1_pd(ins[ch][k]);
-        const __m128d pair = low[ch].template step<First, D>(x);
+            x = Lanes::broadcast(ins + g * Lanes::channels, k);
+        const V pair = low[g].template step<First, D>(x);
         const int j = 2 * (k - D);
-        upper<UpperFirst, UpperLast0>(ch, j, _mm_unpacklo_pd(pair, pair));
-        upper<UpperFirst, UpperLast1>(ch, j + 1, _mm_unpackhi_pd(pair, pair));
+        upper<0, UpperLast0>(g, j, Lanes::pathA(pair));
+        upper<0, UpperLast1>(g, j + 1, Lanes::pathB(pair));
     }
 
     template <int First, int Last>
-    void upper(int ch, int j, __m128d x) noexcept
+    void upper(int g, int j, V x) noexcept
     {
-        const __m128d y = high[ch].template step<First, Last>(x);
+        const V y = high[g].template step<First, Last>(x);
         if constexpr (Last == E)
-            _mm_store_pd(outs[ch] + 2 * (j - E), y);
+            Lanes::store(outs + g * Lanes::channels, 2 * (j - E), y);
     }
 
     template <int... K>
@@ -129,8 +209,8 @@ private:
     template <int K>
     void fillLower() noexcept
     {
-        for (int ch = 0; ch < C; ++ch)
-            low[ch].template step<0, K>(_mm_set1_pd(ins[ch][K]));
+        for (int g = 0; g < G; ++g)
+            low[g].template step<0, K>(Lanes::broadcast(ins + g * Lanes::channels, K));
     }
 
     template <int... I>
@@ -141,8 +221,8 @@ private:
     template <int I>
     void fillUpper() noexcept
     {
-        for (int ch = 0; ch < C; ++ch)
-            both<0, firstOf(2 * I, E), firstOf(2 * I + 1, E)>(ch, D + I);
+        for (int g = 0; g < G; ++g)
+            both<0, firstOf(2 * I, E), firstOf(2 * I + 1, E)>(g, D + I);
     }
 
     template <int... I>
@@ -153,8 +233,8 @@ private:
     template <int I>
     void emptyLower() noexcept
     {
-        for (int ch = 0; ch < C; ++ch)
-            both<I + 1, E, E>(ch, n + I);
+        for (int g = 0; g < G; ++g)
+            both<I + 1, E, E>(g, n + I);
     }
 
     template <int... I>
@@ -165,87 +245,88 @@ private:
     template <int I>
     void emptyUpper() noexcept
     {
-        for (int ch = 0; ch < C; ++ch)
-            upper<I + 1, E>(ch, 2 * n + I, _mm_setzero_pd());
+        for (int g = 0; g < G; ++g)
+            upper<I + 1, E>(g, 2 * n + I, Lanes::zero());
     }
 };
 
 /** Downwards: upper step j takes input pair j, its section s on pair j - s, and its last section gives
     middle sample j - E (half of path A plus half of path B of the pair before). Lower step q takes middle
     samples 2q and 2q + 1 as soon as both exist, its section s on q - s, and its last section gives output
-    sample q - D. */
-template <int N0, int N1, int C>
+    sample q - D. Values that belong to one channel travel in path A's place of that channel's pair. */
+template <int N0, int N1, typename Lanes, int G>
 struct SkewedDown
 {
+    using V = typename Lanes::V;
     static constexpr int D = N0 - 1;
     static constexpr int E = N1 - 1;
     /** Upper steps after the last full pair of steps: the odd one left over when E is odd, and E emptying. */
     static constexpr int tail = E + E % 2;
     static constexpr int minimumLength = D + tail / 2;
 
-    SkewedSections<N0> low[C];
-    SkewedSections<N1> high[C];
+    SkewedSections<N0, Lanes> low[G];
+    SkewedSections<N1, Lanes> high[G];
     const double* const* ins;
     double* const* outs;
     int n;
-    double previousHigh[C], previousLow[C];
-    double middle[C][2];
+    V previousHigh[G], previousLow[G];
+    V middle[G][2];
 
     void run() noexcept
     {
-        for (int ch = 0; ch < C; ++ch)
+        for (int g = 0; g < G; ++g)
         {
-            previousHigh[ch] = high[ch].halfLastB();
-            previousLow[ch] = low[ch].halfLastB();
+            previousHigh[g] = high[g].halfLastB();
+            previousLow[g] = low[g].halfLastB();
         }
         upperFilling(std::make_integer_sequence<int, E>{});
         lowerFilling(std::make_integer_sequence<int, D>{});
         const int fullEnd = n - tail / 2;
         for (int q = D; q < fullEnd; ++q)
-            for (int ch = 0; ch < C; ++ch)
-                unit<D>(ch, q);
+            for (int g = 0; g < G; ++g)
+                unit<D>(g, q);
         upperEmptying(std::make_integer_sequence<int, tail>{});
         lowerEmptying(std::make_integer_sequence<int, D>{});
     }
 
 private:
     template <int First, int Last, int Odd>
-    void upper(int ch, int j) noexcept
+    void upper(int g, int j) noexcept
     {
-        __m128d x = _mm_setzero_pd();
+        V x = Lanes::zero();
         if constexpr (First == 0)
-            x = _mm_load_pd(ins[ch] + 2 * j);
-        const __m128d y = high[ch].template step<First, Last>(x);
+            x = Lanes::load(ins + g * Lanes::channels, 2 * j);
+        const V y = high[g].template step<First, Last>(x);
         if constexpr (Last == E)
         {
-            const __m128d scaled = _mm_mul_pd(y, _mm_set1_pd(0.5));
-            middle[ch][Odd] = _mm_cvtsd_f64(scaled) + previousHigh[ch];
-            previousHigh[ch] = _mm_cvtsd_f64(_mm_unpackhi_pd(scaled, scaled));
+            const V scaled = Lanes::mul(y, Lanes::half());
+            middle[g][Odd] = Lanes::add(scaled, previousHigh[g]);
+            previousHigh[g] = Lanes::pathB(scaled);
         }
     }
 
     template <int First, int Last>
-    void lower(int ch, int q) noexcept
+    void lower(int g, int q) noexcept
     {
-        __m128d x = _mm_setzero_pd();
+        V x = Lanes::zero();
         if constexpr (First == 0)
-            x = _mm_setr_pd(middle[ch][0], middle[ch][1]);
-        const __m128d y = low[ch].template step<First, Last>(x);
+            x = Lanes::pairOfPathsA(middle[g][0], middle[g][1]);
+        const V y = low[g].template step<First, Last>(x);
         if constexpr (Last == D)
         {
-            const __m128d scaled = _mm_mul_pd(y, _mm_set1_pd(0.5));
-            outs[ch][q - D] = _mm_cvtsd_f64(scaled) + previousLow[ch];
-            previousLow[ch] = _mm_cvtsd_f64(_mm_unpackhi_pd(scaled, scaled));
+            const V scaled = Lanes::mul(y, Lanes::half());
+            Lanes::storePathA(outs + g * Lanes::channels, q - D, Lanes::add(scaled, previousLow[g]));
+            previousLow[g] = Lanes::pathB(scaled);
         }
     }
 
     /** The two full upper steps that give middle samples 2q and 2q + 1, then lower step q. */
     template <int LowerLast>
-    void unit(int ch, int q) noexcept
+    void unit(int g, int q) noexcept
     {
-        upper<0, E, 0>(ch, 2 * q + E);
-        upper<0, E, 1>(ch, 2 * q + E + 1);
-        lower<0, LowerLast>(ch, q);
+        upper<0, E, 0>(g, 2 * q + E);
+        upper<0, E, 1>(g, 2 * q + E + 1);
+        lower<0, LowerLast>(g, q);
     }
 
     template <int... J>
@@ -256,8 +337,8 @@ private:
     template <int J>
     void fillUpper() noexcept
     {
-        for (int ch = 0; ch < C; ++ch)
-            upper<0, J, 0>(ch, J);
+        for (int g = 0; g < G; ++g)
+            upper<0, J, 0>(g, J);
     }
 
     template <int... Q>
@@ -268,8 +349,8 @@ private:
     template <int Q>
     void fillLower() noexcept
     {
-        for (int ch = 0; ch < C; ++ch)
-            unit<Q>(ch, Q);
+        for (int g = 0; g < G; ++g)
+            unit<Q>(g, Q);
     }
 
     // Tail step t is upper step 2n - E % 2 + t, which gives middle sample 2n - E % 2 - E + t: odd when t is.
@@ -282,11 +363,11 @@ private:
     void emptyUpper() noexcept
     {
         constexpr int first = T - E % 2 + 1 > 0 ? T - E % 2 + 1 : 0;
-        for (int ch = 0; ch < C; ++ch)
+        for (int g = 0; g < G; ++g)
         {
-            upper<first, E, T % 2>(ch, 2 * n - E % 2 + T);
+            upper<first, E, T % 2>(g, 2 * n - E % 2 + T);
             if constexpr (T % 2 == 1)
-                lower<0, D>(ch, n + (T - tail - 1) / 2);
+                lower<0, D>(g, n + (T - tail - 1) / 2);
         }
     }
 
@@ -298,75 +379,70 @@ private:
     template <int I>
     void emptyLower() noexcept
     {
-        for (int ch = 0; ch < C; ++ch)
-            lower<I + 1, D>(ch, n + I);
+        for (int g = 0; g < G; ++g)
+            lower<I + 1, D>(g, n + I);
     }
 };
 
-template <int N0, int N1, int C>
-void runUpFor(const PolyphaseIIRSkewedStage* lower, const PolyphaseIIRSkewedStage* upper,
-              const double* const* ins, double* const* outs, int n) noexcept
+/** Loads the memories of every channel, runs the pass and stores them back. */
+template <template <int, int, typename, int> class Pass, int N0, int N1, typename Lanes, int G>
+void runWith(const PolyphaseIIRSkewedStage* lower, const PolyphaseIIRSkewedStage* upper,
+             const double* const* ins, double* const* outs, int n) noexcept
 {
-    SkewedUp<N0, N1, C> pass;
-    for (int ch = 0; ch < C; ++ch)
+    Pass<N0, N1, Lanes, G> pass;
+    for (int g = 0; g < G; ++g)
     {
-        pass.low[ch].load(lower[ch]);
-        pass.high[ch].load(upper[ch]);
+        pass.low[g].load(lower + g * Lanes::channels);
+        pass.high[g].load(upper + g * Lanes::channels);
     }
     pass.ins = ins;
     pass.outs = outs;
     pass.n = n;
     pass.run();
-    for (int ch = 0; ch < C; ++ch)
+    for (int g = 0; g < G; ++g)
     {
-        pass.low[ch].store(lower[ch]);
-        pass.high[ch].store(upper[ch]);
+        pass.low[g].store(lower + g * Lanes::channels);
+        pass.high[g].store(upper + g * Lanes::channels);
     }
 }
 
-template <int N0, int N1, int C>
-void runDownFor(const PolyphaseIIRSkewedStage* lower, const PolyphaseIIRSkewedStage* upper,
-                const double* const* ins, double* const* outs, int n) noexcept
-{
-    SkewedDown<N0, N1, C> pass;
-    for (int ch = 0; ch < C; ++ch)
-    {
-        pass.low[ch].load(lower[ch]);
-        pass.high[ch].load(upper[ch]);
-    }
-    pass.ins = ins;
-    pass.outs = outs;
-    pass.n = n;
-    pass.run();
-    for (int ch = 0; ch < C; ++ch)
-    {
-        pass.low[ch].store(lower[ch]);
-        pass.high[ch].store(upper[ch]);
-    }
-}
-
-/** Runs the pass for one of the covered shapes; the caller has checked counts, channels and length. */
-template <bool up>
+/** Runs the pass for one of the covered shapes; the caller has checked counts, channels and length. Two
+    channels share 256-bit vectors where the instruction set has them. */
+template <template <int, int, typename, int> class Pass>
 void runShape(int lowerCount, int channels, const PolyphaseIIRSkewedStage* lower,
               const PolyphaseIIRSkewedStage* upper, const double* const* ins, double* const* outs,
               int n) noexcept
 {
+#if PYRAVIN_SKEWED_PASSES_WIDE
+    using Stereo = TwoChannels;
+    constexpr int stereoVectors = 1;
+#else
+    using Stereo = OneChannel;
+    constexpr int stereoVectors = 2;
+#endif
     if (lowerCount == 8)
     {
         if (channels == 1)
-            up ? runUpFor<8, 4, 1>(lower, upper, ins, outs, n)
-               : runDownFor<8, 4, 1>(lower, upper, ins, outs, n);
+            runWith<Pass, 8, 4, OneChannel, 1>(lower, upper, ins, outs, n);
         else
-            up ? runUpFor<8, 4, 2>(lower, upper, ins, outs, n)
-               : runDownFor<8, 4, 2>(lower, upper, ins, outs, n);
+            runWith<Pass, 8, 4, Stereo, stereoVectors>(lower, upper, ins, outs, n);
     }
     else
     {
         if (channels == 1)
-            up ? runUpFor<4, 2, 1>(lower, upper, ins, outs, n)
-               : runDownFor<4, 2, 1>(lower, upper, ins, outs, n);
+            runWith<Pass, 4, 2, OneChannel, 1>(lower, upper, ins, outs, n);
         else
-            up ? runUpFor<4, 2, 2>(lower, upper, ins, outs, n)
-               : runDownFor<4, 2, 2>(lower, upper, ins, outs, n);
+            runWith<Pass, 4, 2, Stereo, stereoVectors>(lower, upper, ins, outs, n);
     }
+}
+
+template <bool up>
+void runDirection(int lowerCount, int channels, const PolyphaseIIRSkewedStage* lower,
+                  const PolyphaseIIRSkewedStage* upper, const double* const* ins, double* const* outs,
+                  int n) noexcept
+{
+    if constexpr (up)
+        runShape<SkewedUp>(lowerCount, channels, lower, upper, ins, outs, n);
+    else
+        runShape<SkewedDown>(lowerCount, channels, lower, upper, ins, outs, n);
 }
