@@ -3,27 +3,44 @@
 // the wider encodings, with PYRAVIN_SKEWED_PASSES_WIDE set where 256-bit vectors may be used). No include
 // guard on purpose.
 
+#ifndef PYRAVIN_SKEWED_INLINE
+// Every step is inlined into its pass so that the section memories stay in registers.
+#define PYRAVIN_SKEWED_INLINE [[gnu::always_inline]] inline
+#endif
+
 /** One channel per vector: paths A and B of a section side by side in 128 bits. */
 struct OneChannel
 {
     using V = __m128d;
     static constexpr int channels = 1;
 
-    static V add(V a, V b) noexcept { return _mm_add_pd(a, b); }
-    static V sub(V a, V b) noexcept { return _mm_sub_pd(a, b); }
-    static V mul(V a, V b) noexcept { return _mm_mul_pd(a, b); }
-    static V half() noexcept { return _mm_set1_pd(0.5); }
-    static V zero() noexcept { return _mm_setzero_pd(); }
+    PYRAVIN_SKEWED_INLINE static V add(V a, V b) noexcept { return _mm_add_pd(a, b); }
+    PYRAVIN_SKEWED_INLINE static V sub(V a, V b) noexcept { return _mm_sub_pd(a, b); }
+    PYRAVIN_SKEWED_INLINE static V mul(V a, V b) noexcept { return _mm_mul_pd(a, b); }
+    PYRAVIN_SKEWED_INLINE static V half() noexcept { return _mm_set1_pd(0.5); }
+    PYRAVIN_SKEWED_INLINE static V zero() noexcept { return _mm_setzero_pd(); }
     /** Path A's value on both paths of each channel, and path B's. */
-    static V pathA(V v) noexcept { return _mm_unpacklo_pd(v, v); }
-    static V pathB(V v) noexcept { return _mm_unpackhi_pd(v, v); }
+    PYRAVIN_SKEWED_INLINE static V pathA(V v) noexcept { return _mm_unpacklo_pd(v, v); }
+    PYRAVIN_SKEWED_INLINE static V pathB(V v) noexcept { return _mm_unpackhi_pd(v, v); }
     /** Path A of a and path A of b as one pair per channel. */
-    static V pairOfPathsA(V a, V b) noexcept { return _mm_unpacklo_pd(a, b); }
+    PYRAVIN_SKEWED_INLINE static V pairOfPathsA(V a, V b) noexcept { return _mm_unpacklo_pd(a, b); }
 
-    static V load(const double* const* p, int offset) noexcept { return _mm_load_pd(p[0] + offset); }
-    static void store(double* const* p, int offset, V v) noexcept { _mm_store_pd(p[0] + offset, v); }
-    static V broadcast(const double* const* p, int index) noexcept { return _mm_set1_pd(p[0][index]); }
-    static void storePathA(double* const* p, int index, V v) noexcept { p[0][index] = _mm_cvtsd_f64(v); }
+    PYRAVIN_SKEWED_INLINE static V load(const double* const* p, int offset) noexcept
+    {
+        return _mm_load_pd(p[0] + offset);
+    }
+    PYRAVIN_SKEWED_INLINE static void store(double* const* p, int offset, V v) noexcept
+    {
+        _mm_store_pd(p[0] + offset, v);
+    }
+    PYRAVIN_SKEWED_INLINE static V broadcast(const double* const* p, int index) noexcept
+    {
+        return _mm_set1_pd(p[0][index]);
+    }
+    PYRAVIN_SKEWED_INLINE static void storePathA(double* const* p, int index, V v) noexcept
+    {
+        p[0][index] = _mm_cvtsd_f64(v);
+    }
 };
 
 #if PYRAVIN_SKEWED_PASSES_WIDE
@@ -33,30 +50,30 @@ struct TwoChannels
     using V = __m256d;
     static constexpr int channels = 2;
 
-    static V add(V a, V b) noexcept { return _mm256_add_pd(a, b); }
-    static V sub(V a, V b) noexcept { return _mm256_sub_pd(a, b); }
-    static V mul(V a, V b) noexcept { return _mm256_mul_pd(a, b); }
-    static V half() noexcept { return _mm256_set1_pd(0.5); }
-    static V zero() noexcept { return _mm256_setzero_pd(); }
-    static V pathA(V v) noexcept { return _mm256_unpacklo_pd(v, v); }
-    static V pathB(V v) noexcept { return _mm256_unpackhi_pd(v, v); }
-    static V pairOfPathsA(V a, V b) noexcept { return _mm256_unpacklo_pd(a, b); }
+    PYRAVIN_SKEWED_INLINE static V add(V a, V b) noexcept { return _mm256_add_pd(a, b); }
+    PYRAVIN_SKEWED_INLINE static V sub(V a, V b) noexcept { return _mm256_sub_pd(a, b); }
+    PYRAVIN_SKEWED_INLINE static V mul(V a, V b) noexcept { return _mm256_mul_pd(a, b); }
+    PYRAVIN_SKEWED_INLINE static V half() noexcept { return _mm256_set1_pd(0.5); }
+    PYRAVIN_SKEWED_INLINE static V zero() noexcept { return _mm256_setzero_pd(); }
+    PYRAVIN_SKEWED_INLINE static V pathA(V v) noexcept { return _mm256_unpacklo_pd(v, v); }
+    PYRAVIN_SKEWED_INLINE static V pathB(V v) noexcept { return _mm256_unpackhi_pd(v, v); }
+    PYRAVIN_SKEWED_INLINE static V pairOfPathsA(V a, V b) noexcept { return _mm256_unpacklo_pd(a, b); }
 
-    static V load(const double* const* p, int offset) noexcept
+    PYRAVIN_SKEWED_INLINE static V load(const double* const* p, int offset) noexcept
     {
         return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(p[0] + offset)),
                                     _mm_load_pd(p[1] + offset), 1);
     }
-    static void store(double* const* p, int offset, V v) noexcept
+    PYRAVIN_SKEWED_INLINE static void store(double* const* p, int offset, V v) noexcept
     {
         _mm_store_pd(p[0] + offset, _mm256_castpd256_pd128(v));
         _mm_store_pd(p[1] + offset, _mm256_extractf128_pd(v, 1));
     }
-    static V broadcast(const double* const* p, int index) noexcept
+    PYRAVIN_SKEWED_INLINE static V broadcast(const double* const* p, int index) noexcept
     {
         return _mm256_setr_pd(p[0][index], p[0][index], p[1][index], p[1][index]);
     }
-    static void storePathA(double* const* p, int index, V v) noexcept
+    PYRAVIN_SKEWED_INLINE static void storePathA(double* const* p, int index, V v) noexcept
     {
         p[0][index] = _mm256_cvtsd_f64(v);
         p[1][index] = _mm_cvtsd_f64(_mm256_extractf128_pd(v, 1));
@@ -74,7 +91,7 @@ struct SkewedSections
     using V = typename Lanes::V;
     V c[N], x1[N], y1[N];
 
-    void load(const PolyphaseIIRSkewedStage* stages) noexcept
+    PYRAVIN_SKEWED_INLINE void load(const PolyphaseIIRSkewedStage* stages) noexcept
     {
         const double* coefficients[Lanes::channels];
         const double* inputs[Lanes::channels];
@@ -96,7 +113,7 @@ struct SkewedSections
             x1[s] = y1[s - 1];
     }
 
-    void store(const PolyphaseIIRSkewedStage* stages) const noexcept
+    PYRAVIN_SKEWED_INLINE void store(const PolyphaseIIRSkewedStage* stages) const noexcept
     {
         double* inputs[Lanes::channels];
         double* outputs[Lanes::channels];
@@ -113,11 +130,14 @@ struct SkewedSections
     }
 
     /** Half of path B's last output of the last section, in path A's place. */
-    V halfLastB() const noexcept { return Lanes::pathB(Lanes::mul(y1[N - 1], Lanes::half())); }
+    PYRAVIN_SKEWED_INLINE V halfLastB() const noexcept
+    {
+        return Lanes::pathB(Lanes::mul(y1[N - 1], Lanes::half()));
+    }
 
     /** One step of sections First to Last (the others keep their memories); returns section Last's output. */
     template <int First, int Last>
-    V step(V x) noexcept
+    PYRAVIN_SKEWED_INLINE V step(V x) noexcept
     {
         stepSections<First, Last>(x, std::make_integer_sequence<int, Last - First + 1>{});
         return y1[Last];
@@ -126,13 +146,13 @@ struct SkewedSections
 private:
     // The last section first, so that each section reads its neighbour's output of the step before.
     template <int First, int Last, int... I>
-    void stepSections(V x, std::integer_sequence<int, I...>) noexcept
+    PYRAVIN_SKEWED_INLINE void stepSections(V x, std::integer_sequence<int, I...>) noexcept
     {
         (section<Last - I>(x), ...);
     }
 
     template <int S>
-    void section(V x) noexcept
+    PYRAVIN_SKEWED_INLINE void section(V x) noexcept
     {
         V in = x;
         if constexpr (S > 0)
@@ -142,6 +162,9 @@ private:
         y1[S] = y;
     }
 };
+
+/** Full steps run in turns of this many: enough for the register allocator to rotate the memories. */
+constexpr int stepsPerTurn = 2;
 
 constexpr int firstOf(int a, int b) noexcept
 {
@@ -164,25 +187,40 @@ struct SkewedUp
 
     SkewedSections<N0, Lanes> low[G];
     SkewedSections<N1, Lanes> high[G];
-    const double* const* ins;
-    double* const* outs;
+    const double* ins[G * Lanes::channels];
+    double* outs[G * Lanes::channels];
     int n;
 
-    void run() noexcept
+    PYRAVIN_SKEWED_INLINE void run() noexcept
     {
         lowerFilling(std::make_integer_sequence<int, D>{});
         upperFilling(std::make_integer_sequence<int, R>{});
-        for (int k = D + R; k < n; ++k)
-            for (int g = 0; g < G; ++g)
-                both<0, E, E>(g, k);
+        // Several steps per turn, so that the registers of one step's inputs and outputs swap roles without
+        // moves.
+        int k = D + R;
+        for (; k + stepsPerTurn <= n; k += stepsPerTurn)
+            fullSteps(k, std::make_integer_sequence<int, stepsPerTurn>{});
+        for (; k < n; ++k)
+            fullSteps(k, std::make_integer_sequence<int, 1>{});
         lowerEmptying(std::make_integer_sequence<int, D>{});
         upperEmptying(std::make_integer_sequence<int, E>{});
     }
 
 private:
+    template <int... U>
+    PYRAVIN_SKEWED_INLINE void fullSteps(int k, std::integer_sequence<int, U...>) noexcept
+    {
+        (fullStep(k + U), ...);
+    }
+    PYRAVIN_SKEWED_INLINE void fullStep(int k) noexcept
+    {
+        for (int g = 0; g < G; ++g)
+            both<0, E, E>(g, k);
+    }
+
     /** Lower step k on sections First to D and the two upper steps for the pair its last section gives. */
     template <int First, int UpperLast0, int UpperLast1>
-    void both(int g, int k) noexcept
+    PYRAVIN_SKEWED_INLINE void both(int g, int k) noexcept
     {
         V x = Lanes::zero();
         if constexpr (First == 0)
@@ -194,7 +232,7 @@ private:
     }
 
     template <int First, int Last>
-    void upper(int g, int j, V x) noexcept
+    PYRAVIN_SKEWED_INLINE void upper(int g, int j, V x) noexcept
     {
         const V y = high[g].template step<First, Last>(x);
         if constexpr (Last == E)
@@ -202,48 +240,48 @@ private:
     }
 
     template <int... K>
-    void lowerFilling(std::integer_sequence<int, K...>) noexcept
+    PYRAVIN_SKEWED_INLINE void lowerFilling(std::integer_sequence<int, K...>) noexcept
     {
         (fillLower<K>(), ...);
     }
     template <int K>
-    void fillLower() noexcept
+    PYRAVIN_SKEWED_INLINE void fillLower() noexcept
     {
         for (int g = 0; g < G; ++g)
             low[g].template step<0, K>(Lanes::broadcast(ins + g * Lanes::channels, K));
     }
 
     template <int... I>
-    void upperFilling(std::integer_sequence<int, I...>) noexcept
+    PYRAVIN_SKEWED_INLINE void upperFilling(std::integer_sequence<int, I...>) noexcept
     {
         (fillUpper<I>(), ...);
     }
     template <int I>
-    void fillUpper() noexcept
+    PYRAVIN_SKEWED_INLINE void fillUpper() noexcept
     {
         for (int g = 0; g < G; ++g)
             both<0, firstOf(2 * I, E), firstOf(2 * I + 1, E)>(g, D + I);
     }
 
     template <int... I>
-    void lowerEmptying(std::integer_sequence<int, I...>) noexcept
+    PYRAVIN_SKEWED_INLINE void lowerEmptying(std::integer_sequence<int, I...>) noexcept
     {
         (emptyLower<I>(), ...);
     }
     template <int I>
-    void emptyLower() noexcept
+    PYRAVIN_SKEWED_INLINE void emptyLower() noexcept
     {
         for (int g = 0; g < G; ++g)
             both<I + 1, E, E>(g, n + I);
     }
 
     template <int... I>
-    void upperEmptying(std::integer_sequence<int, I...>) noexcept
+    PYRAVIN_SKEWED_INLINE void upperEmptying(std::integer_sequence<int, I...>) noexcept
     {
         (emptyUpper<I>(), ...);
     }
     template <int I>
-    void emptyUpper() noexcept
+    PYRAVIN_SKEWED_INLINE void emptyUpper() noexcept
     {
         for (int g = 0; g < G; ++g)
             upper<I + 1, E>(g, 2 * n + I, Lanes::zero());
@@ -266,13 +304,13 @@ struct SkewedDown
 
     SkewedSections<N0, Lanes> low[G];
     SkewedSections<N1, Lanes> high[G];
-    const double* const* ins;
-    double* const* outs;
+    const double* ins[G * Lanes::channels];
+    double* outs[G * Lanes::channels];
     int n;
     V previousHigh[G], previousLow[G];
     V middle[G][2];
 
-    void run() noexcept
+    PYRAVIN_SKEWED_INLINE void run() noexcept
     {
         for (int g = 0; g < G; ++g)
         {
@@ -282,16 +320,29 @@ struct SkewedDown
         upperFilling(std::make_integer_sequence<int, E>{});
         lowerFilling(std::make_integer_sequence<int, D>{});
         const int fullEnd = n - tail / 2;
-        for (int q = D; q < fullEnd; ++q)
-            for (int g = 0; g < G; ++g)
-                unit<D>(g, q);
+        int q = D;
+        for (; q + stepsPerTurn <= fullEnd; q += stepsPerTurn)
+            fullUnits(q, std::make_integer_sequence<int, stepsPerTurn>{});
+        for (; q < fullEnd; ++q)
+            fullUnits(q, std::make_integer_sequence<int, 1>{});
         upperEmptying(std::make_integer_sequence<int, tail>{});
         lowerEmptying(std::make_integer_sequence<int, D>{});
     }
 
 private:
+    template <int... U>
+    PYRAVIN_SKEWED_INLINE void fullUnits(int q, std::integer_sequence<int, U...>) noexcept
+    {
+        (fullUnit(q + U), ...);
+    }
+    PYRAVIN_SKEWED_INLINE void fullUnit(int q) noexcept
+    {
+        for (int g = 0; g < G; ++g)
+            unit<D>(g, q);
+    }
+
     template <int First, int Last, int Odd>
-    void upper(int g, int j) noexcept
+    PYRAVIN_SKEWED_INLINE void upper(int g, int j) noexcept
     {
         V x = Lanes::zero();
         if constexpr (First == 0)
@@ -306,7 +357,7 @@ private:
     }
 
     template <int First, int Last>
-    void lower(int g, int q) noexcept
+    PYRAVIN_SKEWED_INLINE void lower(int g, int q) noexcept
     {
         V x = Lanes::zero();
         if constexpr (First == 0)
@@ -322,7 +373,7 @@ private:
 
     /** The two full upper steps that give middle samples 2q and 2q + 1, then lower step q. */
     template <int LowerLast>
-    void unit(int g, int q) noexcept
+    PYRAVIN_SKEWED_INLINE void unit(int g, int q) noexcept
     {
         upper<0, E, 0>(g, 2 * q + E);
         upper<0, E, 1>(g, 2 * q + E + 1);
@@ -330,24 +381,24 @@ private:
     }
 
     template <int... J>
-    void upperFilling(std::integer_sequence<int, J...>) noexcept
+    PYRAVIN_SKEWED_INLINE void upperFilling(std::integer_sequence<int, J...>) noexcept
     {
         (fillUpper<J>(), ...);
     }
     template <int J>
-    void fillUpper() noexcept
+    PYRAVIN_SKEWED_INLINE void fillUpper() noexcept
     {
         for (int g = 0; g < G; ++g)
             upper<0, J, 0>(g, J);
     }
 
     template <int... Q>
-    void lowerFilling(std::integer_sequence<int, Q...>) noexcept
+    PYRAVIN_SKEWED_INLINE void lowerFilling(std::integer_sequence<int, Q...>) noexcept
     {
         (fillLower<Q>(), ...);
     }
     template <int Q>
-    void fillLower() noexcept
+    PYRAVIN_SKEWED_INLINE void fillLower() noexcept
     {
         for (int g = 0; g < G; ++g)
             unit<Q>(g, Q);
@@ -355,12 +406,12 @@ private:
 
     // Tail step t is upper step 2n - E % 2 + t, which gives middle sample 2n - E % 2 - E + t: odd when t is.
     template <int... T>
-    void upperEmptying(std::integer_sequence<int, T...>) noexcept
+    PYRAVIN_SKEWED_INLINE void upperEmptying(std::integer_sequence<int, T...>) noexcept
     {
         (emptyUpper<T>(), ...);
     }
     template <int T>
-    void emptyUpper() noexcept
+    PYRAVIN_SKEWED_INLINE void emptyUpper() noexcept
     {
         constexpr int first = T - E % 2 + 1 > 0 ? T - E % 2 + 1 : 0;
         for (int g = 0; g < G; ++g)
@@ -372,12 +423,12 @@ private:
     }
 
     template <int... I>
-    void lowerEmptying(std::integer_sequence<int, I...>) noexcept
+    PYRAVIN_SKEWED_INLINE void lowerEmptying(std::integer_sequence<int, I...>) noexcept
     {
         (emptyLower<I>(), ...);
     }
     template <int I>
-    void emptyLower() noexcept
+    PYRAVIN_SKEWED_INLINE void emptyLower() noexcept
     {
         for (int g = 0; g < G; ++g)
             lower<I + 1, D>(g, n + I);
@@ -395,8 +446,11 @@ void runWith(const PolyphaseIIRSkewedStage* lower, const PolyphaseIIRSkewedStage
         pass.low[g].load(lower + g * Lanes::channels);
         pass.high[g].load(upper + g * Lanes::channels);
     }
-    pass.ins = ins;
-    pass.outs = outs;
+    for (int ch = 0; ch < G * Lanes::channels; ++ch)
+    {
+        pass.ins[ch] = ins[ch];
+        pass.outs[ch] = outs[ch];
+    }
     pass.n = n;
     pass.run();
     for (int g = 0; g < G; ++g)
