@@ -14,8 +14,9 @@ struct PolyphaseIIRSkewedStage
 };
 
 /** The instruction sets the skewed passes are built for: best picks the widest the processor has. sse2 is
-    the baseline every x86-64 processor runs; avx2 is the same loop in the three-operand VEX encoding; avx512
-    (AVX-512VL, GCC builds only) the EVEX encoding, whose 32 registers hold the memories of all twelve
+    the baseline every x86-64 processor runs, one channel per 128-bit vector; avx2 is the same loop in the
+    three-operand VEX encoding, with two channels side by side in one 256-bit vector; avx512 (AVX-512VL, GCC
+    builds only) the EVEX encoding of the avx2 form, whose 32 registers hold the memories of all twelve
     sections of both stages without spilling. */
 enum class PolyphaseIIRSkewedForm
 {
