@@ -79,20 +79,23 @@ static_assert(sse2::SkewedUp<4, 2, sse2::OneChannel, 1>::minimumLength == 4 &&
 
 namespace
 {
+// Read once when the library loads, so that the audio thread never meets a first-use guard.
+const bool avx2Present = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#if PYRAVIN_SKEWED_PASSES_AVX512
+const bool evexPresent =
+    (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"));
+#else
+const bool evexPresent = false;
+#endif
+
 bool evexAvailable() noexcept
 {
-#if PYRAVIN_SKEWED_PASSES_AVX512
-    static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-    return available;
-#else
-    return false;
-#endif
+    return evexPresent;
 }
 
 bool avx2Available() noexcept
 {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
+    return avx2Present;
 }
 
 /** The form that runs: best resolved to the widest available one. */
