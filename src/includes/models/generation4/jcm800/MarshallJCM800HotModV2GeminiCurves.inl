@@ -44,8 +44,8 @@ struct InlineCurves
         const V ratioSlope = plateKnee * inverseD * inverseD;
         const V qp = q * p;
         const V byVgk = platePerveanceSlope * q * ratio; // from the perveance's slope
-        const V byRatio = qp * ratioSlope;              // from the ratio's slope
-        const V byQ = threeHalves * p * ratio;          // from q^1.5
+        const V byRatio = qp * ratioSlope;               // from the ratio's slope
+        const V byQ = threeHalves * p * ratio;           // from q^1.5
         current = qp * ratio * s;
         byVg = (byQ * plateMu + byVgk) * s;
         byVp = (byRatio + byQ) * s;
