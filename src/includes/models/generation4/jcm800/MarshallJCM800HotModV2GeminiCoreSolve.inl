@@ -259,7 +259,6 @@ bool solveSample(Core& core, const Models& models) noexcept
     {
         Core::NodeHistory& history = core.nodes[node];
         store(previous, history.beforePrevious);
-        store(present, history.current);
         store(present, history.previous);
         store(present, core.lastSolution[node]);
     };
