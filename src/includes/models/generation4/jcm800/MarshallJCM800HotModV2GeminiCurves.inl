@@ -22,28 +22,34 @@ struct InlineCurves
         byVp = broadcast(0.0);
     }
 
-    /** Ip = Vpk / (Vpk + knee) q^1.5 (perveanceSlope Vgk + perveance), q = mu Vgk + offset + Vpk (0 if q <=
-     * 0). */
+    /**
+        Ip = Vpk / (Vpk + knee) q^1.5 (perveanceSlope Vgk + perveance), q = mu Vgk + offset + Vpk (0 if q <=
+        0). The current and its three slopes are each a factor times sqrt(q), the factors formed while the
+        square root is under way, so that the square root is the last long step before the Jacobian.
+    */
     void plate(const V& vg, const V& vk, const V& vp, V& current, V& byVg, V& byVk, V& byVp) const noexcept
     {
         const V plateMu = load(c.plateMu), platePerveanceSlope = load(c.platePerveanceSlope);
+        const V plateKnee = load(c.plateKnee);
         const V one = broadcast(1.0);
         const V threeHalves = broadcast(1.5);
         const V vgk = vg - vk;
         const V vpk = vp - vk;
-        const V q = plateMu * vgk + load(c.plateOffset) + vpk;
+        const V q = plateMu * vgk + (load(c.plateOffset) + vpk);
         const V s = squareRoot(nonNegativeOrZero(q));
         const V p = platePerveanceSlope * vgk + load(c.platePerveance);
-        const V qs = q * s;
-        const V t = qs * p;
-        const V inverseD = one / (load(c.plateKnee) + vpk);
+        const V inverseD = one / (plateKnee + vpk);
         const V ratio = vpk * inverseD;
-        const V ip = ratio * t;
-        const V halfPowerTerm = threeHalves * ratio * p * s;
-        current = ip;
-        byVg = (threeHalves * p * plateMu * s + platePerveanceSlope * qs) * ratio;
-        byVk = -(vpk * platePerveanceSlope * qs + (t - ip)) * inverseD - (plateMu + one) * halfPowerTerm;
-        byVp = (t - ip) * inverseD + halfPowerTerm;
+        // d ratio / d Vpk = knee / (Vpk + knee)^2.
+        const V ratioSlope = plateKnee * inverseD * inverseD;
+        const V qp = q * p;
+        const V byVgk = platePerveanceSlope * q * ratio; // from the perveance's slope
+        const V byRatio = qp * ratioSlope;               // from the ratio's slope
+        const V byQ = threeHalves * p * ratio;           // from q^1.5
+        current = qp * ratio * s;
+        byVg = (byQ * plateMu + byVgk) * s;
+        byVp = (byRatio + byQ) * s;
+        byVk = -((byVgk + byRatio + (plateMu + one) * byQ) * s);
     }
 
     const Core::InlineTriodeCurves& c;
