@@ -1,7 +1,8 @@
 // The triode curves of the JCM800 preamp evaluated inline on the vector type V of the including namespace
 // (see MarshallJCM800HotModV2GeminiCoreSolve.inl), with the constants read from the model objects at
 // construction: the quadratic-to-linear grid current and the plate current with a linear effective voltage,
-// the same formulas as their four-lane model classes. No include guard on purpose.
+// the same formulas as their four-lane model classes, arranged for fewer operations and a shorter chain (so
+// the two agree to rounding). No include guard on purpose.
 
 struct InlineCurves
 {
@@ -13,8 +14,9 @@ struct InlineCurves
         const V gridQuadratic = load(c.gridQuadratic), gridLinear = load(c.gridLinear);
         const V gridKnee = load(c.gridKnee), gridSlope = load(c.gridSlope);
         const V x = nonNegativeOrZero(vg - vk);
-        const V quadratic = gridLinear * x + gridQuadratic * x * x + load(c.gridConstant);
-        const V quadraticSlope = broadcast(2.0) * gridQuadratic * x + gridLinear;
+        const V ax = gridQuadratic * x;
+        const V quadratic = (ax + gridLinear) * x + load(c.gridConstant);
+        const V quadraticSlope = (ax + ax) + gridLinear;
         const V linear = (x - gridKnee) * gridSlope + load(c.gridKneeCurrent);
         current = selectBelow(x, gridKnee, quadratic, linear);
         byVg = selectBelow(x, gridKnee, quadraticSlope, gridSlope);
@@ -49,7 +51,7 @@ struct InlineCurves
         current = qp * ratio * s;
         byVg = (byQ * plateMu + byVgk) * s;
         byVp = (byRatio + byQ) * s;
-        byVk = -((byVgk + byRatio + (plateMu + one) * byQ) * s);
+        byVk = -(byVg + byVp); // the current depends on Vgk and Vpk alone
     }
 
     const Core::InlineTriodeCurves& c;
