@@ -221,15 +221,16 @@ struct DidurarivOvizudAvurazoroLeadSolvers
             evaluate(f, j);
             solveBlocks(j, f);
             const V factor(stepFactor);
-            // Every undamped update within the tolerance, in every lane: one lane mask for all seven.
-            V within = Ops::withinMask(f[0], GeminiIterationSchedule::tolerance);
-#pragma GCC unroll 7
-            for (int n = 1; n < 7; ++n)
-                within = maskedBy(within, Ops::withinMask(f[n], GeminiIterationSchedule::tolerance));
 #pragma GCC unroll 7
             for (int n = 0; n < 7; ++n)
                 v[n] = v[n] - factor * f[n];
-            return Ops::allSet(within);
+            // Every undamped update within the tolerance, in every lane: one test per node, so that a node
+            // still moving settles the outcome as soon as its update is known.
+#pragma GCC unroll 7
+            for (int n = 0; n < 7; ++n)
+                if (!Ops::allSet(Ops::withinMask(f[n], GeminiIterationSchedule::tolerance)))
+                    return false;
+            return true;
         }
 
         void accept() noexcept
