@@ -167,8 +167,8 @@ struct DidurarivOvizudAvurazoroLeadSolvers
             vn1 only through J[3][4] and J[4][3]. Cramer's rule on A and G gives det A x_A and det G x_G as
             affine in vo1 and vn1; substituted into the rows of vo1 and vn1, scaled by det A and det G, they
             leave a 2 x 2 system (the Schur complement times the block determinants) whose own determinant
-            needs no division first. Three divisions: 1 / det A and 1 / det G run beside the 2 x 2 system,
-            so only the last, by its determinant, lies on the iteration's chain.
+            needs no division first. 1 / det A and 1 / det G run beside the 2 x 2 system, so only its own
+            division lies on the iteration's chain.
         */
         static void solveBlocks(const V (&j)[7][7], V (&r)[7]) noexcept
         {
@@ -194,16 +194,18 @@ struct DidurarivOvizudAvurazoroLeadSolvers
             const V u5 = c10 * r4 + c11 * r5 + c12 * r6;
             const V u6 = c20 * r4 + c21 * r5 + c22 * r6;
             const V w4 = c00 * j[4][3], w5 = c10 * j[4][3], w6 = c20 * j[4][3];
-            // The rows of vo1 (times det A) and vn1 (times det G) with x0 and x4 substituted.
+            // The row of vo1 (times det A) with x0 substituted: m22 x2 + m23 x3 = s2. The row of vn1 (times
+            // det G) with x4 substituted has m32 = j32 det G, m33 = j33 det G - j34 w4 and s3 = r3 det G -
+            // j34 u4, so the 2 x 2 determinant and both numerators are det G times a term of the first
+            // block's row minus a short product: G's determinant, the last of the inputs, is two steps from
+            // the division.
             const V m22 = j[2][2] * detA - j[2][0] * w0;
             const V m23 = j[2][3] * detA;
             const V s2 = r[2] * detA - j[2][0] * u0;
-            const V m32 = j[3][2] * detG;
-            const V m33 = j[3][3] * detG - j[3][4] * w4;
-            const V s3 = r[3] * detG - j[3][4] * u4;
-            const V inverseM = one / (m22 * m33 - m23 * m32);
-            const V x2 = (m33 * s2 - m23 * s3) * inverseM;
-            const V x3 = (m22 * s3 - m32 * s2) * inverseM;
+            const V &j32 = j[3][2], &j33 = j[3][3], &j34 = j[3][4], &r3 = r[3];
+            const V d = detG * (m22 * j33 - m23 * j32) - m22 * j34 * w4;
+            const V x2 = (detG * (j33 * s2 - m23 * r3) - j34 * (w4 * s2 - m23 * u4)) / d;
+            const V x3 = (detG * (m22 * r3 - j32 * s2) - m22 * j34 * u4) / d;
             r[0] = u0 * inverseA - w0 * inverseA * x2;
             r[1] = u1 * inverseA - w1 * inverseA * x2;
             r[2] = x2;
@@ -224,8 +226,8 @@ struct DidurarivOvizudAvurazoroLeadSolvers
 #pragma GCC unroll 7
             for (int n = 0; n < 7; ++n)
                 v[n] = v[n] - factor * f[n];
-            // Every undamped update within the tolerance, in every lane: one test per node, so that a node
-            // still moving settles the outcome as soon as its update is known.
+                // Every undamped update within the tolerance, in every lane: one test per node, so that a
+                // node still moving settles the outcome as soon as its update is known.
 #pragma GCC unroll 7
             for (int n = 0; n < 7; ++n)
                 if (!Ops::allSet(Ops::withinMask(f[n], GeminiIterationSchedule::tolerance)))
