@@ -143,13 +143,11 @@ struct GeminiNetlistPass
         s.solve();
         const W step = broadcast(stepFactor);
         const double bound = static_cast<double>(core.tolerance);
-        bool converged = true;
 #pragma GCC unroll 16
         for (int i = 0; i < numIterated; ++i)
         {
             W& v = estimate[Netlist::iteratedNodes[i]];
             v = v - step * s.f[i];
-            converged = allWithin(s.f[i], bound) && converged;
         }
 #pragma GCC unroll 4
         for (int e = 0; e < numEliminated; ++e)
@@ -157,7 +155,12 @@ struct GeminiNetlistPass
             W& v = estimate[Netlist::eliminatedNodes[e]];
             v = v - s.eliminatedCorrection(e, step);
         }
-        return converged;
+        // One test per node, so that a node still moving settles the outcome as soon as its update is known.
+#pragma GCC unroll 16
+        for (int i = 0; i < numIterated; ++i)
+            if (!allWithin(s.f[i], bound))
+                return false;
+        return true;
     }
 
     template <size_t I>
