@@ -132,14 +132,16 @@ int filteredPlateVoltageDifferencesAvx2(const CurveTable push, const CurveTable 
         // Each sample's predecessor: lanes 0 to 2 moved one up, the last of the previous four in lane 0.
         const __m256d before =
             _mm256_blend_pd(_mm256_permute4x64_pd(difference, 0x90), _mm256_set1_pd(previous), 1);
-        _mm256_storeu_pd(output + i, _mm256_sub_pd(difference, before));
-        previous = _mm_cvtsd_f64(
-            _mm_unpackhi_pd(_mm256_extractf128_pd(difference, 1), _mm256_extractf128_pd(difference, 1)));
-        for (int j = i; j < i + 4; ++j)
-        {
-            y = (output[j] + y) * k;
-            output[j] = y;
-        }
+        const __m256d step = _mm256_sub_pd(difference, before);
+        const __m128d low = _mm256_castpd256_pd128(step);
+        const __m128d high = _mm256_extractf128_pd(step, 1);
+        const double y0 = (_mm_cvtsd_f64(low) + y) * k;
+        const double y1 = (_mm_cvtsd_f64(_mm_unpackhi_pd(low, low)) + y0) * k;
+        const double y2 = (_mm_cvtsd_f64(high) + y1) * k;
+        y = (_mm_cvtsd_f64(_mm_unpackhi_pd(high, high)) + y2) * k;
+        _mm256_storeu_pd(output + i, _mm256_set_pd(y, y2, y1, y0));
+        const __m128d last = _mm256_extractf128_pd(difference, 1);
+        previous = _mm_cvtsd_f64(_mm_unpackhi_pd(last, last));
     }
     filter.x1 = previous;
     filter.y1 = y;
