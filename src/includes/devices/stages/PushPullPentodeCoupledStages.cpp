@@ -1,6 +1,7 @@
 #include "devices/stages/PushPullPentodeCoupledStages.h"
 
 #include <cmath>
+#include <cstdint>
 
 #if defined(__x86_64__) || defined(__i386__)
 #define PYRAVIN_PUSH_PULL_AVX2 1
@@ -71,8 +72,9 @@ inline __m256d curveOf(const CurveTable& c, __m256d v) noexcept
         _mm256_mul_pd(_mm256_sub_pd(v, _mm256_set1_pd(c.knots[0])), _mm256_set1_pd(c.inverseSpacing));
     __m128i segment = _mm256_cvttpd_epi32(position);
     segment = _mm_max_epi32(_mm_min_epi32(segment, _mm_set1_epi32(c.lastSegment)), _mm_setzero_si128());
-    const int j[4] = {_mm_cvtsi128_si32(segment), _mm_extract_epi32(segment, 1),
-                      _mm_extract_epi32(segment, 2), _mm_extract_epi32(segment, 3)};
+    // The segment numbers through memory, widened: four loads instead of four lane extractions.
+    alignas(32) int64_t j[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(j), _mm256_cvtepi32_epi64(segment));
 
     const __m256d knot = _mm256_set_pd(c.knots[j[3]], c.knots[j[2]], c.knots[j[1]], c.knots[j[0]]);
     const __m256d t = _mm256_mul_pd(_mm256_sub_pd(v, knot), _mm256_set1_pd(c.inverseSpacing));
