@@ -1,6 +1,6 @@
 // The skewed cascade loop on four double lanes. Included inside a namespace of FactorizerSkewedChain.cpp
-// after a target pragma of at least AVX2 and after <immintrin.h>, once per instruction set. No include guard
-// on purpose.
+// after a target pragma of at least AVX2 and after <immintrin.h>, once per instruction set; with
+// PYRAVIN_SKEWED_CHAIN_EVEX_LOOP set, after one of AVX-512VL. No include guard on purpose.
 
 /** Lane `Lane` (0 to 3) of a vector as a scalar. */
 template <int Lane>
