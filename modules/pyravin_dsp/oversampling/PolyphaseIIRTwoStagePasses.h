@@ -2,6 +2,7 @@
 
 #include "pyravin_dsp/oversampling/PolyphaseIIR2XDownsampler.h"
 #include "pyravin_dsp/oversampling/PolyphaseIIR2XUpsampler.h"
+#include "pyravin_dsp/oversampling/PolyphaseIIRSkewedPasses.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,8 +16,10 @@ namespace Pyravin
     stage and its two outputs straight through the upper stage; going down, every two pairs of the upper
     stage give the pair the lower stage takes. Each section sees the same inputs in the same order as in
     separate passes, so the numbers are the same; the recursions of both stages (and of both channels) are
-    independent within a sample, which lets the processor overlap them. Only the SSE2 form of doubles with
-    8 + 4 or 4 + 2 sections per path is provided; run() returns false for anything else.
+    independent within a sample, which lets the processor overlap them. Blocks long enough for it run as
+    one skewed wavefront over both stages (PolyphaseIIRSkewedPasses.h, the widest instruction set the
+    processor has), shorter ones sample by sample; both give the same numbers. Only the SSE2 form of doubles
+    with 8 + 4 or 4 + 2 sections per path is provided; run() returns false for anything else.
 */
 template <typename T, InstructionSet Set>
 class PolyphaseIIRTwoStagePasses
@@ -33,6 +36,10 @@ public:
 #if defined(__SSE2__)
         if constexpr (Upsampler::vectorised)
         {
+            PolyphaseIIRSkewedStage lowers[C], uppers[C];
+            describe(lower, upper, lowers, uppers);
+            if (runPolyphaseIIRSkewedUp(lower.count, upper.count, lowers, uppers, ins, outs, C, n))
+                return true;
             if (lower.count == 8 && upper.count == 4)
                 return runUp<8, 4, C>(lower, upper, ins, outs, n), true;
             if (lower.count == 4 && upper.count == 2)
@@ -50,6 +57,10 @@ public:
 #if defined(__SSE2__)
         if constexpr (Downsampler::vectorised)
         {
+            PolyphaseIIRSkewedStage lowers[C], uppers[C];
+            describe(lower, upper, lowers, uppers);
+            if (runPolyphaseIIRSkewedDown(lower.count, upper.count, lowers, uppers, ins, outs, C, n))
+                return true;
             if (lower.count == 8 && upper.count == 4)
                 return runDown<8, 4, C>(lower, upper, ins, outs, n), true;
             if (lower.count == 4 && upper.count == 2)
@@ -73,6 +84,17 @@ private:
     static double* outputMemory(Stage& stage, int channel) noexcept
     {
         return channel == 0 ? stage.leftOutput : stage.rightOutput;
+    }
+
+    template <typename Stage, int C>
+    static void describe(Stage& lower, Stage& upper, PolyphaseIIRSkewedStage (&lowers)[C],
+                         PolyphaseIIRSkewedStage (&uppers)[C]) noexcept
+    {
+        for (int ch = 0; ch < C; ++ch)
+        {
+            lowers[ch] = {lower.coefficients, inputMemory(lower, ch), outputMemory(lower, ch)};
+            uppers[ch] = {upper.coefficients, inputMemory(upper, ch), outputMemory(upper, ch)};
+        }
     }
 
     template <int N0, int N1, int C>

@@ -239,7 +239,10 @@ TEST(MarshallJCM800HotModV2GeminiCore, IterationCountsAreTheNewtonUpdatesRun)
 TEST(MarshallJCM800HotModV2GeminiCore, InlineCurvesSolveAsTheModelInterfacesDo)
 {
     // The amplifier's model set is solved with the curves inlined, in every form the processor runs (the
-    // widest is the default); any other model set through the interfaces. All give the same node voltages.
+    // widest is the default); any other model set through the interfaces. The inline plate curve forms its
+    // slopes as factors of the square root, so the two agree to rounding only. The iterations stop within
+    // 1 mV of the solution, not on it, so the rounding reaches the node voltages (about 1e-8 V on this
+    // phrase, with the same iteration counts): still far inside that tolerance.
     using Form = Core::InlineForm;
     for (const Form form : {Form::sse2, Form::avx2, Form::avx512})
     {
@@ -269,7 +272,7 @@ TEST(MarshallJCM800HotModV2GeminiCore, InlineCurvesSolveAsTheModelInterfacesDo)
                                                      throughInterfaces->lastSolution[node].get(stage)));
         }
         EXPECT_GT(plate.calls, 4800);
-        EXPECT_LE(worst, 1e-9);
+        EXPECT_LE(worst, 1e-7);
     }
 }
 

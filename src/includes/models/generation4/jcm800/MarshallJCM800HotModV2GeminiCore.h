@@ -76,7 +76,10 @@ public:
     /** Node voltages of one stage, in node order. */
     using SingleStageVoltageState = MarshallJCM800HotModV2StageVoltages;
 
-    /** Voltage of one node: the Newton iterate and the last two accepted samples. */
+    /**
+        Voltage of one node: the last two accepted samples, and room for the Newton iterate, which the solve
+        keeps in registers instead (current is not written).
+    */
     struct NodeHistory
     {
         Packed current, previous, beforePrevious;

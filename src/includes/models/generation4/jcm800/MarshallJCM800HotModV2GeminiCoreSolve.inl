@@ -162,8 +162,10 @@ bool solveSample(Core& core, const Models& models) noexcept
         // Elimination from both ends of the chain towards its middle: the first triode block (vp1, vk1)
         // into the vo1 row and the second triode block (vg2, vp2, vk2, by Cramer's rule with vn2 as a
         // parameter) into the vn2 row, each row kept multiplied by its block's determinant; then the 2 x 2
-        // system of vo1 and vn2, and back-substitution into both blocks. The two ends are independent, so
-        // the reciprocals are too, and the dependent chain per iteration stays short.
+        // system of vo1 and vn2, and back-substitution into both blocks. The second block's valves are the
+        // slowest inputs, so everything is arranged for a short chain behind them: the 2 x 2 system is
+        // expanded in the block's determinant delta, and the back-substitution is a product with dvn2 (or
+        // dvo1) formed while the 2 x 2 system is divided out.
         const V detA = j11 * j22 - j12 * j21;
         const V alpha1 = j22 * r1 - j12 * r2; // dvp1 detA = alpha1 + beta1 dvo1
         const V beta1 = -(j22 * gcc1);
@@ -177,30 +179,31 @@ bool solveSample(Core& core, const Models& models) noexcept
         const V q1 = r6 * j77 - j67 * r7;
         const V q2 = r6 * j76 - j66 * r7;
         const V q3 = j65 * r7 - r6 * j75;
-        const V delta = j55 * m11 - j56 * m12 + j57 * m13; // determinant of the second triode block
+        const V delta = j55 * m11 + (j57 * m13 - j56 * m12); // determinant of the second triode block
         const V inverseDelta = one / delta;
         // With r5' = r5 - gst2 dvn2: dvg2 delta = r5' m11 - j56 q1 + j57 q2, and likewise for dvp2, dvk2.
-        const V p5 = r5 * m11 - j56 * q1 + j57 * q2;
+        const V p5 = r5 * m11 + (j57 * q2 - j56 * q1);
         const V p6 = j55 * q1 + j57 * q3;
         const V p7 = -(j55 * q2) - j56 * q3;
 
-        // Rows of vo1 and vn2, each multiplied by its neighbouring block's determinant.
+        // The vo1 row times detA: e3 dvo1 + f3 dvn2 = g3. The vn2 row times delta: e4 dvo1 + f4 dvn2 = g4
+        // with e4 = j43 delta, f4 = j44 delta - gst2^2 m11 and g4 = r4 delta - gst2 p5, so that the 2 x 2
+        // determinant e3 f4 - f3 e4 and both numerators are delta times a first-block term minus a short
+        // product.
         const V e3 = j33 * detA + gcc1 * beta1;
         const V f3 = j34 * detA;
         const V g3 = r3 * detA - gcc1 * alpha1;
-        const V e4 = j43 * delta;
-        const V f4 = j44 * delta - gst2 * gst2 * m11;
-        const V g4 = r4 * delta - gst2 * p5;
-        const V inverseD2 = one / (e3 * f4 - f3 * e4);
-        const V dvo1 = (g3 * f4 - f3 * g4) * inverseD2;
-        const V dvn2 = (e3 * g4 - e4 * g3) * inverseD2;
+        const V e3g = e3 * gst2;
+        const V d2 = delta * (e3 * j44 - f3 * j43) - e3g * gst2 * m11;
+        const V dvo1 = (delta * (g3 * j44 - f3 * r4) - gst2 * (g3 * gst2 * m11 - f3 * p5)) / d2;
+        const V dvn2 = (delta * (e3 * r4 - j43 * g3) - e3g * p5) / d2;
 
-        const V r5r = r5 - gst2 * dvn2;
-        const V dvg2 = (r5r * m11 - j56 * q1 + j57 * q2) * inverseDelta;
-        const V dvp2 = (p6 - r5r * m12) * inverseDelta;
-        const V dvk2 = (p7 + r5r * m13) * inverseDelta;
-        const V dvp1 = (alpha1 + beta1 * dvo1) * inverseDetA;
-        const V dvk1 = (alpha2 + beta2 * dvo1) * inverseDetA;
+        const V gd = gst2 * inverseDelta;
+        const V dvg2 = p5 * inverseDelta - gd * m11 * dvn2;
+        const V dvp2 = (p6 - r5 * m12) * inverseDelta + gd * m12 * dvn2;
+        const V dvk2 = (p7 + r5 * m13) * inverseDelta - gd * m13 * dvn2;
+        const V dvp1 = alpha1 * inverseDetA + beta1 * inverseDetA * dvo1;
+        const V dvk1 = alpha2 * inverseDetA + beta2 * inverseDetA * dvo1;
 
         if (undamped)
         {
@@ -256,7 +259,6 @@ bool solveSample(Core& core, const Models& models) noexcept
     {
         Core::NodeHistory& history = core.nodes[node];
         store(previous, history.beforePrevious);
-        store(present, history.current);
         store(present, history.previous);
         store(present, core.lastSolution[node]);
     };

@@ -1,7 +1,8 @@
 // The triode curves of the JCM800 preamp evaluated inline on the vector type V of the including namespace
 // (see MarshallJCM800HotModV2GeminiCoreSolve.inl), with the constants read from the model objects at
 // construction: the quadratic-to-linear grid current and the plate current with a linear effective voltage,
-// the same formulas as their four-lane model classes. No include guard on purpose.
+// the same formulas as their four-lane model classes, arranged for fewer operations and a shorter chain (so
+// the two agree to rounding). No include guard on purpose.
 
 struct InlineCurves
 {
@@ -13,8 +14,9 @@ struct InlineCurves
         const V gridQuadratic = load(c.gridQuadratic), gridLinear = load(c.gridLinear);
         const V gridKnee = load(c.gridKnee), gridSlope = load(c.gridSlope);
         const V x = nonNegativeOrZero(vg - vk);
-        const V quadratic = gridLinear * x + gridQuadratic * x * x + load(c.gridConstant);
-        const V quadraticSlope = broadcast(2.0) * gridQuadratic * x + gridLinear;
+        const V ax = gridQuadratic * x;
+        const V quadratic = (ax + gridLinear) * x + load(c.gridConstant);
+        const V quadraticSlope = (ax + ax) + gridLinear;
         const V linear = (x - gridKnee) * gridSlope + load(c.gridKneeCurrent);
         current = selectBelow(x, gridKnee, quadratic, linear);
         byVg = selectBelow(x, gridKnee, quadraticSlope, gridSlope);
@@ -22,28 +24,34 @@ struct InlineCurves
         byVp = broadcast(0.0);
     }
 
-    /** Ip = Vpk / (Vpk + knee) q^1.5 (perveanceSlope Vgk + perveance), q = mu Vgk + offset + Vpk (0 if q <=
-     * 0). */
+    /**
+        Ip = Vpk / (Vpk + knee) q^1.5 (perveanceSlope Vgk + perveance), q = mu Vgk + offset + Vpk (0 if q <=
+        0). The current and its three slopes are each a factor times sqrt(q), the factors formed while the
+        square root is under way, so that the square root is the last long step before the Jacobian.
+    */
     void plate(const V& vg, const V& vk, const V& vp, V& current, V& byVg, V& byVk, V& byVp) const noexcept
     {
         const V plateMu = load(c.plateMu), platePerveanceSlope = load(c.platePerveanceSlope);
+        const V plateKnee = load(c.plateKnee);
         const V one = broadcast(1.0);
         const V threeHalves = broadcast(1.5);
         const V vgk = vg - vk;
         const V vpk = vp - vk;
-        const V q = plateMu * vgk + load(c.plateOffset) + vpk;
+        const V q = plateMu * vgk + (load(c.plateOffset) + vpk);
         const V s = squareRoot(nonNegativeOrZero(q));
         const V p = platePerveanceSlope * vgk + load(c.platePerveance);
-        const V qs = q * s;
-        const V t = qs * p;
-        const V inverseD = one / (load(c.plateKnee) + vpk);
+        const V inverseD = one / (plateKnee + vpk);
         const V ratio = vpk * inverseD;
-        const V ip = ratio * t;
-        const V halfPowerTerm = threeHalves * ratio * p * s;
-        current = ip;
-        byVg = (threeHalves * p * plateMu * s + platePerveanceSlope * qs) * ratio;
-        byVk = -(vpk * platePerveanceSlope * qs + (t - ip)) * inverseD - (plateMu + one) * halfPowerTerm;
-        byVp = (t - ip) * inverseD + halfPowerTerm;
+        // d ratio / d Vpk = knee / (Vpk + knee)^2.
+        const V ratioSlope = plateKnee * inverseD * inverseD;
+        const V qp = q * p;
+        const V byVgk = platePerveanceSlope * q * ratio; // from the perveance's slope
+        const V byRatio = qp * ratioSlope;               // from the ratio's slope
+        const V byQ = threeHalves * p * ratio;           // from q^1.5
+        current = qp * ratio * s;
+        byVg = (byQ * plateMu + byVgk) * s;
+        byVp = (byRatio + byQ) * s;
+        byVk = -(byVg + byVp); // the current depends on Vgk and Vpk alone
     }
 
     const Core::InlineTriodeCurves& c;

@@ -1,0 +1,130 @@
+// The 4x round trip of two half-band stages (8 + 8 and 4 + 4 all-pass sections, as the amplifiers use)
+// through the skewed passes in each instruction-set form the processor has, against the same stages run one
+// after the other section by section over the block (the oversampler's scalar lanes), over the same blocks,
+// for one and two channels. Nothing runs at the oversampled rate.
+
+#include "pyravin_dsp/oversampling/PolyphaseIIRSkewedPasses.h"
+#include "pyravin_dsp/oversampling/PolyphaseOversampler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using namespace Pyravin;
+
+Array<PolyphaseIIRPrototype<double>> twoStages()
+{
+    Array<PolyphaseIIRPrototype<double>> prototypes;
+    prototypes.insertLast({0.01, 0.0, 8});
+    prototypes.insertLast({0.025, 0.0, 4});
+    return prototypes;
+}
+
+std::vector<double> makeSignal(int size, double frequency)
+{
+    std::vector<double> signal(static_cast<size_t>(size));
+    for (int i = 0; i < size; ++i)
+        signal[static_cast<size_t>(i)] = 0.5 * std::sin(frequency * i);
+    return signal;
+}
+
+struct Stage
+{
+    alignas(16) double coefficients[16] = {};
+    alignas(16) double inputs[16] = {};
+    alignas(16) double outputs[16] = {};
+    PolyphaseIIRSkewedStage view() { return {coefficients, inputs, outputs}; }
+};
+
+void SkewedRoundTrip4x(benchmark::State& state)
+{
+    const int blockSize = static_cast<int>(state.range(0));
+    const int channels = static_cast<int>(state.range(1));
+    const auto form = static_cast<PolyphaseIIRSkewedForm>(state.range(2));
+    if (!polyphaseIIRSkewedAvailable(form))
+    {
+        state.SkipWithError("form not available on this processor");
+        return;
+    }
+    PolyphaseOversampler<double, InstructionSet::SSE2> designs(twoStages());
+    Stage lowerUp[2], upperUp[2], lowerDown[2], upperDown[2];
+    PolyphaseIIRSkewedStage views[4][2];
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (Stage* stage : {&lowerUp[ch], &lowerDown[ch]})
+            std::copy_n(designs.getUpsampler(0).getCoefficientPairs(), 16, stage->coefficients);
+        for (Stage* stage : {&upperUp[ch], &upperDown[ch]})
+            std::copy_n(designs.getUpsampler(1).getCoefficientPairs(), 8, stage->coefficients);
+        views[0][ch] = lowerUp[ch].view();
+        views[1][ch] = upperUp[ch].view();
+        views[2][ch] = lowerDown[ch].view();
+        views[3][ch] = upperDown[ch].view();
+    }
+    const std::vector<double> left = makeSignal(blockSize, 0.05), right = makeSignal(blockSize, 0.07);
+    std::vector<double> upL(static_cast<size_t>(4 * blockSize)), upR(static_cast<size_t>(4 * blockSize));
+    std::vector<double> outL(static_cast<size_t>(blockSize)), outR(static_cast<size_t>(blockSize));
+    const double* ins[2] = {left.data(), right.data()};
+    double* ups[2] = {upL.data(), upR.data()};
+    const double* upIns[2] = {upL.data(), upR.data()};
+    double* outs[2] = {outL.data(), outR.data()};
+    for (auto _ : state)
+    {
+        runPolyphaseIIRSkewedUp(8, 4, views[0], views[1], ins, ups, channels, blockSize, form);
+        runPolyphaseIIRSkewedDown(8, 4, views[2], views[3], upIns, outs, channels, blockSize, form);
+        benchmark::DoNotOptimize(outL.data());
+        benchmark::DoNotOptimize(outR.data());
+    }
+    state.SetItemsProcessed(state.iterations() * blockSize * channels);
+}
+
+void SectionBySectionRoundTrip4x(benchmark::State& state)
+{
+    const int blockSize = static_cast<int>(state.range(0));
+    const int channels = static_cast<int>(state.range(1));
+    PolyphaseOversampler<double, InstructionSet::Scalar> oversampler(twoStages());
+    oversampler.prepare(blockSize);
+    const std::vector<double> left = makeSignal(blockSize, 0.05), right = makeSignal(blockSize, 0.07);
+    std::vector<double> outL(static_cast<size_t>(blockSize)), outR(static_cast<size_t>(blockSize));
+    const auto copy = [](const double* in, double* out, int n) { std::copy(in, in + n, out); };
+    for (auto _ : state)
+    {
+        if (channels == 1)
+            oversampler.processMono(left.data(), outL.data(), blockSize, copy);
+        else
+            oversampler.processStereo(left.data(), right.data(), outL.data(), outR.data(), blockSize,
+                                      [&](const double* iL, const double* iR, double* oL, double* oR, int n)
+                                      {
+                                          copy(iL, oL, n);
+                                          copy(iR, oR, n);
+                                      });
+        benchmark::DoNotOptimize(outL.data());
+        benchmark::DoNotOptimize(outR.data());
+    }
+    state.SetItemsProcessed(state.iterations() * blockSize * channels);
+}
+
+void formsAndBlocks(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgNames({"block", "channels", "form"});
+    for (int channels : {1, 2})
+        for (int size : {32, 64, 256})
+            for (auto form :
+                 {PolyphaseIIRSkewedForm::sse2, PolyphaseIIRSkewedForm::avx2, PolyphaseIIRSkewedForm::avx512})
+                bench->Args({size, channels, static_cast<int>(form)});
+}
+
+void blocks(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgNames({"block", "channels"});
+    for (int channels : {1, 2})
+        for (int size : {32, 64, 256})
+            bench->Args({size, channels});
+}
+} // namespace
+
+BENCHMARK(SkewedRoundTrip4x)->Apply(formsAndBlocks);
+BENCHMARK(SectionBySectionRoundTrip4x)->Apply(blocks);
