@@ -6,6 +6,8 @@
 #include "pyravin_dsp/oversampling/PolyphaseIIRSkewedPasses.h"
 #include "pyravin_dsp/oversampling/PolyphaseOversampler.h"
 
+#include "OversamplerRoundTrip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,14 +24,6 @@ Array<PolyphaseIIRPrototype<double>> twoStages()
     prototypes.insertLast({0.01, 0.0, 8});
     prototypes.insertLast({0.025, 0.0, 4});
     return prototypes;
-}
-
-std::vector<double> makeSignal(int size, double frequency)
-{
-    std::vector<double> signal(static_cast<size_t>(size));
-    for (int i = 0; i < size; ++i)
-        signal[static_cast<size_t>(i)] = 0.5 * std::sin(frequency * i);
-    return signal;
 }
 
 struct Stage
@@ -64,7 +58,8 @@ void SkewedRoundTrip4x(benchmark::State& state)
         views[2][ch] = lowerDown[ch].view();
         views[3][ch] = upperDown[ch].view();
     }
-    const std::vector<double> left = makeSignal(blockSize, 0.05), right = makeSignal(blockSize, 0.07);
+    const std::vector<double> left = Bench::makeSignal(blockSize, 0.05),
+                              right = Bench::makeSignal(blockSize, 0.07);
     std::vector<double> upL(static_cast<size_t>(4 * blockSize)), upR(static_cast<size_t>(4 * blockSize));
     std::vector<double> outL(static_cast<size_t>(blockSize)), outR(static_cast<size_t>(blockSize));
     const double* ins[2] = {left.data(), right.data()};
@@ -87,24 +82,7 @@ void SectionBySectionRoundTrip4x(benchmark::State& state)
     const int channels = static_cast<int>(state.range(1));
     PolyphaseOversampler<double, InstructionSet::Scalar> oversampler(twoStages());
     oversampler.prepare(blockSize);
-    const std::vector<double> left = makeSignal(blockSize, 0.05), right = makeSignal(blockSize, 0.07);
-    std::vector<double> outL(static_cast<size_t>(blockSize)), outR(static_cast<size_t>(blockSize));
-    const auto copy = [](const double* in, double* out, int n) { std::copy(in, in + n, out); };
-    for (auto _ : state)
-    {
-        if (channels == 1)
-            oversampler.processMono(left.data(), outL.data(), blockSize, copy);
-        else
-            oversampler.processStereo(left.data(), right.data(), outL.data(), outR.data(), blockSize,
-                                      [&](const double* iL, const double* iR, double* oL, double* oR, int n)
-                                      {
-                                          copy(iL, oL, n);
-                                          copy(iR, oR, n);
-                                      });
-        benchmark::DoNotOptimize(outL.data());
-        benchmark::DoNotOptimize(outR.data());
-    }
-    state.SetItemsProcessed(state.iterations() * blockSize * channels);
+    Bench::runCopyRoundTrips(state, oversampler, blockSize, channels);
 }
 
 void formsAndBlocks(benchmark::internal::Benchmark* bench)

@@ -8,6 +8,8 @@
 
 #include "pyravin_dsp/oversampling/PolyphaseOversampler.h"
 
+#include "OversamplerRoundTrip.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -27,14 +29,6 @@ Pyravin::Array<Pyravin::PolyphaseIIRPrototype<double>> applicationPrototypes()
     return prototypes;
 }
 
-std::vector<double> makeSignal(int size, double frequency)
-{
-    std::vector<double> signal(static_cast<size_t>(size));
-    for (int i = 0; i < size; ++i)
-        signal[static_cast<size_t>(i)] = 0.5 * std::sin(frequency * i);
-    return signal;
-}
-
 void PyravinPolyphaseOversampler4x(benchmark::State& state)
 {
     const int blockSize = static_cast<int>(state.range(0));
@@ -42,24 +36,7 @@ void PyravinPolyphaseOversampler4x(benchmark::State& state)
     Oversampler oversampler(applicationPrototypes());
     oversampler.setOversamplingFactor(4);
     oversampler.prepare(blockSize);
-    const std::vector<double> left = makeSignal(blockSize, 0.05), right = makeSignal(blockSize, 0.07);
-    std::vector<double> outL(static_cast<size_t>(blockSize)), outR(static_cast<size_t>(blockSize));
-    auto copy = [](const double* in, double* out, int n) { std::copy(in, in + n, out); };
-    for (auto _ : state)
-    {
-        if (channels == 1)
-            oversampler.processMono(left.data(), outL.data(), blockSize, copy);
-        else
-            oversampler.processStereo(left.data(), right.data(), outL.data(), outR.data(), blockSize,
-                                      [&](const double* iL, const double* iR, double* oL, double* oR, int n)
-                                      {
-                                          copy(iL, oL, n);
-                                          copy(iR, oR, n);
-                                      });
-        benchmark::DoNotOptimize(outL.data());
-        benchmark::DoNotOptimize(outR.data());
-    }
-    state.SetItemsProcessed(state.iterations() * blockSize * channels);
+    Pyravin::Bench::runCopyRoundTrips(state, oversampler, blockSize, channels);
     state.counters["sections"] = 2 * (8 + 8) + 2 * (4 + 4);
 }
 
@@ -86,7 +63,8 @@ void JuceOversamplingPolyphaseIIR4x(benchmark::State& state)
                                                  juce::dsp::Oversampling<double>::filterHalfBandPolyphaseIIR,
                                                  true, false);
     oversampling.initProcessing(static_cast<size_t>(blockSize));
-    std::vector<double> left = makeSignal(blockSize, 0.05), right = makeSignal(blockSize, 0.07);
+    std::vector<double> left = Pyravin::Bench::makeSignal(blockSize, 0.05),
+                        right = Pyravin::Bench::makeSignal(blockSize, 0.07);
     std::vector<double> outL(static_cast<size_t>(blockSize)), outR(static_cast<size_t>(blockSize));
     const double* inputs[] = {left.data(), right.data()};
     double* outputs[] = {outL.data(), outR.data()};

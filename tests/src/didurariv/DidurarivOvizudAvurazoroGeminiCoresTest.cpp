@@ -108,9 +108,11 @@ TEST(DidurarivOvizudAvurazoroGeminiCores, AFailedSampleReturnsToIdleAndHandsOnTh
 TEST(DidurarivOvizudAvurazoroGeminiCores, InlineCurvesSolveAsTheModelInterfacesDoAndCountTheirIterations)
 {
     // The amplifier's model set is solved with its curves inline (on AVX where the processor has it), a
-    // wrapped one through the model interfaces: the same operations in the same order, so the same node
-    // voltages bit for bit, at full gain, through a failed sample and a gain change. The wrapper counts the
-    // first position's plate evaluations, one per Newton iteration, restarts and the failed sample included.
+    // wrapped one through the model interfaces, at full gain, through a failed sample and a gain change. The
+    // inline plate law forms its slopes as factors of the square root, so the two agree to rounding only,
+    // which the iterations (stopping within 1 mV of the solution, not on it) carry into the node voltages at
+    // about 1e-8 V; the iterations themselves are the same. The wrapper counts the first position's plate
+    // evaluations, one per Newton iteration, restarts and the failed sample included.
     CountingPlateModel plate(Models::quadVectorizedPyravinTriodePlateCurrentModel);
     const LeadCore::TriodeModel wrapped = {
         &Models::quadVectorizedQuadraticToLinearTriodeGridCurrentModel, &plate, {}};
@@ -125,7 +127,7 @@ TEST(DidurarivOvizudAvurazoroGeminiCores, InlineCurvesSolveAsTheModelInterfacesD
         LeadCore& a = crunch ? inlined->crunch : inlined->lead;
         LeadCore& b = crunch ? throughInterfaces->crunch : throughInterfaces->lead;
         const int callsBefore = plate.calls;
-        int differing = 0;
+        double worst = 0.0;
         for (int i = 0; i < numSamples; ++i)
         {
             if (i == numSamples / 2)
@@ -136,9 +138,9 @@ TEST(DidurarivOvizudAvurazoroGeminiCores, InlineCurvesSolveAsTheModelInterfacesD
             EXPECT_EQ(step(a, x, crunch), step(b, x, crunch)) << i;
             for (int node = 0; node < LeadCore::numNodes; ++node)
                 for (int lane = 0; lane < LeadCore::numLanes; ++lane)
-                    differing += a.outputs[node].get(lane) == b.outputs[node].get(lane) ? 0 : 1;
+                    worst = std::max(worst, std::abs(a.outputs[node].get(lane) - b.outputs[node].get(lane)));
         }
-        EXPECT_EQ(differing, 0) << (crunch ? "crunch" : "lead");
+        EXPECT_LE(worst, 1e-7) << (crunch ? "crunch" : "lead");
         EXPECT_EQ(a.iterationCounts.samples, static_cast<uint64_t>(numSamples));
         EXPECT_EQ(b.iterationCounts.samples, static_cast<uint64_t>(numSamples));
         EXPECT_EQ(b.iterationCounts.iterations, static_cast<uint64_t>(plate.calls - callsBefore));

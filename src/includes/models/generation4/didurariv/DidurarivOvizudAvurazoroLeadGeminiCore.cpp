@@ -1,6 +1,5 @@
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroLeadGeminiCore.h"
 
-#include "devices/triodes/VectorizedPyravinTriodePlateCurrent.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTapers.h"
 #include "models/generation4/gemini/GeminiIterationSchedule.h"
 
@@ -308,10 +307,12 @@ struct DidurarivOvizudAvurazoroLeadSolvers
 
 namespace
 {
+#include "models/generation4/gemini/GeminiPlateLaw.inl"
+
 /**
     The grid and plate currents of both triode positions through the inline curves: the quadratic-to-linear
-    grid law with the same operations as its four-lane model class, and the plate law through the shared
-    branch-free formula.
+    grid law with the same operations as its four-lane model class, and the plate law in the Gemini solves'
+    inline form (its outputs factors of the square root, so they agree with the model class to rounding).
 */
 template <typename Ops>
 struct InlineModels
@@ -360,9 +361,12 @@ struct InlineModels
                V& byVp) const noexcept
     {
         const Curves& c = positions[position];
-        VectorizedPyravinTriodePlateCurrent::evaluate<false>(
-            c.plateMu, c.plateMu, c.platePerveance, c.plateOffset, c.platePerveanceSlope, c.plateKnee, vg, vk,
-            vp, current, byVg, byVk, byVp);
+        const V vgk = vg - vk;
+        const V vpk = vp - vk;
+        const V q = c.plateMu * vgk + (c.plateOffset + vpk);
+        evaluateGeminiPlateLaw(q, sqrt(maskedBy(q, greaterOrEqual(q, V(0.0)))), vgk, vpk, c.plateMu,
+                               c.platePerveance, c.platePerveanceSlope, c.plateKnee, current, byVg, byVk,
+                               byVp);
     }
 
     Curves positions[2];

@@ -48,6 +48,7 @@ inline W keepWhereAtLeast(const W& value, const W& a, const W& b) noexcept
 }
 
 #include "models/generation4/gemini/GeminiNetlistSolve.inl"
+#include "models/generation4/gemini/GeminiPlateLaw.inl"
 
 /** One triode position's curves on W: the formulas of the four-lane grid and plate models. */
 struct InlineCurves
@@ -84,24 +85,15 @@ struct InlineCurves
 
         const __m256d plateOn = _mm256_cmp_pd(vp.v, vk.v, _CMP_GE_OQ);
         const W vpk(_mm256_and_pd((vp - vk).v, plateOn));
-        const W one(1.0);
-        const W threeHalves(1.5);
-        const W q = plateMu * vgk + plateOffset + vpk;
+        const W q = plateMu * vgk + (plateOffset + vpk);
         const W s(_mm256_sqrt_pd(_mm256_and_pd(q.v, _mm256_cmp_pd(q.v, zero.v, _CMP_GE_OQ))));
-        const W p = platePerveanceSlope * vgk + platePerveance;
-        const W qs = q * s;
-        const W total = qs * p;
-        const W inverseD = one / (plateKnee + vpk);
-        const W ratio = vpk * inverseD;
-        const W ip = ratio * total;
-        const W halfPowerTerm = threeHalves * ratio * p * s;
+        W ip, byVg, byVk, byVp;
+        evaluateGeminiPlateLaw(q, s, vgk, vpk, plateMu, platePerveance, platePerveanceSlope, plateKnee, ip,
+                               byVg, byVk, byVp);
         t.ip = W(_mm256_and_pd(ip.v, plateOn));
-        t.ipByVg =
-            W(_mm256_and_pd(((threeHalves * p * plateMu * s + platePerveanceSlope * qs) * ratio).v, plateOn));
-        t.ipByVk = W(_mm256_and_pd(
-            (-(vpk * platePerveanceSlope * qs + (total - ip)) * inverseD - (plateMu + one) * halfPowerTerm).v,
-            plateOn));
-        t.ipByVp = W(_mm256_and_pd(((total - ip) * inverseD + halfPowerTerm).v, plateOn));
+        t.ipByVg = W(_mm256_and_pd(byVg.v, plateOn));
+        t.ipByVk = W(_mm256_and_pd(byVk.v, plateOn));
+        t.ipByVp = W(_mm256_and_pd(byVp.v, plateOn));
     }
 
     W gridQuadratic, gridLinear, gridConstant, gridKnee, gridSlope, gridKneeCurrent;

@@ -4,6 +4,8 @@
 // the same formulas as their four-lane model classes, arranged for fewer operations and a shorter chain (so
 // the two agree to rounding). No include guard on purpose.
 
+#include "models/generation4/gemini/GeminiPlateLaw.inl"
+
 struct InlineCurves
 {
     explicit InlineCurves(const Core::InlineTriodeCurves& curves) noexcept : c(curves) {}
@@ -24,34 +26,16 @@ struct InlineCurves
         byVp = broadcast(0.0);
     }
 
-    /**
-        Ip = Vpk / (Vpk + knee) q^1.5 (perveanceSlope Vgk + perveance), q = mu Vgk + offset + Vpk (0 if q <=
-        0). The current and its three slopes are each a factor times sqrt(q), the factors formed while the
-        square root is under way, so that the square root is the last long step before the Jacobian.
-    */
+    /** Ip = Vpk / (Vpk + knee) q^1.5 (perveanceSlope Vgk + perveance), q = mu Vgk + offset + Vpk (0 if q <=
+     * 0). */
     void plate(const V& vg, const V& vk, const V& vp, V& current, V& byVg, V& byVk, V& byVp) const noexcept
     {
-        const V plateMu = load(c.plateMu), platePerveanceSlope = load(c.platePerveanceSlope);
-        const V plateKnee = load(c.plateKnee);
-        const V one = broadcast(1.0);
-        const V threeHalves = broadcast(1.5);
+        const V plateMu = load(c.plateMu);
         const V vgk = vg - vk;
         const V vpk = vp - vk;
         const V q = plateMu * vgk + (load(c.plateOffset) + vpk);
-        const V s = squareRoot(nonNegativeOrZero(q));
-        const V p = platePerveanceSlope * vgk + load(c.platePerveance);
-        const V inverseD = one / (plateKnee + vpk);
-        const V ratio = vpk * inverseD;
-        // d ratio / d Vpk = knee / (Vpk + knee)^2.
-        const V ratioSlope = plateKnee * inverseD * inverseD;
-        const V qp = q * p;
-        const V byVgk = platePerveanceSlope * q * ratio; // from the perveance's slope
-        const V byRatio = qp * ratioSlope;               // from the ratio's slope
-        const V byQ = threeHalves * p * ratio;           // from q^1.5
-        current = qp * ratio * s;
-        byVg = (byQ * plateMu + byVgk) * s;
-        byVp = (byRatio + byQ) * s;
-        byVk = -(byVg + byVp); // the current depends on Vgk and Vpk alone
+        evaluateGeminiPlateLaw(q, squareRoot(nonNegativeOrZero(q)), vgk, vpk, plateMu, load(c.platePerveance),
+                               load(c.platePerveanceSlope), load(c.plateKnee), current, byVg, byVk, byVp);
     }
 
     const Core::InlineTriodeCurves& c;
