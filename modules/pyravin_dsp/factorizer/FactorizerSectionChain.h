@@ -134,34 +134,50 @@ protected:
         static_assert(std::is_same_v<T, double> && Count >= 2 &&
                       Count <= FactorizerSkewedChainLanes::maxSections);
         FactorizerSkewedChainLanes lanes;
-        for (int s = 0; s < Count; ++s)
+        loadLanes(lanes, 0, Count);
+        runFactorizerSkewedChain(lanes, Count, in, out, n, form);
+        storeLanes(lanes, 0, Count);
+    }
+
+public:
+    /** Lays the first count running sections into lanes first to first + count - 1 of the skewed loop:
+        coefficients and memories. Double precision only. */
+    void loadLanes(FactorizerSkewedChainLanes& lanes, int first, int count) const noexcept
+    {
+        static_assert(std::is_same_v<T, double>, "the skewed loop runs in double precision");
+        for (int s = 0; s < count; ++s)
         {
             const Section& section = *activeChain[s];
             const bool secondOrder = section.order == 2;
-            lanes.b0[s] = section.digitalB[0];
-            lanes.b1[s] = section.digitalB[1];
-            lanes.nb2[s] = secondOrder ? -section.digitalB[2] : T(0);
-            lanes.a1[s] = section.digitalA[1];
-            lanes.a2[s] = secondOrder ? section.digitalA[2] : T(0);
-            lanes.secondOrderMask[s] = secondOrder ? ~uint64_t(0) : uint64_t(0);
-            lanes.x1[s] = section.inputMemory[1];
-            lanes.x2[s] = section.inputMemory[2];
-            lanes.y1[s] = section.outputMemory[1];
-            lanes.y2[s] = section.outputMemory[2];
-        }
-
-        runFactorizerSkewedChain(lanes, Count, in, out, n, form);
-
-        for (int s = 0; s < Count; ++s)
-        {
-            Section& section = *activeChain[s];
-            section.inputMemory[1] = lanes.x1[s];
-            section.inputMemory[2] = lanes.x2[s];
-            section.outputMemory[1] = lanes.y1[s];
-            section.outputMemory[2] = lanes.y2[s];
+            const int lane = first + s;
+            lanes.b0[lane] = section.digitalB[0];
+            lanes.b1[lane] = section.digitalB[1];
+            lanes.nb2[lane] = secondOrder ? -section.digitalB[2] : T(0);
+            lanes.a1[lane] = section.digitalA[1];
+            lanes.a2[lane] = secondOrder ? section.digitalA[2] : T(0);
+            lanes.secondOrderMask[lane] = secondOrder ? ~uint64_t(0) : uint64_t(0);
+            lanes.x1[lane] = section.inputMemory[1];
+            lanes.x2[lane] = section.inputMemory[2];
+            lanes.y1[lane] = section.outputMemory[1];
+            lanes.y2[lane] = section.outputMemory[2];
         }
     }
 
+    /** Takes the memories of the first count running sections back from lanes first onwards. */
+    void storeLanes(const FactorizerSkewedChainLanes& lanes, int first, int count) noexcept
+    {
+        for (int s = 0; s < count; ++s)
+        {
+            Section& section = *activeChain[s];
+            const int lane = first + s;
+            section.inputMemory[1] = lanes.x1[lane];
+            section.inputMemory[2] = lanes.x2[lane];
+            section.outputMemory[1] = lanes.y1[lane];
+            section.outputMemory[2] = lanes.y2[lane];
+        }
+    }
+
+protected:
     /** A chain of Count sections over a block, sample by sample through all sections. Each section
         computes the recurrence of its own process (first or second order, direct form I), but with the
         sections of one sample in one unrolled loop and their memories in registers, the processor

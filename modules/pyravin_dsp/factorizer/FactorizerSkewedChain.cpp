@@ -36,10 +36,12 @@ namespace avx2
 #if defined(__GNUC__) && !defined(__clang__)
 #define PYRAVIN_SKEWED_CHAIN_AVX512 1
 // The same loop in the EVEX encoding: 32 vector registers hold the three vectors of state, coefficients
-// and temporaries of the longest cascades without spilling. Still without contraction.
+// and temporaries of the longest cascades without spilling, and one lane alignment (valignq) moves the
+// outputs one lane up where AVX2 takes a permutation and a blend. Still without contraction.
 #pragma GCC push_options
 #pragma GCC target("avx2,avx512f,avx512vl")
 #pragma GCC optimize("fp-contract=off")
+#define PYRAVIN_SKEWED_CHAIN_EVEX_LOOP 1
 namespace
 {
 namespace avx512
@@ -47,6 +49,7 @@ namespace avx512
 #include "pyravin_dsp/factorizer/FactorizerSkewedChainLoop.inl"
 } // namespace avx512
 } // namespace
+#undef PYRAVIN_SKEWED_CHAIN_EVEX_LOOP
 #pragma GCC pop_options
 #endif
 

@@ -1,6 +1,6 @@
 // The skewed cascade loop on four double lanes. Included inside a namespace of FactorizerSkewedChain.cpp
-// after a target pragma of at least AVX2 and after <immintrin.h>, once per instruction set. No include guard
-// on purpose.
+// after a target pragma of at least AVX2 and after <immintrin.h>, once per instruction set; with
+// PYRAVIN_SKEWED_CHAIN_EVEX_LOOP set, after one of AVX-512VL. No include guard on purpose.
 
 /** Lane `Lane` (0 to 3) of a vector as a scalar. */
 template <int Lane>
@@ -63,6 +63,15 @@ struct SkewedChain
     /** The inputs of every lane: the previous outputs `from` moved one lane up, lane 0 taking input. */
     static void shiftIn(const __m256d* from, __m256d input, __m256d* x) noexcept
     {
+#if PYRAVIN_SKEWED_CHAIN_EVEX_LOOP
+        // One lane alignment a vector: the top lane of the vector below (or the input) enters lane 0.
+        x[0] = _mm256_castsi256_pd(
+            _mm256_alignr_epi64(_mm256_castpd_si256(from[0]), _mm256_castpd_si256(input), 3));
+#pragma GCC unroll 4
+        for (int v = 1; v < NV; ++v)
+            x[v] = _mm256_castsi256_pd(
+                _mm256_alignr_epi64(_mm256_castpd_si256(from[v]), _mm256_castpd_si256(from[v - 1]), 3));
+#else
         __m256d rotated[NV];
 #pragma GCC unroll 4
         for (int v = 0; v < NV; ++v)
@@ -71,6 +80,7 @@ struct SkewedChain
 #pragma GCC unroll 4
         for (int v = 1; v < NV; ++v)
             x[v] = _mm256_blend_pd(rotated[v], rotated[v - 1], 1);
+#endif
     }
 
     __m256d section(int v, __m256d x) const noexcept

@@ -164,6 +164,15 @@ public:
         this->runActiveChainOverBlock(in, out, n, std::make_integer_sequence<int, Order + 1>{});
     }
 
+    /** The start of a block as process begins it: adopts newly published coefficients. True when the
+        block then runs the running cascade alone, no crossfade and at least one section, so that a
+        caller may run its sections itself (loadLanes, storeLanes) in place of process. */
+    bool beginSteadyBlock() noexcept
+    {
+        adoptPublishedCoefficients();
+        return !crossfading && activeCount > 0;
+    }
+
     //==============================================================================
     // Control side
 

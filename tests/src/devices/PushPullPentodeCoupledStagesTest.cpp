@@ -179,39 +179,49 @@ TEST_F(PushPullPentodeCoupledStagesTest, BlocksGiveThePerSampleOutputBitForBit)
                            knots[numKnots / 2] - bias, 1e4, -1e4, 1e300, nan, -inf, inf, -0.0, 0.0})
         signal.push_back(x);
 
-    ParametricPushPullPentodeCoupledStages reference{
-        sixL6Pair, PentodeType::SixL6GC, bias, imbalance, 176400, false, false};
-    loadCurves(reference, PentodeType::SixL6GC, tables);
-    PushPullPentodeCoupledStages& perSample =
-        *reference.getPushPullPentodeCoupledStages(PentodeType::SixL6GC);
-    std::vector<double> expected;
-    for (const double input : signal)
+    // Drive gains: none, one, and one whose products overflow to infinity (heard as silence).
+    for (const double driveGain : {1.0, 0.37, 1e10})
     {
-        const double x = std::isfinite(input) ? input : 0.0;
-        expected.push_back(perSample.process(bias + x, bias + x * imbalance));
-    }
+        ParametricPushPullPentodeCoupledStages reference{
+            sixL6Pair, PentodeType::SixL6GC, bias, imbalance, 176400, false, false};
+        ParametricPushPullPentodeCoupledStages blocks{
+            sixL6Pair, PentodeType::SixL6GC, bias, imbalance, 176400, false, false};
+        loadCurves(reference, PentodeType::SixL6GC, tables);
+        loadCurves(blocks, PentodeType::SixL6GC, tables);
+        PushPullPentodeCoupledStages& perSample =
+            *reference.getPushPullPentodeCoupledStages(PentodeType::SixL6GC);
+        std::vector<double> expected;
+        for (const double input : signal)
+        {
+            const double drive = input * driveGain;
+            const double x = std::isfinite(drive) ? drive : 0.0;
+            expected.push_back(perSample.process(bias + x, bias + x * imbalance));
+        }
 
-    PushPullPentodeCoupledStages& block = *section.getPushPullPentodeCoupledStages(PentodeType::SixL6GC);
-    std::vector<double> out(signal.size());
-    size_t start = 0;
-    for (const int length : {0, 1, 3, 4, 5, 6, 7, 64, 1000})
-    {
-        const int n = static_cast<int>(std::min(signal.size() - start, static_cast<size_t>(length)));
-        if (length == 5)
+        PushPullPentodeCoupledStages& block = *blocks.getPushPullPentodeCoupledStages(PentodeType::SixL6GC);
+        std::vector<double> out(signal.size());
+        size_t start = 0;
+        for (const int length : {0, 1, 3, 4, 5, 6, 7, 64, 1000})
         {
-            std::copy_n(signal.begin() + static_cast<long>(start), n, out.begin() + static_cast<long>(start));
-            block.process(out.data() + start, out.data() + start, n, bias, imbalance);
+            const int n = static_cast<int>(std::min(signal.size() - start, static_cast<size_t>(length)));
+            if (length == 5)
+            {
+                std::copy_n(signal.begin() + static_cast<long>(start), n,
+                            out.begin() + static_cast<long>(start));
+                block.process(out.data() + start, out.data() + start, n, bias, imbalance, driveGain);
+            }
+            else
+            {
+                block.process(signal.data() + start, out.data() + start, n, bias, imbalance, driveGain);
+            }
+            start += static_cast<size_t>(n);
         }
-        else
-        {
-            block.process(signal.data() + start, out.data() + start, n, bias, imbalance);
-        }
-        start += static_cast<size_t>(n);
+        ASSERT_EQ(start, signal.size());
+        for (size_t i = 0; i < signal.size(); ++i)
+            ASSERT_EQ(std::memcmp(&out[i], &expected[i], sizeof(double)), 0)
+                << "drive gain " << driveGain << ", sample " << i << ": " << out[i] << " against "
+                << expected[i];
     }
-    ASSERT_EQ(start, signal.size());
-    for (size_t i = 0; i < signal.size(); ++i)
-        ASSERT_EQ(std::memcmp(&out[i], &expected[i], sizeof(double)), 0)
-            << "sample " << i << ": " << out[i] << " against " << expected[i];
 }
 
 TEST(PushPullPentodeCoupledStages, TypeWithoutCurvesGivesSilence)

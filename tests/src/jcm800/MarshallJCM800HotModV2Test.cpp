@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -291,6 +293,41 @@ TEST(MarshallJCM800HotModV2, NonFiniteSamplesAreSilenceAndProcessingRecovers)
             ASSERT_TRUE(std::isfinite(y[n])) << n;
             ASSERT_NEAR(y[n], expected[n], 1e-12) << n;
         }
+    }
+}
+
+TEST(MarshallJCM800HotModV2, HeadEqualsPreampIntoPowerAmpBitForBit)
+{
+    // The head runs the tone stack and the grid-drive network as one cascade: it must give what the preamp
+    // followed by the power amp gives, also while either network crossfades to new settings.
+    constexpr float rate = 192000.0f;
+    auto head = makeAmp(rate), preamp = makeAmp(rate), powerAmp = makeAmp(rate);
+    preamp->setParameterValue(Amp::circuitModeParameter, 0.5f);
+    powerAmp->setParameterValue(Amp::circuitModeParameter, 1.0f);
+    // Unit output scales, so that the modes' outputs compose exactly.
+    for (Amp* amp : {head.get(), preamp.get(), powerAmp.get()})
+        for (const auto mode : {Mode::Head, Mode::Preamp, Mode::PowerAmp})
+            amp->setOutputScalingFactor(mode, 1.0);
+    const auto x = sine(330.0, 0.5, rate, 12000);
+    const int blockSizes[] = {256, 1, 37, 64, 500};
+    size_t offset = 0;
+    for (int round = 0; offset < x.size(); ++round)
+    {
+        if (round == 3)
+            for (Amp* amp : {head.get(), preamp.get()})
+                amp->setParameterValue(Amp::bassParameter, 0.9f);
+        if (round == 40)
+            for (Amp* amp : {head.get(), powerAmp.get()})
+                amp->setParameterValue(Amp::presenceParameter, 0.1f);
+        const size_t n = std::min(static_cast<size_t>(blockSizes[round % 5]), x.size() - offset);
+        const std::vector<double> block(x.begin() + static_cast<long>(offset),
+                                        x.begin() + static_cast<long>(offset + n));
+        const auto y = run(*head, block);
+        const auto expected = run(*powerAmp, run(*preamp, block));
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_EQ(std::memcmp(&y[i], &expected[i], sizeof(double)), 0)
+                << "sample " << offset + i << ": " << y[i] << " against " << expected[i];
+        offset += n;
     }
 }
 

@@ -69,7 +69,8 @@ void ParametricPushPullPentodeCoupledStages::resetMemory() noexcept
             slot->stages.resetMemory();
 }
 
-void ParametricPushPullPentodeCoupledStages::process(const double* input, double* output, int count) noexcept
+void ParametricPushPullPentodeCoupledStages::process(const double* input, double* output, int count,
+                                                     double driveGain) noexcept
 {
     if (count <= 0)
         return;
@@ -82,7 +83,7 @@ void ParametricPushPullPentodeCoupledStages::process(const double* input, double
         return;
     }
 
-    slot->stages.process(input, output, count, bias + typeBiasOffset[type], imbalance);
+    slot->stages.process(input, output, count, bias + typeBiasOffset[type], imbalance, driveGain);
 }
 
 } // namespace Pyravin

@@ -37,11 +37,11 @@ public:
     void resetMemory() noexcept;
 
     /**
-        Runs count samples through the pair of the chosen type; input and output may be
-        the same buffer. A non-finite input sample counts as silence (the idle drive), and
-        a type whose curves were never loaded gives silence.
+        Runs count samples, each times driveGain, through the pair of the chosen type; input
+        and output may be the same buffer. A non-finite drive counts as silence (the idle
+        drive), and a type whose curves were never loaded gives silence.
     */
-    void process(const double* input, double* output, int count) noexcept;
+    void process(const double* input, double* output, int count, double driveGain = 1.0) noexcept;
 
     double getSampleRate() const noexcept { return sampleRate; }
     double getBias() const noexcept { return bias; }

@@ -1,6 +1,7 @@
 #include "devices/stages/PushPullPentodeCoupledStages.h"
 
 #include <cmath>
+#include <cstdint>
 
 #if defined(__x86_64__) || defined(__i386__)
 #define PYRAVIN_PUSH_PULL_AVX2 1
@@ -39,6 +40,19 @@ struct CurveTable
     double lowerSlope, lowerIntercept, upperSlope, upperIntercept;
 };
 
+/** The output filter's state over a block: y = ((x - x1) + y1) k, as DCFilter::process. */
+struct OutputFilterState
+{
+    double k, x1, y1;
+
+    double process(double x) noexcept
+    {
+        y1 = ((x - x1) + y1) * k;
+        x1 = x;
+        return y1;
+    }
+};
+
 #if PYRAVIN_PUSH_PULL_AVX2
 // Compiled for AVX2 without FMA and without contraction: every lane rounds as the scalar evaluation.
 #if defined(__clang__)
@@ -58,8 +72,9 @@ inline __m256d curveOf(const CurveTable& c, __m256d v) noexcept
         _mm256_mul_pd(_mm256_sub_pd(v, _mm256_set1_pd(c.knots[0])), _mm256_set1_pd(c.inverseSpacing));
     __m128i segment = _mm256_cvttpd_epi32(position);
     segment = _mm_max_epi32(_mm_min_epi32(segment, _mm_set1_epi32(c.lastSegment)), _mm_setzero_si128());
-    const int j[4] = {_mm_cvtsi128_si32(segment), _mm_extract_epi32(segment, 1),
-                      _mm_extract_epi32(segment, 2), _mm_extract_epi32(segment, 3)};
+    // The segment numbers through memory, widened: four loads instead of four lane extractions.
+    alignas(32) int64_t j[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(j), _mm256_cvtepi32_epi64(segment));
 
     const __m256d knot = _mm256_set_pd(c.knots[j[3]], c.knots[j[2]], c.knots[j[1]], c.knots[j[0]]);
     const __m256d t = _mm256_mul_pd(_mm256_sub_pd(v, knot), _mm256_set1_pd(c.inverseSpacing));
@@ -90,23 +105,48 @@ inline __m256d curveOf(const CurveTable& c, __m256d v) noexcept
     return _mm256_blendv_pd(_mm256_blendv_pd(spline, upper, aboveOrAt), lower, belowOrAt);
 }
 
-/** The plate-voltage differences of the first count - count % 4 samples; returns how many. */
-int plateVoltageDifferencesAvx2(const CurveTable& push, const CurveTable& pull, const double* input,
-                                double* output, int count, double idleDrive, double pullGain) noexcept
+/** The first count - count % 4 output samples; returns how many. Four plate-voltage differences at a time,
+    and the output filter's recurrence over them in the same loop, so that the filter's feedback runs while
+    the next curves are read. The differences x - x1 of four samples are one vector subtraction, the
+    recurrence then takes them one after the other. */
+// The tables by value: copies of their own, which the stores to output cannot alias, so their fields stay
+// in registers.
+int filteredPlateVoltageDifferencesAvx2(const CurveTable push, const CurveTable pull, const double* input,
+                                        double* output, int count, double idleDrive, double pullGain,
+                                        double driveGain, OutputFilterState& filter) noexcept
 {
     const __m256d idle = _mm256_set1_pd(idleDrive);
     const __m256d gain = _mm256_set1_pd(pullGain);
+    const __m256d drive = _mm256_set1_pd(driveGain);
     const __m256d infinity = _mm256_set1_pd(INFINITY);
     const int whole = count - count % 4;
+    double previous = filter.x1;
+    double y = filter.y1;
+    const double k = filter.k;
     for (int i = 0; i < whole; i += 4)
     {
-        __m256d x = _mm256_loadu_pd(input + i);
+        __m256d x = _mm256_mul_pd(_mm256_loadu_pd(input + i), drive);
         const __m256d finite = _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), x), infinity, _CMP_LT_OQ);
         x = _mm256_and_pd(x, finite);
         const __m256d pushDrive = _mm256_add_pd(idle, x);
         const __m256d pullDrive = _mm256_add_pd(idle, _mm256_mul_pd(x, gain));
-        _mm256_storeu_pd(output + i, _mm256_sub_pd(curveOf(push, pushDrive), curveOf(pull, pullDrive)));
+        const __m256d difference = _mm256_sub_pd(curveOf(push, pushDrive), curveOf(pull, pullDrive));
+        // Each sample's predecessor: lanes 0 to 2 moved one up, the last of the previous four in lane 0.
+        const __m256d before =
+            _mm256_blend_pd(_mm256_permute4x64_pd(difference, 0x90), _mm256_set1_pd(previous), 1);
+        const __m256d step = _mm256_sub_pd(difference, before);
+        const __m128d low = _mm256_castpd256_pd128(step);
+        const __m128d high = _mm256_extractf128_pd(step, 1);
+        const double y0 = (_mm_cvtsd_f64(low) + y) * k;
+        const double y1 = (_mm_cvtsd_f64(_mm_unpackhi_pd(low, low)) + y0) * k;
+        const double y2 = (_mm_cvtsd_f64(high) + y1) * k;
+        y = (_mm_cvtsd_f64(_mm_unpackhi_pd(high, high)) + y2) * k;
+        _mm256_storeu_pd(output + i, _mm256_set_pd(y, y2, y1, y0));
+        const __m128d last = _mm256_extractf128_pd(difference, 1);
+        previous = _mm_cvtsd_f64(_mm_unpackhi_pd(last, last));
     }
+    filter.x1 = previous;
+    filter.y1 = y;
     return whole;
 }
 
@@ -150,21 +190,23 @@ void PushPullPentodeCoupledStages::onMemoryReset() noexcept
 }
 
 void PushPullPentodeCoupledStages::process(const double* input, double* output, int count, double idleDrive,
-                                           double pullGain) noexcept
+                                           double pullGain, double driveGain) noexcept
 {
+    OutputFilterState filter{outputFilter.getK(), outputFilter.getX1(), outputFilter.getY1()};
     int done = 0;
 #if PYRAVIN_PUSH_PULL_AVX2
     if (pushPullAvx2Available())
-        done = plateVoltageDifferencesAvx2(CurveTable(*pushStage->getPlateVoltageCurve()),
-                                           CurveTable(*pullStage->getPlateVoltageCurve()), input, output,
-                                           count, idleDrive, pullGain);
+        done = filteredPlateVoltageDifferencesAvx2(CurveTable(*pushStage->getPlateVoltageCurve()),
+                                                   CurveTable(*pullStage->getPlateVoltageCurve()), input,
+                                                   output, count, idleDrive, pullGain, driveGain, filter);
 #endif
     for (int n = done; n < count; ++n)
     {
-        const double x = std::isfinite(input[n]) ? input[n] : 0.0;
-        output[n] = plateVoltageDifference(idleDrive + x, idleDrive + x * pullGain);
+        const double drive = input[n] * driveGain;
+        const double x = std::isfinite(drive) ? drive : 0.0;
+        output[n] = filter.process(plateVoltageDifference(idleDrive + x, idleDrive + x * pullGain));
     }
-    outputFilter.process(output, output, count);
+    outputFilter.setMemory(filter.x1, filter.y1, false);
 }
 
 void PushPullPentodeCoupledStages::setIdleState(double pushDrive, double pullDrive) noexcept

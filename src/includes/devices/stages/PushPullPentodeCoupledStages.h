@@ -34,10 +34,11 @@ public:
     }
 
     /** A block of samples: output[i] = process(idleDrive + x, idleDrive + x * pullGain), x being
-        input[i], or 0 where input[i] is not finite. Input and output may be the same buffer. Needs both
-        plate-voltage curves. With AVX2 the curves are read four samples at a time, with the same
-        arithmetic as one at a time. */
-    void process(const double* input, double* output, int count, double idleDrive, double pullGain) noexcept;
+        input[i] * driveGain, or 0 where that is not finite. Input and output may be the same buffer.
+        Needs both plate-voltage curves. With AVX2 the curves are read four samples at a time, with the
+        same arithmetic as one at a time. */
+    void process(const double* input, double* output, int count, double idleDrive, double pullGain,
+                 double driveGain = 1.0) noexcept;
 
     /** Presets the output filter so that these drives give 0, also as its reset state. */
     void setIdleState(double pushDrive, double pullDrive) noexcept;

@@ -4,6 +4,7 @@
 #include "models/generation4/jcm800/MarshallJCM800HotModV2Data.h"
 #include "models/generation4/jcm800/MarshallJCM800HotModV2TriodeModels.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
+#include "pyravin_dsp/factorizer/FilterFactorizerSeries.h"
 
 #include <cmath>
 
@@ -200,7 +201,8 @@ void MarshallJCM800HotModV2::takeOverComponents() noexcept
 
 void MarshallJCM800HotModV2::setSpeakerLoad(const SpeakerReactiveLoad& load)
 {
-    applySpeakerLoad<MarshallJCM800HotModV2PowerAmpReactive>(*powerAmpReactiveTap0, *powerAmpReactiveTap2, load);
+    applySpeakerLoad<MarshallJCM800HotModV2PowerAmpReactive>(*powerAmpReactiveTap0, *powerAmpReactiveTap2,
+                                                             load);
 }
 
 void MarshallJCM800HotModV2::onSampleRateChange(float newSampleRate)
@@ -231,7 +233,7 @@ float MarshallJCM800HotModV2::onLatencyRequested() const
     return getCircuitMode() == CircuitMode::PowerAmp ? 0.0f : static_cast<float>(preampLatencySamples);
 }
 
-void MarshallJCM800HotModV2::onProcessPreamp(const double* input, double* output, int numSamples)
+void MarshallJCM800HotModV2::runPreampCircuit(const double* input, double* output, int numSamples) noexcept
 {
     takeOverComponents();
     const int* outputNode = core.outputNodeIndex;
@@ -261,6 +263,17 @@ void MarshallJCM800HotModV2::onProcessPreamp(const double* input, double* output
         }
         output[i] = dcFilter.process(solution[outputNode[3]].get(3));
     }
+}
+
+void MarshallJCM800HotModV2::runOutputStage(double* samples, int numSamples) noexcept
+{
+    powerStage->process(samples, samples, numSamples, outputStageDriveGain);
+    powerAmpReactiveTap2->process(samples, samples, numSamples);
+}
+
+void MarshallJCM800HotModV2::onProcessPreamp(const double* input, double* output, int numSamples)
+{
+    runPreampCircuit(input, output, numSamples);
     // The tone stack's cascade over the block: the same samples as per sample, one coefficient hand-over.
     tonestack->process(output, output, numSamples);
 }
@@ -269,15 +282,20 @@ void MarshallJCM800HotModV2::onProcessPoweramp(const double* input, double* outp
 {
     if (numSamples <= 0)
         return;
-    // Only in power-amp mode does the block come from outside the model; silence stands in for non-finite
-    // input.
+    // In power-amp mode the block comes from outside the model; silence stands in for non-finite input.
     for (int i = 0; i < numSamples; ++i)
         output[i] = std::isfinite(input[i]) ? input[i] : 0.0;
     powerAmpReactiveTap0->process(output, output, numSamples);
-    for (int i = 0; i < numSamples; ++i)
-        output[i] *= outputStageDriveGain;
-    powerStage->process(output, output, numSamples);
-    powerAmpReactiveTap2->process(output, output, numSamples);
+    runOutputStage(output, numSamples);
+}
+
+void MarshallJCM800HotModV2::onProcessHead(const double* input, double* output, int numSamples)
+{
+    runPreampCircuit(input, output, numSamples);
+    // The tone stack straight into the grid-drive network, as one cascade. Whatever the tone stack
+    // gives reaches the output valves, which take a non-finite drive as silence.
+    processFactorizedInSeries(*tonestack, *powerAmpReactiveTap0, output, output, numSamples);
+    runOutputStage(output, numSamples);
 }
 
 void MarshallJCM800HotModV2::configureSlotPair(MarshallJCM800HotModV2& left, MarshallJCM800HotModV2& right)

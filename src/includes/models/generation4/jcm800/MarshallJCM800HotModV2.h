@@ -96,6 +96,7 @@ protected:
     void onMemoryReset() override;
     void onProcessPreamp(const double* input, double* output, int numSamples) override;
     void onProcessPoweramp(const double* input, double* output, int numSamples) override;
+    void onProcessHead(const double* input, double* output, int numSamples) override;
     void onParameterValueChange(int index, float value) override;
 
     /** The preamp's delay in head and preamp mode; the power amp alone adds none. */
@@ -118,6 +119,10 @@ private:
     void createTonestacks();
     void publishComponents() noexcept;
     void takeOverComponents() noexcept;
+    /** The input network, the solved preamp and its DC blocker, up to the tone stack. */
+    void runPreampCircuit(const double* input, double* output, int numSamples) noexcept;
+    /** The output valves driven from the grid-drive network's output, then the speaker network. */
+    void runOutputStage(double* samples, int numSamples) noexcept;
 
     std::unique_ptr<MarshallJCM800HotModV2InputFilter> inputFilter;
     std::unique_ptr<TonestackWrapper> tonestack;
