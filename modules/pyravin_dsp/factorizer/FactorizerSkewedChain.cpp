@@ -55,21 +55,24 @@ namespace avx512
 
 namespace
 {
+// Read once when the library loads, so that the audio thread never meets a first-use guard.
+const bool avx2Present = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#if PYRAVIN_SKEWED_CHAIN_AVX512
+const bool evexPresent =
+    (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"));
+#else
+const bool evexPresent = false;
+#endif
+
 bool evexAvailable() noexcept
 {
-#if PYRAVIN_SKEWED_CHAIN_AVX512
-    static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-    return available;
-#else
-    return false;
-#endif
+    return evexPresent;
 }
 } // namespace
 
 bool factorizerSkewedChainAvailable(FactorizerSkewedChainForm form) noexcept
 {
-    static const bool avx2Available = __builtin_cpu_supports("avx2");
-    return form == FactorizerSkewedChainForm::avx512 ? evexAvailable() : avx2Available;
+    return form == FactorizerSkewedChainForm::avx512 ? evexAvailable() : avx2Present;
 }
 
 void runFactorizerSkewedChain(FactorizerSkewedChainLanes& lanes, int count, const double* in, double* out,

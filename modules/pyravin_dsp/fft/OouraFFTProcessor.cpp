@@ -415,10 +415,12 @@ __attribute__((target("avx2"))) void backwardStagesAvx2(int n, double* a, const 
     cftbsub(n, a, w);
 }
 
+// Read once when the library loads, so that the audio thread never meets a first-use guard.
+const bool avx2Present = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
 bool hasAvx2() noexcept
 {
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
+    return avx2Present;
 }
 
 ComplexStages forwardStages() noexcept

@@ -156,10 +156,12 @@ int filteredPlateVoltageDifferencesAvx2(const CurveTable push, const CurveTable 
 #pragma GCC pop_options
 #endif
 
+// Read once when the library loads, so that the audio thread never meets a first-use guard.
+const bool avx2Present = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
 bool pushPullAvx2Available() noexcept
 {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
+    return avx2Present;
 }
 #endif
 } // namespace

@@ -126,11 +126,13 @@ evaluateAvx(const PackedType<double, InstructionSet::SSE2Pair>& muP,
                     _mm256_add_pd(_mm256_mul_pd(tMinusIp, inverseD), halfPowerTerm));
 }
 
-/** True when the processor runs AVX instructions; asked once. */
+/** Whether the processor runs AVX instructions, read once when the program loads (no first-use guard). */
+inline const bool avxPresent = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+
+/** True when the processor runs AVX instructions. */
 inline bool hasAvx() noexcept
 {
-    static const bool available = __builtin_cpu_supports("avx");
-    return available;
+    return avxPresent;
 }
 #endif
 
