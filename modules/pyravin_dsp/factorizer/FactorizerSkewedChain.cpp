@@ -1,5 +1,7 @@
 #include "pyravin_dsp/factorizer/FactorizerSkewedChain.h"
 
+#include "pyravin_core/platform/ProcessorFeatures.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #define PYRAVIN_SKEWED_CHAIN_AVX2 1
 #include <immintrin.h>
@@ -55,24 +57,19 @@ namespace avx512
 
 namespace
 {
-// Read once when the library loads, so that the audio thread never meets a first-use guard.
-const bool avx2Present = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-#if PYRAVIN_SKEWED_CHAIN_AVX512
-const bool evexPresent =
-    (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"));
-#else
-const bool evexPresent = false;
-#endif
-
 bool evexAvailable() noexcept
 {
-    return evexPresent;
+#if PYRAVIN_SKEWED_CHAIN_AVX512
+    return ProcessorFeatures::hasAvx512VL();
+#else
+    return false;
+#endif
 }
 } // namespace
 
 bool factorizerSkewedChainAvailable(FactorizerSkewedChainForm form) noexcept
 {
-    return form == FactorizerSkewedChainForm::avx512 ? evexAvailable() : avx2Present;
+    return form == FactorizerSkewedChainForm::avx512 ? evexAvailable() : ProcessorFeatures::hasAvx2();
 }
 
 void runFactorizerSkewedChain(FactorizerSkewedChainLanes& lanes, int count, const double* in, double* out,

@@ -1,5 +1,7 @@
 #include "pyravin_dsp/fft/OouraFFTProcessor.h"
 
+#include "pyravin_core/platform/ProcessorFeatures.h"
+
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -415,22 +417,14 @@ __attribute__((target("avx2"))) void backwardStagesAvx2(int n, double* a, const 
     cftbsub(n, a, w);
 }
 
-// Read once when the library loads, so that the audio thread never meets a first-use guard.
-const bool avx2Present = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-
-bool hasAvx2() noexcept
-{
-    return avx2Present;
-}
-
 ComplexStages forwardStages() noexcept
 {
-    return hasAvx2() ? forwardStagesAvx2 : forwardStagesBaseline;
+    return ProcessorFeatures::hasAvx2() ? forwardStagesAvx2 : forwardStagesBaseline;
 }
 
 ComplexStages backwardStages() noexcept
 {
-    return hasAvx2() ? backwardStagesAvx2 : backwardStagesBaseline;
+    return ProcessorFeatures::hasAvx2() ? backwardStagesAvx2 : backwardStagesBaseline;
 }
 #else
 ComplexStages forwardStages() noexcept

@@ -1,5 +1,7 @@
 #include "pyravin_dsp/oversampling/PolyphaseIIRSkewedPasses.h"
 
+#include "pyravin_core/platform/ProcessorFeatures.h"
+
 #include <utility>
 
 #if defined(__SSE2__)
@@ -79,23 +81,18 @@ static_assert(sse2::SkewedUp<4, 2, sse2::OneChannel, 1>::minimumLength == 4 &&
 
 namespace
 {
-// Read once when the library loads, so that the audio thread never meets a first-use guard.
-const bool avx2Present = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-#if PYRAVIN_SKEWED_PASSES_AVX512
-const bool evexPresent =
-    (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"));
-#else
-const bool evexPresent = false;
-#endif
-
 bool evexAvailable() noexcept
 {
-    return evexPresent;
+#if PYRAVIN_SKEWED_PASSES_AVX512
+    return ProcessorFeatures::hasAvx512VL();
+#else
+    return false;
+#endif
 }
 
 bool avx2Available() noexcept
 {
-    return avx2Present;
+    return ProcessorFeatures::hasAvx2();
 }
 
 /** The form that runs: best resolved to the widest available one. */

@@ -1,5 +1,7 @@
 #include "devices/stages/PushPullPentodeCoupledStages.h"
 
+#include "pyravin_core/platform/ProcessorFeatures.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -156,12 +158,9 @@ int filteredPlateVoltageDifferencesAvx2(const CurveTable push, const CurveTable 
 #pragma GCC pop_options
 #endif
 
-// Read once when the library loads, so that the audio thread never meets a first-use guard.
-const bool avx2Present = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-
 bool pushPullAvx2Available() noexcept
 {
-    return avx2Present;
+    return ProcessorFeatures::hasAvx2();
 }
 #endif
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/simd/PackedType.h"
+#include "pyravin_core/platform/ProcessorFeatures.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -126,13 +127,10 @@ evaluateAvx(const PackedType<double, InstructionSet::SSE2Pair>& muP,
                     _mm256_add_pd(_mm256_mul_pd(tMinusIp, inverseD), halfPowerTerm));
 }
 
-/** Whether the processor runs AVX instructions, read once when the program loads (no first-use guard). */
-inline const bool avxPresent = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
-
 /** True when the processor runs AVX instructions. */
 inline bool hasAvx() noexcept
 {
-    return avxPresent;
+    return ProcessorFeatures::hasAvx();
 }
 #endif
 

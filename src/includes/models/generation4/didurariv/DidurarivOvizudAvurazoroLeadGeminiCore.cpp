@@ -2,6 +2,7 @@
 
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTapers.h"
 #include "models/generation4/gemini/GeminiIterationSchedule.h"
+#include "pyravin_core/platform/ProcessorFeatures.h"
 
 #include <cmath>
 
@@ -509,9 +510,9 @@ bool DidurarivOvizudAvurazoroLeadSolvers::throughInterfaces(Core& core) noexcept
 Core::Solver DidurarivOvizudAvurazoroLeadSolvers::inlineCurves() noexcept
 {
 #if PYRAVIN_DIDURARIV_LEAD_AVX
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
+    if (ProcessorFeatures::hasAvx512VL())
         return &avx::solveInlineWithMoreRegisters;
-    if (__builtin_cpu_supports("avx"))
+    if (ProcessorFeatures::hasAvx())
         return &avx::solveInline;
 #endif
     return &solveInlineCurves<SSE2Ops>;

@@ -2,6 +2,7 @@
 
 #include "models/generation4/gemini/GeminiInlineTriodeCurves.h"
 #include "models/generation4/gemini/GeminiNetlistSolvers.h"
+#include "pyravin_core/platform/ProcessorFeatures.h"
 
 /**
     The four-lane Gemini netlist solve compiled for 256-bit AVX2 vectors (the four lanes in one register)
@@ -146,7 +147,7 @@ template <class FourLaneCore>
 typename FourLaneCore::Base::Solver fastestSolver(bool curvesRead) noexcept
 {
 #if PYRAVIN_GEMINI_NETLIST_AVX2
-    if (curvesRead && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+    if (curvesRead && ProcessorFeatures::hasAvx2Fma())
         return &avx2::solveInline<FourLaneCore>;
 #endif
     (void)curvesRead;

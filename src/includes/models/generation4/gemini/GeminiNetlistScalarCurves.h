@@ -2,6 +2,7 @@
 
 #include "models/generation4/gemini/GeminiNetlistSolvers.h"
 #include "models/generation4/gemini/GeminiScalarTriodeCurves.h"
+#include "pyravin_core/platform/ProcessorFeatures.h"
 
 namespace Pyravin
 {
@@ -66,7 +67,7 @@ template <class Core>
 typename Core::Base::Solver fastestScalarInlineSolver() noexcept
 {
 #if PYRAVIN_GEMINI_SCALAR_FMA
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+    if (ProcessorFeatures::hasAvx2Fma())
         return &scalarFma::solveScalarInline<Core>;
 #endif
     return &solveScalarInline<Core>;

@@ -2,6 +2,7 @@
 
 #include "devices/triodes/VectorizedPyravinTriodePlateCurrentModelV2.h"
 #include "devices/triodes/VectorizedQuadraticToLinearTriodeGridCurrentModel.h"
+#include "pyravin_core/platform/ProcessorFeatures.h"
 #include "pyravin_core/text/StringBuilder.h"
 
 namespace Pyravin
@@ -176,13 +177,13 @@ Core::Solver MarshallJCM800HotModV2GeminiSolvers::inlineCurves(Core::InlineForm 
         return [](Core& core) noexcept { return sse2::solveSample(core, sse2::InlineModels(core)); };
     case Core::InlineForm::avx2:
 #if PYRAVIN_JCM800_AVX
-        if (__builtin_cpu_supports("avx2"))
+        if (ProcessorFeatures::hasAvx2())
             return &avx2::solveInline;
 #endif
         return nullptr;
     case Core::InlineForm::avx512:
 #if PYRAVIN_JCM800_AVX512
-        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
+        if (ProcessorFeatures::hasAvx512VL())
             return &avx512::solveInline;
 #endif
         return nullptr;
