@@ -4,6 +4,7 @@
 #include "render/PluckedStringGenerator.h"
 
 #include "PedalTestHelpers.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -225,7 +226,9 @@ TEST(MaxonApex, BypassResetAndNonFiniteInput)
 std::vector<double> clippingReference(double rate, double gainResistor, const std::vector<double>& input,
                                       const std::string& name)
 {
-    const std::string path = testing::TempDir() + "dado_clipping_" + name + ".f64";
+    // A folder of this run's own: runs side by side (two checkouts testing at once) must not share the file.
+    const TemporaryFolder folder;
+    const std::string path = folder / ("dado_clipping_" + name + ".f64");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size() * 8));
     using namespace MaxonApexData;
@@ -236,7 +239,6 @@ std::vector<double> clippingReference(double rate, double gainResistor, const st
         arguments += exactText(v) + " ";
     const auto arrays = PyravinTest::runPythonScript("tests/src/pedals/reference/dado_clipping_reference.py",
                                                      arguments + path);
-    std::remove(path.c_str());
     return arrays.at(0);
 }
 
