@@ -1,6 +1,7 @@
 #include "pyravin_dsp/factorizer/FactorizerSkewedChain.h"
 
 #include "pyravin_core/platform/ProcessorFeatures.h"
+#include "pyravin_core/platform/TargetSections.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define PYRAVIN_SKEWED_CHAIN_AVX2 1
@@ -15,13 +16,7 @@ namespace Pyravin
 
 // Compiled for AVX2 without FMA and without contraction, so every product and sum rounds as in the
 // scalar loop.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#pragma GCC optimize("fp-contract=off")
-#endif
+PYRAVIN_BEGIN_AVX2_SECTION
 namespace
 {
 namespace avx2
@@ -29,20 +24,14 @@ namespace avx2
 #include "pyravin_dsp/factorizer/FactorizerSkewedChainLoop.inl"
 } // namespace avx2
 } // namespace
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+PYRAVIN_END_AVX2_SECTION
 
 #if defined(__GNUC__) && !defined(__clang__)
 #define PYRAVIN_SKEWED_CHAIN_AVX512 1
 // The same loop in the EVEX encoding: 32 vector registers hold the three vectors of state, coefficients
 // and temporaries of the longest cascades without spilling, and one lane alignment (valignq) moves the
 // outputs one lane up where AVX2 takes a permutation and a blend. Still without contraction.
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512vl")
-#pragma GCC optimize("fp-contract=off")
+PYRAVIN_BEGIN_AVX512VL_SECTION
 #define PYRAVIN_SKEWED_CHAIN_EVEX_LOOP 1
 namespace
 {
@@ -52,7 +41,7 @@ namespace avx512
 } // namespace avx512
 } // namespace
 #undef PYRAVIN_SKEWED_CHAIN_EVEX_LOOP
-#pragma GCC pop_options
+PYRAVIN_END_AVX512VL_SECTION
 #endif
 
 namespace

@@ -1,6 +1,7 @@
 #include "pyravin_dsp/oversampling/PolyphaseIIRSkewedPasses.h"
 
 #include "pyravin_core/platform/ProcessorFeatures.h"
+#include "pyravin_core/platform/TargetSections.h"
 
 #include <utility>
 
@@ -34,13 +35,7 @@ namespace sse2
 
 // The same loop in the three-operand VEX encoding, without contraction so that every product and sum rounds
 // as in the baseline.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#pragma GCC optimize("fp-contract=off")
-#endif
+PYRAVIN_BEGIN_AVX2_SECTION
 namespace
 {
 namespace avx2
@@ -50,18 +45,12 @@ namespace avx2
 #undef PYRAVIN_SKEWED_PASSES_WIDE
 } // namespace avx2
 } // namespace
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+PYRAVIN_END_AVX2_SECTION
 
 #if defined(__GNUC__) && !defined(__clang__)
 #define PYRAVIN_SKEWED_PASSES_AVX512 1
 // The EVEX encoding: 32 vector registers hold the memories of both stages. Still without contraction.
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512vl")
-#pragma GCC optimize("fp-contract=off")
+PYRAVIN_BEGIN_AVX512VL_SECTION
 namespace
 {
 namespace avx512
@@ -71,7 +60,7 @@ namespace avx512
 #undef PYRAVIN_SKEWED_PASSES_WIDE
 } // namespace avx512
 } // namespace
-#pragma GCC pop_options
+PYRAVIN_END_AVX512VL_SECTION
 #endif
 
 static_assert(sse2::SkewedUp<8, 4, sse2::OneChannel, 1>::minimumLength == 9 &&

@@ -4,6 +4,7 @@
 #include "devices/triodes/VectorizedPyravinTriodePlateCurrentModel.h"
 #include "devices/triodes/VectorizedPyravinTriodePlateCurrentModelV2.h"
 #include "devices/triodes/VectorizedQuadraticToLinearTriodeGridCurrentModel.h"
+#include "pyravin_core/platform/ProcessorFeatures.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ Voltages randomVoltages(std::mt19937& random)
 TEST(VectorizedTriodeModels, AvxAndSse2FormsAgreeBitForBit)
 {
 #if defined(PYRAVIN_PLATE_CURRENT_AVX)
-    if (!VectorizedPyravinTriodePlateCurrent::hasAvx())
+    if (!ProcessorFeatures::hasAvx())
         GTEST_SKIP() << "no AVX on this processor";
     Packed mu, muQuadratic, perveance, offset, perveanceSlope, plateKnee;
     for (int lane = 0; lane < 4; ++lane)

@@ -1,6 +1,7 @@
 #include "devices/stages/PushPullPentodeCoupledStages.h"
 
 #include "pyravin_core/platform/ProcessorFeatures.h"
+#include "pyravin_core/platform/TargetSections.h"
 
 #include <cmath>
 #include <cstdint>
@@ -57,13 +58,7 @@ struct OutputFilterState
 
 #if PYRAVIN_PUSH_PULL_AVX2
 // Compiled for AVX2 without FMA and without contraction: every lane rounds as the scalar evaluation.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#pragma GCC optimize("fp-contract=off")
-#endif
+PYRAVIN_BEGIN_AVX2_SECTION
 
 /** Four curve values: every lane takes the spline and both lines, and keeps the one its position
     selects (the lower line at or below the first knot, the upper at or above the last). A position
@@ -152,16 +147,7 @@ int filteredPlateVoltageDifferencesAvx2(const CurveTable push, const CurveTable 
     return whole;
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
-
-bool pushPullAvx2Available() noexcept
-{
-    return ProcessorFeatures::hasAvx2();
-}
+PYRAVIN_END_AVX2_SECTION
 #endif
 } // namespace
 
@@ -196,7 +182,7 @@ void PushPullPentodeCoupledStages::process(const double* input, double* output, 
     OutputFilterState filter{outputFilter.getK(), outputFilter.getX1(), outputFilter.getY1()};
     int done = 0;
 #if PYRAVIN_PUSH_PULL_AVX2
-    if (pushPullAvx2Available())
+    if (ProcessorFeatures::hasAvx2())
         done = filteredPlateVoltageDifferencesAvx2(CurveTable(*pushStage->getPlateVoltageCurve()),
                                                    CurveTable(*pullStage->getPlateVoltageCurve()), input,
                                                    output, count, idleDrive, pullGain, driveGain, filter);

@@ -127,11 +127,6 @@ evaluateAvx(const PackedType<double, InstructionSet::SSE2Pair>& muP,
                     _mm256_add_pd(_mm256_mul_pd(tMinusIp, inverseD), halfPowerTerm));
 }
 
-/** True when the processor runs AVX instructions. */
-inline bool hasAvx() noexcept
-{
-    return ProcessorFeatures::hasAvx();
-}
 #endif
 
 /** evaluate<Quadratic> on four lanes, in one 256-bit register per quantity where the processor allows. */
@@ -151,7 +146,7 @@ inline void evaluateFourLanes(const PackedType<double, InstructionSet::SSE2Pair>
                               PackedType<double, InstructionSet::SSE2Pair>& byVp) noexcept
 {
 #if defined(PYRAVIN_PLATE_CURRENT_AVX)
-    if (hasAvx())
+    if (ProcessorFeatures::hasAvx())
         return evaluateAvx<Quadratic>(mu, muQuadratic, perveance, offset, perveanceSlope, plateKnee, vg, vk,
                                       vp, current, byVg, byVk, byVp);
 #endif

@@ -3,6 +3,7 @@
 #include "devices/triodes/VectorizedPyravinTriodePlateCurrentModelV2.h"
 #include "devices/triodes/VectorizedQuadraticToLinearTriodeGridCurrentModel.h"
 #include "pyravin_core/platform/ProcessorFeatures.h"
+#include "pyravin_core/platform/TargetSections.h"
 #include "pyravin_core/text/StringBuilder.h"
 
 namespace Pyravin
@@ -109,12 +110,7 @@ struct InterfaceModels
 // The inline-curve solve on 256-bit vectors, compiled once for AVX2 and (with GCC) once more for AVX-512VL,
 // whose 32 vector registers hold the iteration's live values that AVX2's 16 spill to the stack. Neither
 // form fuses multiplies and adds, so both give the SSE2 results bit for bit.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+PYRAVIN_BEGIN_AVX2_SECTION
 namespace
 {
 namespace avx2
@@ -129,18 +125,11 @@ bool solveInline(Core& core) noexcept
 }
 } // namespace avx2
 } // namespace
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+PYRAVIN_END_AVX2_SECTION
 
 #if defined(__GNUC__) && !defined(__clang__)
 #define PYRAVIN_JCM800_AVX512 1
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512vl")
-// AVX-512 brings fused multiply-add, which C++ lets the compiler contract into: kept off.
-#pragma GCC optimize("fp-contract=off")
+PYRAVIN_BEGIN_AVX512VL_SECTION
 // The iteration is a long chain of dependent vector operations (square roots and divisions among them): GCC's
 // scheduling before register allocation, which x86 builds leave off, with its register-pressure model so
 // the 32 registers still hold the live values, interleaves the independent parts of the two triodes and of
@@ -160,7 +149,7 @@ bool solveInline(Core& core) noexcept
 }
 } // namespace avx512
 } // namespace
-#pragma GCC pop_options
+PYRAVIN_END_AVX512VL_SECTION
 #endif
 #endif
 
