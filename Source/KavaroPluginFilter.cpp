@@ -1,33 +1,42 @@
-// The application object as JUCE's processor: the Kavaro application behind the framework's JUCE bridge,
-// with the access to the current program and its metadata that the editors ask of the application, and the
-// application's service layer (usage reports, the preset-sharing service).
+// The application object as JUCE's processor, and the factory the standalone shell calls.
+
+#include "KavaroPluginFilter.h"
 
 #include "KavaroApplicationServices.h"
 #include "KavaroVersionChecker.h"
-#include "engine/application/KavaroAudioApplication.h"
-#include "juce_ext/AudioApplication.h"
-#include "pyravin_gui_basics/editors/EditorApplicationAccess.h"
+#include "graphics/KavaroAudioApplicationEditor.h"
+#include "graphics/look_and_feel/KavaroLookAndFeel.h"
+#include "graphics/popups/alerts/AlertManagerDialogs.h"
 #include "standalone/StandalonePluginHolder.h"
 
-namespace
+KavaroPluginFilter::KavaroPluginFilter(std::unique_ptr<KavaroAudioApplication> application)
+    : Pyravin::juce_ext::AudioApplication(std::move(application))
 {
-class KavaroPluginFilter final : public Pyravin::juce_ext::AudioApplication,
-                                 public Pyravin::juce_ext::EditorApplicationAccess
+}
+
+KavaroPluginFilter::~KavaroPluginFilter() = default;
+
+void KavaroPluginFilter::installWindowDefaults()
 {
-public:
-    using Pyravin::juce_ext::AudioApplication::AudioApplication;
-
-    const Pyravin::Program& getEditorCurrentProgram() const override
+    static AlertManagerDialogs dialogs;
+    static const bool installed = []
     {
-        return getApplication().getCurrentProgram();
-    }
+        juce::LookAndFeel::setDefaultLookAndFeel(&KavaroLookAndFeel::getInstance());
+        Pyravin::juce_ext::AsyncDialogs::setInstance(&dialogs);
+        return true;
+    }();
+    juce::ignoreUnused(installed);
+}
 
-    Pyravin::Result setEditorMetadataValue(const Pyravin::String& key, const Pyravin::Variant& value) override
-    {
-        return getApplication().setMetadataValue(key, value);
-    }
-};
-} // namespace
+juce::AudioProcessorEditor* KavaroPluginFilter::createEditor()
+{
+    installWindowDefaults();
+    auto* window = new KavaroAudioApplicationEditor(getKavaroApplication());
+    window->setVersionCheck(versionCheck);
+    getKavaroApplication().getController().setAudioApplicationEditor(window);
+    window->startTimerHz(30);
+    return window;
+}
 
 juce::AudioProcessor* createPluginFilter()
 {
@@ -36,6 +45,9 @@ juce::AudioProcessor* createPluginFilter()
     // The version check starts with the first processor: its query runs on a thread of its own, and the
     // main window reads its outcome from the shared checker.
     Pyravin::Singleton<const KavaroVersionChecker>::getInstance();
-    return new KavaroPluginFilter(
+    auto* filter = new KavaroPluginFilter(
         std::make_unique<KavaroAudioApplication>(standalone, &KavaroApplicationServices::create));
+    filter->setVersionCheck(
+        [] { return Pyravin::Singleton<const KavaroVersionChecker>::getInstance().isLatest(); });
+    return filter;
 }

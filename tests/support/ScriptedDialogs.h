@@ -20,6 +20,8 @@ public:
     std::deque<juce::String> menuPicks;
     std::deque<int> boxAnswers;
     juce::StringArray log;
+    /** The message of every box, in the order asked. */
+    juce::StringArray messages;
 
     void showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options&) override
     {
@@ -38,16 +40,18 @@ public:
         }
     }
 
-    void showMessageBox(juce::MessageBoxIconType, const juce::String& title, const juce::String&,
+    void showMessageBox(juce::MessageBoxIconType, const juce::String& title, const juce::String& message,
                         const juce::String&, juce::Component*, std::function<void(int)> completion) override
     {
+        messages.add(message);
         answer("message " + title, std::move(completion));
     }
 
-    void showOkCancelBox(juce::MessageBoxIconType, const juce::String& title, const juce::String&,
+    void showOkCancelBox(juce::MessageBoxIconType, const juce::String& title, const juce::String& message,
                          const juce::String&, const juce::String&, juce::Component*,
                          std::function<void(int)> completion) override
     {
+        messages.add(message);
         answer("confirm " + title, std::move(completion));
     }
 

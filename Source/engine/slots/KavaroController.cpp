@@ -39,6 +39,9 @@ KavaroController::KavaroController()
 
 KavaroController::~KavaroController()
 {
+    // A window that outlives the application must not send its closing message to a destroyed controller.
+    if (window != nullptr)
+        window->getWindowBroadcaster().detachListener(this);
     instanceCache.clear();
     for (auto& slot : instances)
         delete slot.exchange(nullptr);
@@ -244,6 +247,8 @@ void KavaroController::synchronizeModules()
         instance->getProcessor(1).setProgram(stored, false);
         placeInstance(slot, instance);
     }
+    if (window != nullptr)
+        window->refreshAllViews();
 }
 
 void KavaroController::synchronizeState()
@@ -310,8 +315,42 @@ void KavaroController::onSlotParameterChanged(int index, float value)
     instance->getProcessor(1).setParameterValue(parameter, value);
 }
 
+void KavaroController::setAudioApplicationEditor(KavaroApplicationWindow* newWindow)
+{
+    if (window != nullptr)
+        window->getWindowBroadcaster().detachListener(this);
+    window = newWindow;
+    if (window == nullptr)
+        return;
+    window->getWindowBroadcaster().attachListener(this);
+    window->refreshAllViews();
+}
+
+void KavaroController::onWindowMessage(const Pyravin::Message& message)
+{
+    switch (message.type)
+    {
+    case KavaroApplicationWindow::MessageType::BankCreation:
+    case KavaroApplicationWindow::MessageType::PresetCreation:
+    case KavaroApplicationWindow::MessageType::PresetSave:
+        synchronizeState();
+        break;
+    case KavaroApplicationWindow::MessageType::WindowClosing:
+        // The window is on its way out: it is not called again, not even to detach from it.
+        window = nullptr;
+        break;
+    default:
+        break;
+    }
+}
+
 void KavaroController::onMessage(Pyravin::MessageBroadcaster* sender, const Pyravin::Message& message)
 {
+    if (window != nullptr && sender == &window->getWindowBroadcaster())
+    {
+        onWindowMessage(message);
+        return;
+    }
     if (application == nullptr || sender != static_cast<Pyravin::MessageBroadcaster*>(application))
         return;
     switch (message.type)
@@ -321,6 +360,10 @@ void KavaroController::onMessage(Pyravin::MessageBroadcaster* sender, const Pyra
         break;
     case KavaroAudioApplication::Message::CurrentStateRequested:
         synchronizeState();
+        break;
+    case KavaroAudioApplication::Message::TunerShowHide:
+        if (window != nullptr)
+            window->changeTunerVisibility();
         break;
     case KavaroAudioApplication::Message::SlotParameterChanged:
         if (message.payload != nullptr)

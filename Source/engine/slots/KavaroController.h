@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/slots/KavaroApplicationWindow.h"
 #include "engine/slots/KavaroModule.h"
 #include "pyravin_core/containers/OwnedPointersArray.h"
 #include "pyravin_core/messaging/MessageListener.h"
@@ -31,6 +32,10 @@ public:
 
     void setAudioApplication(KavaroAudioApplication* application);
     void setAudioProcessor(KavaroAudioProcessor* processor);
+    /** Listens to the window's messages and refreshes its views; null forgets the window. The window's closing
+        message (type 3) makes the controller forget it as well. */
+    void setAudioApplicationEditor(KavaroApplicationWindow* window);
+    KavaroApplicationWindow* getAudioApplicationEditor() const noexcept { return window; }
 
     bool isModuleRegistered(Kavaro::Model::Value model) const;
     /** Registered and buildable. */
@@ -68,9 +73,11 @@ private:
     void synchronizeAutomatableParameters(int slot, KavaroModule::Instance& instance);
     void writeSlotMetadata(int slot);
     void onSlotParameterChanged(int index, float value);
+    void onWindowMessage(const Pyravin::Message& message);
 
     KavaroAudioApplication* application = nullptr;
     KavaroAudioProcessor* audioProcessor = nullptr;
+    KavaroApplicationWindow* window = nullptr;
     std::vector<KavaroModule> modules;
     std::atomic<KavaroModule::Instance*> instances[numSlots] = {};
     std::vector<std::unique_ptr<KavaroModule::Instance>> instanceCache;

@@ -629,6 +629,14 @@ void AudioApplication::enableMidiLearn(int bindingType, int targetId, float mini
         replaced);
 }
 
+void AudioApplication::onMidiLearn(const MidiLearnRequest& request)
+{
+    if (request.scope != 0 && request.scope != 1)
+        return;
+    const MidiLearnRequest::Data& data = request.data;
+    enableMidiLearn(request.scope, data.parameterId, data.min, data.max, data.value, data.tap, nullptr);
+}
+
 void AudioApplication::disableMidiLearn()
 {
     if (midiLearnHandler != nullptr)

@@ -7,6 +7,7 @@
 #include "pyravin_components/history/AbstractUndoRedoHandler.h"
 #include "pyravin_components/midi/MidiBindingChangeListener.h"
 #include "pyravin_components/midi/MidiLearnHandler.h"
+#include "pyravin_components/midi/MidiLearnRequest.h"
 #include "pyravin_components/programs/ProgramBackwardCompatibilityHandler.h"
 #include "pyravin_core/containers/HashMap.h"
 #include "pyravin_core/threads/Singleton.h"
@@ -39,7 +40,7 @@ class TapTempoCalculator;
  * processing: a block that starts while processing is suspended outputs silence, and suspendProcessing(true)
  * returns only once no block is running.
  */
-class AudioApplication : public MidiBindingChangeListener
+class AudioApplication : public MidiBindingChangeListener, public MidiLearnListener
 {
 public:
     /** What the host's play head tells: the tempo, when it has one. */
@@ -255,6 +256,9 @@ public:
     void enableMidiLearn(int bindingType, int targetId, float minimum, float maximum, const Variant& value,
                          bool tap, const MidiMessageReference* replaced);
     void disableMidiLearn();
+    /** A control's learn request: scope 0 arms a preset binding, scope 1 a global one, with the request's
+        target, range, value and tap flag; other scopes are ignored. Message thread. */
+    void onMidiLearn(const MidiLearnRequest& request) override;
     void commitMidiLearn(const MidiEvent& message, bool stop);
     void onMidiMessage(const MidiEvent& message);
     virtual void onMidiMessageSpecialBinding(const MidiBinding& binding);

@@ -2,6 +2,9 @@
 
 #include "pyravin_core/text/JuceStringBridge.h"
 
+#include <algorithm>
+#include <mutex>
+
 namespace Pyravin::juce_ext
 {
 
@@ -13,6 +16,32 @@ juce::String toJuceString(const Pyravin::String& text)
 Pyravin::String fromJuceString(const juce::String& text)
 {
     return Pyravin::String(text.toRawUTF8());
+}
+
+namespace
+{
+/** Every living bridge, for getBridgeOf. */
+struct Bridges
+{
+    std::mutex lock;
+    std::vector<AudioApplication*> list;
+
+    static Bridges& get()
+    {
+        static Bridges bridges;
+        return bridges;
+    }
+};
+} // namespace
+
+AudioApplication* AudioApplication::getBridgeOf(const Pyravin::AudioApplication& application)
+{
+    Bridges& bridges = Bridges::get();
+    const std::lock_guard<std::mutex> guard(bridges.lock);
+    for (AudioApplication* bridge : bridges.list)
+        if (bridge->application.get() == &application)
+            return bridge;
+    return nullptr;
 }
 
 /** The host's play head as the application's tempo source: the tempo of the position, when there is one. */
@@ -79,10 +108,19 @@ AudioApplication::AudioApplication(std::unique_ptr<Pyravin::AudioApplication> ow
         });
     if (application->getPlayHead() == nullptr)
         application->setPlayHead(hostPlayHead.get());
+
+    Bridges& bridges = Bridges::get();
+    const std::lock_guard<std::mutex> guard(bridges.lock);
+    bridges.list.push_back(this);
 }
 
 AudioApplication::~AudioApplication()
 {
+    {
+        Bridges& bridges = Bridges::get();
+        const std::lock_guard<std::mutex> guard(bridges.lock);
+        bridges.list.erase(std::remove(bridges.list.begin(), bridges.list.end(), this), bridges.list.end());
+    }
     alive.reset();
     for (auto* parameter : parameters)
         parameter->removeListener(this);

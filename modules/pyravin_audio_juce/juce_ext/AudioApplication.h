@@ -33,6 +33,10 @@ public:
     explicit AudioApplication(std::unique_ptr<Pyravin::AudioApplication> application);
     ~AudioApplication() override;
 
+    /** The bridge that owns the application, or null (editors built around the application reach JUCE's
+        processor through it). */
+    static AudioApplication* getBridgeOf(const Pyravin::AudioApplication& application);
+
     Pyravin::AudioApplication& getApplication() noexcept { return *application; }
     const Pyravin::AudioApplication& getApplication() const noexcept { return *application; }
 

@@ -14,5 +14,12 @@ public:
     PYRAVIN_CONFIGURATION_MENU_MOUSE_HANDLERS(juce::ComboBox)
     void showPopup() override;
 
+    /** Whether a selection change still waits to be told to the listeners (juce::ComboBox tells them
+        asynchronously, through its private juce::AsyncUpdater base, which only this cast reaches). */
+    bool isChangePending() const noexcept
+    {
+        return ((const juce::AsyncUpdater*) static_cast<const juce::ComboBox*>(this))->isUpdatePending();
+    }
+
     std::function<void()> clickCallback;
 };

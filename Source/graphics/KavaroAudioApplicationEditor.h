@@ -1,0 +1,220 @@
+#pragma once
+
+#include "engine/application/KavaroAudioApplication.h"
+#include "engine/slots/KavaroApplicationWindow.h"
+#include "graphics/popups/UpdatedVersionAvailableComponent.h"
+#include "graphics/views/AmplifierComponent.h"
+#include "graphics/views/EffectsComponent.h"
+#include "graphics/views/FooterComponent.h"
+#include "graphics/views/StompboxesComponent.h"
+#include "graphics/views/cabinet/CabinetComponent.h"
+#include "pyravin_core/containers/ScopedPointer.h"
+#include "pyravin_gui_basics/controls/ComboBoxWithClickCallback.h"
+#include "pyravin_gui_basics/controls/FilmStripButtons.h"
+#include "pyravin_gui_basics/controls/IconButtons.h"
+#include "pyravin_gui_basics/controls/TextButtonMidiAware.h"
+#include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace Clipboard
+{
+/** The preset of the preset menu's Copy and Paste, shared by every main window of the process. */
+extern Pyravin::ScopedPointer<Pyravin::Program> program;
+} // namespace Clipboard
+
+/**
+ * The application's main window: the header (preset and bank selector with previous and next, undo and redo,
+ * resize step, tap tempo and BPM field, routing selector and lock, user manual, version label, update
+ * button), the four slot views of which one is visible, the footer, the update notice and the corner resizer.
+ * Layout is given in reference coordinates of 1600 x 900 and scaled with the window's height.
+ *
+ * The window tells the slot controller by a message when it is about to create a bank (0) or a preset (1), to
+ * save the current preset (2) and when it goes away (3). Presets and banks are stored by the window itself: a
+ * bank file is read anew, changed as a copy and replaced whole (written beside the old file and renamed over
+ * it), and the live banks change only after that succeeded.
+ *
+ * Message thread only. Name dialogs are held in alertWindow; questions and errors go through
+ * Pyravin::juce_ext::AsyncDialogs.
+ */
+class KavaroAudioApplicationEditor : public Pyravin::juce_ext::AudioApplicationEditor,
+                                     public Pyravin::MessageBroadcaster,
+                                     public KavaroApplicationWindow
+{
+public:
+    struct View
+    {
+        enum Value : int32_t
+        {
+            Stomps = 0,
+            Amp = 1,
+            Cab = 2,
+            Effects = 3
+        };
+    };
+
+    struct Message
+    {
+        enum Type : int32_t
+        {
+            BankCreation = KavaroApplicationWindow::MessageType::BankCreation,
+            PresetCreation = KavaroApplicationWindow::MessageType::PresetCreation,
+            PresetSave = KavaroApplicationWindow::MessageType::PresetSave,
+            WindowClosing = KavaroApplicationWindow::MessageType::WindowClosing
+        };
+        static const char* getCategory() noexcept;
+    };
+
+    /** Identifiers of the preset menu's commands. */
+    struct MenuId
+    {
+        static constexpr int newPreset = 100000;
+        static constexpr int revert = 100001;
+        static constexpr int renamePreset = 100002;
+        static constexpr int save = 100003;
+        static constexpr int deletePreset = 100004;
+        static constexpr int copy = 100005;
+        static constexpr int paste = 100006;
+        static constexpr int newBank = 100007;
+        static constexpr int renameBank = 100008;
+        static constexpr int deleteBank = 100009;
+        static constexpr int saveIntoBank = 1000000;
+        static constexpr int saveIntoNewBank = 2000000;
+        /** Banks and presets the menu can address: preset j of bank i is (i + 1) x 1000 + j + 1. */
+        static constexpr int maximumBanks = 99;
+        static constexpr int maximumPresetsPerBank = 999;
+        /** The item of preset j of bank i; 0 when the pair lies beyond the scheme. */
+        static int forPreset(int bank, int preset) noexcept;
+    };
+
+    /** The window of the application, whose JUCE processor (the bridge owning it) must exist. */
+    explicit KavaroAudioApplicationEditor(KavaroAudioApplication& application);
+    ~KavaroAudioApplicationEditor() override;
+
+    void paint(juce::Graphics& g) override;
+    void sliderValueChanged(juce::Slider*) override {}
+    void buttonClicked(juce::Button* button) override;
+    void comboBoxChanged(juce::ComboBox* comboBox) override;
+    void onIdle() override;
+    void onResize() override;
+
+    void setActiveView(View::Value view);
+    View::Value getActiveView() const noexcept { return activeView; }
+
+    // KavaroApplicationWindow
+    Pyravin::MessageBroadcaster& getWindowBroadcaster() override { return *this; }
+    void refreshAllViews() override;
+    void changeTunerVisibility() override;
+
+    // Preset selector.
+    void refreshPresetSelector(bool onlyShownName);
+    void populateSaveIntoBankMenu(juce::PopupMenu& menu);
+    void copyPresetToClipboard() const;
+
+    // Switching and saving.
+    void savePreset();
+    void evaluateProgramIsTemporary(const Pyravin::Program& program, std::function<void()> onProceed,
+                                    std::function<void()> onCancel);
+    void evaluateProgramIsUnsaved(const Pyravin::Program& program, std::function<void()> onProceed,
+                                  std::function<void()> onCancel);
+    void evaluateProgramOverwrite(const juce::String& name, int bankIndex, bool isCurrentBank,
+                                  std::function<void()> onProceed, std::function<void()> onCancel);
+    void showAlertErrorPresetNameAlreadyUsed(const juce::String& name);
+
+    // Preset and bank commands.
+    void addPreset();
+    void renamePreset();
+    void removePreset();
+    void addBank();
+    void renameBank();
+    void removeBank();
+    void savePresetIntoBank(int bankIndex);
+
+    // Header actions, also reachable by tests.
+    /** The TAP button's step with a click at timeMillis (wall-clock milliseconds). */
+    void tapTempo(int64_t timeMillis);
+    /** The BPM field's action for a committed text. */
+    void applyTypedTempo(const juce::String& text);
+    /** The resize button's step. */
+    void stepWindowSize();
+    /** The routing selector's preparation before its list opens. */
+    void prepareRoutingPopup();
+
+    /** Seams: how the window learns whether the installed version is the latest (default: always), and how
+        it opens a document in the desktop's viewer (default: Pyravin::juce_ext::SystemViewer). */
+    void setVersionCheck(std::function<bool()> isLatestVersion);
+    void setDocumentOpener(std::function<bool(const juce::String&)> opener);
+
+    /** The dialog now open in the dialog slot, or null. */
+    juce::AlertWindow* getAlertWindow() const noexcept { return alertWindow.get(); }
+    bool showsTempoControls() const noexcept { return tempoControlsShown; }
+
+    KavaroAudioApplication& getApplication() const noexcept { return application; }
+
+private:
+    friend struct KavaroAudioApplicationEditorAccess;
+
+    /** How the switch procedure found its target. */
+    enum class SwitchEntry
+    {
+        Previous,
+        Next,
+        Menu
+    };
+
+    void switchPreset(SwitchEntry entry, int targetBank, int targetPreset);
+    void revertPreset();
+    void pastePreset();
+    void openUserManual();
+    void toggleRoutingLock();
+    void broadcastWindowMessage(int type);
+    /** Puts a dialog into the slot (destroying the one held before), centres it and shows it modally; the
+        callback runs only while that dialog still exists. */
+    void showDialog(std::unique_ptr<juce::AlertWindow> dialog, std::function<void(int)> onResult);
+    void showError(const juce::String& message, std::function<void()> afterClosing);
+    juce::String banksFolderPath() const;
+    Pyravin::ProgramBankAggregator& banks() const noexcept { return application.getProgramBanks(); }
+    bool hasUsableCurrentPreset() const;
+
+    KavaroAudioApplication& application;
+    juce::ImageComponent logo;
+    ComboBoxWithClickCallback presetSelector{{}};
+    IconButton previousPresetButton;
+    IconButton nextPresetButton;
+    IconButton resizeButton;
+    juce::TextButton undoButton;
+    juce::TextButton redoButton;
+    juce::TextButton userManualButton;
+    TextButtonMidiAware tapTempoButton{{}};
+    FilmStripIconButton routingLockButton;
+    IconButton updateButton;
+    juce::Label presetsLabel;
+    juce::Label tempoLabel;
+    juce::Label bpmLabel;
+    juce::Label routingLabel;
+    juce::Label versionLabel;
+    ComboBoxWithClickCallback routingSelector{{}};
+    juce::TooltipWindow tooltipWindow;
+    juce::Viewport stompboxesViewport;
+    juce::Viewport effectsViewport;
+    StompboxesComponent stompboxesView;
+    AmplifierComponent amplifierView;
+    CabinetComponent cabinetView;
+    EffectsComponent effectsView;
+    View::Value activeView = View::Amp;
+    FooterComponent footer;
+    UpdatedVersionAvailableComponent updateNotice;
+    juce::ResizableCornerComponent resizer;
+    juce::ComponentBoundsConstrainer constrainer;
+    MidiConfigurableControl::MidiLearnRequestPreprocessor presetSelectorPreprocessor;
+    std::unique_ptr<juce::AlertWindow> alertWindow;
+    double lastShownBpm = 0.0;
+
+    bool tempoControlsShown = false;
+    std::function<bool()> versionIsLatest;
+    std::function<bool(const juce::String&)> documentOpener;
+
+    JUCE_DECLARE_NON_COPYABLE(KavaroAudioApplicationEditor)
+};

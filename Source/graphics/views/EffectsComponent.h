@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/application/KavaroAudioApplication.h"
+#include "juce_ext/AudioApplication.h"
+#include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
+
+/** Stand-in until the view is built: an empty editor of the reference size 1600 x 900. */
+class EffectsComponent : public Pyravin::juce_ext::AudioApplicationEditor
+{
+public:
+    EffectsComponent(KavaroAudioApplication& application, const juce::String& name)
+        : Pyravin::juce_ext::AudioApplicationEditor(
+              *Pyravin::juce_ext::AudioApplication::getBridgeOf(application), name)
+    {
+        setReferenceSize(1600, 900);
+    }
+    ~EffectsComponent() override = default;
+
+    void setViewport(juce::Viewport*) {}
+    void refreshAllViews() {}
+};

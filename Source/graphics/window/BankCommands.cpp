@@ -1,0 +1,330 @@
+// The bank commands of the preset menu (New Bank, Rename, Delete) and Save into Bank. Bank names must name
+// one file directly inside the banks folder; files are written whole beside the old ones and renamed over
+// them, and the live banks change only after the files did.
+
+#include "graphics/KavaroAudioApplicationEditor.h"
+#include "graphics/window/BankFileRewrite.h"
+#include "graphics/window/WindowDialogs.h"
+#include "juce_ext/AudioApplication.h"
+#include "pyravin_components/banks/BankFiles.h"
+#include "pyravin_core/json/JSONParser.h"
+#include "pyravin_core/streams/FileInputStream.h"
+
+namespace
+{
+using Pyravin::juce_ext::toJuceString;
+using WindowDialogs::findBank;
+
+const juce::String bankSaveError =
+    "Error while saving the bank.\nPlease check your user permissions for the bank "
+    "folder:\n\n";
+const juce::String bankDeleteError =
+    "Error while deleting the bank.\nPlease check your user permissions for the "
+    "bank folder:\n\n";
+const juce::String presetSaveError =
+    "Error while saving the preset.\nPlease check your user permissions for the "
+    "bank folder:\n\n";
+
+juce::String existsError(const Pyravin::String& name)
+{
+    return "A Bank named '" + toJuceString(name) +
+           "' already exists, please remove it and try again or choose another name.";
+}
+} // namespace
+
+void KavaroAudioApplicationEditor::addBank()
+{
+    broadcastWindowMessage(Message::BankCreation);
+    if (!hasUsableCurrentPreset())
+        return;
+    const Pyravin::ProgramBank* captured = &banks().getDefaultProgramBank();
+
+    juce::Component::SafePointer<KavaroAudioApplicationEditor> window(this);
+    auto dialog =
+        WindowDialogs::makeNameDialog("Create new Bank", "Enter the new Bank name:", "BankName", "My Bank");
+    juce::Component::SafePointer<juce::AlertWindow> shown(dialog.get());
+    showDialog(std::move(dialog),
+               [window, shown, captured](int result)
+               {
+                   auto& self = *window;
+                   if (result != 1)
+                   {
+                       shown->setVisible(false);
+                       return;
+                   }
+                   auto restart = [window] { window->addBank(); };
+                   const Pyravin::String name = WindowDialogs::enteredName(*shown, "BankName");
+                   if (name.isNullOrEmpty())
+                   {
+                       self.showError("Bank name cannot be empty.", restart);
+                       return;
+                   }
+                   const Pyravin::Result valid = Pyravin::BankFiles::checkName(name);
+                   Pyravin::File file;
+                   if (!valid.success || !BankFileRewrite::fileOf(name, file))
+                   {
+                       self.showError(toJuceString(valid.message), restart);
+                       return;
+                   }
+                   // A file of that name in the banks folder is another bank too, loaded or not: never
+                   // overwritten.
+                   if (self.banks().containsProgramBank(name) || file.exists())
+                   {
+                       self.showError(existsError(name), restart);
+                       return;
+                   }
+                   const int capturedIndex = findBank(self.banks(), captured);
+                   if (capturedIndex < 0 || captured->size() == 0 || captured->getDefaultProgramIndex() < 0 ||
+                       captured->getDefaultProgramIndex() >= captured->size())
+                   {
+                       shown->setVisible(false);
+                       return;
+                   }
+                   Pyravin::ProgramBank& source = self.banks().getProgramBank(capturedIndex);
+                   const Pyravin::Program& current = source.getDefaultProgram();
+                   const Pyravin::ProgramBank created(
+                       name, Pyravin::Program::buildFromPrototype(current.getName(), current),
+                       source.getApplicationDescriptor());
+                   file.getParentDirectory().createDirectory();
+                   if (!BankFileRewrite::writeBank(file, created))
+                   {
+                       self.showError(bankSaveError + self.banksFolderPath(), restart);
+                       return;
+                   }
+                   // A temporary preset moves into the new bank, and leaves its old one only now that it is
+                   // stored.
+                   if (source.getDefaultProgram().isTemporary())
+                       source.removeDefaultProgram();
+                   self.banks().addProgramBank(created, true);
+                   self.application.getUndoRedoHandler().resetHistory();
+                   shown->setVisible(false);
+               });
+}
+
+void KavaroAudioApplicationEditor::renameBank()
+{
+    if (!hasUsableCurrentPreset())
+        return;
+    const Pyravin::ProgramBank* captured = &banks().getDefaultProgramBank();
+
+    juce::Component::SafePointer<KavaroAudioApplicationEditor> window(this);
+    auto dialog = WindowDialogs::makeNameDialog("Edit bank name", "Enter the new bank name:", "BankName",
+                                                toJuceString(captured->getName()));
+    juce::Component::SafePointer<juce::AlertWindow> shown(dialog.get());
+    showDialog(std::move(dialog),
+               [window, shown, captured](int result)
+               {
+                   auto& self = *window;
+                   if (result != 1)
+                   {
+                       shown->setVisible(false);
+                       return;
+                   }
+                   auto restart = [window] { window->renameBank(); };
+                   const Pyravin::String name = WindowDialogs::enteredName(*shown, "BankName");
+                   if (name.isNullOrEmpty())
+                   {
+                       self.showError("Bank name cannot be empty.", restart);
+                       return;
+                   }
+                   const int index = findBank(self.banks(), captured);
+                   if (index < 0 || captured->isReadOnly() || name.equalsIgnoreCase(captured->getName()))
+                   {
+                       shown->setVisible(false);
+                       return;
+                   }
+                   const Pyravin::Result valid = Pyravin::BankFiles::checkName(name);
+                   Pyravin::File newFile;
+                   if (!valid.success || !BankFileRewrite::fileOf(name, newFile))
+                   {
+                       self.showError(toJuceString(valid.message), restart);
+                       return;
+                   }
+                   if (self.banks().containsProgramBank(name) || newFile.exists())
+                   {
+                       self.showError(existsError(name), restart);
+                       return;
+                   }
+
+                   Pyravin::ProgramBank& live = self.banks().getProgramBank(index);
+                   Pyravin::File oldFile;
+                   const bool oldFileUsable = BankFileRewrite::fileOf(live.getName(), oldFile);
+                   Pyravin::String text;
+                   if (oldFileUsable && oldFile.existsAsFile())
+                   {
+                       Pyravin::FileInputStream stream(oldFile);
+                       text = stream.readEntireStreamAsString();
+                       stream.close();
+                   }
+                   else
+                       self.application.getCompatibilityHandler().updateProgramBankToLatestVersion(live);
+
+                   // The bank as its file holds it (with what other instances stored there), under the new
+                   // name.
+                   Pyravin::ProgramBank reloaded(live);
+                   Pyravin::Variant json;
+                   if (!text.isNullOrEmpty() && Pyravin::JSONParser::parse(text, json).success)
+                       reloaded.fromJSON(json, nullptr);
+                   const bool hasPreset =
+                       live.getDefaultProgramIndex() >= 0 && live.getDefaultProgramIndex() < live.size();
+                   const Pyravin::Program presetCopy =
+                       hasPreset ? live.getDefaultProgram() : reloaded.getPrototypeProgram();
+                   const bool presetWasModified = hasPreset && live.getDefaultProgram().isModified();
+
+                   Pyravin::ProgramBank work(reloaded);
+                   work.setName(name);
+                   self.application.getCompatibilityHandler().updateProgramBankToLatestVersion(work);
+                   work.setDefaultProgramIndex(0);
+                   if (!BankFileRewrite::writeBank(newFile, work))
+                   {
+                       newFile.remove();
+                       self.showError(bankSaveError + self.banksFolderPath(), restart);
+                       return;
+                   }
+                   if (oldFileUsable && oldFile.exists() && !oldFile.remove().success)
+                   {
+                       newFile.remove();
+                       self.showError(bankSaveError + self.banksFolderPath(), restart);
+                       return;
+                   }
+
+                   live = reloaded;
+                   live.setName(name);
+                   if (hasPreset)
+                   {
+                       const int position = live.getProgramIndex(presetCopy.getName());
+                       if (position < 0)
+                       {
+                           live.addProgram(presetCopy, true);
+                           if (presetWasModified)
+                               live.getDefaultProgram().markAsModified();
+                       }
+                       else
+                       {
+                           live.getProgram(position).copySettingsFrom(presetCopy);
+                           live.setDefaultProgramIndex(position);
+                       }
+                   }
+                   self.refreshPresetSelector(true);
+                   shown->setVisible(false);
+               });
+}
+
+void KavaroAudioApplicationEditor::removeBank()
+{
+    if (!hasUsableCurrentPreset())
+        return;
+    const Pyravin::ProgramBank* captured = &banks().getDefaultProgramBank();
+    // The list always keeps a bank to be current.
+    if (captured->isReadOnly() || banks().size() < 2)
+        return;
+
+    juce::Component::SafePointer<KavaroAudioApplicationEditor> window(this);
+    auto dialog = WindowDialogs::makeQuestion("Remove bank",
+                                              "Are you sure to delete '" + toJuceString(captured->getName()) +
+                                                  "'?\nCurrent settings will be discarded.",
+                                              "Yes", "No");
+    juce::Component::SafePointer<juce::AlertWindow> shown(dialog.get());
+    showDialog(std::move(dialog),
+               [window, shown, captured](int result)
+               {
+                   auto& self = *window;
+                   shown->setVisible(false);
+                   if (result != 1)
+                       return;
+                   const int index = findBank(self.banks(), captured);
+                   if (index < 0 || self.banks().size() < 2)
+                       return;
+                   Pyravin::File file;
+                   if (BankFileRewrite::fileOf(captured->getName(), file) && !file.remove().success)
+                   {
+                       self.showError(bankDeleteError + self.banksFolderPath(),
+                                      [window] { window->removeBank(); });
+                       return;
+                   }
+                   if (index == self.banks().getDefaultProgramBankIndex())
+                       self.application.setCurrentBank(index > 0 ? index - 1 : 1);
+                   self.banks().removeProgramBank(index);
+               });
+}
+
+void KavaroAudioApplicationEditor::savePresetIntoBank(int bankIndex)
+{
+    broadcastWindowMessage(Message::PresetCreation);
+    if (!hasUsableCurrentPreset() || bankIndex < 0 || bankIndex >= banks().size())
+        return;
+    const Pyravin::ProgramBank* target = &banks().getProgramBank(bankIndex);
+
+    juce::Component::SafePointer<KavaroAudioApplicationEditor> window(this);
+    auto dialog = WindowDialogs::makeNameDialog(
+        "Set preset name", "Enter the preset name:", "PresetName",
+        toJuceString(banks().getDefaultProgramBank().getDefaultProgram().getName()));
+    juce::Component::SafePointer<juce::AlertWindow> shown(dialog.get());
+    showDialog(std::move(dialog),
+               [window, shown, target, bankIndex](int result)
+               {
+                   auto& self = *window;
+                   if (result != 1)
+                   {
+                       shown->setVisible(false);
+                       return;
+                   }
+                   auto restart = [window, bankIndex]
+                   {
+                       if (window != nullptr)
+                           window->savePresetIntoBank(bankIndex);
+                   };
+                   const Pyravin::String name = WindowDialogs::enteredName(*shown, "PresetName");
+                   if (name.isNullOrEmpty())
+                   {
+                       self.showError("Preset name cannot be empty.", restart);
+                       return;
+                   }
+                   const int index = findBank(self.banks(), target);
+                   if (index < 0 || target->isReadOnly())
+                   {
+                       shown->setVisible(false);
+                       return;
+                   }
+                   auto store = [window, shown, target, name, restart]
+                   {
+                       if (window == nullptr)
+                           return;
+                       auto& self = *window;
+                       const int index = findBank(self.banks(), target);
+                       if (index < 0 || !self.hasUsableCurrentPreset())
+                       {
+                           if (shown != nullptr)
+                               shown->setVisible(false);
+                           return;
+                       }
+                       Pyravin::ProgramBank& live = self.banks().getProgramBank(index);
+                       const bool taken = live.containsProgram(name);
+                       const Pyravin::Program copy = self.banks().getDefaultProgramBank().getDefaultProgram();
+                       BankFileRewrite rewrite(self.application, live);
+                       const Pyravin::Program created = Pyravin::Program::buildFromPrototype(name, copy);
+                       if (!taken && rewrite.workCopy.containsProgram(name))
+                       {
+                           self.showAlertErrorPresetNameAlreadyUsed(toJuceString(name));
+                           if (shown != nullptr)
+                               shown->setVisible(false);
+                           return;
+                       }
+                       rewrite.workCopy.addProgram(created, false);
+                       if (!rewrite.write())
+                       {
+                           self.showError(presetSaveError + self.banksFolderPath(), restart);
+                           return;
+                       }
+                       live.addProgram(created, true);
+                       self.banks().getDefaultProgramBank().getDefaultProgram().resetParametersToDefaultValue(
+                           true);
+                       self.application.setCurrentBank(index);
+                       self.application.setCurrentProgram(live.getDefaultProgramIndex(), true);
+                       self.application.getUndoRedoHandler().resetHistory();
+                       if (shown != nullptr)
+                           shown->setVisible(false);
+                   };
+                   self.evaluateProgramOverwrite(toJuceString(name), index, false, store, restart);
+               });
+}

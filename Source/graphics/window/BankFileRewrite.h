@@ -1,0 +1,39 @@
+#pragma once
+
+#include "pyravin_audio/application/AudioApplication.h"
+#include "pyravin_components/banks/ProgramBank.h"
+#include "pyravin_core/files/File.h"
+
+/**
+ * How the main window changes a bank's file: the file is read anew (so presets another running instance
+ * stored there meanwhile stay), a copy of the bank is changed and written whole, and the bank in memory is
+ * changed only after the write succeeded. The write goes to a temporary file beside the bank file, which
+ * replaces the bank file only once everything was written and synced: a failed write leaves the old file as
+ * it was.
+ *
+ * The bank file is the bank's name followed by ".bank", directly inside the banks folder; a name that cannot
+ * be such a file name (Pyravin::BankFiles::checkName) makes every write fail.
+ */
+class BankFileRewrite
+{
+public:
+    /** Reads the file of the live bank into a copy of it (fileCopy) and prepares the copy to change
+        (workCopy: current preset 0, current version). A missing file is first written from the live bank,
+        which is brought to the current version. */
+    BankFileRewrite(Pyravin::AudioApplication& application, Pyravin::ProgramBank& live);
+
+    /** Writes workCopy whole; true when the bank file now holds it. */
+    bool write();
+
+    /** The bank file of a bank name; false when the name cannot be a bank file name. */
+    static bool fileOf(const Pyravin::String& bankName, Pyravin::File& file);
+    /** Writes the bank whole to the file (temporary file, sync, rename); true when it succeeded. */
+    static bool writeBank(const Pyravin::File& file, const Pyravin::ProgramBank& bank);
+
+    Pyravin::ProgramBank fileCopy;
+    Pyravin::ProgramBank workCopy;
+
+private:
+    Pyravin::File file;
+    bool usable = false;
+};
