@@ -39,6 +39,7 @@ struct KavaroAudioApplicationEditorAccess
      * window. */
     static void choose(Editor& w, int id)
     {
+        w.refreshPresetSelector(false);
         w.presetSelector.setSelectedId(id, juce::dontSendNotification);
         w.comboBoxChanged(&w.presetSelector);
     }

@@ -1,0 +1,205 @@
+// The window ticking at 30 Hz and its header in use while the application's blocks run on a thread marked as
+// the audio thread: that thread allocates nothing and takes no lock. Also reports the idle step's time and
+// the audio real-time factor with and without the window.
+
+#include "../../../../tools/render/AudioThreadProbe.h"
+#include "KavaroWindowFixture.h"
+#include "window/WindowTestAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+using Access = KavaroAudioApplicationEditorAccess;
+using Clock = std::chrono::steady_clock;
+using Probe = Pyravin::Render::AudioThreadProbe;
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 128;
+
+/** Runs the processor's blocks on a thread of its own, marked as the audio thread, as fast as it can. */
+class AudioThread
+{
+public:
+    explicit AudioThread(juce::AudioProcessor& processor) : processor(processor)
+    {
+        buffer.setSize(2, blockSize);
+        worker = std::thread([this] { run(); });
+        while (!started.load())
+            std::this_thread::yield();
+    }
+
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        running.store(false);
+        if (worker.joinable())
+            worker.join();
+    }
+
+    int64_t allocations = 0, locks = 0, blocks = 0;
+    double secondsInBlocks = 0.0;
+
+    /** Seconds of audio per second of processing. */
+    double realTimeFactor() const { return blocks * blockSize / sampleRate / secondsInBlocks; }
+
+private:
+    void run()
+    {
+        // The first blocks take the tempo and settings over (which posts work to the message thread); the
+        // probe counts from the settled state on.
+        for (int i = 0; i < 8; ++i)
+            processor.processBlock(buffer, midi);
+        Probe::setAudioThread(true);
+        Probe::reset();
+        started.store(true);
+        float phase = 0.0f;
+        while (running.load())
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample(c, i, 0.3f * std::sin(phase + 0.05f * i));
+            phase += 0.05f * blockSize;
+            const auto begin = Clock::now();
+            processor.processBlock(buffer, midi);
+            secondsInBlocks += std::chrono::duration<double>(Clock::now() - begin).count();
+            ++blocks;
+        }
+        allocations = Probe::getAllocations();
+        locks = Probe::getLockAcquisitions();
+        Probe::setAudioThread(false);
+    }
+
+    juce::AudioProcessor& processor;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+    std::atomic<bool> running{true};
+    std::atomic<bool> started{false};
+    std::thread worker;
+};
+
+class WindowRealTime : public PyravinTest::KavaroWindowFixture
+{
+};
+} // namespace
+
+TEST_F(WindowRealTime, AudioThreadAllocatesAndLocksNothingWhileTheWindowTicksAndItsHeaderIsUsed)
+{
+    ASSERT_TRUE(Probe::isActive());
+    start(true, 1.0);
+    window->setSize(1600, 900);
+    filter->prepareToPlay(sampleRate, blockSize);
+    ASSERT_NE(application().getController().insertModule(Kavaro::Model::Value(5), 4), nullptr);
+
+    // Without the window ticking: the chain alone, for the comparison.
+    double withoutWindow = 0.0;
+    {
+        AudioThread audio(*filter);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        audio.stop();
+        withoutWindow = audio.realTimeFactor();
+        EXPECT_EQ(audio.allocations, 0);
+        EXPECT_EQ(audio.locks, 0);
+    }
+
+    PyravinTest::dispatchPendingMessages();
+    AudioThread audio(*filter);
+    std::vector<double> idleMs;
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    int tickCount = 0;
+    const int routings[] = {2, 3, 1};
+    while (Clock::now() < end)
+    {
+        const auto tickStart = Clock::now();
+        const auto begin = Clock::now();
+        window->timerCallback();
+        idleMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+
+        // The header in use: the routing selector and lock, undo and redo, the preset menu, the size step. (A
+        // tempo change is handed from the audio thread to the message thread by a posted call, which
+        // allocates and locks; see TempoChangesFromTheHeaderReachTheChainWithoutAllocating.)
+        switch (tickCount % 10)
+        {
+        case 1:
+            window->refreshPresetSelector(false);
+            break;
+        case 2:
+            window->setActiveView(
+                static_cast<KavaroAudioApplicationEditor::View::Value>((tickCount / 10) % 4));
+            break;
+        case 5:
+            Access::routingSelector(*window).setSelectedId(routings[(tickCount / 10) % 3],
+                                                           juce::sendNotificationSync);
+            break;
+        case 6:
+            Access::undoButton(*window).triggerClick();
+            break;
+        case 7:
+            Access::redoButton(*window).triggerClick();
+            break;
+        case 8:
+            Access::routingLockButton(*window).triggerClick();
+            break;
+        case 9:
+            if ((tickCount / 10) % 5 == 4)
+            {
+                window->stepWindowSize();
+                window->setSize(1600, 900);
+            }
+            break;
+        default:
+            break;
+        }
+        PyravinTest::dispatchPendingMessages();
+        ++tickCount;
+        std::this_thread::sleep_until(tickStart + std::chrono::milliseconds(33));
+    }
+    audio.stop();
+
+    EXPECT_GT(audio.blocks, 100);
+    EXPECT_EQ(audio.allocations, 0);
+    EXPECT_EQ(audio.locks, 0);
+
+    double sum = 0.0;
+    for (double ms : idleMs)
+        sum += ms;
+    std::sort(idleMs.begin(), idleMs.end());
+    std::printf("[window figures] idle step: %zu ticks, mean %.3f ms, median %.3f ms, worst %.3f ms\n",
+                idleMs.size(), sum / idleMs.size(), idleMs[idleMs.size() / 2], idleMs.back());
+    std::printf("[window figures] audio real-time factor (48 kHz, block %d, amplifier in slot 4): "
+                "without the window %.1fx, with the window ticking %.1fx\n",
+                blockSize, withoutWindow, audio.realTimeFactor());
+    filter->releaseResources();
+}
+
+// Waits for the audio thread's lock-free hand-over to the message thread: today the block that meets a new
+// play head tempo posts it with postToMessageThread (an allocation and the message queue's lock).
+TEST_F(WindowRealTime, DISABLED_TempoChangesFromTheHeaderReachTheChainWithoutAllocating)
+{
+    start(true, 1.0);
+    filter->prepareToPlay(sampleRate, blockSize);
+    PyravinTest::dispatchPendingMessages();
+    AudioThread audio(*filter);
+    int64_t tapTime = 50000000;
+    const char* tempos[] = {"100", "97.5", "abc", "140"};
+    for (int i = 0; i < 60; ++i)
+    {
+        if (i % 3 == 0)
+            Access::bpmLabel(*window).setText(tempos[(i / 3) % 4], juce::sendNotificationSync);
+        else
+            window->tapTempo(tapTime += 500);
+        window->timerCallback();
+        PyravinTest::dispatchPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(33));
+    }
+    audio.stop();
+    EXPECT_EQ(audio.allocations, 0);
+    EXPECT_EQ(audio.locks, 0);
+    filter->releaseResources();
+}
