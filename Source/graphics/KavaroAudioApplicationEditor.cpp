@@ -23,6 +23,10 @@ using Pyravin::juce_ext::toJuceString;
 constexpr int referenceWidth = 1600;
 constexpr int referenceHeight = 900;
 constexpr int w6 = referenceWidth / 6;
+/** The logo's centre: the free middle of the header, between the preset and the tempo controls. */
+constexpr int logoCentreX = (w6 + 240 + 4 * w6 - 36) / 2;
+constexpr int logoCentreY = 54;
+const juce::Colour captionColour{0xffd4dde1};
 
 /** A session or metadata value as a number; false when it is none (or not finite). */
 bool numberOf(const Pyravin::Variant& value, double& number)
@@ -192,6 +196,9 @@ KavaroAudioApplicationEditor::KavaroAudioApplicationEditor(KavaroAudioApplicatio
     for (auto* caption : {&presetsLabel, &tempoLabel, &routingLabel})
         setCaptionFont(*caption, juce::Justification::centred);
     setCaptionFont(versionLabel, juce::Justification::right);
+    // Captions lie on the dark header of the background picture.
+    for (auto* caption : {&presetsLabel, &tempoLabel, &routingLabel, &versionLabel})
+        caption->setColour(juce::Label::textColourId, captionColour);
 
     setActiveView(viewOf(application.getSessionMetadataValue(Metadata::Session::ActiveView)));
 
@@ -390,6 +397,7 @@ void KavaroAudioApplicationEditor::onResize()
     }
     updateButton.setIconScalingFactor(0.75f);
     helper->setCenter(updateNotice, referenceWidth / 2, referenceHeight / 2);
+    helper->setCenter(logo, logoCentreX, logoCentreY);
 
     helper->resizeLabelFont(presetsLabel, 16.0f);
     helper->resizeLabelFont(routingLabel, 16.0f);

@@ -4,7 +4,8 @@ First start: the window appears with the muted-input strip (the window is the ed
 30 pixels), a screenshot is written, and a termination signal runs the quit sequence, which leaves a settings
 file whose "filterState" decodes to the application state (the current program's JSON and a NUL byte).
 Second start, after a parameter value was changed in the stored state: the program restores it and stores it
-again on quit.
+again on quit. Two more starts with "GUIScalingFactor" 1.0 and 0.5 stored: the main window opens at 1600 x 900
+and 800 x 450 (screenshots standalone-1600x900.png and standalone-800x450.png).
 
 Usage: program_test.py MARROWIND_EXECUTABLE OUTPUT_FOLDER
 """
@@ -178,6 +179,27 @@ def main():
         restored = decode_state(values["filterState"])["Parameters"][0][name]
         if abs(restored - changed) > 1e-6:
             fail(f"{name} came back as {restored}, not {changed}")
+
+        # The main window opens at the stored scale: photographs at both ends of its size range.
+        # With the build's generated art, as scripts/run-app.sh starts the program.
+        share = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(executable))), "share")
+        environment["PYRAVIN_COMMON_DATA_DIR"] = share
+        for scale, width, height in [(1.0, 1600, 900), (0.5, 800, 450)]:
+            tree, values = read_settings(settings_path)
+            state = decode_state(values["filterState"])
+            state.setdefault("Session Metadata", {})["GUIScalingFactor"] = scale
+            text = json.dumps(state, indent=None).encode("utf-8") + b"\0"
+            values["filterState"].set("val", juce_base64_encode(text))
+            tree.write(settings_path, encoding="UTF-8", xml_declaration=True)
+            expected = {"WIDTH": width, "HEIGHT": height + 30}
+            size = run_program(executable, environment, os.path.join(output, f"standalone-{width}x{height}.png"),
+                               expected)
+            if size != expected:
+                fail(f"with GUIScalingFactor {scale} the window is {size}, not {expected}")
+            _, values = read_settings(settings_path)
+            stored = decode_state(values["filterState"]).get("Session Metadata", {}).get("GUIScalingFactor")
+            if stored is None or abs(stored - scale) > 1e-9:
+                fail(f"GUIScalingFactor {scale} came back as {stored}")
     finally:
         server.terminate()
         server.wait()

@@ -126,9 +126,14 @@ TEST_F(MainWindow, HeaderControlsSitAtTheirCentresAtBothEndsOfTheSizeRange)
         EXPECT_EQ(boundsOf(Access::footer(*window)), window->getLocalBounds());
         EXPECT_FLOAT_EQ(Access::presetsLabel(*window).getFont().getHeight(), static_cast<float>(16 * scale));
         EXPECT_FLOAT_EQ(Access::versionLabel(*window).getFont().getHeight(), static_cast<float>(14 * scale));
+        // The logo (the generated one is 700 x 140, shown at 1 / 1.75) in the header's free middle.
+        const auto logo = boundsOf(Access::logo(*window));
+        EXPECT_EQ(logo.getWidth(), juce::roundToInt(400 * scale));
+        EXPECT_EQ(logo.getHeight(), juce::roundToInt(80 * scale));
+        EXPECT_NEAR(logo.getCentreX(), 767 * scale, 1.0);
+        EXPECT_GT(logo.getX(), boundsOf(Access::nextPresetButton(*window)).getRight());
+        EXPECT_LT(logo.getRight(), boundsOf(Access::bpmLabel(*window)).getX());
     }
-    // The logo keeps its size (the generated logo is 700 x 140) and place.
-    EXPECT_EQ(boundsOf(Access::logo(*window)), juce::Rectangle<int>(0, 0, 400, 80));
     EXPECT_EQ(Access::versionLabel(*window).getText(), "v1.2.2 x86_64");
 }
 

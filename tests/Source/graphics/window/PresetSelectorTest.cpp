@@ -100,7 +100,9 @@ TEST_F(PresetSelector, IdentifiersTicksAndTheShownPreset)
             EXPECT_EQ(entry.item->isTicked, entry.item->itemID == MenuId::forPreset(b, 1));
         }
         if (entry.path.isEmpty() && entry.item->subMenu != nullptr && entry.item->text.length() == 1)
+        {
             EXPECT_EQ(entry.item->isTicked, entry.item->text == "B") << entry.item->text;
+        }
     }
     const int a = bankIndex("A");
     EXPECT_EQ(idsA, (std::vector<int>{(a + 1) * 1000 + 1, (a + 1) * 1000 + 2, (a + 1) * 1000 + 3}));
