@@ -36,9 +36,9 @@ void tunerMessage(KavaroAudioApplication& application)
 
 TEST(KavaroControllerWindow, RefreshesTunesAndForgetsTheWindow)
 {
+    RecordingWindow window;
     auto application = std::make_unique<KavaroAudioApplication>();
     KavaroController& controller = application->getController();
-    RecordingWindow window;
     controller.setAudioApplicationEditor(&window);
     EXPECT_EQ(window.getNumListeners(), 1);
     EXPECT_EQ(window.calls, std::vector<std::string>{"refresh"});
@@ -58,9 +58,9 @@ TEST(KavaroControllerWindow, RefreshesTunesAndForgetsTheWindow)
 
 TEST(KavaroControllerWindow, CommandMessagesWriteTheSlotsIntoTheCurrentPreset)
 {
+    RecordingWindow window;
     auto application = std::make_unique<KavaroAudioApplication>();
     KavaroController& controller = application->getController();
-    RecordingWindow window;
     controller.setAudioApplicationEditor(&window);
     ASSERT_NE(controller.insertModule(Kavaro::Model::Value(5), 4), nullptr);
     const Pyravin::String& key = Layout::Metadata::Slot::forSlot(4);
