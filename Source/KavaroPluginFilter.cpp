@@ -30,7 +30,6 @@ void KavaroPluginFilter::installWindowDefaults()
 
 juce::AudioProcessorEditor* KavaroPluginFilter::createEditor()
 {
-    installWindowDefaults();
     auto* window = new KavaroAudioApplicationEditor(getKavaroApplication());
     window->setVersionCheck(versionCheck);
     getKavaroApplication().getController().setAudioApplicationEditor(window);
@@ -45,6 +44,8 @@ juce::AudioProcessor* createPluginFilter()
     // The version check starts with the first processor: its query runs on a thread of its own, and the
     // main window reads its outcome from the shared checker.
     Pyravin::Singleton<const KavaroVersionChecker>::getInstance();
+    // The program's look and its dialogs, before any window exists.
+    KavaroPluginFilter::installWindowDefaults();
     auto* filter = new KavaroPluginFilter(
         std::make_unique<KavaroAudioApplication>(standalone, &KavaroApplicationServices::create));
     filter->setVersionCheck(

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace PyravinTest
 {
@@ -30,7 +31,9 @@ struct KavaroLookAndFeelProvider
     static juce::LookAndFeel& get() { return KavaroLookAndFeel::getInstance(); }
 };
 
-/** The folders of a GUI test run; set before anything asks PluginProperties for a folder. */
+/** The folders of a GUI test run; set before anything asks PluginProperties for a folder. CTest runs each test
+    in a process of its own, several at once: each process gets a documents folder (banks, MIDI bindings,
+    manual) of its own below PYRAVIN_HOME. */
 inline void pointProductFoldersAtTestFolders()
 {
     if (std::getenv("PYRAVIN_HOME") == nullptr || *std::getenv("PYRAVIN_HOME") == 0)
@@ -39,6 +42,9 @@ inline void pointProductFoldersAtTestFolders()
         if (const char* home = ::mkdtemp(pattern))
             ::setenv("PYRAVIN_HOME", home, 1);
     }
+    std::string pattern = std::string(std::getenv("PYRAVIN_HOME")) + "/gui-test-XXXXXX";
+    if (const char* documents = ::mkdtemp(pattern.data()))
+        ::setenv("PYRAVIN_DOCUMENTS_DIR", documents, 1);
 #ifdef KAVARO_RESOURCES_DIR
     // KAVARO_RESOURCES_DIR is <common data>/QVN/Veloria/Marrowind/Resources.
     const auto common =
