@@ -2,6 +2,8 @@
 
 #include "pyravin_core/text/JuceStringBridge.h"
 
+#include <algorithm>
+
 namespace Pyravin::juce_ext
 {
 
@@ -14,6 +16,16 @@ Pyravin::String fromJuceString(const juce::String& text)
 {
     return Pyravin::String(text.toRawUTF8());
 }
+
+namespace
+{
+/** The living processors, for findFor. */
+std::vector<AudioApplication*>& livingProcessors()
+{
+    static std::vector<AudioApplication*> processors;
+    return processors;
+}
+} // namespace
 
 /** The host's play head as the application's tempo source: the tempo of the position, when there is one. */
 class AudioApplication::HostPlayHead : public Pyravin::AudioApplication::PlayHead
@@ -65,6 +77,7 @@ AudioApplication::AudioApplication(std::unique_ptr<Pyravin::AudioApplication> ow
         parameters.push_back(parameter);
     }
     application->connectHostParameters(this);
+    livingProcessors().push_back(this);
 
     std::weak_ptr<bool> weak = alive;
     application->setMessagePoster(
@@ -84,12 +97,22 @@ AudioApplication::AudioApplication(std::unique_ptr<Pyravin::AudioApplication> ow
 AudioApplication::~AudioApplication()
 {
     alive.reset();
+    auto& processors = livingProcessors();
+    processors.erase(std::remove(processors.begin(), processors.end(), this), processors.end());
     for (auto* parameter : parameters)
         parameter->removeListener(this);
     application->connectHostParameters(nullptr);
     if (application->getPlayHead() == hostPlayHead.get())
         application->setPlayHead(nullptr);
     application.reset();
+}
+
+AudioApplication* AudioApplication::findFor(const Pyravin::AudioApplication& application)
+{
+    for (auto* processor : livingProcessors())
+        if (&processor->getApplication() == &application)
+            return processor;
+    return nullptr;
 }
 
 juce::String AudioApplication::valueToText(const Pyravin::ParametricComponent::Descriptor& descriptor,

@@ -57,6 +57,10 @@ public:
     virtual juce::Result canQuit() { return juce::Result::ok(); }
     void setStateInformation(const void* data, int sizeInBytes) override;
 
+    /** The JUCE processor that wraps the given application, or null while none does. Message thread (the
+        processors register and unregister themselves as they are built and destroyed). */
+    static AudioApplication* findFor(const Pyravin::AudioApplication& application);
+
     /** The text a continuous host parameter shows for a value of its range. */
     static juce::String valueToText(const Pyravin::ParametricComponent::Descriptor& descriptor, float value,
                                     int maximumLength);
