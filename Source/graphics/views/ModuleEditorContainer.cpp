@@ -2,6 +2,11 @@
 
 #include "graphics/views/ViewSupport.h"
 
+KavaroModuleEditor* ModuleEditorContainer::getSlotEditorOf(int slot) const
+{
+    return KavaroViews::editorOf(controller.getInstance(slot));
+}
+
 void ModuleEditorContainer::hostSlotEditors(juce::Component& view, const int* slots, KavaroModuleEditor** editors,
                                             int count)
 {
@@ -13,7 +18,7 @@ void ModuleEditorContainer::hostSlotEditors(juce::Component& view, const int* sl
         }
     for (int i = 0; i < count; ++i)
     {
-        editors[i] = KavaroViews::editorOf(controller.getInstance(slots[i]));
+        editors[i] = getSlotEditorOf(slots[i]);
         if (editors[i] != nullptr)
         {
             editors[i]->resizeToReferenceSize();

@@ -22,6 +22,9 @@ public:
     virtual void refreshAllViews() {}
 
 protected:
+    /** The model editor that the slot's instance holds now, or null. */
+    virtual KavaroModuleEditor* getSlotEditorOf(int slot) const;
+
     /** The editor-hosting steps for the given slots: the editors shown so far leave the view (they are not
         deleted); then, slot by slot, the editor of the slot's instance, when it has one, takes its own
         reference size and joins the view at the back, behind the view's own controls and popups. */

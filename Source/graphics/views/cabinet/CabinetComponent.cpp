@@ -700,7 +700,7 @@ void CabinetComponent::loadImpulseResponseFile(int cabinet)
     else if (other.isNotEmpty() && juce::File(other).existsAsFile())
         start = juce::File(other);
     else
-        start = Pyravin::File::getSpecialLocation(Pyravin::File::SpecialLocation::documents).toJuceFile();
+        start = juce::File(text(Pyravin::File::getSpecialLocation(Pyravin::File::SpecialLocation::documents).getFullPath()));
 
     juce::Component::SafePointer<CabinetComponent> view(this);
     Pyravin::juce_ext::AsyncDialogs::get().chooseFile(
