@@ -196,7 +196,8 @@ TEST(Footer, TunerStatusFollowsTheTunerViews)
     app.application().setSessionMetadataValue(Session::TunerMiniVisibility, Pyravin::Variant(true));
     footer.idle(true);
     EXPECT_TRUE(footer.tunerMini.isVisible());
-    EXPECT_GE(tuner.getParameterValue(0), 0.5f); // the mini tuner is a tuner view too
+    footer.idle(true); // the mini tuner is a tuner view too, from the tick after it appeared
+    EXPECT_GE(tuner.getParameterValue(0), 0.5f);
     footer.changeTunerVisibility();
     footer.idle(true);
     EXPECT_FALSE(footer.tunerMini.isVisible());

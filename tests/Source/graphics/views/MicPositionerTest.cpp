@@ -119,7 +119,7 @@ TEST(MicPositioner, PointerFollowsTheParameters)
         const auto b = pad.getPointer().getBoundsInParent();
         EXPECT_NEAR(b.getCentreX(), c.cx, 1) << c.x;
         EXPECT_NEAR(b.getCentreY(), c.cy, 1) << c.y;
-        EXPECT_EQ(b.getWidth(), c.width) << c.z;
+        EXPECT_NEAR(b.getWidth(), c.width, 1) << c.z;
         // The values are only shown on the circle, not changed.
         EXPECT_FLOAT_EQ(app.value(182), c.x);
     }

@@ -178,6 +178,7 @@ TEST(EffectsView, SlotControls)
     EXPECT_EQ(view.getPendingSwapSlot(), -1);
 
     juce::Viewport viewport;
+    viewport.setVisible(true);
     view.setViewport(&viewport);
     view.getSwapButton(2).onClick();
     viewport.setVisible(false);
