@@ -54,8 +54,8 @@ public:
         answer("confirm " + title, std::move(completion));
     }
 
-    void chooseFile(bool forSaving, const juce::String& title, const juce::File& start, const juce::String& pattern,
-                    std::function<void(const juce::File&)> completion) override
+    void chooseFile(bool forSaving, const juce::String& title, const juce::File& start,
+                    const juce::String& pattern, std::function<void(const juce::File&)> completion) override
     {
         log.add((forSaving ? "save " : "open ") + title + " " + start.getFullPathName() + " " + pattern);
         const auto file = fileAnswers.empty() ? juce::File() : fileAnswers.front();

@@ -1,7 +1,7 @@
 #pragma once
 
-// Stand-in until the learn alert lands: the alert as the footer uses it ("Cancel" and Escape end it with 1, so
-// does a click outside it while it is modal).
+// Stand-in until the learn alert lands: the alert as the footer uses it ("Cancel" and Escape end it with 1,
+// so does a click outside it while it is modal).
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -7,7 +7,8 @@
 #include "graphics/views/ViewSupport.h"
 #include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
 
-class ModelSelectorComponent : public Pyravin::juce_ext::AudioApplicationEditor, public juce::ChangeBroadcaster
+class ModelSelectorComponent : public Pyravin::juce_ext::AudioApplicationEditor,
+                               public juce::ChangeBroadcaster
 {
 public:
     ModelSelectorComponent(KavaroAudioApplication& application, int slot, int columns)

@@ -42,8 +42,7 @@ void AmplifierComponent::onIdle()
     if (ampEditor != nullptr)
     {
         if (auto* instance = getController().getInstance(slot))
-            modelButton.setButtonText(
-                Pyravin::juce_ext::toJuceString(instance->getProcessor(0).getName()));
+            modelButton.setButtonText(Pyravin::juce_ext::toJuceString(instance->getProcessor(0).getName()));
         ampEditor->idle(false);
     }
     else

@@ -86,7 +86,8 @@ void EffectsComponent::onIdle()
         {
             swap.setEnabled(filled);
             swap.setAlpha(filled ? 1.0f : 0.4f);
-            swap.setColour(juce::TextButton::buttonColourId, KavaroLookAndFeelImpl::getThemeBackgroundColour());
+            swap.setColour(juce::TextButton::buttonColourId,
+                           KavaroLookAndFeelImpl::getThemeBackgroundColour());
         }
         else
         {

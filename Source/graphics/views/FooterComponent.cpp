@@ -52,7 +52,8 @@ FooterComponent::FooterComponent(KavaroAudioApplication& app, const juce::String
     setInterceptsMouseClicks(false, true);
     midiLearnAlert.setAlwaysOnTop(true);
 
-    for (auto* button : {&tunerButton, &stompsButton, &ampButton, &cabButton, &effectsButton, &midiSettingsButton})
+    for (auto* button :
+         {&tunerButton, &stompsButton, &ampButton, &cabButton, &effectsButton, &midiSettingsButton})
         button->setMouseWheelSensitivity(0.0f);
 
     stompsButton.setMidiLearn(&midiLearn, KavaroViews::learnDataFor(1), nullptr);
@@ -63,9 +64,9 @@ FooterComponent::FooterComponent(KavaroAudioApplication& app, const juce::String
     outputKnob.setMidiLearn(&midiLearn, KavaroViews::learnDataFor(192), nullptr);
 
     const std::pair<juce::Label*, const char*> captions[] = {
-        {&inputCaption, "INPUT"},      {&gateCaption, "GATE"},       {&tunerCaption, "TUNER"},
+        {&inputCaption, "INPUT"},        {&gateCaption, "GATE"},     {&tunerCaption, "TUNER"},
         {&stompsCaption, "STOMP BOXES"}, {&ampCaption, "AMPLIFIER"}, {&cabCaption, "CABINET"},
-        {&effectsCaption, "EFFECTS"},  {&midiCaption, "MIDI"},       {&outputCaption, "OUTPUT"}};
+        {&effectsCaption, "EFFECTS"},    {&midiCaption, "MIDI"},     {&outputCaption, "OUTPUT"}};
     const juce::Font font(KavaroLookAndFeelImpl::Fonts::getDefaultFont());
     for (const auto& [caption, text] : captions)
     {
@@ -77,7 +78,8 @@ FooterComponent::FooterComponent(KavaroAudioApplication& app, const juce::String
 
     for (auto* button : {&stompsButton, &ampButton, &cabButton, &effectsButton, &tunerButton})
         addMakeVisibleAndListen(*button, -1);
-    tunerButton.setConfigurationMenuItemChecker(MidiConfigurableControl::getGlobalOnlyMenuItemStatusChecker());
+    tunerButton.setConfigurationMenuItemChecker(
+        MidiConfigurableControl::getGlobalOnlyMenuItemStatusChecker());
     tunerButton.setMidiLearn(&midiLearn, KavaroViews::learnDataFor(0x10003), nullptr);
     tunerButton.addConfigurationMenuSeparator();
     tunerButton.addConfigurationMenuItem("Toggle Mini Tuner", [this] { toggleMiniTuner(); });
@@ -139,14 +141,16 @@ void FooterComponent::onResize()
     auto* helper = getResizeHelper();
     if (helper == nullptr)
         return;
-    for (auto* button : {&tunerButton, &stompsButton, &ampButton, &cabButton, &effectsButton, &midiSettingsButton})
+    for (auto* button :
+         {&tunerButton, &stompsButton, &ampButton, &cabButton, &effectsButton, &midiSettingsButton})
         button->setTransform(BinaryResources::getImageTransform());
     inputKnob.setTransform(juce::AffineTransform::scale(0.55f));
     outputKnob.setTransform(juce::AffineTransform::scale(0.55f));
     gateKnob.setTransform(juce::AffineTransform::scale(0.5f));
 
-    juce::Label* const captions[] = {&inputCaption,  &gateCaption, &tunerCaption,   &stompsCaption, &ampCaption,
-                                     &cabCaption,    &effectsCaption, &midiCaption, &outputCaption};
+    juce::Label* const captions[] = {&inputCaption,   &gateCaption, &tunerCaption,
+                                     &stompsCaption,  &ampCaption,  &cabCaption,
+                                     &effectsCaption, &midiCaption, &outputCaption};
     if (!helper->isRemembered(inputCaption))
     {
         for (auto* caption : captions)
@@ -158,8 +162,9 @@ void FooterComponent::onResize()
 
     const int w = helper->getReferenceWidth();
     helper->setCenter(inputLevelListenerButton, 210, 808);
-    juce::Component* const columns[] = {&inputKnob,    &gateKnob,      &tunerButton,        &stompsButton, &ampButton,
-                                        &cabButton,    &effectsButton, &midiSettingsButton, &outputKnob};
+    juce::Component* const columns[] = {&inputKnob,     &gateKnob,           &tunerButton,
+                                        &stompsButton,  &ampButton,          &cabButton,
+                                        &effectsButton, &midiSettingsButton, &outputKnob};
     for (int i = 0; i < 9; ++i)
     {
         helper->setCenter(*columns[i], 160 + 160 * i, 830);
@@ -228,7 +233,8 @@ void FooterComponent::changeTunerVisibility()
 void FooterComponent::toggleMiniTuner()
 {
     tunerMini.setVisible(!tunerMini.isVisible());
-    application.setSessionMetadataValue(Session::TunerMiniVisibility, Pyravin::Variant(tunerMini.isVisible()));
+    application.setSessionMetadataValue(Session::TunerMiniVisibility,
+                                        Pyravin::Variant(tunerMini.isVisible()));
 }
 
 float FooterComponent::meterCurve(float peak, float fullScale)

@@ -51,8 +51,8 @@ public:
     /** The meter position of a peak: t = peak / full scale limited to 0..1, then 9t / (8t + 1). */
     static float meterCurve(float peak, float fullScale);
 
-    juce::Label inputCaption, gateCaption, tunerCaption, stompsCaption, ampCaption, cabCaption, effectsCaption,
-        midiCaption, outputCaption;
+    juce::Label inputCaption, gateCaption, tunerCaption, stompsCaption, ampCaption, cabCaption,
+        effectsCaption, midiCaption, outputCaption;
     IconButton inputLevelListenerButton;
     FilmStripToggleButton tunerButton, stompsButton, ampButton, cabButton, effectsButton, midiSettingsButton;
     FilmStripKnob inputKnob, outputKnob, gateKnob;

@@ -7,8 +7,8 @@ KavaroModuleEditor* ModuleEditorContainer::getSlotEditorOf(int slot) const
     return KavaroViews::editorOf(controller.getInstance(slot));
 }
 
-void ModuleEditorContainer::hostSlotEditors(juce::Component& view, const int* slots, KavaroModuleEditor** editors,
-                                            int count)
+void ModuleEditorContainer::hostSlotEditors(juce::Component& view, const int* slots,
+                                            KavaroModuleEditor** editors, int count)
 {
     for (int i = 0; i < count; ++i)
         if (editors[i] != nullptr)

@@ -46,9 +46,10 @@ void AsyncDialogs::chooseFile(bool forSaving, const juce::String& title, const j
 {
     static std::unique_ptr<juce::FileChooser> chooser;
     chooser = std::make_unique<juce::FileChooser>(title, start, pattern, true, false, nullptr);
-    const int flags = (forSaving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                                 : juce::FileBrowserComponent::openMode) |
-                      juce::FileBrowserComponent::canSelectFiles;
+    const int flags =
+        (forSaving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                   : juce::FileBrowserComponent::openMode) |
+        juce::FileBrowserComponent::canSelectFiles;
     chooser->launchAsync(flags,
                          [completion = std::move(completion)](const juce::FileChooser& finished)
                          {

@@ -21,11 +21,16 @@ public:
     void SetUp() override
     {
         // KAVARO_RESOURCES_DIR is <share>/QVN/Veloria/Marrowind/Resources.
-        const auto share = std::filesystem::path(KAVARO_RESOURCES_DIR).parent_path().parent_path().parent_path().parent_path();
+        const auto share = std::filesystem::path(KAVARO_RESOURCES_DIR)
+                               .parent_path()
+                               .parent_path()
+                               .parent_path()
+                               .parent_path();
         setenv("PYRAVIN_COMMON_DATA_DIR", share.c_str(), 1);
         if (std::getenv("PYRAVIN_HOME") == nullptr)
         {
-            std::string pattern = (std::filesystem::temp_directory_path() / "kavaro-gui-home-XXXXXX").string();
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "kavaro-gui-home-XXXXXX").string();
             if (::mkdtemp(pattern.data()) != nullptr)
                 setenv("PYRAVIN_HOME", pattern.c_str(), 1);
         }

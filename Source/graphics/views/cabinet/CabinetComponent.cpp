@@ -55,17 +55,22 @@ const juce::String CabinetComponent::cabinetLoadNotice =
 const juce::String CabinetComponent::impedanceNote =
     "When using external IRs, the cabinet impedance seen by the amplifier is still defined by the current "
     "Internal Cabinet selection.\nFor more accurate results, select an Internal Cabinet of the same model as "
-    "the one used to capture the IR whenever possible (microphone model does not affect the impedance, so you "
+    "the one used to capture the IR whenever possible (microphone model does not affect the impedance, so "
+    "you "
     "can choose any of the available for the selected cabinet).\nIf the same cabinet model is not available, "
     "select one with the closest speaker model and configuration.\nIf the IR already contains the impedance "
     "curve into it, set the Internal Cabinet to 'Disconnected' for optimal results.";
 
 CabinetComponent::CabinetComponent(KavaroAudioApplication& app, const juce::String& name)
     : AudioApplicationEditor(KavaroViews::processorOf(app), name),
-      cab1PreviousMicButton(image("IconPrev.png"), 0.75f, {}), cab1NextMicButton(image("IconNext.png"), 0.75f, {}),
-      cab2PreviousMicButton(image("IconPrev.png"), 0.75f, {}), cab2NextMicButton(image("IconNext.png"), 0.75f, {}),
-      cab1PreviousIRButton(image("IconPrev.png"), 0.75f, {}), cab1NextIRButton(image("IconNext.png"), 0.75f, {}),
-      cab2PreviousIRButton(image("IconPrev.png"), 0.75f, {}), cab2NextIRButton(image("IconNext.png"), 0.75f, {}),
+      cab1PreviousMicButton(image("IconPrev.png"), 0.75f, {}),
+      cab1NextMicButton(image("IconNext.png"), 0.75f, {}),
+      cab2PreviousMicButton(image("IconPrev.png"), 0.75f, {}),
+      cab2NextMicButton(image("IconNext.png"), 0.75f, {}),
+      cab1PreviousIRButton(image("IconPrev.png"), 0.75f, {}),
+      cab1NextIRButton(image("IconNext.png"), 0.75f, {}),
+      cab2PreviousIRButton(image("IconPrev.png"), 0.75f, {}),
+      cab2NextIRButton(image("IconNext.png"), 0.75f, {}),
       cab1InternalPowerButton(image("ButtonPower.png"), 0.75f, false, {}),
       cab2InternalPowerButton(image("ButtonPower.png"), 0.75f, false, {}),
       cab1ExternalPowerButton(image("ButtonPower.png"), 0.75f, false, {}),
@@ -82,30 +87,79 @@ CabinetComponent::CabinetComponent(KavaroAudioApplication& app, const juce::Stri
       cab1DistanceKnob(image("KnobDefault.png"), 111, false, {}),
       cab1AngleKnob(image("KnobDefault.png"), 111, false, {}),
       cab1ResonanceKnob(image("KnobDefault.png"), 111, false, {}),
-      cab1HPFKnob(image("KnobDefault.png"), 111, false, {}), cab1LPFKnob(image("KnobDefault.png"), 111, false, {}),
+      cab1HPFKnob(image("KnobDefault.png"), 111, false, {}),
+      cab1LPFKnob(image("KnobDefault.png"), 111, false, {}),
       cab2DistanceKnob(image("KnobDefault.png"), 111, false, {}),
       cab2AngleKnob(image("KnobDefault.png"), 111, false, {}),
       cab2ResonanceKnob(image("KnobDefault.png"), 111, false, {}),
-      cab2HPFKnob(image("KnobDefault.png"), 111, false, {}), cab2LPFKnob(image("KnobDefault.png"), 111, false, {}),
-      blendSlider(juce::Slider::LinearVertical, {}), cab1LevelSlider(juce::Slider::LinearVertical, {}),
-      cab2LevelSlider(juce::Slider::LinearVertical, {}), application(app),
-      processor(KavaroViews::processorOf(app)), cabinetManager(app.getChainProcessor().getCabinetManager()),
-      midiLearn(app)
+      cab2HPFKnob(image("KnobDefault.png"), 111, false, {}),
+      cab2LPFKnob(image("KnobDefault.png"), 111, false, {}), blendSlider(juce::Slider::LinearVertical, {}),
+      cab1LevelSlider(juce::Slider::LinearVertical, {}), cab2LevelSlider(juce::Slider::LinearVertical, {}),
+      application(app), processor(KavaroViews::processorOf(app)),
+      cabinetManager(app.getChainProcessor().getCabinetManager()), midiLearn(app)
 {
-    sides[0] = {&Metadata::Cab1Model, &Metadata::Cab1IRPath, &Metadata::Cab1Type, &cab1ModelSelector,
-                &cab1IRSelector, &cab1PreviousMicButton, &cab1NextMicButton, &cab1PreviousIRButton,
-                &cab1NextIRButton, &cab1InternalPowerButton, &cab1ExternalPowerButton, &cab1PhaseButton,
-                &cab1LinkDistanceButton, &cab1LinkHPFButton, &cab1LinkLPFButton, &cab1ModelLabel, &cab1BlendLabel,
-                &cab1InternalTitleLabel, &cab1IRTitleLabel, &cab1MicPositioner, &cab1DistanceKnob, &cab1AngleKnob,
-                &cab1ResonanceKnob, &cab1HPFKnob, &cab1LPFKnob, &cab1LevelSlider, &cab1ModelWarningIcon,
-                &cab1IRWarningIcon, &cab1IRInfoIcon, &cab1IRFiles, 173};
-    sides[1] = {&Metadata::Cab2Model, &Metadata::Cab2IRPath, &Metadata::Cab2Type, &cab2ModelSelector,
-                &cab2IRSelector, &cab2PreviousMicButton, &cab2NextMicButton, &cab2PreviousIRButton,
-                &cab2NextIRButton, &cab2InternalPowerButton, &cab2ExternalPowerButton, &cab2PhaseButton,
-                &cab2LinkDistanceButton, &cab2LinkHPFButton, &cab2LinkLPFButton, &cab2ModelLabel, &cab2BlendLabel,
-                &cab2InternalTitleLabel, &cab2IRTitleLabel, &cab2MicPositioner, &cab2DistanceKnob, &cab2AngleKnob,
-                &cab2ResonanceKnob, &cab2HPFKnob, &cab2LPFKnob, &cab2LevelSlider, &cab2ModelWarningIcon,
-                &cab2IRWarningIcon, &cab2IRInfoIcon, &cab2IRFiles, 182};
+    sides[0] = {&Metadata::Cab1Model,
+                &Metadata::Cab1IRPath,
+                &Metadata::Cab1Type,
+                &cab1ModelSelector,
+                &cab1IRSelector,
+                &cab1PreviousMicButton,
+                &cab1NextMicButton,
+                &cab1PreviousIRButton,
+                &cab1NextIRButton,
+                &cab1InternalPowerButton,
+                &cab1ExternalPowerButton,
+                &cab1PhaseButton,
+                &cab1LinkDistanceButton,
+                &cab1LinkHPFButton,
+                &cab1LinkLPFButton,
+                &cab1ModelLabel,
+                &cab1BlendLabel,
+                &cab1InternalTitleLabel,
+                &cab1IRTitleLabel,
+                &cab1MicPositioner,
+                &cab1DistanceKnob,
+                &cab1AngleKnob,
+                &cab1ResonanceKnob,
+                &cab1HPFKnob,
+                &cab1LPFKnob,
+                &cab1LevelSlider,
+                &cab1ModelWarningIcon,
+                &cab1IRWarningIcon,
+                &cab1IRInfoIcon,
+                &cab1IRFiles,
+                173};
+    sides[1] = {&Metadata::Cab2Model,
+                &Metadata::Cab2IRPath,
+                &Metadata::Cab2Type,
+                &cab2ModelSelector,
+                &cab2IRSelector,
+                &cab2PreviousMicButton,
+                &cab2NextMicButton,
+                &cab2PreviousIRButton,
+                &cab2NextIRButton,
+                &cab2InternalPowerButton,
+                &cab2ExternalPowerButton,
+                &cab2PhaseButton,
+                &cab2LinkDistanceButton,
+                &cab2LinkHPFButton,
+                &cab2LinkLPFButton,
+                &cab2ModelLabel,
+                &cab2BlendLabel,
+                &cab2InternalTitleLabel,
+                &cab2IRTitleLabel,
+                &cab2MicPositioner,
+                &cab2DistanceKnob,
+                &cab2AngleKnob,
+                &cab2ResonanceKnob,
+                &cab2HPFKnob,
+                &cab2LPFKnob,
+                &cab2LevelSlider,
+                &cab2ModelWarningIcon,
+                &cab2IRWarningIcon,
+                &cab2IRInfoIcon,
+                &cab2IRFiles,
+                182};
     links[0] = {&cab1DistanceKnob, &Metadata::CabsLinkDistance, 184};
     links[1] = {&cab1HPFKnob, &Metadata::CabsLinkHPF, 187};
     links[2] = {&cab1LPFKnob, &Metadata::CabsLinkLPF, 188};
@@ -114,10 +168,10 @@ CabinetComponent::CabinetComponent(KavaroAudioApplication& app, const juce::Stri
     links[5] = {&cab2LPFKnob, &Metadata::CabsLinkLPF, 179};
 
     // The picture catalogue: cabinet model to the stem of its two pictures.
-    cabinetImageNames = {{"4x12 Gasoline V30", "CabVudaveV30"},     {"4x12 Gasoline K100", "CabVudaveK100"},
-                         {"4x12 Brit G12M TL", "CabMarshall"},      {"4x12 Brit G12M TR", "CabMarshall"},
-                         {"4x12 Cali Rect V30 BR", "CabMesa"},      {"4x12 Cali Rect V30 TL", "CabMesa"},
-                         {"4x12 Eagle Pro V30 BR", "CabEngl"},      {"4x12 Eagle Pro V30 BL", "CabEngl"}};
+    cabinetImageNames = {{"4x12 Gasoline V30", "CabVudaveV30"}, {"4x12 Gasoline K100", "CabVudaveK100"},
+                         {"4x12 Brit G12M TL", "CabMarshall"},  {"4x12 Brit G12M TR", "CabMarshall"},
+                         {"4x12 Cali Rect V30 BR", "CabMesa"},  {"4x12 Cali Rect V30 TL", "CabMesa"},
+                         {"4x12 Eagle Pro V30 BR", "CabEngl"},  {"4x12 Eagle Pro V30 BL", "CabEngl"}};
 
     for (auto* icon : {&cab1ModelWarningIcon, &cab2ModelWarningIcon, &cab1IRWarningIcon, &cab2IRWarningIcon})
         icon->setImage(image("IconWarning.png"));
@@ -163,7 +217,8 @@ CabinetComponent::CabinetComponent(KavaroAudioApplication& app, const juce::Stri
         level->setTextBoxStyle(juce::Slider::TextBoxAbove, true, 72, 36);
         level->setTextValueSuffix("\ndB");
         level->setColour(juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
-        level->setColour(juce::Slider::textBoxBackgroundColourId, KavaroLookAndFeelImpl::getThemeBackgroundColour());
+        level->setColour(juce::Slider::textBoxBackgroundColourId,
+                         KavaroLookAndFeelImpl::getThemeBackgroundColour());
         level->setColour(juce::Slider::textBoxTextColourId, KavaroLookAndFeelImpl::getThemeTextColour());
         level->setRange(-18.0, 18.0, 0.1);
     }
@@ -200,21 +255,26 @@ CabinetComponent::CabinetComponent(KavaroAudioApplication& app, const juce::Stri
     }
 
     for (juce::Component* child : std::initializer_list<juce::Component*>{
-             &cab1ModelSelector, &cab2ModelSelector, &cab1IRSelector, &cab2IRSelector, &cab1LinkDistanceButton,
-             &cab2LinkDistanceButton, &cab1LinkHPFButton, &cab2LinkHPFButton, &cab1LinkLPFButton,
-             &cab2LinkLPFButton, &cab1NextMicButton, &cab1PreviousMicButton, &cab2NextMicButton,
-             &cab2PreviousMicButton, &cab1NextIRButton, &cab1PreviousIRButton, &cab2NextIRButton,
-             &cab2PreviousIRButton, &cab1InternalPowerButton, &cab2InternalPowerButton, &cab1ExternalPowerButton,
-             &cab2ExternalPowerButton, &cab1PhaseButton, &cab2PhaseButton, &cab1BlendLabel, &cab2BlendLabel,
-             &cab1ModelLabel, &cab2ModelLabel, &cab1InternalTitleLabel, &cab2InternalTitleLabel,
-             &cab1IRTitleLabel, &cab2IRTitleLabel, &cab1MicPositioner, &cab2MicPositioner})
+             &cab1ModelSelector,       &cab2ModelSelector,       &cab1IRSelector,
+             &cab2IRSelector,          &cab1LinkDistanceButton,  &cab2LinkDistanceButton,
+             &cab1LinkHPFButton,       &cab2LinkHPFButton,       &cab1LinkLPFButton,
+             &cab2LinkLPFButton,       &cab1NextMicButton,       &cab1PreviousMicButton,
+             &cab2NextMicButton,       &cab2PreviousMicButton,   &cab1NextIRButton,
+             &cab1PreviousIRButton,    &cab2NextIRButton,        &cab2PreviousIRButton,
+             &cab1InternalPowerButton, &cab2InternalPowerButton, &cab1ExternalPowerButton,
+             &cab2ExternalPowerButton, &cab1PhaseButton,         &cab2PhaseButton,
+             &cab1BlendLabel,          &cab2BlendLabel,          &cab1ModelLabel,
+             &cab2ModelLabel,          &cab1InternalTitleLabel,  &cab2InternalTitleLabel,
+             &cab1IRTitleLabel,        &cab2IRTitleLabel,        &cab1MicPositioner,
+             &cab2MicPositioner})
         if (child->getParentComponent() != this)
             addAndMakeVisible(child, -1);
 
-    const std::pair<FilmStripKnob*, int> knobs[] = {
-        {&cab1DistanceKnob, 175}, {&cab1AngleKnob, 176}, {&cab1ResonanceKnob, 177}, {&cab1HPFKnob, 178},
-        {&cab1LPFKnob, 179},      {&cab2DistanceKnob, 184}, {&cab2AngleKnob, 185}, {&cab2ResonanceKnob, 186},
-        {&cab2HPFKnob, 187},      {&cab2LPFKnob, 188}};
+    const std::pair<FilmStripKnob*, int> knobs[] = {{&cab1DistanceKnob, 175},  {&cab1AngleKnob, 176},
+                                                    {&cab1ResonanceKnob, 177}, {&cab1HPFKnob, 178},
+                                                    {&cab1LPFKnob, 179},       {&cab2DistanceKnob, 184},
+                                                    {&cab2AngleKnob, 185},     {&cab2ResonanceKnob, 186},
+                                                    {&cab2HPFKnob, 187},       {&cab2LPFKnob, 188}};
     for (const auto& [knob, index] : knobs)
         addMakeVisibleAndBind(*knob, index, -1);
 
@@ -258,16 +318,18 @@ CabinetComponent::CabinetComponent(KavaroAudioApplication& app, const juce::Stri
         auto* distanceLink = s.linkDistanceButton;
         auto* hpfLink = s.linkHPFButton;
         auto* lpfLink = s.linkLPFButton;
-        distanceLink->onClick = [this, distanceLink] { storeCabinetLink(*distanceLink, Metadata::CabsLinkDistance); };
+        distanceLink->onClick = [this, distanceLink]
+        { storeCabinetLink(*distanceLink, Metadata::CabsLinkDistance); };
         hpfLink->onClick = [this, hpfLink] { storeCabinetLink(*hpfLink, Metadata::CabsLinkHPF); };
         lpfLink->onClick = [this, lpfLink] { storeCabinetLink(*lpfLink, Metadata::CabsLinkLPF); };
     }
 
     const std::pair<MidiConfigurableControl*, int> learnable[] = {
-        {&cab1DistanceKnob, 175}, {&cab1AngleKnob, 176},  {&cab1ResonanceKnob, 177}, {&cab1HPFKnob, 178},
-        {&cab1LPFKnob, 179},      {&cab2DistanceKnob, 184}, {&cab2AngleKnob, 185}, {&cab2ResonanceKnob, 186},
-        {&cab2HPFKnob, 187},      {&cab2LPFKnob, 188},      {&cab1LevelSlider, 181}, {&cab2LevelSlider, 190},
-        {&blendSlider, 191},      {&cab1PhaseButton, 180},  {&cab2PhaseButton, 189}};
+        {&cab1DistanceKnob, 175}, {&cab1AngleKnob, 176},     {&cab1ResonanceKnob, 177},
+        {&cab1HPFKnob, 178},      {&cab1LPFKnob, 179},       {&cab2DistanceKnob, 184},
+        {&cab2AngleKnob, 185},    {&cab2ResonanceKnob, 186}, {&cab2HPFKnob, 187},
+        {&cab2LPFKnob, 188},      {&cab1LevelSlider, 181},   {&cab2LevelSlider, 190},
+        {&blendSlider, 191},      {&cab1PhaseButton, 180},   {&cab2PhaseButton, 189}};
     for (const auto& [control, target] : learnable)
         control->setMidiLearn(&midiLearn, KavaroViews::learnDataFor(target), nullptr);
 
@@ -301,7 +363,8 @@ CabinetComponent::CabinetComponent(KavaroAudioApplication& app, const juce::Stri
         {&cab2ResonanceKnob, "Cabinet 2 Resonance Level"}};
     for (const auto& [control, title] : accessibleTitles)
         control->setTitle(title);
-    for (auto* label : {&cab1InternalTitleLabel, &cab2InternalTitleLabel, &cab1IRTitleLabel, &cab2IRTitleLabel})
+    for (auto* label :
+         {&cab1InternalTitleLabel, &cab2InternalTitleLabel, &cab1IRTitleLabel, &cab2IRTitleLabel})
         label->setAccessible(false);
 
     setReferenceSize(1600, 900);
@@ -335,7 +398,8 @@ bool CabinetComponent::flag(const Pyravin::String& key) const
 bool CabinetComponent::isInternal(int cabinet) const
 {
     const auto& value = application.getMetadataValue(*side(cabinet).typeKey);
-    return value.isString() && value.stringValue().equals(KavaroAudioProcessor::Metadata::Value::CabTypeInternal);
+    return value.isString() &&
+           value.stringValue().equals(KavaroAudioProcessor::Metadata::Value::CabTypeInternal);
 }
 
 bool CabinetComponent::isFailed(int cabinet) const
@@ -359,12 +423,13 @@ void CabinetComponent::onResize()
         if (!helper->isRemembered(*selector))
             selector->setSize(360, 36);
     for (juce::Component* button : std::initializer_list<juce::Component*>{
-             &cab1PreviousMicButton, &cab1NextMicButton, &cab2PreviousMicButton, &cab2NextMicButton,
-             &cab1PreviousIRButton, &cab1NextIRButton, &cab2PreviousIRButton, &cab2NextIRButton,
-             &cab1InternalPowerButton, &cab2InternalPowerButton, &cab1ExternalPowerButton,
-             &cab2ExternalPowerButton, &cab1PhaseButton, &cab2PhaseButton, &cab1LinkDistanceButton,
-             &cab2LinkDistanceButton, &cab1LinkHPFButton, &cab2LinkHPFButton, &cab1LinkLPFButton,
-             &cab2LinkLPFButton})
+             &cab1PreviousMicButton,   &cab1NextMicButton,       &cab2PreviousMicButton,
+             &cab2NextMicButton,       &cab1PreviousIRButton,    &cab1NextIRButton,
+             &cab2PreviousIRButton,    &cab2NextIRButton,        &cab1InternalPowerButton,
+             &cab2InternalPowerButton, &cab1ExternalPowerButton, &cab2ExternalPowerButton,
+             &cab1PhaseButton,         &cab2PhaseButton,         &cab1LinkDistanceButton,
+             &cab2LinkDistanceButton,  &cab1LinkHPFButton,       &cab2LinkHPFButton,
+             &cab1LinkLPFButton,       &cab2LinkLPFButton})
         if (!helper->isRemembered(*button))
             button->setSize(36, 36);
     if (!helper->isRemembered(cab1BlendLabel))
@@ -373,10 +438,11 @@ void CabinetComponent::onResize()
         cab2BlendLabel.setSize(72, 36);
         cab1ModelLabel.setSize(330, 36);
         cab2ModelLabel.setSize(330, 36);
-        for (auto* label : {&cab1InternalTitleLabel, &cab2InternalTitleLabel, &cab1IRTitleLabel, &cab2IRTitleLabel})
+        for (auto* label :
+             {&cab1InternalTitleLabel, &cab2InternalTitleLabel, &cab1IRTitleLabel, &cab2IRTitleLabel})
             label->setSize(480, 18);
-        for (auto* icon : {&cab1ModelWarningIcon, &cab2ModelWarningIcon, &cab1IRWarningIcon, &cab2IRWarningIcon,
-                           &cab1IRInfoIcon, &cab2IRInfoIcon})
+        for (auto* icon : {&cab1ModelWarningIcon, &cab2ModelWarningIcon, &cab1IRWarningIcon,
+                           &cab2IRWarningIcon, &cab1IRInfoIcon, &cab2IRInfoIcon})
             icon->setSize(32, 32);
     }
     for (auto* knob : {&cab1AngleKnob, &cab1DistanceKnob, &cab1HPFKnob, &cab1LPFKnob, &cab1ResonanceKnob,
@@ -389,40 +455,66 @@ void CabinetComponent::onResize()
         juce::Component* control;
         int x, y;
     };
-    const Place places[] = {
-        {&cab1ModelWarningIcon, 61, 160},     {&cab2ModelWarningIcon, 1538, 160},
-        {&cab1InternalPowerButton, 101, 160}, {&cab2InternalPowerButton, 1498, 160},
-        {&cab1PreviousMicButton, 141, 160},   {&cab2PreviousMicButton, 1418, 160},
-        {&cab1NextMicButton, 181, 160},       {&cab2NextMicButton, 1458, 160},
-        {&cab1ModelLabel, 368, 160},          {&cab2ModelLabel, 1201, 160},
-        {&cab1ModelSelector, 383, 160},       {&cab2ModelSelector, 1216, 160},
-        {&cab1BlendLabel, w / 2 - 184, 160},  {&cab2BlendLabel, w / 2 + 184, 160},
-        {&blendSlider, w / 2, 160},
-        {&cab1InternalTitleLabel, w / 4 - 80, 198}, {&cab2InternalTitleLabel, 3 * (w / 4) + 80, 198},
-        {&cab1DistanceKnob, 202, 309},        {&cab2DistanceKnob, 1401, 309},
-        {&cab1LinkDistanceButton, 262, 309},  {&cab2LinkDistanceButton, 1341, 309},
-        {&cab1AngleKnob, 202, 389},           {&cab2AngleKnob, 1401, 389},
-        {&cab1LevelSlider, 101, 444},         {&cab2LevelSlider, w - 101, 444},
-        {&cab1HPFKnob, 202, 469},             {&cab2HPFKnob, 1401, 469},
-        {&cab1LinkHPFButton, 262, 469},       {&cab2LinkHPFButton, 1341, 469},
-        {&cab1MicPositioner, 582, 504},       {&cab2MicPositioner, 1018, 504},
-        {&cab1LPFKnob, 202, 549},             {&cab2LPFKnob, 1401, 549},
-        {&cab1LinkLPFButton, 262, 549},       {&cab2LinkLPFButton, 1341, 549},
-        {&cab1ResonanceKnob, 202, 629},       {&cab2ResonanceKnob, 1401, 629},
-        {&cab1PhaseButton, 101, 629},         {&cab2PhaseButton, 1498, 629},
-        {&cab1IRTitleLabel, w / 4 - 80, 700}, {&cab2IRTitleLabel, 3 * (w / 4) + 80, 700},
-        {&cab1IRWarningIcon, 61, 740},        {&cab2IRWarningIcon, 1538, 740},
-        {&cab1ExternalPowerButton, 101, 740}, {&cab2ExternalPowerButton, 1498, 740},
-        {&cab1PreviousIRButton, 141, 740},    {&cab2PreviousIRButton, 1418, 740},
-        {&cab1NextIRButton, 181, 740},        {&cab2NextIRButton, 1458, 740},
-        {&cab1IRSelector, 383, 740},          {&cab2IRSelector, 1216, 740},
-        {&cab1IRInfoIcon, 585, 740},          {&cab2IRInfoIcon, 1014, 740}};
+    const Place places[] = {{&cab1ModelWarningIcon, 61, 160},
+                            {&cab2ModelWarningIcon, 1538, 160},
+                            {&cab1InternalPowerButton, 101, 160},
+                            {&cab2InternalPowerButton, 1498, 160},
+                            {&cab1PreviousMicButton, 141, 160},
+                            {&cab2PreviousMicButton, 1418, 160},
+                            {&cab1NextMicButton, 181, 160},
+                            {&cab2NextMicButton, 1458, 160},
+                            {&cab1ModelLabel, 368, 160},
+                            {&cab2ModelLabel, 1201, 160},
+                            {&cab1ModelSelector, 383, 160},
+                            {&cab2ModelSelector, 1216, 160},
+                            {&cab1BlendLabel, w / 2 - 184, 160},
+                            {&cab2BlendLabel, w / 2 + 184, 160},
+                            {&blendSlider, w / 2, 160},
+                            {&cab1InternalTitleLabel, w / 4 - 80, 198},
+                            {&cab2InternalTitleLabel, 3 * (w / 4) + 80, 198},
+                            {&cab1DistanceKnob, 202, 309},
+                            {&cab2DistanceKnob, 1401, 309},
+                            {&cab1LinkDistanceButton, 262, 309},
+                            {&cab2LinkDistanceButton, 1341, 309},
+                            {&cab1AngleKnob, 202, 389},
+                            {&cab2AngleKnob, 1401, 389},
+                            {&cab1LevelSlider, 101, 444},
+                            {&cab2LevelSlider, w - 101, 444},
+                            {&cab1HPFKnob, 202, 469},
+                            {&cab2HPFKnob, 1401, 469},
+                            {&cab1LinkHPFButton, 262, 469},
+                            {&cab2LinkHPFButton, 1341, 469},
+                            {&cab1MicPositioner, 582, 504},
+                            {&cab2MicPositioner, 1018, 504},
+                            {&cab1LPFKnob, 202, 549},
+                            {&cab2LPFKnob, 1401, 549},
+                            {&cab1LinkLPFButton, 262, 549},
+                            {&cab2LinkLPFButton, 1341, 549},
+                            {&cab1ResonanceKnob, 202, 629},
+                            {&cab2ResonanceKnob, 1401, 629},
+                            {&cab1PhaseButton, 101, 629},
+                            {&cab2PhaseButton, 1498, 629},
+                            {&cab1IRTitleLabel, w / 4 - 80, 700},
+                            {&cab2IRTitleLabel, 3 * (w / 4) + 80, 700},
+                            {&cab1IRWarningIcon, 61, 740},
+                            {&cab2IRWarningIcon, 1538, 740},
+                            {&cab1ExternalPowerButton, 101, 740},
+                            {&cab2ExternalPowerButton, 1498, 740},
+                            {&cab1PreviousIRButton, 141, 740},
+                            {&cab2PreviousIRButton, 1418, 740},
+                            {&cab1NextIRButton, 181, 740},
+                            {&cab2NextIRButton, 1458, 740},
+                            {&cab1IRSelector, 383, 740},
+                            {&cab2IRSelector, 1216, 740},
+                            {&cab1IRInfoIcon, 585, 740},
+                            {&cab2IRInfoIcon, 1014, 740}};
     for (const auto& place : places)
         helper->setCenter(*place.control, place.x, place.y);
 
     helper->resizeLabelFont(cab1ModelLabel, 18.0f);
     helper->resizeLabelFont(cab2ModelLabel, 18.0f);
-    for (auto* label : {&cab1InternalTitleLabel, &cab2InternalTitleLabel, &cab1IRTitleLabel, &cab2IRTitleLabel})
+    for (auto* label :
+         {&cab1InternalTitleLabel, &cab2InternalTitleLabel, &cab1IRTitleLabel, &cab2IRTitleLabel})
         helper->resizeLabelFont(*label, 16.0f);
 
     const int ys[] = {309, 389, 469, 549, 629};
@@ -447,8 +539,8 @@ void CabinetComponent::paint(juce::Graphics& g)
     g.drawImage(BinaryResources::getImage("CabinetView.png"), bounds, juce::RectanglePlacement(32), false);
     drawCabinetPicture(g, 0);
     drawCabinetPicture(g, 1);
-    g.drawImage(BinaryResources::getImage("BackgroundFade.png"), bounds, juce::RectanglePlacement::stretchToFit,
-                false);
+    g.drawImage(BinaryResources::getImage("BackgroundFade.png"), bounds,
+                juce::RectanglePlacement::stretchToFit, false);
 }
 
 void CabinetComponent::drawCabinetPicture(juce::Graphics& g, int cabinet)
@@ -568,7 +660,8 @@ void CabinetComponent::populateCabinetSelectors()
             continue;
         const auto model = trimBlanks(name.substring(0, cut));
         const auto microphone = trimBlanks(name.substring(cut + 3));
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == model; });
+        auto group =
+            std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == model; });
         if (group == groups.end())
         {
             groups.emplace_back(model, juce::StringArray());
@@ -630,8 +723,8 @@ void CabinetComponent::populateIRSelector(int cabinet)
                 files.add(entry);
         }
         if (files.size() >= 2)
-            files.sort(Pyravin::File::CaseInsensitiveTypeAndNameComparator::getInstance(), 0, files.size() - 1,
-                       true);
+            files.sort(Pyravin::File::CaseInsensitiveTypeAndNameComparator::getInstance(), 0,
+                       files.size() - 1, true);
         int current = -1;
         for (int k = 0; k < files.size(); ++k)
         {
@@ -700,7 +793,8 @@ void CabinetComponent::loadImpulseResponseFile(int cabinet)
     else if (other.isNotEmpty() && juce::File(other).existsAsFile())
         start = juce::File(other);
     else
-        start = juce::File(text(Pyravin::File::getSpecialLocation(Pyravin::File::SpecialLocation::documents).getFullPath()));
+        start = juce::File(
+            text(Pyravin::File::getSpecialLocation(Pyravin::File::SpecialLocation::documents).getFullPath()));
 
     juce::Component::SafePointer<CabinetComponent> view(this);
     Pyravin::juce_ext::AsyncDialogs::get().chooseFile(
@@ -715,7 +809,8 @@ void CabinetComponent::loadImpulseResponseFile(int cabinet)
                 const auto path = picked.getFullPathName();
                 if (isRegularFile(path) &&
                     view->application
-                        .setMetadataValue(*s.irPathKey, Pyravin::Variant(Pyravin::juce_ext::fromJuceString(path)))
+                        .setMetadataValue(*s.irPathKey,
+                                          Pyravin::Variant(Pyravin::juce_ext::fromJuceString(path)))
                         .isSuccess())
                     s.irSelector->setText(picked.getFileNameWithoutExtension(), juce::dontSendNotification);
                 else
@@ -729,8 +824,8 @@ void CabinetComponent::showIRLoadingErrorAlert(int cabinet)
 {
     juce::Component::SafePointer<CabinetComponent> view(this);
     Pyravin::juce_ext::AsyncDialogs::get().showMessageBox(
-        juce::MessageBoxIconType::WarningIcon, "Error", "The selected audio file format is not valid for this plug-in.",
-        "OK", nullptr,
+        juce::MessageBoxIconType::WarningIcon, "Error",
+        "The selected audio file format is not valid for this plug-in.", "OK", nullptr,
         [view, cabinet](int)
         {
             if (view != nullptr)
@@ -760,7 +855,8 @@ void CabinetComponent::stepInternalCabinet(int cabinet, bool next)
 void CabinetComponent::stepImpulseResponse(int cabinet, bool next)
 {
     const auto& s = side(cabinet);
-    const Pyravin::File file(Pyravin::juce_ext::fromJuceString(stringOf(application.getMetadataValue(*s.irPathKey))));
+    const Pyravin::File file(
+        Pyravin::juce_ext::fromJuceString(stringOf(application.getMetadataValue(*s.irPathKey))));
     auto& files = *s.irFiles;
     int k = -1;
     for (int i = 0; i < files.size() && k < 0; ++i)
@@ -771,7 +867,8 @@ void CabinetComponent::stepImpulseResponse(int cabinet, bool next)
     const int last = files.size() - 1;
     const int target = next ? (k == last ? 0 : k + 1) : (k == 0 ? last : k - 1);
     const auto path = files[target].getFullPath();
-    if (isRegularFile(text(path)) && application.setMetadataValue(*s.irPathKey, Pyravin::Variant(path)).isSuccess())
+    if (isRegularFile(text(path)) &&
+        application.setMetadataValue(*s.irPathKey, Pyravin::Variant(path)).isSuccess())
         s.irSelector->setSelectedId(1000 + target, juce::dontSendNotification);
     else
         showIRLoadingErrorAlert(cabinet);
@@ -779,9 +876,10 @@ void CabinetComponent::stepImpulseResponse(int cabinet, bool next)
 
 void CabinetComponent::selectCabinetType(int cabinet, bool internal)
 {
-    application.setMetadataValue(*side(cabinet).typeKey,
-                                 Pyravin::Variant(internal ? KavaroAudioProcessor::Metadata::Value::CabTypeInternal
-                                                           : KavaroAudioProcessor::Metadata::Value::CabTypeExternal));
+    application.setMetadataValue(
+        *side(cabinet).typeKey,
+        Pyravin::Variant(internal ? KavaroAudioProcessor::Metadata::Value::CabTypeInternal
+                                  : KavaroAudioProcessor::Metadata::Value::CabTypeExternal));
     repaint();
 }
 

@@ -190,7 +190,9 @@ void CabinetMicPositionerComponent::mouseDrag(const juce::MouseEvent& e)
     {
         const double px = (e.getMouseDownX() + e.getDistanceFromDragStartX()) / ratio;
         const double py = (e.getMouseDownY() + e.getDistanceFromDragStartY()) / ratio;
-        auto axis = [](double p) { return p > 360.0 ? 1.0f : p < 40.0 ? 0.0f : static_cast<float>((p - 40.0) / 320.0); };
+        auto axis = [](double p) {
+            return p > 360.0 ? 1.0f : p < 40.0 ? 0.0f : static_cast<float>((p - 40.0) / 320.0);
+        };
         float x = axis(px);
         float y = axis(py);
         constrainToDisc(x, y);

@@ -9,8 +9,8 @@
 /** The pad of the cabinet view on which the user places one cabinet's microphone: a pointer showing the
     microphone marks its X and Y position inside a disc, its distance (Z) by the pointer's size and its angle
     by the picture's frame. Left drag moves the microphone, Ctrl + left drag changes the distance, right drag
-    (or Ctrl + both buttons) the angle, a double-click on the pointer resets all four. The pad writes four host
-    parameters and follows them on every idle step, so presets, automation and MIDI move the pointer too.
+    (or Ctrl + both buttons) the angle, a double-click on the pointer resets all four. The pad writes four
+   host parameters and follows them on every idle step, so presets, automation and MIDI move the pointer too.
 
     Every parameter that a press changes gets one change gesture from its first change to the release, so a
     drag is one undo step per changed parameter. */

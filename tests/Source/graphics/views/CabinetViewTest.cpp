@@ -46,7 +46,8 @@ std::string describe(const juce::PopupMenu& menu)
         if (item.subMenu != nullptr)
             out += (item.isTicked ? "*[" : "[") + describe(*item.subMenu) + "]";
         else
-            out += "#" + std::to_string(item.itemID) + (item.isEnabled ? "" : "!") + (item.isTicked ? "*" : "");
+            out +=
+                "#" + std::to_string(item.itemID) + (item.isEnabled ? "" : "!") + (item.isTicked ? "*" : "");
     }
     return out;
 }
@@ -64,34 +65,59 @@ TEST(CabinetView, LayoutAtReferenceAndScaledSizes)
         int width, height, x, y;
     };
     const int knob = view.cab1DistanceKnob.getWidth();
-    const Place places[] = {
-        {&view.cab1ModelWarningIcon, 32, 32, 61, 160},   {&view.cab2ModelWarningIcon, 32, 32, 1538, 160},
-        {&view.cab1InternalPowerButton, 36, 36, 101, 160}, {&view.cab2InternalPowerButton, 36, 36, 1498, 160},
-        {&view.cab1PreviousMicButton, 36, 36, 141, 160}, {&view.cab2PreviousMicButton, 36, 36, 1418, 160},
-        {&view.cab1NextMicButton, 36, 36, 181, 160},     {&view.cab2NextMicButton, 36, 36, 1458, 160},
-        {&view.cab1ModelLabel, 330, 36, 368, 160},       {&view.cab2ModelLabel, 330, 36, 1201, 160},
-        {&view.cab1ModelSelector, 360, 36, 383, 160},    {&view.cab2ModelSelector, 360, 36, 1216, 160},
-        {&view.cab1BlendLabel, 72, 36, 616, 160},        {&view.cab2BlendLabel, 72, 36, 984, 160},
-        {&view.blendSlider, 320, 36, 800, 160},
-        {&view.cab1InternalTitleLabel, 480, 18, 320, 198}, {&view.cab2InternalTitleLabel, 480, 18, 1280, 198},
-        {&view.cab1DistanceKnob, knob, knob, 202, 309},  {&view.cab2DistanceKnob, knob, knob, 1401, 309},
-        {&view.cab1LinkDistanceButton, 36, 36, 262, 309}, {&view.cab2LinkDistanceButton, 36, 36, 1341, 309},
-        {&view.cab1AngleKnob, knob, knob, 202, 389},     {&view.cab2AngleKnob, knob, knob, 1401, 389},
-        {&view.cab1LevelSlider, 72, 320, 101, 444},      {&view.cab2LevelSlider, 72, 320, 1499, 444},
-        {&view.cab1HPFKnob, knob, knob, 202, 469},       {&view.cab2HPFKnob, knob, knob, 1401, 469},
-        {&view.cab1LinkHPFButton, 36, 36, 262, 469},     {&view.cab2LinkHPFButton, 36, 36, 1341, 469},
-        {&view.cab1MicPositioner, 400, 400, 582, 504},   {&view.cab2MicPositioner, 400, 400, 1018, 504},
-        {&view.cab1LPFKnob, knob, knob, 202, 549},       {&view.cab2LPFKnob, knob, knob, 1401, 549},
-        {&view.cab1LinkLPFButton, 36, 36, 262, 549},     {&view.cab2LinkLPFButton, 36, 36, 1341, 549},
-        {&view.cab1ResonanceKnob, knob, knob, 202, 629}, {&view.cab2ResonanceKnob, knob, knob, 1401, 629},
-        {&view.cab1PhaseButton, 36, 36, 101, 629},       {&view.cab2PhaseButton, 36, 36, 1498, 629},
-        {&view.cab1IRTitleLabel, 480, 18, 320, 700},     {&view.cab2IRTitleLabel, 480, 18, 1280, 700},
-        {&view.cab1IRWarningIcon, 32, 32, 61, 740},      {&view.cab2IRWarningIcon, 32, 32, 1538, 740},
-        {&view.cab1ExternalPowerButton, 36, 36, 101, 740}, {&view.cab2ExternalPowerButton, 36, 36, 1498, 740},
-        {&view.cab1PreviousIRButton, 36, 36, 141, 740},  {&view.cab2PreviousIRButton, 36, 36, 1418, 740},
-        {&view.cab1NextIRButton, 36, 36, 181, 740},      {&view.cab2NextIRButton, 36, 36, 1458, 740},
-        {&view.cab1IRSelector, 360, 36, 383, 740},       {&view.cab2IRSelector, 360, 36, 1216, 740},
-        {&view.cab1IRInfoIcon, 32, 32, 585, 740},        {&view.cab2IRInfoIcon, 32, 32, 1014, 740}};
+    const Place places[] = {{&view.cab1ModelWarningIcon, 32, 32, 61, 160},
+                            {&view.cab2ModelWarningIcon, 32, 32, 1538, 160},
+                            {&view.cab1InternalPowerButton, 36, 36, 101, 160},
+                            {&view.cab2InternalPowerButton, 36, 36, 1498, 160},
+                            {&view.cab1PreviousMicButton, 36, 36, 141, 160},
+                            {&view.cab2PreviousMicButton, 36, 36, 1418, 160},
+                            {&view.cab1NextMicButton, 36, 36, 181, 160},
+                            {&view.cab2NextMicButton, 36, 36, 1458, 160},
+                            {&view.cab1ModelLabel, 330, 36, 368, 160},
+                            {&view.cab2ModelLabel, 330, 36, 1201, 160},
+                            {&view.cab1ModelSelector, 360, 36, 383, 160},
+                            {&view.cab2ModelSelector, 360, 36, 1216, 160},
+                            {&view.cab1BlendLabel, 72, 36, 616, 160},
+                            {&view.cab2BlendLabel, 72, 36, 984, 160},
+                            {&view.blendSlider, 320, 36, 800, 160},
+                            {&view.cab1InternalTitleLabel, 480, 18, 320, 198},
+                            {&view.cab2InternalTitleLabel, 480, 18, 1280, 198},
+                            {&view.cab1DistanceKnob, knob, knob, 202, 309},
+                            {&view.cab2DistanceKnob, knob, knob, 1401, 309},
+                            {&view.cab1LinkDistanceButton, 36, 36, 262, 309},
+                            {&view.cab2LinkDistanceButton, 36, 36, 1341, 309},
+                            {&view.cab1AngleKnob, knob, knob, 202, 389},
+                            {&view.cab2AngleKnob, knob, knob, 1401, 389},
+                            {&view.cab1LevelSlider, 72, 320, 101, 444},
+                            {&view.cab2LevelSlider, 72, 320, 1499, 444},
+                            {&view.cab1HPFKnob, knob, knob, 202, 469},
+                            {&view.cab2HPFKnob, knob, knob, 1401, 469},
+                            {&view.cab1LinkHPFButton, 36, 36, 262, 469},
+                            {&view.cab2LinkHPFButton, 36, 36, 1341, 469},
+                            {&view.cab1MicPositioner, 400, 400, 582, 504},
+                            {&view.cab2MicPositioner, 400, 400, 1018, 504},
+                            {&view.cab1LPFKnob, knob, knob, 202, 549},
+                            {&view.cab2LPFKnob, knob, knob, 1401, 549},
+                            {&view.cab1LinkLPFButton, 36, 36, 262, 549},
+                            {&view.cab2LinkLPFButton, 36, 36, 1341, 549},
+                            {&view.cab1ResonanceKnob, knob, knob, 202, 629},
+                            {&view.cab2ResonanceKnob, knob, knob, 1401, 629},
+                            {&view.cab1PhaseButton, 36, 36, 101, 629},
+                            {&view.cab2PhaseButton, 36, 36, 1498, 629},
+                            {&view.cab1IRTitleLabel, 480, 18, 320, 700},
+                            {&view.cab2IRTitleLabel, 480, 18, 1280, 700},
+                            {&view.cab1IRWarningIcon, 32, 32, 61, 740},
+                            {&view.cab2IRWarningIcon, 32, 32, 1538, 740},
+                            {&view.cab1ExternalPowerButton, 36, 36, 101, 740},
+                            {&view.cab2ExternalPowerButton, 36, 36, 1498, 740},
+                            {&view.cab1PreviousIRButton, 36, 36, 141, 740},
+                            {&view.cab2PreviousIRButton, 36, 36, 1418, 740},
+                            {&view.cab1NextIRButton, 36, 36, 181, 740},
+                            {&view.cab2NextIRButton, 36, 36, 1458, 740},
+                            {&view.cab1IRSelector, 360, 36, 383, 740},
+                            {&view.cab2IRSelector, 360, 36, 1216, 740},
+                            {&view.cab1IRInfoIcon, 32, 32, 585, 740},
+                            {&view.cab2IRInfoIcon, 32, 32, 1014, 740}};
     const int valueLabelWidth = view.cab1HPFValueLabel.getWidth();
 
     for (const int height : {900, 675, 450})
@@ -152,7 +178,8 @@ TEST(CabinetView, ModelSelectorsGroupTheLibrary)
             app.manager->loadCabinet(index);
         for (int index : c.failed)
             ASSERT_TRUE(app.manager->getCabinetReferences()[index].isFailed());
-        app.application().setMetadataValue(Metadata::Cab1Model, c.cab1 ? Pyravin::Variant(c.cab1) : Pyravin::Variant());
+        app.application().setMetadataValue(Metadata::Cab1Model,
+                                           c.cab1 ? Pyravin::Variant(c.cab1) : Pyravin::Variant());
         app.application().setMetadataValue(Metadata::Cab2Model, Pyravin::Variant());
         CabinetComponent view(app.application(), "CabinetView");
         view.populateCabinetSelectors();
@@ -219,10 +246,11 @@ TEST(CabinetView, ImpulseResponseSelectorListsTheFolder)
         EXPECT_EQ(view.cab1IRWarningIcon.isVisible(), c.warning);
     }
     // A stored file removed since: only "Load...", no selection, the warning with the path.
-    ASSERT_TRUE(app.application()
-                    .setMetadataValue(Metadata::Cab1IRPath,
-                                      Pyravin::Variant(folder.getChildFile("b.wav").getFullPathName().toRawUTF8()))
-                    .isSuccess());
+    ASSERT_TRUE(
+        app.application()
+            .setMetadataValue(Metadata::Cab1IRPath,
+                              Pyravin::Variant(folder.getChildFile("b.wav").getFullPathName().toRawUTF8()))
+            .isSuccess());
     folder.getChildFile("b.wav").deleteFile();
     CabinetComponent view(app.application(), "CabinetView");
     EXPECT_EQ(describe(*view.cab1IRSelector.getRootMenu()), "Load...#1 |");
@@ -261,7 +289,8 @@ TEST(CabinetView, LoadingAnImpulseResponseThroughTheChooser)
     {
         juce::File answer;
         const char* logged;
-    } refused[] = {{junk, "message Error"}, {folder.getChildFile("dir.wav"), "message Error"}, {juce::File(), nullptr}};
+    } refused[] = {
+        {junk, "message Error"}, {folder.getChildFile("dir.wav"), "message Error"}, {juce::File(), nullptr}};
     for (const auto& c : refused)
     {
         SCOPED_TRACE(c.answer.getFullPathName().toStdString());
@@ -281,15 +310,16 @@ TEST(CabinetView, LoadingAnImpulseResponseThroughTheChooser)
 
     // Stepping goes round the list.
     view.cab1NextIRButton.onClick();
-    EXPECT_EQ(app.metadataText(Metadata::Cab1IRPath), folder.getChildFile("hall.wav").getFullPathName().toStdString());
+    EXPECT_EQ(app.metadataText(Metadata::Cab1IRPath),
+              folder.getChildFile("hall.wav").getFullPathName().toStdString());
     EXPECT_EQ(view.cab1IRSelector.getSelectedId(), 1000);
     view.cab1PreviousIRButton.onClick();
     EXPECT_EQ(view.cab1IRSelector.getSelectedId(), 1002);
     EXPECT_EQ(app.metadataText(Metadata::Cab1IRPath), good.getFullPathName().toStdString());
 
     // The stored response plays: cabinet 1 external, an impulse in, sound out.
-    app.application().setMetadataValue(Metadata::Cab1Type,
-                                       Pyravin::Variant(KavaroAudioProcessor::Metadata::Value::CabTypeExternal));
+    app.application().setMetadataValue(
+        Metadata::Cab1Type, Pyravin::Variant(KavaroAudioProcessor::Metadata::Value::CabTypeExternal));
     app.processor->prepareToPlay(48000.0, 256);
     juce::AudioBuffer<float> buffer(2, 256);
     juce::MidiBuffer midi;
@@ -361,11 +391,12 @@ TEST(CabinetView, AlphasFollowTheCabinetType)
         const float ex = c.internal ? 0.4f : 1.0f;
         for (juce::Component* control : std::initializer_list<juce::Component*>{
                  &view.cab2ModelSelector, &view.cab2PreviousMicButton, &view.cab2NextMicButton,
-                 &view.cab2DistanceKnob, &view.cab2AngleKnob, &view.cab2InternalTitleLabel, &view.cab2MicPositioner,
-                 &view.cab2ModelLabel})
+                 &view.cab2DistanceKnob, &view.cab2AngleKnob, &view.cab2InternalTitleLabel,
+                 &view.cab2MicPositioner, &view.cab2ModelLabel})
             EXPECT_FLOAT_EQ(control->getAlpha(), in) << c.internal;
-        for (juce::Component* control : std::initializer_list<juce::Component*>{
-                 &view.cab2IRSelector, &view.cab2PreviousIRButton, &view.cab2NextIRButton, &view.cab2IRTitleLabel})
+        for (juce::Component* control :
+             std::initializer_list<juce::Component*>{&view.cab2IRSelector, &view.cab2PreviousIRButton,
+                                                     &view.cab2NextIRButton, &view.cab2IRTitleLabel})
             EXPECT_FLOAT_EQ(control->getAlpha(), ex) << c.internal;
         EXPECT_FLOAT_EQ(view.cab2IRInfoIcon.getAlpha(), c.internal ? 0.0f : 0.8f);
         EXPECT_FLOAT_EQ(view.cab2HPFKnob.getAlpha(), 1.0f);
@@ -376,8 +407,8 @@ TEST(CabinetView, AlphasFollowTheCabinetType)
         EXPECT_EQ(clicksSelf, !c.internal);
     }
     // A failed internal cabinet: its name dimmed even while internal.
-    app.application().setMetadataValue(Metadata::Cab2Type,
-                                       Pyravin::Variant(KavaroAudioProcessor::Metadata::Value::CabTypeInternal));
+    app.application().setMetadataValue(
+        Metadata::Cab2Type, Pyravin::Variant(KavaroAudioProcessor::Metadata::Value::CabTypeInternal));
     app.application().setMetadataValue(Metadata::Cab2Model, Pyravin::Variant("Not In Library - x"));
     view.idle(true);
     EXPECT_FLOAT_EQ(view.cab2ModelLabel.getAlpha(), 0.4f);

@@ -19,7 +19,8 @@ struct Window : juce::Component, FooterComponent::ViewHost
 
 struct Footer
 {
-    explicit Footer(Application& app, int width = 1600, int height = 900) : footer(app.application(), "Footer")
+    explicit Footer(Application& app, int width = 1600, int height = 900)
+        : footer(app.application(), "Footer")
     {
         window.addAndMakeVisible(footer);
         window.setSize(width, height);
@@ -49,18 +50,30 @@ TEST(Footer, LayoutAtReferenceAndScaledSizes)
         juce::Component* control;
         int x, y;
     } places[] = {{&footer.inputLevelListenerButton, 210, 808},
-                  {&footer.inputKnob, 160, 830},     {&footer.inputCaption, 160, 880},
-                  {&footer.gateKnob, 320, 830},      {&footer.gateCaption, 320, 880},
-                  {&footer.tunerButton, 480, 830},   {&footer.tunerCaption, 480, 880},
-                  {&footer.stompsButton, 640, 830},  {&footer.stompsCaption, 640, 880},
-                  {&footer.ampButton, 800, 830},     {&footer.ampCaption, 800, 880},
-                  {&footer.cabButton, 960, 830},     {&footer.cabCaption, 960, 880},
-                  {&footer.effectsButton, 1120, 830}, {&footer.effectsCaption, 1120, 880},
-                  {&footer.midiSettingsButton, 1280, 830}, {&footer.midiCaption, 1280, 880},
-                  {&footer.outputKnob, 1440, 830},   {&footer.outputCaption, 1440, 880},
-                  {&footer.inputMeterLeft, 40, 830}, {&footer.inputMeterRight, 51, 830},
-                  {&footer.outputMeterLeft, 1549, 830}, {&footer.outputMeterRight, 1560, 830},
-                  {&footer.tunerMini, 480, 830},     {&footer.tuner, 800, 450}};
+                  {&footer.inputKnob, 160, 830},
+                  {&footer.inputCaption, 160, 880},
+                  {&footer.gateKnob, 320, 830},
+                  {&footer.gateCaption, 320, 880},
+                  {&footer.tunerButton, 480, 830},
+                  {&footer.tunerCaption, 480, 880},
+                  {&footer.stompsButton, 640, 830},
+                  {&footer.stompsCaption, 640, 880},
+                  {&footer.ampButton, 800, 830},
+                  {&footer.ampCaption, 800, 880},
+                  {&footer.cabButton, 960, 830},
+                  {&footer.cabCaption, 960, 880},
+                  {&footer.effectsButton, 1120, 830},
+                  {&footer.effectsCaption, 1120, 880},
+                  {&footer.midiSettingsButton, 1280, 830},
+                  {&footer.midiCaption, 1280, 880},
+                  {&footer.outputKnob, 1440, 830},
+                  {&footer.outputCaption, 1440, 880},
+                  {&footer.inputMeterLeft, 40, 830},
+                  {&footer.inputMeterRight, 51, 830},
+                  {&footer.outputMeterLeft, 1549, 830},
+                  {&footer.outputMeterRight, 1560, 830},
+                  {&footer.tunerMini, 480, 830},
+                  {&footer.tuner, 800, 450}};
     for (const int height : {900, 675, 450})
     {
         SCOPED_TRACE(height);
@@ -134,7 +147,8 @@ TEST(Footer, MeterLevels)
     f.footer.idle(true);
     EXPECT_NEAR(f.footer.inputMeterLeft.getValue(), 0.5, 1.0 / 48);
     EXPECT_NEAR(f.footer.outputMeterLeft.getValue(),
-                std::round(FooterComponent::meterCurve(app.application().getMeterLevel(2), 1.0f) * 48) / 48, 1e-6);
+                std::round(FooterComponent::meterCurve(app.application().getMeterLevel(2), 1.0f) * 48) / 48,
+                1e-6);
     app.processor->releaseResources();
 }
 
@@ -209,8 +223,8 @@ TEST(Footer, TunerStatusFollowsTheTunerViews)
     EXPECT_FALSE(app.application().getSessionMetadataValue(Session::TunerMiniVisibility).boolValue());
 }
 
-// "MIDI Learn - Global" on the output knob arms the learn and the alert shows; a CC completes the binding, the
-// alert closes and the MIDI settings tables reload.
+// "MIDI Learn - Global" on the output knob arms the learn and the alert shows; a CC completes the binding,
+// the alert closes and the MIDI settings tables reload.
 TEST(Footer, MidiLearnOnTheOutputKnob)
 {
     Application app;

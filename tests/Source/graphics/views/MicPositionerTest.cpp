@@ -17,7 +17,8 @@ struct Recorder : CabinetMicPositionerComponent::MicPositionListener
 };
 
 const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
-const auto leftCtrl = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+const auto leftCtrl =
+    juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
 const auto right = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
 const auto middle = juce::ModifierKeys(juce::ModifierKeys::middleButtonModifier);
 } // namespace
@@ -29,36 +30,168 @@ TEST(MicPositioner, GesturesWriteTheBoundParameters)
     struct Case
     {
         const char* what;
-        float x, y, z, angle;           // values before
+        float x, y, z, angle; // values before
         juce::ModifierKeys mods;
-        juce::Point<float> down, to;    // pad coordinates
+        juce::Point<float> down, to; // pad coordinates
         bool doubleClick;
-        float ex, ey, ez, eangle;       // values after
+        float ex, ey, ez, eangle; // values after
         const char* events;
     } cases[] = {
-        {"drag to the corner lands on the circle", 0.5f, 0.5f, 0.0f, 0.0f, left, {200, 200}, {360, 360}, false,
-         0.853553f, 0.853553f, 0.0f, 0.0f, "started changed ended"},
-        {"drag to the edge stays", 0.5f, 0.5f, 0.0f, 0.0f, left, {200, 200}, {400, 200}, false, 1.0f, 0.5f, 0.0f,
-         0.0f, "started changed ended"},
-        {"ctrl drag 40 down from Z 0.25", 0.5f, 0.5f, 0.25f, 0.0f, leftCtrl, {200, 200}, {200, 240}, false, 0.5f,
-         0.5f, 0.75f, 0.0f, "started changed ended"},
-        {"ctrl drag beyond 80 counts as 80", 0.5f, 0.5f, 0.25f, 0.0f, leftCtrl, {200, 200}, {200, 390}, false,
-         0.5f, 0.5f, 1.0f, 0.0f, "started changed ended"},
-        {"right drag 80 up from angle 0.5", 0.5f, 0.5f, 0.0f, 0.5f, right, {200, 200}, {200, 120}, false, 0.5f,
-         0.5f, 0.0f, 1.0f, "started changed ended"},
-        {"right drag 80 down from angle 0.5", 0.5f, 0.5f, 0.0f, 0.5f, right, {200, 200}, {200, 280}, false, 0.5f,
-         0.5f, 0.0f, 0.0f, "started changed ended"},
-        {"press beside the pointer starts nothing", 0.5f, 0.5f, 0.0f, 0.0f, left, {20, 20}, {100, 100}, false,
-         0.5f, 0.5f, 0.0f, 0.0f, "ended"},
-        {"middle button has no mode", 0.5f, 0.5f, 0.0f, 0.0f, middle, {200, 200}, {300, 300}, false, 0.5f, 0.5f,
-         0.0f, 0.0f, "started ended"},
-        {"double-click on the pointer resets", 0.7f, 0.6f, 0.4f, 0.3f, left, {0, 0}, {0, 0}, true, 0.5f, 0.5f,
-         0.0f, 0.0f, "changed"},
-        {"double-click beside the pointer writes nothing", 0.7f, 0.6f, 0.4f, 0.3f, left, {10, 10}, {10, 10}, true,
-         0.7f, 0.6f, 0.4f, 0.3f, ""},
+        {"drag to the corner lands on the circle",
+         0.5f,
+         0.5f,
+         0.0f,
+         0.0f,
+         left,
+         {200, 200},
+         {360, 360},
+         false,
+         0.853553f,
+         0.853553f,
+         0.0f,
+         0.0f,
+         "started changed ended"},
+        {"drag to the edge stays",
+         0.5f,
+         0.5f,
+         0.0f,
+         0.0f,
+         left,
+         {200, 200},
+         {400, 200},
+         false,
+         1.0f,
+         0.5f,
+         0.0f,
+         0.0f,
+         "started changed ended"},
+        {"ctrl drag 40 down from Z 0.25",
+         0.5f,
+         0.5f,
+         0.25f,
+         0.0f,
+         leftCtrl,
+         {200, 200},
+         {200, 240},
+         false,
+         0.5f,
+         0.5f,
+         0.75f,
+         0.0f,
+         "started changed ended"},
+        {"ctrl drag beyond 80 counts as 80",
+         0.5f,
+         0.5f,
+         0.25f,
+         0.0f,
+         leftCtrl,
+         {200, 200},
+         {200, 390},
+         false,
+         0.5f,
+         0.5f,
+         1.0f,
+         0.0f,
+         "started changed ended"},
+        {"right drag 80 up from angle 0.5",
+         0.5f,
+         0.5f,
+         0.0f,
+         0.5f,
+         right,
+         {200, 200},
+         {200, 120},
+         false,
+         0.5f,
+         0.5f,
+         0.0f,
+         1.0f,
+         "started changed ended"},
+        {"right drag 80 down from angle 0.5",
+         0.5f,
+         0.5f,
+         0.0f,
+         0.5f,
+         right,
+         {200, 200},
+         {200, 280},
+         false,
+         0.5f,
+         0.5f,
+         0.0f,
+         0.0f,
+         "started changed ended"},
+        {"press beside the pointer starts nothing",
+         0.5f,
+         0.5f,
+         0.0f,
+         0.0f,
+         left,
+         {20, 20},
+         {100, 100},
+         false,
+         0.5f,
+         0.5f,
+         0.0f,
+         0.0f,
+         "ended"},
+        {"middle button has no mode",
+         0.5f,
+         0.5f,
+         0.0f,
+         0.0f,
+         middle,
+         {200, 200},
+         {300, 300},
+         false,
+         0.5f,
+         0.5f,
+         0.0f,
+         0.0f,
+         "started ended"},
+        {"double-click on the pointer resets",
+         0.7f,
+         0.6f,
+         0.4f,
+         0.3f,
+         left,
+         {0, 0},
+         {0, 0},
+         true,
+         0.5f,
+         0.5f,
+         0.0f,
+         0.0f,
+         "changed"},
+        {"double-click beside the pointer writes nothing",
+         0.7f,
+         0.6f,
+         0.4f,
+         0.3f,
+         left,
+         {10, 10},
+         {10, 10},
+         true,
+         0.7f,
+         0.6f,
+         0.4f,
+         0.3f,
+         ""},
         // At Z = 1 the pointer is 96 wide: 50 from its centre misses it.
-        {"at Z 1 the hit area is the scaled square", 0.5f, 0.5f, 1.0f, 0.0f, left, {250, 200}, {300, 300}, false,
-         0.5f, 0.5f, 1.0f, 0.0f, "ended"},
+        {"at Z 1 the hit area is the scaled square",
+         0.5f,
+         0.5f,
+         1.0f,
+         0.0f,
+         left,
+         {250, 200},
+         {300, 300},
+         false,
+         0.5f,
+         0.5f,
+         1.0f,
+         0.0f,
+         "ended"},
     };
     for (const auto& c : cases)
     {
@@ -108,7 +241,9 @@ TEST(MicPositioner, PointerFollowsTheParameters)
     {
         float x, y, z;
         int cx, cy, width;
-    } cases[] = {{0.0f, 0.0f, 0.0f, 86, 86, 64}, {0.5f, 0.5f, 0.0f, 200, 200, 64}, {0.5f, 0.5f, 1.0f, 200, 200, 96},
+    } cases[] = {{0.0f, 0.0f, 0.0f, 86, 86, 64},
+                 {0.5f, 0.5f, 0.0f, 200, 200, 64},
+                 {0.5f, 0.5f, 1.0f, 200, 200, 96},
                  {0.853553f, 0.853553f, 0.0f, 313, 313, 64}};
     for (const auto& c : cases)
     {
@@ -140,7 +275,8 @@ TEST(MicPositioner, ADragIsOneUndoStepPerChangedParameter)
     int steps = app.undoSteps();
     pad.mouseDown(PyravinTest::mouseEventOn(pad, centre, left, 1, centre));
     for (int i = 1; i <= 10; ++i)
-        pad.mouseDrag(PyravinTest::mouseEventOn(pad, centre + juce::Point<float>(4.0f * i, 2.0f * i), left, 1, centre));
+        pad.mouseDrag(
+            PyravinTest::mouseEventOn(pad, centre + juce::Point<float>(4.0f * i, 2.0f * i), left, 1, centre));
     pad.mouseUp(PyravinTest::mouseEventOn(pad, centre + juce::Point<float>(40, 20), {}, 1, centre));
     EXPECT_EQ(app.undoSteps(), steps + 2); // X and Y; Z and the angle unchanged
     app.application().getUndoRedoHandler().undo();
@@ -149,7 +285,8 @@ TEST(MicPositioner, ADragIsOneUndoStepPerChangedParameter)
     EXPECT_FLOAT_EQ(app.value(174), y0);
 
     // Distance linked: a Ctrl drag changes 175, the copy changes 184; two steps, and two undos return both.
-    app.application().setMetadataValue(KavaroAudioApplication::Metadata::CabsLinkDistance, Pyravin::Variant(true));
+    app.application().setMetadataValue(KavaroAudioApplication::Metadata::CabsLinkDistance,
+                                       Pyravin::Variant(true));
     app.set(175, 0.25f);
     app.set(184, 0.7f);
     view.idle(true);
@@ -181,7 +318,8 @@ TEST(CabinetView, KnobDragsAndLinkedCopiesAreUndoable)
         const juce::Point<float> centre(knob.getWidth() / 2.0f, knob.getHeight() / 2.0f);
         knob.mouseDown(PyravinTest::mouseEventOn(knob, centre, left, 1, centre));
         for (int i = 1; i <= 8; ++i)
-            knob.mouseDrag(PyravinTest::mouseEventOn(knob, centre + juce::Point<float>(0, -pixels * i / 8), left, 1, centre));
+            knob.mouseDrag(PyravinTest::mouseEventOn(knob, centre + juce::Point<float>(0, -pixels * i / 8),
+                                                     left, 1, centre));
         knob.mouseUp(PyravinTest::mouseEventOn(knob, centre + juce::Point<float>(0, -pixels), {}, 1, centre));
     };
     struct Case
@@ -192,7 +330,8 @@ TEST(CabinetView, KnobDragsAndLinkedCopiesAreUndoable)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.linked);
-        app.application().setMetadataValue(KavaroAudioApplication::Metadata::CabsLinkHPF, Pyravin::Variant(c.linked));
+        app.application().setMetadataValue(KavaroAudioApplication::Metadata::CabsLinkHPF,
+                                           Pyravin::Variant(c.linked));
         app.set(178, 0.1f);
         app.set(187, 0.2f);
         view.idle(true);

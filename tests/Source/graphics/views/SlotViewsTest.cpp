@@ -1,6 +1,6 @@
 #include "ViewsFixture.h"
-#include "graphics/views/AmplifierComponent.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
+#include "graphics/views/AmplifierComponent.h"
 #include "graphics/views/EffectsComponent.h"
 #include "graphics/views/StompboxesComponent.h"
 
@@ -14,7 +14,10 @@ namespace
 /** A pedal panel of 533 x 533. */
 struct Panel : KavaroModuleEditor
 {
-    Panel() : KavaroModuleEditor(nullptr, 1, &Pyravin::FalseParameterBinder::getInstance()) { setResizable(533, 533); }
+    Panel() : KavaroModuleEditor(nullptr, 1, &Pyravin::FalseParameterBinder::getInstance())
+    {
+        setResizable(533, 533);
+    }
 };
 
 /** The stompbox view with panels of the test's own in place of the controller's editors. */
@@ -150,8 +153,8 @@ TEST(EffectsView, SwapMovesThroughTheController)
     }
 }
 
-// Empty slots: "Select...", dimmed remove and swap; the same swap button twice cancels; a view switch clears a
-// pending move; the layout places the slot controls over each column.
+// Empty slots: "Select...", dimmed remove and swap; the same swap button twice cancels; a view switch clears
+// a pending move; the layout places the slot controls over each column.
 TEST(EffectsView, SlotControls)
 {
     Application app;
@@ -192,9 +195,11 @@ TEST(EffectsView, SlotControls)
         const int centres[] = {266, 799, 1332};
         for (int i = 0; i < 3; ++i)
         {
-            EXPECT_NEAR(view.getSwapButton(i).getBounds().getCentreX(), std::nearbyint((centres[i] - 126) * r), 1);
+            EXPECT_NEAR(view.getSwapButton(i).getBounds().getCentreX(),
+                        std::nearbyint((centres[i] - 126) * r), 1);
             EXPECT_NEAR(view.getSelectButton(i).getBounds().getCentreX(), std::nearbyint(centres[i] * r), 1);
-            EXPECT_NEAR(view.getRemoveButton(i).getBounds().getCentreX(), std::nearbyint((centres[i] + 126) * r), 1);
+            EXPECT_NEAR(view.getRemoveButton(i).getBounds().getCentreX(),
+                        std::nearbyint((centres[i] + 126) * r), 1);
             EXPECT_NEAR(view.getSelectButton(i).getBounds().getCentreY(), std::nearbyint(140 * r), 1);
         }
     }

@@ -29,9 +29,9 @@ public:
         for (const auto& name : junkCabinets)
             std::ofstream(where + "/" + name + ".kvc") << "not an archive";
         manager = std::make_unique<KavaroCabinetManager>(Pyravin::File(where.c_str()), "kvc");
-        processor = std::make_unique<Pyravin::juce_ext::AudioApplication>(
-            std::make_unique<KavaroAudioApplication>(false, KavaroAudioApplication::ServiceLayerFactory{},
-                                                     *manager));
+        processor =
+            std::make_unique<Pyravin::juce_ext::AudioApplication>(std::make_unique<KavaroAudioApplication>(
+                false, KavaroAudioApplication::ServiceLayerFactory{}, *manager));
         application().getUndoRedoHandler().resetHistory();
     }
 
@@ -49,7 +49,10 @@ public:
     juce::AudioProcessorParameter& parameter(int index) { return *processor->getParameters()[index]; }
     float value(int index) { return parameter(index).getValue(); }
     void set(int index, float v) { parameter(index).setValueNotifyingHost(v); }
-    const Pyravin::Variant& metadata(const Pyravin::String& key) { return application().getMetadataValue(key); }
+    const Pyravin::Variant& metadata(const Pyravin::String& key)
+    {
+        return application().getMetadataValue(key);
+    }
     std::string metadataText(const Pyravin::String& key)
     {
         const auto& v = metadata(key);
@@ -75,14 +78,15 @@ inline void showAt(juce::Component& view, int width, int height)
 inline std::string boundsOf(const juce::Component& c)
 {
     const auto b = c.getBoundsInParent();
-    return std::to_string(b.getX()) + " " + std::to_string(b.getY()) + " " + std::to_string(b.getWidth()) + " " +
-           std::to_string(b.getHeight());
+    return std::to_string(b.getX()) + " " + std::to_string(b.getY()) + " " + std::to_string(b.getWidth()) +
+           " " + std::to_string(b.getHeight());
 }
 
 /** Writes the image as a PNG into the test binary folder. */
 inline void writeSnapshot(const juce::Image& image, const juce::String& name)
 {
-    const juce::File file = juce::File(PYRAVIN_TEST_BINARY_DIR).getChildFile("snapshots").getChildFile(name + ".png");
+    const juce::File file =
+        juce::File(PYRAVIN_TEST_BINARY_DIR).getChildFile("snapshots").getChildFile(name + ".png");
     file.getParentDirectory().createDirectory();
     file.deleteFile();
     juce::FileOutputStream out(file);

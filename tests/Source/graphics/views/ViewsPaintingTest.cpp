@@ -20,10 +20,10 @@ juce::Image paintOwn(juce::Component& view)
     return image;
 }
 
-/** Where a picture drawn over the base changes it, the dimmed drawing changes it by `alpha` as much, channel by
-    channel (compositing is linear in the picture's opacity). Returns how many pixels were compared. */
-int expectScaledDifference(const juce::Image& base, const juce::Image& full, const juce::Image& dimmed, float alpha,
-                           juce::Rectangle<int> area)
+/** Where a picture drawn over the base changes it, the dimmed drawing changes it by `alpha` as much, channel
+   by channel (compositing is linear in the picture's opacity). Returns how many pixels were compared. */
+int expectScaledDifference(const juce::Image& base, const juce::Image& full, const juce::Image& dimmed,
+                           float alpha, juce::Rectangle<int> area)
 {
     int compared = 0;
     for (int y = area.getY(); y < area.getBottom(); y += 3)
@@ -36,7 +36,8 @@ int expectScaledDifference(const juce::Image& base, const juce::Image& full, con
                 continue;
             ++compared;
             EXPECT_NEAR(d.getRed() - b.getRed(), alpha * (f.getRed() - b.getRed()), 3.0) << x << "," << y;
-            EXPECT_NEAR(d.getGreen() - b.getGreen(), alpha * (f.getGreen() - b.getGreen()), 3.0) << x << "," << y;
+            EXPECT_NEAR(d.getGreen() - b.getGreen(), alpha * (f.getGreen() - b.getGreen()), 3.0)
+                << x << "," << y;
             EXPECT_NEAR(d.getBlue() - b.getBlue(), alpha * (f.getBlue() - b.getBlue()), 3.0) << x << "," << y;
         }
     return compared;
@@ -113,7 +114,10 @@ TEST(ViewsPainting, Snapshots)
     {
         Pyravin::juce_ext::AudioApplicationEditor* view;
         const char* name;
-    } views[] = {{&stomps, "stompboxes"}, {&amp, "amplifier"}, {&cab, "cabinet"}, {&effects, "effects"},
+    } views[] = {{&stomps, "stompboxes"},
+                 {&amp, "amplifier"},
+                 {&cab, "cabinet"},
+                 {&effects, "effects"},
                  {&footer, "footer"}};
     cab.refreshView();
     for (const int height : {900, 450})
@@ -125,7 +129,7 @@ TEST(ViewsPainting, Snapshots)
             entry.view->idle(true);
             const auto image = PyravinTest::paintToImage(*entry.view, juce::Colour(0xff202020));
             EXPECT_EQ(image.getHeight(), height);
-            ViewsTest::writeSnapshot(image, juce::String(entry.name) + "-" + juce::String(height * 16 / 9) + "x" +
-                                                juce::String(height));
+            ViewsTest::writeSnapshot(image, juce::String(entry.name) + "-" + juce::String(height * 16 / 9) +
+                                                "x" + juce::String(height));
         }
 }

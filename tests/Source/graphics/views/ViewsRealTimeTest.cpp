@@ -60,7 +60,8 @@ TEST(ViewsRealTime, AudioThreadStaysCleanWhileTheViewsTick)
     footer.setSize(1600, 900);
     window.addToDesktop(0);
     window.setVisible(true);
-    app.application().setMetadataValue(KavaroAudioApplication::Metadata::CabsLinkDistance, Pyravin::Variant(true));
+    app.application().setMetadataValue(KavaroAudioApplication::Metadata::CabsLinkDistance,
+                                       Pyravin::Variant(true));
     app.application().setMetadataValue(KavaroAudioApplication::Metadata::CabsLinkHPF, Pyravin::Variant(true));
 
     std::atomic<bool> running{true};
@@ -87,7 +88,8 @@ TEST(ViewsRealTime, AudioThreadStaysCleanWhileTheViewsTick)
         });
 
     const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
-    const juce::ModifierKeys leftCtrl(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    const juce::ModifierKeys leftCtrl(juce::ModifierKeys::leftButtonModifier |
+                                      juce::ModifierKeys::ctrlModifier);
     Timing cabinetTiming, footerTiming;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
     for (int tick = 0; std::chrono::steady_clock::now() < end; ++tick)
@@ -101,18 +103,21 @@ TEST(ViewsRealTime, AudioThreadStaysCleanWhileTheViewsTick)
         if (phase == 0)
             knob.mouseDown(PyravinTest::mouseEventOn(knob, centre, left, 1, centre));
         else if (phase < 10)
-            knob.mouseDrag(PyravinTest::mouseEventOn(knob, centre + juce::Point<float>(0, -4.0f * phase), left, 1, centre));
+            knob.mouseDrag(PyravinTest::mouseEventOn(knob, centre + juce::Point<float>(0, -4.0f * phase),
+                                                     left, 1, centre));
         else if (phase == 10)
             knob.mouseUp(PyravinTest::mouseEventOn(knob, centre, {}, 1, centre));
         else if (phase == 11)
         {
             app.set(173, 0.5f), app.set(174, 0.5f);
             cabinet.idle(false);
-            pad.mouseDown(PyravinTest::mouseEventOn(pad, padCentre, tick % 60 < 30 ? left : leftCtrl, 1, padCentre));
+            pad.mouseDown(
+                PyravinTest::mouseEventOn(pad, padCentre, tick % 60 < 30 ? left : leftCtrl, 1, padCentre));
         }
         else if (phase < 20)
-            pad.mouseDrag(PyravinTest::mouseEventOn(pad, padCentre + juce::Point<float>(3.0f * phase, 2.0f * phase),
-                                                    tick % 60 < 30 ? left : leftCtrl, 1, padCentre));
+            pad.mouseDrag(
+                PyravinTest::mouseEventOn(pad, padCentre + juce::Point<float>(3.0f * phase, 2.0f * phase),
+                                          tick % 60 < 30 ? left : leftCtrl, 1, padCentre));
         else if (phase == 20)
             pad.mouseUp(PyravinTest::mouseEventOn(pad, padCentre, {}, 1, padCentre));
 
@@ -128,9 +133,10 @@ TEST(ViewsRealTime, AudioThreadStaysCleanWhileTheViewsTick)
     EXPECT_EQ(AudioThreadProbe::getAllocations(), 0);
     EXPECT_EQ(AudioThreadProbe::getLockAcquisitions(), 0);
     EXPECT_GT(footer.inputMeterLeft.getValue(), 0.0);
-    std::cout << "cabinet view idle step: mean " << cabinetTiming.mean() << " ms, worst " << cabinetTiming.worst
-              << " ms over " << cabinetTiming.ticks << " ticks\n"
-              << "footer idle step: mean " << footerTiming.mean() << " ms, worst " << footerTiming.worst << " ms\n";
+    std::cout << "cabinet view idle step: mean " << cabinetTiming.mean() << " ms, worst "
+              << cabinetTiming.worst << " ms over " << cabinetTiming.ticks << " ticks\n"
+              << "footer idle step: mean " << footerTiming.mean() << " ms, worst " << footerTiming.worst
+              << " ms\n";
     RecordProperty("cabinetIdleMeanMs", juce::String(cabinetTiming.mean(), 4).toStdString());
     RecordProperty("footerIdleMeanMs", juce::String(footerTiming.mean(), 4).toStdString());
     window.removeFromDesktop();
