@@ -1,5 +1,7 @@
+#include "GeneratedCabinetFolder.h"
 #include "ScriptedDialogs.h"
 #include "ViewsFixture.h"
+#include "cabinet/KavaroCabinetManager.h"
 #include "graphics/views/cabinet/CabinetComponent.h"
 #include "render/WavFile.h"
 
@@ -191,20 +193,40 @@ TEST(CabinetView, ModelSelectorsGroupTheLibrary)
     }
 }
 
-// Choosing in a model selector writes the library name, "Disconnected" writes null; the chain loads the
-// chosen cabinet.
+// Choosing in a model selector writes the library name and the chain loads that cabinet; a cabinet that fails
+// to load shows its warning and keeps its name; "Disconnected" writes null.
 TEST(CabinetView, ChoosingACabinetLoadsItInTheChain)
 {
-    Application app({"A - x", "A - y"});
+    PyravinTest::GeneratedCabinetFolder generated(PyravinTest::factoryPresetCabinets());
+    ASSERT_EQ(generated.written, 2);
+    std::ofstream(generated / "Broken Box - Mic.kvc") << "not an archive";
+    Application app({}, generated.path);
     CabinetComponent view(app.application(), "CabinetView");
     view.populateCabinetSelectors();
-    view.cab1ModelSelector.setSelectedId(1001, juce::sendNotificationSync);
-    EXPECT_EQ(app.metadataText(Metadata::Cab1Model), "A - y");
-    // The chain tried to load it: junk archives fail, and the view shows the warning and the dimmed name.
-    EXPECT_TRUE(app.manager->getCabinetReferences()[1].isFailed());
+    const int index = app.manager->getCabinetIndex("4x12 Cali Rect V30 TL - Dyn 57");
+    ASSERT_GE(index, 0);
+    view.cab1ModelSelector.setSelectedId(1000 + index, juce::sendNotificationSync);
+    EXPECT_EQ(app.metadataText(Metadata::Cab1Model), "4x12 Cali Rect V30 TL - Dyn 57");
+    EXPECT_EQ(app.manager->getCabinetReferences()[index].state,
+              KavaroCabinetManager::CabinetReference::loaded);
+    view.idle(true);
+    EXPECT_FALSE(view.cab1ModelWarningIcon.isVisible());
+    EXPECT_EQ(view.cab1ModelLabel.getText(), "4x12 Cali Rect V30 TL - Dyn 57");
+
+    const int broken = app.manager->getCabinetIndex("Broken Box - Mic");
+    view.cab1ModelSelector.setSelectedId(1000 + broken, juce::sendNotificationSync);
+    EXPECT_EQ(app.metadataText(Metadata::Cab1Model), "Broken Box - Mic");
+    EXPECT_TRUE(app.manager->getCabinetReferences()[broken].isFailed());
     view.idle(true);
     EXPECT_TRUE(view.cab1ModelWarningIcon.isVisible());
-    EXPECT_EQ(view.cab1ModelLabel.getText(), "A - y");
+    view.populateCabinetSelectors();
+    EXPECT_EQ(view.cab1ModelSelector.getSelectedId(), 1000 + broken);
+
+    // Stepping skips the broken cabinet: next from the last generated one wraps round to a loadable one.
+    view.cab1NextMicButton.onClick();
+    EXPECT_NE(app.metadataText(Metadata::Cab1Model), "Broken Box - Mic");
+    EXPECT_NE(app.metadataText(Metadata::Cab1Model), "<null>");
+
     view.cab1ModelSelector.setSelectedId(1, juce::sendNotificationSync);
     EXPECT_EQ(app.metadataText(Metadata::Cab1Model), "<null>");
     view.idle(true);
