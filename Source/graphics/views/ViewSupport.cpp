@@ -9,7 +9,7 @@ namespace KavaroViews
 
 juce::AudioProcessor& processorOf(KavaroAudioApplication& application)
 {
-    if (auto* processor = Pyravin::juce_ext::AudioApplication::findFor(application))
+    if (auto* processor = Pyravin::juce_ext::AudioApplication::getBridgeOf(application))
         return *processor;
     throw std::logic_error("The application has no JUCE processor to build a view on");
 }

@@ -19,7 +19,7 @@ Pyravin::String fromJuceString(const juce::String& text)
 
 namespace
 {
-/** The living processors, for findFor. */
+/** The living processors, for getBridgeOf. */
 std::vector<AudioApplication*>& livingProcessors()
 {
     static std::vector<AudioApplication*> processors;
@@ -107,7 +107,7 @@ AudioApplication::~AudioApplication()
     application.reset();
 }
 
-AudioApplication* AudioApplication::findFor(const Pyravin::AudioApplication& application)
+AudioApplication* AudioApplication::getBridgeOf(const Pyravin::AudioApplication& application)
 {
     for (auto* processor : livingProcessors())
         if (&processor->getApplication() == &application)

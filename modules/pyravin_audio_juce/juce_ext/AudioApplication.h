@@ -59,7 +59,7 @@ public:
 
     /** The JUCE processor that wraps the given application, or null while none does. Message thread (the
         processors register and unregister themselves as they are built and destroyed). */
-    static AudioApplication* findFor(const Pyravin::AudioApplication& application);
+    static AudioApplication* getBridgeOf(const Pyravin::AudioApplication& application);
 
     /** The text a continuous host parameter shows for a value of its range. */
     static juce::String valueToText(const Pyravin::ParametricComponent::Descriptor& descriptor, float value,

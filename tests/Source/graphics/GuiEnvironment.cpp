@@ -1,12 +1,15 @@
 // The GUI tests of the main window, its views, the model editors and the popups share one environment: a
 // private X server, JUCE's GUI, the application's look-and-feel, the generated artwork of the build as the
-// resource archives, and a temporary home when the caller gave none.
+// resource archives, and a temporary home when the caller gave none. Only one GUI environment may run per
+// executable: this one steps aside when another has brought JUCE up already, and leaves folder variables that
+// are set alone.
 
 #include "GuiTestEnvironment.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace
 {
@@ -15,7 +18,7 @@ struct ApplicationLookAndFeel
     static juce::LookAndFeel& get() { return KavaroLookAndFeel::getInstance(); }
 };
 
-class KavaroGuiEnvironment : public PyravinTest::GuiTestEnvironment<ApplicationLookAndFeel>
+class KavaroGuiEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
@@ -26,7 +29,7 @@ public:
                                .parent_path()
                                .parent_path()
                                .parent_path();
-        setenv("PYRAVIN_COMMON_DATA_DIR", share.c_str(), 1);
+        setenv("PYRAVIN_COMMON_DATA_DIR", share.c_str(), 0);
         if (std::getenv("PYRAVIN_HOME") == nullptr)
         {
             std::string pattern =
@@ -34,8 +37,22 @@ public:
             if (::mkdtemp(pattern.data()) != nullptr)
                 setenv("PYRAVIN_HOME", pattern.c_str(), 1);
         }
-        GuiTestEnvironment::SetUp();
+        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        {
+            gui = std::make_unique<PyravinTest::GuiTestEnvironment<ApplicationLookAndFeel>>();
+            gui->SetUp();
+        }
     }
+
+    void TearDown() override
+    {
+        if (gui != nullptr)
+            gui->TearDown();
+        gui.reset();
+    }
+
+private:
+    std::unique_ptr<PyravinTest::GuiTestEnvironment<ApplicationLookAndFeel>> gui;
 };
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new KavaroGuiEnvironment());
