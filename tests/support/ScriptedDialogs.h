@@ -1,7 +1,8 @@
 #pragma once
 
 // Dialogs that answer on the spot: a menu picks the item whose text was scripted (running its action, as a
-// user's pick would), a box answers with the scripted result. Everything asked is logged. Installed for
+// user's pick would), a box answers with the scripted result, a file
+// chooser with the scripted file (or a cancel). Everything asked is logged. Installed for
 // the lifetime of the object.
 
 #include "pyravin_gui_basics/dialogs/AsyncDialogs.h"
@@ -19,6 +20,8 @@ public:
 
     std::deque<juce::String> menuPicks;
     std::deque<int> boxAnswers;
+    /** Answers of file choosers, in order; a default juce::File (or none left) is a cancel. */
+    std::deque<juce::File> fileAnswers;
     juce::StringArray log;
     /** The message of every box, in the order asked. */
     juce::StringArray messages;
@@ -53,6 +56,17 @@ public:
     {
         messages.add(message);
         answer("confirm " + title, std::move(completion));
+    }
+
+    void chooseFile(bool forSaving, const juce::String& title, const juce::File& start,
+                    const juce::String& pattern, std::function<void(const juce::File&)> completion) override
+    {
+        log.add((forSaving ? "save " : "open ") + title + " " + start.getFullPathName() + " " + pattern);
+        const auto file = fileAnswers.empty() ? juce::File() : fileAnswers.front();
+        if (!fileAnswers.empty())
+            fileAnswers.pop_front();
+        if (completion)
+            completion(file);
     }
 
 private:

@@ -40,6 +40,9 @@ public:
     using NoiseGate = Pyravin::NoiseGate;
     using Meter = Pyravin::PeakDetector<float>;
 
+    /** The input peak that fills an input meter: the input side runs hotter than the output. */
+    static constexpr float inputMeterScalingFactor = 3.0f;
+
     struct Message
     {
         enum Type : int32_t

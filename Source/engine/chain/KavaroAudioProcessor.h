@@ -90,6 +90,9 @@ public:
     KavaroAudioProcessor(KavaroCabinetManager& cabinetManager, float sampleRate);
     ~KavaroAudioProcessor() override;
 
+    /** The cabinet library this chain loads its cabinets from. */
+    KavaroCabinetManager& getCabinetManager() const noexcept { return cabinetManager; }
+
     /** Message thread; the caller suspends audio around these three. */
     void setProcessor(int slot, KavaroModule::Instance* instance);
     void removeProcessor(int slot);

@@ -1,20 +1,32 @@
 #pragma once
 
-#include "engine/application/KavaroAudioApplication.h"
-#include "juce_ext/AudioApplication.h"
+#include "graphics/popups/ModelSelectorComponent.h"
+#include "graphics/views/ModuleEditorContainer.h"
+#include "graphics/views/ViewSupport.h"
 #include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
 
-/** Stand-in until the view is built: an empty editor of the reference size 1600 x 900. */
-class AmplifierComponent : public Pyravin::juce_ext::AudioApplicationEditor
+/** The view of the amplifier slot (slot 4): the amplifier's model editor fills the view; in front of it the
+    model button names the model (or reads "Select...") and opens the model selector for slot 4. */
+class AmplifierComponent : public Pyravin::juce_ext::AudioApplicationEditor, public ModuleEditorContainer
 {
 public:
-    AmplifierComponent(KavaroAudioApplication& application, const juce::String& name)
-        : Pyravin::juce_ext::AudioApplicationEditor(
-              *Pyravin::juce_ext::AudioApplication::getBridgeOf(application), name)
-    {
-        setReferenceSize(1600, 900);
-    }
-    ~AmplifierComponent() override = default;
+    AmplifierComponent(KavaroAudioApplication& application, const juce::String& name);
+    ~AmplifierComponent() override;
 
-    void refreshAllViews() {}
+    void paint(juce::Graphics&) override {}
+    void onIdle() override;
+    void onResize() override;
+    void refreshAllViews() override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+
+    juce::TextButton& getModelButton() noexcept { return modelButton; }
+    ModelSelectorComponent& getModelSelector() noexcept { return modelSelector; }
+    KavaroModuleEditor* getAmpEditor() const noexcept { return ampEditor; }
+
+    static constexpr int slot = 4;
+
+private:
+    juce::TextButton modelButton;
+    KavaroModuleEditor* ampEditor = nullptr;
+    ModelSelectorComponent modelSelector;
 };

@@ -1,21 +1,52 @@
 #pragma once
 
-#include "engine/application/KavaroAudioApplication.h"
-#include "juce_ext/AudioApplication.h"
+#include "graphics/popups/ModelSelectorComponent.h"
+#include "graphics/views/ModuleEditorContainer.h"
+#include "graphics/views/ViewSupport.h"
+#include "pyravin_gui_basics/controls/IconButtons.h"
 #include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
 
-/** Stand-in until the view is built: an empty editor of the reference size 1600 x 900. */
-class EffectsComponent : public Pyravin::juce_ext::AudioApplicationEditor
+/** The view of the effect slots 6, 7 and 8: their model editors in three columns and, over each column, the
+    slot controls: swap (a move in two clicks: the column to take from, then the column to put to), select
+    (opens the model selector for the slot) and remove. */
+class EffectsComponent : public Pyravin::juce_ext::AudioApplicationEditor, public ModuleEditorContainer
 {
 public:
-    EffectsComponent(KavaroAudioApplication& application, const juce::String& name)
-        : Pyravin::juce_ext::AudioApplicationEditor(
-              *Pyravin::juce_ext::AudioApplication::getBridgeOf(application), name)
-    {
-        setReferenceSize(1600, 900);
-    }
-    ~EffectsComponent() override = default;
+    EffectsComponent(KavaroAudioApplication& application, const juce::String& name);
+    ~EffectsComponent() override;
 
-    void setViewport(juce::Viewport*) {}
-    void refreshAllViews() {}
+    void paint(juce::Graphics& g) override;
+    void onResize() override;
+    void onIdle() override;
+    void refreshAllViews() override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void componentVisibilityChanged(juce::Component& component) override;
+
+    /** The viewport that scrolls the view (not owned); the view listens to its visibility. */
+    void setViewport(juce::Viewport* newViewport);
+
+    static constexpr int numColumns = 3;
+    static constexpr int firstSlot = 6;
+
+    juce::TextButton& getSelectButton(int column) noexcept { return selectButtons[column]; }
+    IconButton& getRemoveButton(int column) noexcept { return removeButtons[column]; }
+    IconButton& getSwapButton(int column) noexcept { return swapButtons[column]; }
+    KavaroModuleEditor* getSlotEditor(int column) const noexcept { return slotEditors[column]; }
+    ModelSelectorComponent& getModelSelector() noexcept { return modelSelector; }
+    int getPendingSwapSlot() const noexcept { return pendingSwapSlot; }
+
+private:
+    void selectClicked(int column);
+    void swapClicked(int column);
+    void removeClicked(int column);
+
+    juce::TextButton selectButtons[numColumns];
+    IconButton removeButtons[numColumns] = {IconButton(juce::String()), IconButton(juce::String()),
+                                            IconButton(juce::String())};
+    IconButton swapButtons[numColumns] = {IconButton(juce::String()), IconButton(juce::String()),
+                                          IconButton(juce::String())};
+    KavaroModuleEditor* slotEditors[numColumns] = {nullptr, nullptr, nullptr};
+    ModelSelectorComponent modelSelector;
+    juce::Viewport* viewport = nullptr;
+    int pendingSwapSlot = -1;
 };

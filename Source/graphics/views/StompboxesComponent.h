@@ -1,21 +1,33 @@
 #pragma once
 
-#include "engine/application/KavaroAudioApplication.h"
-#include "juce_ext/AudioApplication.h"
+#include "graphics/views/ModuleEditorContainer.h"
+#include "graphics/views/ViewSupport.h"
 #include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
 
-/** Stand-in until the view is built: an empty editor of the reference size 1600 x 900. */
-class StompboxesComponent : public Pyravin::juce_ext::AudioApplicationEditor
+/** The view of the stompbox chain: the model editors of slots 0, 1 and 2 side by side over the faded
+    background. It offers no control to choose, move or remove a pedal: the current program decides what the
+    slots hold, and the view shows the editors of the controller's instances. The main window shows it inside
+    a horizontally scrolling viewport. */
+class StompboxesComponent : public Pyravin::juce_ext::AudioApplicationEditor, public ModuleEditorContainer
 {
 public:
-    StompboxesComponent(KavaroAudioApplication& application, const juce::String& name)
-        : Pyravin::juce_ext::AudioApplicationEditor(
-              *Pyravin::juce_ext::AudioApplication::getBridgeOf(application), name)
-    {
-        setReferenceSize(1600, 900);
-    }
-    ~StompboxesComponent() override = default;
+    StompboxesComponent(KavaroAudioApplication& application, const juce::String& name);
+    ~StompboxesComponent() override;
 
-    void setViewport(juce::Viewport*) {}
-    void refreshAllViews() {}
+    void paint(juce::Graphics& g) override;
+    void onIdle() override;
+    void onResize() override;
+    void refreshAllViews() override;
+
+    /** The viewport that shows the view (not owned). */
+    void setViewport(juce::Viewport* newViewport);
+    juce::Viewport* getViewport() const noexcept { return viewport; }
+
+    KavaroModuleEditor* getSlotEditor(int slot) const noexcept { return slotEditors[slot]; }
+
+    static constexpr int numSlots = 3;
+
+private:
+    KavaroModuleEditor* slotEditors[numSlots] = {nullptr, nullptr, nullptr};
+    juce::Viewport* viewport = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "pyravin_gui_basics/dialogs/AsyncDialogs.h"
 
+#include <memory>
+
 namespace Pyravin::juce_ext
 {
 
@@ -37,6 +39,23 @@ void AsyncDialogs::showOkCancelBox(juce::MessageBoxIconType icon, const juce::St
 {
     juce::AlertWindow::showOkCancelBox(icon, title, message, okText, cancelText, parent,
                                        callbackFor(std::move(completion)));
+}
+
+void AsyncDialogs::chooseFile(bool forSaving, const juce::String& title, const juce::File& start,
+                              const juce::String& pattern, std::function<void(const juce::File&)> completion)
+{
+    static std::unique_ptr<juce::FileChooser> chooser;
+    chooser = std::make_unique<juce::FileChooser>(title, start, pattern, true, false, nullptr);
+    const int flags =
+        (forSaving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                   : juce::FileBrowserComponent::openMode) |
+        juce::FileBrowserComponent::canSelectFiles;
+    chooser->launchAsync(flags,
+                         [completion = std::move(completion)](const juce::FileChooser& finished)
+                         {
+                             if (completion)
+                                 completion(finished.getResult());
+                         });
 }
 
 AsyncDialogs& AsyncDialogs::get()

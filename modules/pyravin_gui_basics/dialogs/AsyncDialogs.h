@@ -27,6 +27,13 @@ public:
                                  const juce::String& cancelText, juce::Component* parent,
                                  std::function<void(int)> completion);
 
+    /** A file chooser for opening (or, with forSaving, saving) one file: it starts at the given file or
+        folder and shows the files matching the pattern (e.g. "*.wav"). The completion gets the picked file,
+        or a default juce::File when the user cancelled. One chooser at a time: a new one replaces an open
+        one, whose completion is then never called. */
+    virtual void chooseFile(bool forSaving, const juce::String& title, const juce::File& start,
+                            const juce::String& pattern, std::function<void(const juce::File&)> completion);
+
     /** The installed dialogs, or the default ones. */
     static AsyncDialogs& get();
     /** Not owned; null goes back to the default. */

@@ -1,0 +1,173 @@
+#include "graphics/views/EffectsComponent.h"
+
+#include "graphics/look_and_feel/KavaroLookAndFeel.h"
+#include "graphics/resources/BinaryResources.h"
+#include "juce_ext/AudioApplication.h"
+
+EffectsComponent::EffectsComponent(KavaroAudioApplication& application, const juce::String& name)
+    : AudioApplicationEditor(KavaroViews::processorOf(application), name),
+      ModuleEditorContainer(application.getController()), modelSelector(application, firstSlot, 1)
+{
+    for (int i = 0; i < numColumns; ++i)
+    {
+        selectButtons[i].setSize(200, 36);
+        swapButtons[i].setIcon(BinaryResources::getImage("IconSwap.png"), 0.75f);
+        swapButtons[i].setSize(36, 36);
+        removeButtons[i].setIcon(BinaryResources::getImage("IconClose.png"), 0.75f);
+        removeButtons[i].setSize(36, 36);
+        swapButtons[i].onClick = [this, i] { swapClicked(i); };
+        selectButtons[i].onClick = [this, i] { selectClicked(i); };
+        removeButtons[i].onClick = [this, i] { removeClicked(i); };
+        removeButtons[i].setTitle("Remove Slot " + juce::String(i + 1) + " Model");
+        swapButtons[i].setTitle("Swap Slot " + juce::String(i + 1) + " Model");
+        // The slot controls are shown: effect slots are filled, moved and emptied here.
+        addAndMakeVisible(selectButtons[i]);
+        addAndMakeVisible(swapButtons[i]);
+        addAndMakeVisible(removeButtons[i]);
+    }
+    modelSelector.addChangeListener(this);
+    addChildComponent(modelSelector, -1);
+    setReferenceSize(1600, 900);
+}
+
+EffectsComponent::~EffectsComponent()
+{
+    modelSelector.removeChangeListener(this);
+    if (viewport != nullptr)
+        viewport->removeComponentListener(this);
+}
+
+void EffectsComponent::setViewport(juce::Viewport* newViewport)
+{
+    if (viewport != nullptr)
+        viewport->removeComponentListener(this);
+    viewport = newViewport;
+    if (viewport != nullptr)
+        viewport->addComponentListener(this);
+}
+
+void EffectsComponent::paint(juce::Graphics& g)
+{
+    g.drawImage(BinaryResources::getImage("BackgroundFade.png"), getLocalBounds().toFloat(),
+                juce::RectanglePlacement::stretchToFit, false);
+}
+
+void EffectsComponent::onResize()
+{
+    auto* helper = getResizeHelper();
+    if (helper == nullptr)
+        return;
+    const int width = helper->getReferenceWidth();
+    for (int i = 0; i < numColumns; ++i)
+    {
+        const int centre = width / 6 + i * (width / 3);
+        helper->setCenter(swapButtons[i], centre - 126, 140);
+        helper->setCenter(selectButtons[i], centre, 140);
+        helper->setCenter(removeButtons[i], centre + 126, 140);
+        if (slotEditors[i] != nullptr)
+            helper->setCenter(*slotEditors[i], centre, 420);
+    }
+}
+
+void EffectsComponent::refreshAllViews()
+{
+    static constexpr int slots[numColumns] = {firstSlot, firstSlot + 1, firstSlot + 2};
+    hostSlotEditors(*this, slots, slotEditors, numColumns);
+    onResize();
+}
+
+void EffectsComponent::onIdle()
+{
+    for (int i = 0; i < numColumns; ++i)
+    {
+        const bool filled = slotEditors[i] != nullptr;
+        auto& swap = swapButtons[i];
+        if (pendingSwapSlot == -1)
+        {
+            swap.setEnabled(filled);
+            swap.setAlpha(filled ? 1.0f : 0.4f);
+            swap.setColour(juce::TextButton::buttonColourId,
+                           KavaroLookAndFeelImpl::getThemeBackgroundColour());
+        }
+        else
+        {
+            swap.setEnabled(true);
+            swap.setAlpha(1.0f);
+            swap.setColour(juce::TextButton::buttonColourId,
+                           (pendingSwapSlot == i ? KavaroLookAndFeelImpl::getThemeSecondaryColour()
+                                                 : KavaroLookAndFeelImpl::getThemePrimaryColour())
+                               .withAlpha(0.4f));
+        }
+        if (filled)
+        {
+            if (auto* instance = getController().getInstance(firstSlot + i))
+                selectButtons[i].setButtonText(
+                    Pyravin::juce_ext::toJuceString(instance->getProcessor(0).getName()));
+            slotEditors[i]->idle(false);
+        }
+        else
+            selectButtons[i].setButtonText("Select...");
+        removeButtons[i].setEnabled(filled);
+        removeButtons[i].setAlpha(filled ? 1.0f : 0.4f);
+    }
+    modelSelector.idle(false);
+}
+
+void EffectsComponent::selectClicked(int column)
+{
+    auto* helper = getResizeHelper();
+    if (viewport != nullptr && helper != nullptr)
+    {
+        const double ratio = getHeight() / 900.0;
+        const auto area = viewport->getViewArea();
+        helper->setCenter(modelSelector, static_cast<int>((area.getX() + area.getWidth() / 2) / ratio),
+                          900 / 2 + viewport->getScrollBarThickness());
+    }
+    modelSelector.setVisible(true);
+    modelSelector.setSlotId(firstSlot + column);
+    modelSelector.enterModalState(true, nullptr, false);
+    if (viewport != nullptr)
+    {
+        viewport->setScrollBarsShown(false, false, false, false);
+        viewport->setScrollOnDragMode(juce::Viewport::ScrollOnDragMode::never);
+    }
+}
+
+void EffectsComponent::swapClicked(int column)
+{
+    if (pendingSwapSlot == -1)
+    {
+        pendingSwapSlot = column;
+        return;
+    }
+    if (pendingSwapSlot != column)
+    {
+        getController().moveModule(pendingSwapSlot + firstSlot, column + firstSlot);
+        refreshAllViews();
+    }
+    pendingSwapSlot = -1;
+}
+
+void EffectsComponent::removeClicked(int column)
+{
+    getController().removeModule(firstSlot + column);
+    refreshAllViews();
+}
+
+void EffectsComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (source != &modelSelector)
+        return;
+    refreshAllViews();
+    if (viewport != nullptr)
+    {
+        viewport->setScrollBarsShown(false, true, true, false);
+        viewport->setScrollOnDragMode(juce::Viewport::ScrollOnDragMode::all);
+    }
+}
+
+void EffectsComponent::componentVisibilityChanged(juce::Component& component)
+{
+    if (&component == viewport)
+        pendingSwapSlot = -1;
+}

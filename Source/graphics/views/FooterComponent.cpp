@@ -1,0 +1,319 @@
+#include "graphics/views/FooterComponent.h"
+
+#include "graphics/look_and_feel/KavaroLookAndFeel.h"
+#include "graphics/resources/BinaryResources.h"
+
+namespace
+{
+using Session = KavaroAudioApplication::Metadata::Session;
+using Mapper = Pyravin::ParameterTextToValueMapper<double>;
+
+juce::Colour meterBackground()
+{
+    return KavaroLookAndFeelImpl::getThemeSecondaryColour().withBrightness(0.2f);
+}
+
+/** "OFF" on the first nanometre of the knob, then -92 to 0 dB. */
+Mapper gateMapper()
+{
+    const double off = static_cast<double>(1e-9f);
+    Pyravin::Range<double> offRange;
+    offRange.start = 0.0;
+    offRange.end = 1.0;
+    Pyravin::Range<double> decibels;
+    decibels.start = -92.0;
+    decibels.end = 0.0;
+    Pyravin::PointersArray<Pyravin::ParameterRangeSlice<double>> slices;
+    slices.add(new Pyravin::LabeledParameterRangeSlice<double>(0.0, off, false, offRange, "OFF"));
+    slices.add(new Pyravin::NumericParameterRangeSlice<double>(off, 1.0, true, decibels, "dB", "%.1f"));
+    return Mapper(slices);
+}
+} // namespace
+
+FooterComponent::FooterComponent(KavaroAudioApplication& app, const juce::String& name)
+    : AudioApplicationEditor(KavaroViews::processorOf(app), name),
+      inputLevelListenerButton(BinaryResources::getImage("IconGear.png"), 0.7f, {}),
+      tunerButton(BinaryResources::getImage("ButtonTunerModule.png"), false, {}),
+      stompsButton(BinaryResources::getImage("ButtonStompModule.png"), false, {}),
+      ampButton(BinaryResources::getImage("ButtonAmpModule.png"), false, {}),
+      cabButton(BinaryResources::getImage("ButtonCabModule.png"), false, {}),
+      effectsButton(BinaryResources::getImage("ButtonFxModule.png"), false, {}),
+      midiSettingsButton(BinaryResources::getImage("ButtonMidiSettingsModule.png"), false, {}),
+      inputKnob(BinaryResources::getImage("KnobDefault.png"), 111, false, {}),
+      outputKnob(BinaryResources::getImage("KnobDefault.png"), 111, false, {}),
+      gateKnob(BinaryResources::getImage("KnobDefault.png"), 111, false, {}),
+      inputMeterLeft(KavaroLookAndFeelImpl::getThemeSecondaryColour(), meterBackground(), 48, {}),
+      outputMeterLeft(KavaroLookAndFeelImpl::getThemeSecondaryColour(), meterBackground(), 48, {}),
+      inputMeterRight(KavaroLookAndFeelImpl::getThemeSecondaryColour(), meterBackground(), 48, {}),
+      outputMeterRight(KavaroLookAndFeelImpl::getThemeSecondaryColour(), meterBackground(), 48, {}),
+      inputLevelListener(app), tuner(app), tunerMini(app), midiSettings(app), application(app),
+      processor(KavaroViews::processorOf(app)), midiLearn(app)
+{
+    setInterceptsMouseClicks(false, true);
+    midiLearnAlert.setAlwaysOnTop(true);
+
+    for (auto* button :
+         {&tunerButton, &stompsButton, &ampButton, &cabButton, &effectsButton, &midiSettingsButton})
+        button->setMouseWheelSensitivity(0.0f);
+
+    stompsButton.setMidiLearn(&midiLearn, KavaroViews::learnDataFor(1), nullptr);
+    ampButton.setMidiLearn(&midiLearn, KavaroViews::learnDataFor(2), nullptr);
+    cabButton.setMidiLearn(&midiLearn, KavaroViews::learnDataFor(3), nullptr);
+    effectsButton.setMidiLearn(&midiLearn, KavaroViews::learnDataFor(4), nullptr);
+    gateKnob.setMidiLearn(&midiLearn, KavaroViews::learnDataFor(0), nullptr);
+    outputKnob.setMidiLearn(&midiLearn, KavaroViews::learnDataFor(192), nullptr);
+
+    const std::pair<juce::Label*, const char*> captions[] = {
+        {&inputCaption, "INPUT"},        {&gateCaption, "GATE"},     {&tunerCaption, "TUNER"},
+        {&stompsCaption, "STOMP BOXES"}, {&ampCaption, "AMPLIFIER"}, {&cabCaption, "CABINET"},
+        {&effectsCaption, "EFFECTS"},    {&midiCaption, "MIDI"},     {&outputCaption, "OUTPUT"}};
+    const juce::Font font(KavaroLookAndFeelImpl::Fonts::getDefaultFont());
+    for (const auto& [caption, text] : captions)
+    {
+        caption->setText(text, juce::dontSendNotification);
+        caption->setColour(juce::Label::textColourId, juce::Colours::white);
+        caption->setFont(font.withHeight(12.0f));
+        caption->setJustificationType(juce::Justification::centred);
+    }
+
+    for (auto* button : {&stompsButton, &ampButton, &cabButton, &effectsButton, &tunerButton})
+        addMakeVisibleAndListen(*button, -1);
+    tunerButton.setConfigurationMenuItemChecker(
+        MidiConfigurableControl::getGlobalOnlyMenuItemStatusChecker());
+    tunerButton.setMidiLearn(&midiLearn, KavaroViews::learnDataFor(0x10003), nullptr);
+    tunerButton.addConfigurationMenuSeparator();
+    tunerButton.addConfigurationMenuItem("Toggle Mini Tuner", [this] { toggleMiniTuner(); });
+
+    addMakeVisibleAndListen(midiSettingsButton, -1);
+    for (const auto& [caption, text] : captions)
+        addAndMakeVisible(caption, -1);
+
+    addMakeVisibleAndListen(inputKnob, -1);
+    addMakeVisibleAndBind(outputKnob, 192, -1);
+    addMakeVisibleAndBind(gateKnob, 0, -1);
+
+    inputKnob.attachValueLabel(&inputValueLabel, Mapper(-12.0, 12.0, Pyravin::ScaleType::Linear, 1, "dB"));
+    outputKnob.attachValueLabel(&outputValueLabel, Mapper(-24.0, 24.0, Pyravin::ScaleType::Linear, 1, "dB"));
+    gateKnob.attachValueLabel(&gateValueLabel, gateMapper());
+
+    inputLevelListenerButton.setColour(juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    inputLevelListenerButton.setColour(juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
+    addMakeVisibleAndListen(inputLevelListenerButton, -1);
+
+    for (auto* label : {&inputValueLabel, &outputValueLabel, &gateValueLabel})
+        addChildComponent(label, -1);
+
+    for (auto* meter : {&inputMeterLeft, &outputMeterLeft, &inputMeterRight, &outputMeterRight})
+    {
+        addAndMakeVisible(meter, -1);
+        meter->setEnabled(false);
+        meter->setOpaque(true);
+    }
+
+    addChildComponent(inputLevelListener, -1);
+    addChildComponent(tuner, -1);
+    addChildComponent(tunerMini, -1);
+    addChildComponent(midiSettings, -1);
+
+    inputLevelListenerButton.setSize(24, 24);
+    inputKnob.setTitle("Input Level");
+    inputLevelListenerButton.setTitle("Input Level Listener View");
+    tunerButton.setTitle("Tuner View");
+    stompsButton.setTitle("Stompboxes View");
+    ampButton.setTitle("Amplifier View");
+    cabButton.setTitle("Cabinet View");
+    effectsButton.setTitle("Effects View");
+    midiSettingsButton.setTitle("MIDI Settings View");
+    for (const auto& [caption, text] : captions)
+        caption->setAccessible(false);
+
+    setReferenceSize(1600, 900);
+}
+
+FooterComponent::~FooterComponent()
+{
+    if (midiLearnAlert.isCurrentlyModal(false))
+        midiLearnAlert.exitModalState(1);
+}
+
+void FooterComponent::onResize()
+{
+    auto* helper = getResizeHelper();
+    if (helper == nullptr)
+        return;
+    for (auto* button :
+         {&tunerButton, &stompsButton, &ampButton, &cabButton, &effectsButton, &midiSettingsButton})
+        button->setTransform(BinaryResources::getImageTransform());
+    inputKnob.setTransform(juce::AffineTransform::scale(0.55f));
+    outputKnob.setTransform(juce::AffineTransform::scale(0.55f));
+    gateKnob.setTransform(juce::AffineTransform::scale(0.5f));
+
+    juce::Label* const captions[] = {&inputCaption,   &gateCaption, &tunerCaption,
+                                     &stompsCaption,  &ampCaption,  &cabCaption,
+                                     &effectsCaption, &midiCaption, &outputCaption};
+    if (!helper->isRemembered(inputCaption))
+    {
+        for (auto* caption : captions)
+            caption->setSize(120, 16);
+        for (auto* meter : {&inputMeterLeft, &outputMeterLeft, &inputMeterRight, &outputMeterRight})
+            meter->setSize(8, 112);
+        inputLevelListenerButton.setSize(24, 24);
+    }
+
+    const int w = helper->getReferenceWidth();
+    helper->setCenter(inputLevelListenerButton, 210, 808);
+    juce::Component* const columns[] = {&inputKnob,     &gateKnob,           &tunerButton,
+                                        &stompsButton,  &ampButton,          &cabButton,
+                                        &effectsButton, &midiSettingsButton, &outputKnob};
+    for (int i = 0; i < 9; ++i)
+    {
+        helper->setCenter(*columns[i], 160 + 160 * i, 830);
+        helper->setCenter(*captions[i], 160 + 160 * i, 880);
+    }
+    helper->setCenter(inputMeterLeft, 40, 830);
+    helper->setCenter(inputMeterRight, 51, 830);
+    helper->setCenter(outputMeterLeft, w - 51, 830);
+    helper->setCenter(outputMeterRight, w - 40, 830);
+    helper->setCenter(tunerMini, 480, 830);
+
+    helper->setCenterPreservingSize(inputValueLabel, 160, 766);
+    helper->setCenterPreservingSize(gateValueLabel, 320, 766);
+    helper->setCenterPreservingSize(outputValueLabel, 1440, 766);
+
+    helper->centerInParent(inputLevelListener, 0, 0);
+    helper->centerInParent(tuner, 0, 0);
+    helper->centerInParent(midiSettings, 0, 0);
+
+    for (auto* caption : captions)
+        helper->resizeLabelFont(*caption, 16.0f);
+}
+
+void FooterComponent::sliderValueChanged(juce::Slider* slider)
+{
+    if (slider == &inputKnob)
+        application.setSessionMetadataValue(Session::InputLevel, Pyravin::Variant(inputKnob.getValue()));
+}
+
+void FooterComponent::toggleParameter(int index)
+{
+    if (auto* parameter = processor.getParameters()[index])
+        parameter->setValueNotifyingHost(parameter->getValue() >= 0.5f ? 0.0f : 1.0f);
+}
+
+void FooterComponent::buttonClicked(juce::Button* button)
+{
+    const juce::Button* sections[] = {&stompsButton, &ampButton, &cabButton, &effectsButton};
+    for (int view = 0; view < 4; ++view)
+        if (button == sections[view])
+        {
+            auto* host = findParentComponentOfClass<ViewHost>();
+            if (host != nullptr && host->getActiveViewIndex() != view)
+            {
+                host->setActiveViewIndex(view);
+                repaint();
+            }
+            else
+                toggleParameter(1 + view);
+            return;
+        }
+    auto toggle = [](juce::Component& popup) { popup.setVisible(!popup.isVisible()); };
+    if (button == &inputLevelListenerButton)
+        toggle(inputLevelListener);
+    else if (button == &tunerButton)
+        toggle(tuner);
+    else if (button == &midiSettingsButton)
+        toggle(midiSettings);
+}
+
+void FooterComponent::changeTunerVisibility()
+{
+    tuner.setVisible(!tuner.isVisible());
+}
+
+void FooterComponent::toggleMiniTuner()
+{
+    tunerMini.setVisible(!tunerMini.isVisible());
+    application.setSessionMetadataValue(Session::TunerMiniVisibility,
+                                        Pyravin::Variant(tunerMini.isVisible()));
+}
+
+float FooterComponent::meterCurve(float peak, float fullScale)
+{
+    const float t = juce::jmax(0.0f, juce::jmin(1.0f, peak / fullScale));
+    return 9.0f * t / (8.0f * t + 1.0f);
+}
+
+void FooterComponent::onIdle()
+{
+    auto& parameters = processor.getParameters();
+    juce::Button* const sections[] = {&stompsButton, &ampButton, &cabButton, &effectsButton};
+    for (int i = 0; i < 4; ++i)
+        sections[i]->setAlpha(parameters[1 + i]->getValue() >= 0.5f ? 1.0f : 0.4f);
+    const auto* host = findParentComponentOfClass<ViewHost>();
+    const int activeView = host != nullptr ? host->getActiveViewIndex() : -1;
+    for (int i = 0; i < 4; ++i)
+        sections[i]->setToggleState(activeView == i, juce::dontSendNotification);
+
+    const auto& level = application.getSessionMetadataValue(Session::InputLevel);
+    const double input = level.isInteger() ? level.intValue() : level.isDouble() ? level.doubleValue() : 0.0;
+    inputKnob.setValue(static_cast<float>(input), juce::dontSendNotification);
+    outputKnob.setValue(parameters[192]->getValue(), juce::dontSendNotification);
+    gateKnob.setValue(parameters[0]->getValue(), juce::dontSendNotification);
+
+    const float scale = KavaroAudioApplication::inputMeterScalingFactor;
+    inputMeterLeft.setValue(meterCurve(application.getMeterLevel(0), scale));
+    outputMeterLeft.setValue(meterCurve(application.getMeterLevel(2), 1.0f));
+    inputMeterRight.setValue(meterCurve(application.getMeterLevel(1), scale));
+    outputMeterRight.setValue(meterCurve(application.getMeterLevel(3), 1.0f));
+
+    auto& tunerProcessor = application.getTuner();
+    const bool tunerOnScreen = tuner.isShowing() || tunerMini.isShowing();
+    const float status = tunerProcessor.getParameterValue(0);
+    if (status >= 0.5f && !tunerOnScreen)
+        tunerProcessor.setParameterValue(0, 0.0f);
+    else if (status < 0.5f && tunerOnScreen)
+        tunerProcessor.setParameterValue(0, 1.0f);
+
+    inputLevelListenerButton.setToggleState(inputLevelListener.isShowing(), juce::dontSendNotification);
+    tunerButton.setToggleState(tuner.isShowing(), juce::dontSendNotification);
+    midiSettingsButton.setToggleState(midiSettings.isShowing(), juce::dontSendNotification);
+
+    if (tuner.isShowing())
+        tuner.idle(false);
+    const auto& miniWish = application.getSessionMetadataValue(Session::TunerMiniVisibility);
+    tunerMini.setVisible(!tuner.isShowing() && miniWish.isBoolean() && miniWish.boolValue());
+    if (tunerMini.isShowing() && !tuner.isShowing())
+        tunerMini.idle(false);
+    if (inputLevelListener.isShowing())
+        inputLevelListener.idle(false);
+
+    learnAlertStep();
+}
+
+void FooterComponent::learnAlertStep()
+{
+    auto* handler = application.getMidiLearnHandler();
+    if (handler != nullptr && handler->isLearning())
+    {
+        if (midiLearnAlert.isCurrentlyModal(true) || midiLearnAlert.isVisible())
+            return;
+        juce::Component::SafePointer<MidiSettingsComponent> settings(&midiSettings);
+        juce::Component::SafePointer<FooterComponent> footer(this);
+        midiLearnAlert.enterModalState(true,
+                                       juce::ModalCallbackFunction::create(
+                                           [footer, settings](int result)
+                                           {
+                                               // A footer destroyed meanwhile took its application's window
+                                               // with it; nothing is left to update.
+                                               if (footer == nullptr)
+                                                   return;
+                                               if (result == 0 && settings != nullptr)
+                                                   settings->refreshContent();
+                                               footer->application.disableMidiLearn();
+                                               footer->midiLearnAlert.setVisible(false);
+                                           }),
+                                       false);
+    }
+    else if (midiLearnAlert.isCurrentlyModal(true))
+        midiLearnAlert.exitModalState(0);
+}

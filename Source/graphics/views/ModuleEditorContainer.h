@@ -1,0 +1,35 @@
+#pragma once
+
+#include "KavaroModuleEditor.h"
+#include "engine/slots/KavaroController.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The mix-in of the views that show the model editors of chain slots (stompboxes, amplifier, effects): the
+    slot controller through which a view reads its slots, the change-listener role (a view hears its model
+    selector close) and the component-listener role (a view hears the viewport that shows it). The editors
+    belong to the controller's slot instances; a view only parents them. Message thread only. */
+class ModuleEditorContainer : public juce::ChangeListener, public juce::ComponentListener
+{
+public:
+    explicit ModuleEditorContainer(KavaroController& controller) : controller(controller) {}
+    ~ModuleEditorContainer() override = default;
+
+    KavaroController& getController() const noexcept { return controller; }
+
+    void changeListenerCallback(juce::ChangeBroadcaster*) override {}
+    /** Re-reads the slots the view shows and lays it out again. */
+    virtual void refreshAllViews() {}
+
+protected:
+    /** The model editor that the slot's instance holds now, or null. */
+    virtual KavaroModuleEditor* getSlotEditorOf(int slot) const;
+
+    /** The editor-hosting steps for the given slots: the editors shown so far leave the view (they are not
+        deleted); then, slot by slot, the editor of the slot's instance, when it has one, takes its own
+        reference size and joins the view at the back, behind the view's own controls and popups. */
+    void hostSlotEditors(juce::Component& view, const int* slots, KavaroModuleEditor** editors, int count);
+
+private:
+    KavaroController& controller;
+};

@@ -1,0 +1,43 @@
+#include "graphics/views/ViewSupport.h"
+
+#include "juce_ext/AudioApplication.h"
+
+#include <stdexcept>
+
+namespace KavaroViews
+{
+
+juce::AudioProcessor& processorOf(KavaroAudioApplication& application)
+{
+    if (auto* processor = Pyravin::juce_ext::AudioApplication::getBridgeOf(application))
+        return *processor;
+    throw std::logic_error("The application has no JUCE processor to build a view on");
+}
+
+KavaroModuleEditor* editorOf(const KavaroModule::Instance* instance)
+{
+    return instance != nullptr ? dynamic_cast<KavaroModuleEditor*>(instance->getEditor()) : nullptr;
+}
+
+void ApplicationMidiLearn::onMidiLearn(const Pyravin::MidiLearnRequest& request)
+{
+    if (request.scope != 0 && request.scope != 1)
+        return;
+    if (application.getMidiLearnHandler() == nullptr)
+        return;
+    application.enableMidiLearn(request.scope, request.data.parameterId, request.data.min, request.data.max,
+                                request.data.value, request.data.tap, nullptr);
+}
+
+Pyravin::MidiLearnRequest::Data learnDataFor(int target)
+{
+    Pyravin::MidiLearnRequest::Data data;
+    data.parameterId = target;
+    data.min = 0.0f;
+    data.max = 1.0f;
+    data.value = Pyravin::Variant::null;
+    data.tap = false;
+    return data;
+}
+
+} // namespace KavaroViews

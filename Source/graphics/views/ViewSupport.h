@@ -1,0 +1,38 @@
+#pragma once
+
+// What the views of the main window share: the JUCE processor of the application they are built on, the model
+// editor of a slot instance, and the application as the listener of the learn requests of controls bound to
+// host parameters.
+
+#include "KavaroModuleEditor.h"
+#include "engine/application/KavaroAudioApplication.h"
+#include "pyravin_components/midi/MidiLearnRequest.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace KavaroViews
+{
+
+/** The JUCE processor that wraps the application; the views' editor base is built on it. Throws when the
+    application is not wrapped (a program error: the window is only ever built by the processor). */
+juce::AudioProcessor& processorOf(KavaroAudioApplication& application);
+
+/** The model editor of a slot instance, or null for no instance or an instance without an editor. */
+KavaroModuleEditor* editorOf(const KavaroModule::Instance* instance);
+
+/** Sends the learn requests of a control bound to a host parameter to the application: scope 0 learns a
+    preset binding, scope 1 a global one, other scopes nothing. */
+class ApplicationMidiLearn : public Pyravin::MidiLearnListener
+{
+public:
+    explicit ApplicationMidiLearn(KavaroAudioApplication& application) : application(application) {}
+    void onMidiLearn(const Pyravin::MidiLearnRequest& request) override;
+
+private:
+    KavaroAudioApplication& application;
+};
+
+/** The learn data of a control bound to a target (a host parameter index or a special action id). */
+Pyravin::MidiLearnRequest::Data learnDataFor(int target);
+
+} // namespace KavaroViews
