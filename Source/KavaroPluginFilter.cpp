@@ -5,6 +5,7 @@
 #include "KavaroApplicationServices.h"
 #include "KavaroVersionChecker.h"
 #include "engine/application/KavaroAudioApplication.h"
+#include "graphics/modules/ModuleEditors.h"
 #include "juce_ext/AudioApplication.h"
 #include "pyravin_gui_basics/editors/EditorApplicationAccess.h"
 #include "standalone/StandalonePluginHolder.h"
@@ -36,6 +37,8 @@ juce::AudioProcessor* createPluginFilter()
     // The version check starts with the first processor: its query runs on a thread of its own, and the
     // main window reads its outcome from the shared checker.
     Pyravin::Singleton<const KavaroVersionChecker>::getInstance();
+    // Every slot instance the application builds gets its model's panel.
+    ModuleEditors::registerWithModelFactory();
     return new KavaroPluginFilter(
         std::make_unique<KavaroAudioApplication>(standalone, &KavaroApplicationServices::create));
 }
