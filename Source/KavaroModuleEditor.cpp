@@ -160,7 +160,8 @@ void KavaroModuleEditor::reportValue(int index, float value)
 Pyravin::Result KavaroModuleEditor::setAudioProcessorParameterValue(int index, float value, bool withGesture)
 {
     if (bindingMode != directMode)
-        return Pyravin::juce_ext::AudioProcessorEditor::setAudioProcessorParameterValue(index, value, withGesture);
+        return Pyravin::juce_ext::AudioProcessorEditor::setAudioProcessorParameterValue(index, value,
+                                                                                        withGesture);
     if (!setOnAllProcessors(index, value, false))
         return failure();
     reportValue(index, value);
@@ -172,7 +173,7 @@ Pyravin::Result KavaroModuleEditor::setAudioProcessorParameterValueInRange(int i
 {
     if (bindingMode != directMode)
         return Pyravin::juce_ext::AudioProcessorEditor::setAudioProcessorParameterValueInRange(index, value,
-                                                                                                 withGesture);
+                                                                                               withGesture);
     if (!setOnAllProcessors(index, value, true))
         return failure();
     reportValue(index, getAudioProcessorParameterValue(index));
@@ -259,15 +260,16 @@ void KavaroModuleEditor::paintStretchedWithFade(juce::Graphics& g, const juce::I
     const juce::Rectangle<float> bounds(0.0f, 0.0f, static_cast<float>(getWidth()),
                                         static_cast<float>(getHeight()));
     g.drawImage(background, bounds, juce::RectanglePlacement::stretchToFit, false);
-    g.drawImage(BinaryResources::getImage("BackgroundFade.png"), bounds, juce::RectanglePlacement::stretchToFit,
-                false);
+    g.drawImage(BinaryResources::getImage("BackgroundFade.png"), bounds,
+                juce::RectanglePlacement::stretchToFit, false);
 }
 
 void KavaroModuleEditor::paintCentred(juce::Graphics& g, const juce::Image& background)
 {
-    g.drawImage(background,
-                juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight())),
-                juce::RectanglePlacement::centred, false);
+    g.drawImage(
+        background,
+        juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight())),
+        juce::RectanglePlacement::centred, false);
 }
 
 void KavaroModuleEditor::setParameterFromButton(int index, float value)

@@ -126,7 +126,8 @@ void KavaroController::setModuleMasterEditor(Pyravin::juce_ext::AudioApplication
 {
     moduleMasterEditor = editor;
     for (int slot = 0; slot < numSlots; ++slot)
-        if (KavaroModule::Instance* instance = getInstance(slot); instance != nullptr && instance->getEditor())
+        if (KavaroModule::Instance* instance = getInstance(slot);
+            instance != nullptr && instance->getEditor())
             instance->getEditor()->setMasterEditor(editor);
     for (const auto& instance : instanceCache)
         if (instance->getEditor() != nullptr)
@@ -348,7 +349,8 @@ int KavaroController::findSlotOfEditor(const Pyravin::MessageBroadcaster* sender
     return -1;
 }
 
-void KavaroController::onModuleEditorMessage(Pyravin::MessageBroadcaster* sender, const Pyravin::Message& message)
+void KavaroController::onModuleEditorMessage(Pyravin::MessageBroadcaster* sender,
+                                             const Pyravin::Message& message)
 {
     using EditorMessage = KavaroModuleEditorMessage;
     if (application == nullptr)
@@ -370,9 +372,10 @@ void KavaroController::onModuleEditorMessage(Pyravin::MessageBroadcaster* sender
     if (message.payload == nullptr)
         return;
     // Types 2 and 3 carry the learn request, whose target is the model parameter; the others its index first.
-    const int parameter = message.type == EditorMessage::MidiLearnPreset || message.type == EditorMessage::MidiLearnGlobal
-                              ? static_cast<const Pyravin::MidiLearnRequest::Data*>(message.payload)->parameterId
-                              : static_cast<const EditorMessage::ParameterValuePayload*>(message.payload)->index;
+    const int parameter =
+        message.type == EditorMessage::MidiLearnPreset || message.type == EditorMessage::MidiLearnGlobal
+            ? static_cast<const Pyravin::MidiLearnRequest::Data*>(message.payload)->parameterId
+            : static_cast<const EditorMessage::ParameterValuePayload*>(message.payload)->index;
     if (parameter < 0 || parameter >= Layout::getSlotBlockSize(slot))
         return;
     const int hostIndex = Layout::getSlotBlockStart(slot) + parameter;
@@ -394,8 +397,8 @@ void KavaroController::onModuleEditorMessage(Pyravin::MessageBroadcaster* sender
     case EditorMessage::MidiLearnGlobal:
     {
         const auto* data = static_cast<const Pyravin::MidiLearnRequest::Data*>(message.payload);
-        application->enableMidiLearn(message.type == EditorMessage::MidiLearnPreset ? 0 : 1, hostIndex, data->min,
-                                     data->max, data->value, data->tap, nullptr);
+        application->enableMidiLearn(message.type == EditorMessage::MidiLearnPreset ? 0 : 1, hostIndex,
+                                     data->min, data->max, data->value, data->tap, nullptr);
         break;
     }
     default:

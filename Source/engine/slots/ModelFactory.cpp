@@ -125,7 +125,8 @@ KavaroModule::Instance* ModelFactory::vudaveDuzederBuilder(const Pyravin::String
     auto right = std::make_unique<Pyravin::VudaveDuzeder>(name, 44100.0f);
     // The slot's defaults on both, "Circuit Mode" locked and kept out of presets, both reset to the defaults.
     Pyravin::VudaveDuzeder::configureSlotPair(*left, *right);
-    return new KavaroModule::Instance(Model::VudaveDuzeder, std::move(editor), std::move(left), std::move(right));
+    return new KavaroModule::Instance(Model::VudaveDuzeder, std::move(editor), std::move(left),
+                                      std::move(right));
 }
 
 KavaroModule::Instance* ModelFactory::didurarivOvizudAvurazoroBuilder(const Pyravin::String& name)
@@ -171,7 +172,8 @@ KavaroModule::Instance* ModelFactory::digitalDelayBuilder(const Pyravin::String&
         delay->setCurrentParametersAsDefaultValue();
     }
     first->setParameterFlags(Delay::modulationTypeParameter, hiddenAndLocked);
-    return new KavaroModule::Instance(Model::DigitalDelay, std::move(editor), std::move(first), std::move(second));
+    return new KavaroModule::Instance(Model::DigitalDelay, std::move(editor), std::move(first),
+                                      std::move(second));
 }
 
 KavaroModule::Instance* ModelFactory::digitalReverbBuilder(const Pyravin::String& name)
@@ -197,7 +199,8 @@ KavaroModule::Instance* ModelFactory::digitalReverbBuilder(const Pyravin::String
     for (int parameter :
          {Reverb::earlyReflectionsParameter, Reverb::dampingParameter, Reverb::densityParameter})
         first->setParameterFlags(parameter, hiddenAndLocked);
-    return new KavaroModule::Instance(Model::DigitalReverb, std::move(editor), std::move(first), std::move(second));
+    return new KavaroModule::Instance(Model::DigitalReverb, std::move(editor), std::move(first),
+                                      std::move(second));
 }
 
 KavaroModule::Instance* ModelFactory::marshallJCM800HotModV2Builder(const Pyravin::String& name)

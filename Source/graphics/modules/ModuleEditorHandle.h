@@ -15,7 +15,8 @@ public:
     ~ModuleEditorHandle() override;
 
     Pyravin::MessageBroadcaster& getMessageBroadcaster() noexcept override { return *editor; }
-    void attachProcessors(Pyravin::ProgrammableComponent& first, Pyravin::ProgrammableComponent& second) override;
+    void attachProcessors(Pyravin::ProgrammableComponent& first,
+                          Pyravin::ProgrammableComponent& second) override;
     void setMasterEditor(Pyravin::juce_ext::AudioApplicationEditor* masterEditor) override;
 
     KavaroModuleEditor& getEditor() const noexcept { return *editor; }

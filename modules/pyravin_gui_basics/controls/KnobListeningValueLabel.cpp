@@ -14,7 +14,8 @@ KnobListeningValueLabel::KnobListeningValueLabel(juce::Slider* slider)
     setEditable(true, false, false);
     if (slider != nullptr)
         slider->addListener(this);
-    onEditorHide = [this] {
+    onEditorHide = [this]
+    {
         if (!fixedVisibility)
             setVisible(false);
     };

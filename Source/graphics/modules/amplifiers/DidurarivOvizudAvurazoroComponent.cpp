@@ -33,7 +33,8 @@ DidurarivOvizudAvurazoroComponent::DidurarivOvizudAvurazoroComponent(
       rumbleKnob(KAVARO_KNOB("KnobRumble.png")), resetButton(image("ButtonStatus.png"), true, {}),
       channelSwitch(image("ButtonChannel.png"), true, {}),
       boostStatusSwitch(image("ButtonTsStatus.png"), false, {}),
-      leadModeSwitch(image("ButtonMode2.png"), false, {}), cleanModeSwitch(image("ButtonMode1.png"), false, {}),
+      leadModeSwitch(image("ButtonMode2.png"), false, {}),
+      cleanModeSwitch(image("ButtonMode1.png"), false, {}),
       masterSelectSwitch(image("ButtonMaster2.png"), false, {}),
       sharpCapSwitch(image("ButtonSharpCap.png"), 3, false, {}),
       statusIndicator(image("IndicatorStatus.png"), false, {}),
@@ -66,14 +67,22 @@ DidurarivOvizudAvurazoroComponent::DidurarivOvizudAvurazoroComponent(
     addControlAndBind(&sharpCapSwitch, 23, true, true);
 
     const std::pair<FilmStripKnob*, KnobListeningValueLabel*> knobs[] = {
-        {&boostGainKnob, &boostGainLabel},     {&boostToneKnob, &boostToneLabel},
-        {&boostVolumeKnob, &boostVolumeLabel}, {&cleanGainKnob, &cleanGainLabel},
-        {&cleanBassKnob, &cleanBassLabel},     {&cleanMidKnob, &cleanMidLabel},
-        {&cleanTrebleKnob, &cleanTrebleLabel}, {&cleanVolumeKnob, &cleanVolumeLabel},
-        {&leadGainKnob, &leadGainLabel},       {&leadBassKnob, &leadBassLabel},
-        {&leadMidKnob, &leadMidLabel},         {&leadTrebleKnob, &leadTrebleLabel},
-        {&leadVolumeKnob, &leadVolumeLabel},   {&master1Knob, &master1Label},
-        {&master2Knob, &master2Label},         {&sharpKnob, &sharpLabel},
+        {&boostGainKnob, &boostGainLabel},
+        {&boostToneKnob, &boostToneLabel},
+        {&boostVolumeKnob, &boostVolumeLabel},
+        {&cleanGainKnob, &cleanGainLabel},
+        {&cleanBassKnob, &cleanBassLabel},
+        {&cleanMidKnob, &cleanMidLabel},
+        {&cleanTrebleKnob, &cleanTrebleLabel},
+        {&cleanVolumeKnob, &cleanVolumeLabel},
+        {&leadGainKnob, &leadGainLabel},
+        {&leadBassKnob, &leadBassLabel},
+        {&leadMidKnob, &leadMidLabel},
+        {&leadTrebleKnob, &leadTrebleLabel},
+        {&leadVolumeKnob, &leadVolumeLabel},
+        {&master1Knob, &master1Label},
+        {&master2Knob, &master2Label},
+        {&sharpKnob, &sharpLabel},
         {&rumbleKnob, &rumbleLabel}};
     constexpr int knobIndexes[] = {3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 19, 20, 21, 22};
     for (size_t i = 0; i < std::size(knobs); ++i)
@@ -81,8 +90,8 @@ DidurarivOvizudAvurazoroComponent::DidurarivOvizudAvurazoroComponent(
     for (const auto& [knob, label] : knobs)
         addChildComponent(label);
     for (const auto& [knob, label] : knobs)
-        knob->attachValueLabel(label, Pyravin::ParameterTextToValueMapper<double>(0.0, 10.0,
-                                                                                 Pyravin::ScaleType::Linear, 1, ""));
+        knob->attachValueLabel(
+            label, Pyravin::ParameterTextToValueMapper<double>(0.0, 10.0, Pyravin::ScaleType::Linear, 1, ""));
 
     styleButton.onClick = [this] { flipStyle(); };
     setResizable(1600, 900);
@@ -137,28 +146,51 @@ void DidurarivOvizudAvurazoroComponent::onIdle()
 void DidurarivOvizudAvurazoroComponent::onResize()
 {
     constexpr float s = 0.45f;
-    placeControls({{&cleanGainKnob, s, 1060, 545},        {&cleanBassKnob, s, 846, 545},
-                   {&cleanMidKnob, s, 918, 545},          {&cleanTrebleKnob, s, 989, 545},
-                   {&cleanVolumeKnob, s, 775, 545},       {&leadGainKnob, s, 1060, 613},
-                   {&leadBassKnob, s, 846, 613},          {&leadMidKnob, s, 918, 613},
-                   {&leadTrebleKnob, s, 989, 613},        {&leadVolumeKnob, s, 775, 613},
-                   {&master1Knob, s, 459, 579},           {&master2Knob, s, 528, 579},
-                   {&sharpKnob, s, 665, 579},             {&rumbleKnob, s, 596, 579},
-                   {&boostGainKnob, s, 1296, 579},        {&boostToneKnob, s, 1226, 579},
-                   {&boostVolumeKnob, s, 1155, 579},      {&resetButton, s, 202, 579},
-                   {&boostStatusSwitch, s, 1225, 630},    {&channelSwitch, s, 729, 579},
-                   {&cleanModeSwitch, s, 1114, 545},      {&leadModeSwitch, s, 1114, 613},
-                   {&sharpCapSwitch, s, 665, 620},        {&masterSelectSwitch, s, 528, 620},
-                   {&statusIndicator, s, 252, 579},       {&boostStatusIndicator, s, 1225, 618},
-                   {&cleanChannelIndicator, s, 729, 545}, {&leadChannelIndicator, s, 729, 613},
-                   {&masterSelectIndicator, s, 500, 580}, {&styleButton, 1.0f, 800, 388}});
-    placeLabels({{&cleanGainLabel, 1.0f, 1060, 501},   {&cleanBassLabel, 1.0f, 846, 501},
-                 {&cleanMidLabel, 1.0f, 918, 501},     {&cleanTrebleLabel, 1.0f, 989, 501},
-                 {&cleanVolumeLabel, 1.0f, 775, 501},  {&leadGainLabel, 1.0f, 1060, 657},
-                 {&leadBassLabel, 1.0f, 846, 657},     {&leadMidLabel, 1.0f, 918, 657},
-                 {&leadTrebleLabel, 1.0f, 989, 657},   {&leadVolumeLabel, 1.0f, 775, 657},
-                 {&master1Label, 1.0f, 459, 535},      {&master2Label, 1.0f, 528, 535},
-                 {&sharpLabel, 1.0f, 665, 535},        {&rumbleLabel, 1.0f, 596, 535},
-                 {&boostGainLabel, 1.0f, 1296, 535},   {&boostToneLabel, 1.0f, 1226, 535},
+    placeControls({{&cleanGainKnob, s, 1060, 545},
+                   {&cleanBassKnob, s, 846, 545},
+                   {&cleanMidKnob, s, 918, 545},
+                   {&cleanTrebleKnob, s, 989, 545},
+                   {&cleanVolumeKnob, s, 775, 545},
+                   {&leadGainKnob, s, 1060, 613},
+                   {&leadBassKnob, s, 846, 613},
+                   {&leadMidKnob, s, 918, 613},
+                   {&leadTrebleKnob, s, 989, 613},
+                   {&leadVolumeKnob, s, 775, 613},
+                   {&master1Knob, s, 459, 579},
+                   {&master2Knob, s, 528, 579},
+                   {&sharpKnob, s, 665, 579},
+                   {&rumbleKnob, s, 596, 579},
+                   {&boostGainKnob, s, 1296, 579},
+                   {&boostToneKnob, s, 1226, 579},
+                   {&boostVolumeKnob, s, 1155, 579},
+                   {&resetButton, s, 202, 579},
+                   {&boostStatusSwitch, s, 1225, 630},
+                   {&channelSwitch, s, 729, 579},
+                   {&cleanModeSwitch, s, 1114, 545},
+                   {&leadModeSwitch, s, 1114, 613},
+                   {&sharpCapSwitch, s, 665, 620},
+                   {&masterSelectSwitch, s, 528, 620},
+                   {&statusIndicator, s, 252, 579},
+                   {&boostStatusIndicator, s, 1225, 618},
+                   {&cleanChannelIndicator, s, 729, 545},
+                   {&leadChannelIndicator, s, 729, 613},
+                   {&masterSelectIndicator, s, 500, 580},
+                   {&styleButton, 1.0f, 800, 388}});
+    placeLabels({{&cleanGainLabel, 1.0f, 1060, 501},
+                 {&cleanBassLabel, 1.0f, 846, 501},
+                 {&cleanMidLabel, 1.0f, 918, 501},
+                 {&cleanTrebleLabel, 1.0f, 989, 501},
+                 {&cleanVolumeLabel, 1.0f, 775, 501},
+                 {&leadGainLabel, 1.0f, 1060, 657},
+                 {&leadBassLabel, 1.0f, 846, 657},
+                 {&leadMidLabel, 1.0f, 918, 657},
+                 {&leadTrebleLabel, 1.0f, 989, 657},
+                 {&leadVolumeLabel, 1.0f, 775, 657},
+                 {&master1Label, 1.0f, 459, 535},
+                 {&master2Label, 1.0f, 528, 535},
+                 {&sharpLabel, 1.0f, 665, 535},
+                 {&rumbleLabel, 1.0f, 596, 535},
+                 {&boostGainLabel, 1.0f, 1296, 535},
+                 {&boostToneLabel, 1.0f, 1226, 535},
                  {&boostVolumeLabel, 1.0f, 1155, 535}});
 }

@@ -7,8 +7,8 @@
 #include "pyravin_gui_basics/controls/KnobListeningValueLabel.h"
 
 /** The panel of the Didurariv Ovizud Avurazoro amplifier (model 4) on its 1600 x 900 canvas: boost, clean and
-    lead channels, the master section with Sharp, Rumble and the three-position SharpCap, five lamps, the reset
-    button and an invisible button over the logo that flips the panel style. The style is the program's
+    lead channels, the master section with Sharp, Rumble and the three-position SharpCap, five lamps, the
+   reset button and an invisible button over the logo that flips the panel style. The style is the program's
     metadata "DidurarivOvizudAvurazoroStyle" ("Purple" or "Greem"), read at every paint and written through
     the application, so that presets keep it and undo reaches it. */
 class DidurarivOvizudAvurazoroComponent : public KavaroModuleEditor
@@ -23,7 +23,8 @@ public:
 
     /** True when the application's style is exactly "Greem"; false without an application. */
     bool isGreenStyle() const;
-    /** The channel index (0 clean, 1 lead) the model takes from a "Channel" value: int(2v), 2 lowered to 1. */
+    /** The channel index (0 clean, 1 lead) the model takes from a "Channel" value: int(2v), 2 lowered to 1.
+     */
     static int channelOf(float value) noexcept;
 
     FilmStripKnob boostGainKnob, boostToneKnob, boostVolumeKnob;
@@ -32,7 +33,8 @@ public:
     FilmStripKnob master1Knob, master2Knob, sharpKnob, rumbleKnob;
     juce::TextButton styleButton;
     FilmStripKickButton resetButton;
-    FilmStripToggleButton channelSwitch, boostStatusSwitch, leadModeSwitch, cleanModeSwitch, masterSelectSwitch;
+    FilmStripToggleButton channelSwitch, boostStatusSwitch, leadModeSwitch, cleanModeSwitch,
+        masterSelectSwitch;
     FilmStripMultiStateButton sharpCapSwitch;
     FilmStripToggleButton statusIndicator, boostStatusIndicator, cleanChannelIndicator, leadChannelIndicator,
         masterSelectIndicator;

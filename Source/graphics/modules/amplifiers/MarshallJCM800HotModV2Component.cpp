@@ -46,8 +46,8 @@ MarshallJCM800HotModV2Component::MarshallJCM800HotModV2Component(
     for (const auto& [knob, label] : labelled)
         addChildComponent(label);
     for (const auto& [knob, label] : labelled)
-        knob->attachValueLabel(label, Pyravin::ParameterTextToValueMapper<double>(0.0, 10.0,
-                                                                                 Pyravin::ScaleType::Linear, 1, ""));
+        knob->attachValueLabel(
+            label, Pyravin::ParameterTextToValueMapper<double>(0.0, 10.0, Pyravin::ScaleType::Linear, 1, ""));
     setResizable(1600, 900);
 }
 

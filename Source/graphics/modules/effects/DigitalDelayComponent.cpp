@@ -30,8 +30,8 @@ Pyravin::TapTempoCalculator& tapTempo()
 } // namespace
 
 const Pyravin::String DigitalDelayComponent::delaySignatures[21] = {
-    "1/32 T", "1/32", "1/32 D", "1/16 T", "1/16", "1/16 D", "1/8 T", "1/8", "1/8 D", "1/4 T", "1/4",
-    "1/4 D",  "1/2 T", "1/2",   "1/2 D",  "1 T",  "1",      "1 D",   "2 T", "2",     "2 D"};
+    "1/32 T", "1/32",  "1/32 D", "1/16 T", "1/16", "1/16 D", "1/8 T", "1/8", "1/8 D", "1/4 T", "1/4",
+    "1/4 D",  "1/2 T", "1/2",    "1/2 D",  "1 T",  "1",      "1 D",   "2 T", "2",     "2 D"};
 
 DigitalDelayComponent::DigitalDelayComponent(Pyravin::juce_ext::AudioApplicationEditor* masterEditor)
     : KavaroModuleEditor(masterEditor, 14, &Pyravin::FalseParameterBinder::getInstance()),
@@ -39,15 +39,20 @@ DigitalDelayComponent::DigitalDelayComponent(Pyravin::juce_ext::AudioApplication
       delayTempoKnob(KAVARO_KNOB), modulationDepthKnob(KAVARO_KNOB), modulationRateKnob(KAVARO_KNOB),
       hpfKnob(KAVARO_KNOB), lpfKnob(KAVARO_KNOB), statusFootswitch(image("ButtonFootswitch.png"), false, {}),
       tapButton(image("ButtonFootswitch.png"), false, {}), bpmSyncSwitch(image("ButtonSync.png"), true, {}),
-      pingPongSwitch(image("ButtonSync.png"), true, {}), statusIndicator(image("IndicatorPower.png"), false, {})
+      pingPongSwitch(image("ButtonSync.png"), true, {}),
+      statusIndicator(image("IndicatorPower.png"), false, {})
 {
     statusIndicator.setEnabled(false);
     statusFootswitch.showsDownState = true;
 
-    const std::pair<FilmStripKnob*, int> knobs[] = {
-        {&wetLevelKnob, 6},         {&feedbackKnob, 4},        {&delayTimeKnob, delayTimeParameter},
-        {&delayTempoKnob, delayTempoParameter}, {&modulationDepthKnob, 12}, {&modulationRateKnob, 11},
-        {&hpfKnob, 8},              {&lpfKnob, 9}};
+    const std::pair<FilmStripKnob*, int> knobs[] = {{&wetLevelKnob, 6},
+                                                    {&feedbackKnob, 4},
+                                                    {&delayTimeKnob, delayTimeParameter},
+                                                    {&delayTempoKnob, delayTempoParameter},
+                                                    {&modulationDepthKnob, 12},
+                                                    {&modulationRateKnob, 11},
+                                                    {&hpfKnob, 8},
+                                                    {&lpfKnob, 9}};
     for (const auto& [knob, index] : knobs)
         addControlAndBind(knob, index, true, true);
     addControlAndBind(&statusIndicator, 0, true, true);
@@ -70,7 +75,8 @@ DigitalDelayComponent::DigitalDelayComponent(Pyravin::juce_ext::AudioApplication
     modulationRateKnob.attachValueLabel(&modulationRateLabel, Mapper(0.1, 10.0, linear, 1, "Hz"));
     hpfKnob.attachValueLabel(&hpfLabel, Mapper(20.0, 400.0, linear, 0, "Hz"));
     lpfKnob.attachValueLabel(&lpfLabel, Mapper(0.8, 22.0, linear, 1, "KHz"));
-    delayTempoKnob.attachValueLabel(&delayTempoLabel, Mapper(Pyravin::Array<Pyravin::String>(delaySignatures)));
+    delayTempoKnob.attachValueLabel(&delayTempoLabel,
+                                    Mapper(Pyravin::Array<Pyravin::String>(delaySignatures)));
 
     for (KnobListeningValueLabel* label : {&delayTempoLabel, &delayTimeLabel})
     {
@@ -85,7 +91,8 @@ DigitalDelayComponent::DigitalDelayComponent(Pyravin::juce_ext::AudioApplication
     tapLearn.max = 2000.0f;
     tapLearn.tap = true;
     tapButton.setMidiLearn(this, tapLearn, nullptr);
-    tapButton.onClick = [this] {
+    tapButton.onClick = [this]
+    {
         const bool accepted = tapTempo().tap();
         applyTapRate(accepted, tapTempo().getTapRateMillis());
     };

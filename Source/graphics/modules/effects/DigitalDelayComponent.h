@@ -35,8 +35,8 @@ public:
     FilmStripKickButton tapButton;
     FilmStripToggleButton bpmSyncSwitch, pingPongSwitch;
     FilmStripToggleButton statusIndicator;
-    KnobListeningValueLabel wetLevelLabel, feedbackLabel, delayTimeLabel, delayTempoLabel, modulationDepthLabel,
-        modulationRateLabel, hpfLabel, lpfLabel;
+    KnobListeningValueLabel wetLevelLabel, feedbackLabel, delayTimeLabel, delayTempoLabel,
+        modulationDepthLabel, modulationRateLabel, hpfLabel, lpfLabel;
 
 private:
     void applyTapRate(bool accepted, double rateMillis);

@@ -17,18 +17,17 @@ juce::Image image(const char* name)
 
 DigitalReverbComponent::DigitalReverbComponent(Pyravin::juce_ext::AudioApplicationEditor* masterEditor)
     : KavaroModuleEditor(masterEditor, 11, &Pyravin::FalseParameterBinder::getInstance()),
-      wetLevelKnob(KAVARO_KNOB), preDelayKnob(KAVARO_KNOB), timeKnob(KAVARO_KNOB), modulationDepthKnob(KAVARO_KNOB),
-      modulationRateKnob(KAVARO_KNOB), hpfKnob(KAVARO_KNOB), lpfKnob(KAVARO_KNOB),
-      statusFootswitch(image("ButtonFootswitch.png"), false, {}),
+      wetLevelKnob(KAVARO_KNOB), preDelayKnob(KAVARO_KNOB), timeKnob(KAVARO_KNOB),
+      modulationDepthKnob(KAVARO_KNOB), modulationRateKnob(KAVARO_KNOB), hpfKnob(KAVARO_KNOB),
+      lpfKnob(KAVARO_KNOB), statusFootswitch(image("ButtonFootswitch.png"), false, {}),
       statusIndicator(image("IndicatorPower.png"), false, {})
 {
     statusIndicator.setEnabled(false);
     statusFootswitch.showsDownState = true;
 
-    const std::pair<FilmStripKnob*, int> knobs[] = {{&wetLevelKnob, 4},         {&preDelayKnob, 5},
-                                                    {&timeKnob, 9},             {&modulationDepthKnob, 10},
-                                                    {&modulationRateKnob, 11},  {&hpfKnob, 12},
-                                                    {&lpfKnob, 13}};
+    const std::pair<FilmStripKnob*, int> knobs[] = {
+        {&wetLevelKnob, 4},        {&preDelayKnob, 5}, {&timeKnob, 9}, {&modulationDepthKnob, 10},
+        {&modulationRateKnob, 11}, {&hpfKnob, 12},     {&lpfKnob, 13}};
     for (const auto& [knob, index] : knobs)
         addControlAndBind(knob, index, true, true);
     addControlAndBind(&statusIndicator, 0, true, true);
@@ -52,9 +51,10 @@ DigitalReverbComponent::DigitalReverbComponent(Pyravin::juce_ext::AudioApplicati
     for (const Labelled& entry : labelled)
         addChildComponent(entry.label);
     for (const Labelled& entry : labelled)
-        entry.knob->attachValueLabel(entry.label, Pyravin::ParameterTextToValueMapper<double>(
-                                                      entry.minimum, entry.maximum, Pyravin::ScaleType::Linear,
-                                                      entry.decimals, entry.unit));
+        entry.knob->attachValueLabel(entry.label,
+                                     Pyravin::ParameterTextToValueMapper<double>(entry.minimum, entry.maximum,
+                                                                                 Pyravin::ScaleType::Linear,
+                                                                                 entry.decimals, entry.unit));
     setResizable(533, 533);
 }
 

@@ -17,8 +17,9 @@ public:
     void onIdle() override;
     void onResize() override;
 
-    FilmStripKnob wetLevelKnob, preDelayKnob, timeKnob, modulationDepthKnob, modulationRateKnob, hpfKnob, lpfKnob;
+    FilmStripKnob wetLevelKnob, preDelayKnob, timeKnob, modulationDepthKnob, modulationRateKnob, hpfKnob,
+        lpfKnob;
     FilmStripToggleButton statusFootswitch, statusIndicator;
-    KnobListeningValueLabel wetLevelLabel, preDelayLabel, timeLabel, modulationDepthLabel, modulationRateLabel,
-        hpfLabel, lpfLabel;
+    KnobListeningValueLabel wetLevelLabel, preDelayLabel, timeLabel, modulationDepthLabel,
+        modulationRateLabel, hpfLabel, lpfLabel;
 };

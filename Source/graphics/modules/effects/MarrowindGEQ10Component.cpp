@@ -17,8 +17,17 @@ juce::Image image(const char* name)
 
 MarrowindGEQ10Component::MarrowindGEQ10Component(Pyravin::juce_ext::AudioApplicationEditor* masterEditor)
     : KavaroModuleEditor(masterEditor, 14, &Pyravin::FalseParameterBinder::getInstance()),
-      faders{{{KAVARO_FADER}, {KAVARO_FADER}, {KAVARO_FADER}, {KAVARO_FADER}, {KAVARO_FADER}, {KAVARO_FADER},
-              {KAVARO_FADER}, {KAVARO_FADER}, {KAVARO_FADER}, {KAVARO_FADER}, {KAVARO_FADER}}},
+      faders{{{KAVARO_FADER},
+              {KAVARO_FADER},
+              {KAVARO_FADER},
+              {KAVARO_FADER},
+              {KAVARO_FADER},
+              {KAVARO_FADER},
+              {KAVARO_FADER},
+              {KAVARO_FADER},
+              {KAVARO_FADER},
+              {KAVARO_FADER},
+              {KAVARO_FADER}}},
       subLowsKnob(image("Knob.png"), 99, false, {}), highNotchKnob(image("Knob.png"), 99, false, {}),
       statusFootswitch(image("ButtonFootswitch.png"), false, {}),
       statusIndicator(image("IndicatorPower.png"), false, {})

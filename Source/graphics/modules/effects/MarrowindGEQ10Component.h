@@ -9,7 +9,8 @@
 #include <array>
 
 /** The panel of the ten-band graphic equaliser (model 6) on its 533 x 533 canvas: ten band faders and the
-    level fader (parameter 13), the "Sub Lows" and "High Notch" knobs, the "Status" footswitch and its lamp. */
+    level fader (parameter 13), the "Sub Lows" and "High Notch" knobs, the "Status" footswitch and its lamp.
+ */
 class MarrowindGEQ10Component : public KavaroModuleEditor
 {
 public:

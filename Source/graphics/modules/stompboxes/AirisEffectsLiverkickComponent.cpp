@@ -22,8 +22,8 @@ AirisEffectsLiverkickComponent::AirisEffectsLiverkickComponent(
     Pyravin::juce_ext::AudioApplicationEditor* masterEditor)
     : KavaroModuleEditor(masterEditor, 4, &Pyravin::FalseParameterBinder::getInstance()),
       firstKnob(image("KnobHigh.png"), 111, false, {}), secondKnob(image("KnobLow.png"), 111, false, {}),
-      thirdKnob(image("KnobVolume.png"), 111, false, {}), footswitch(image("ButtonFootswitch.png"), false, {}),
-      powerLed(image("IndicatorPower.png"), false, {})
+      thirdKnob(image("KnobVolume.png"), 111, false, {}),
+      footswitch(image("ButtonFootswitch.png"), false, {}), powerLed(image("IndicatorPower.png"), false, {})
 {
     powerLed.setEnabled(false);
     footswitch.showsDownState = true;

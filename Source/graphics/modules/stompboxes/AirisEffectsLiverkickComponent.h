@@ -5,7 +5,8 @@
 #include "pyravin_gui_basics/controls/FilmStripKnob.h"
 #include "pyravin_gui_basics/controls/KnobListeningValueLabel.h"
 
-/** The face of the boost pedal "Vezidozu Vovizeviz" (model 1): treble, bass and volume knobs reading -10.0 to 10.0, the "Status" footswitch and its lamp, on a 533 x 533 canvas. */
+/** The face of the boost pedal "Vezidozu Vovizeviz" (model 1): treble, bass and volume knobs reading -10.0
+ * to 10.0, the "Status" footswitch and its lamp, on a 533 x 533 canvas. */
 class AirisEffectsLiverkickComponent : public KavaroModuleEditor
 {
 public:

@@ -17,8 +17,14 @@ juce::Image image(const char* name)
 
 BossGE7Component::BossGE7Component(Pyravin::juce_ext::AudioApplicationEditor* masterEditor)
     : KavaroModuleEditor(masterEditor, 9, &Pyravin::FalseParameterBinder::getInstance()),
-      faders{{{KAVARO_FADER}, {KAVARO_FADER}, {KAVARO_FADER}, {KAVARO_FADER}, {KAVARO_FADER}, {KAVARO_FADER},
-              {KAVARO_FADER}, {KAVARO_FADER}}},
+      faders{{{KAVARO_FADER},
+              {KAVARO_FADER},
+              {KAVARO_FADER},
+              {KAVARO_FADER},
+              {KAVARO_FADER},
+              {KAVARO_FADER},
+              {KAVARO_FADER},
+              {KAVARO_FADER}}},
       footswitch(image("ButtonFootswitch.png"), false, {}), powerLed(image("IndicatorPower.png"), false, {})
 {
     powerLed.setEnabled(false);
