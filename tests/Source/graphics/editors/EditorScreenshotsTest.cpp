@@ -4,7 +4,9 @@
 // that each picture shows the art (not an empty panel) and that halving the window halves the panel.
 
 #include "EditorTestSupport.h"
+#include "FakeAudioApplication.h"
 #include "pyravin_core/text/JuceStringBridge.h"
+#include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
 
 using Kavaro::Model;
 
@@ -26,6 +28,9 @@ TEST(EditorScreenshots, EveryPanelAtTwoWindowSizes)
 {
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile("editor-screenshots");
     ASSERT_TRUE(folder.createDirectory());
+    // A main window to report to, so that each tick runs the panels' own idle step (lamps, the delay's time).
+    PyravinTest::FakeAudioApplication host(4);
+    Pyravin::juce_ext::AudioApplicationEditor window(host, "Main");
     for (int model = 0; model < Model::numModels; ++model)
     {
         const auto value = static_cast<Model::Value>(model);
@@ -33,6 +38,7 @@ TEST(EditorScreenshots, EveryPanelAtTwoWindowSizes)
         KavaroModuleEditor& panel = EditorTest::panelOf(*instance);
         const juce::String name = Model::getDescriptor(value)->name.toJuceString().replace(" ", "");
         const juce::Rectangle<int> reference = panel.getReferenceBounds();
+        panel.setMasterEditor(&window);
         for (const double scale : {1.0, 0.5})
         {
             panel.setSize(juce::roundToInt(reference.getWidth() * scale),
@@ -49,5 +55,6 @@ TEST(EditorScreenshots, EveryPanelAtTwoWindowSizes)
             ASSERT_TRUE(out.openedOk());
             juce::PNGImageFormat().writeImageToStream(picture, out);
         }
+        panel.setMasterEditor(nullptr);
     }
 }
