@@ -1,13 +1,18 @@
 #include "KavaroModuleEditor.h"
 
+#include "graphics/resources/BinaryResources.h"
 #include "pyravin_core/text/JuceStringBridge.h"
 #include "pyravin_gui_basics/controls/MidiConfigurableControl.h"
 
-const char* KavaroModuleEditor::Message::getCategory()
+#include <algorithm>
+
+namespace
 {
-    static const char* const category = "KavaroModuleEditor";
-    return category;
+Pyravin::Result failure()
+{
+    return Pyravin::Result(false, "KO", 0);
 }
+} // namespace
 
 KavaroModuleEditor::KavaroModuleEditor(Pyravin::juce_ext::AudioApplicationEditor* masterEditor,
                                        int numParameters, const Pyravin::ParameterBinder* binder)
@@ -51,6 +56,25 @@ void KavaroModuleEditor::addControlAndBind(juce::Button* button, int parameterIn
     enableMidiLearn(*button, parameterIndex, midiLearnable);
 }
 
+int KavaroModuleEditor::getBinding(const juce::Component& control) const
+{
+    auto* component = const_cast<juce::Component*>(&control);
+    if (auto* slider = dynamic_cast<juce::Slider*>(component))
+        if (const auto found = sliderBindings.find(slider); found != sliderBindings.end())
+            return found->second;
+    if (auto* button = dynamic_cast<juce::Button*>(component))
+        if (const auto found = buttonBindings.find(button); found != buttonBindings.end())
+            return found->second;
+    return -1;
+}
+
+juce::Rectangle<int> KavaroModuleEditor::getReferenceBounds() const
+{
+    const auto* helper = getResizeHelper();
+    return helper != nullptr ? juce::Rectangle<int>(helper->getReferenceWidth(), helper->getReferenceHeight())
+                             : juce::Rectangle<int>();
+}
+
 void KavaroModuleEditor::idle(bool force)
 {
     if (!isSkippingNextIdleCall())
@@ -72,6 +96,27 @@ void KavaroModuleEditor::sliderValueChanged(juce::Slider* slider)
         setAudioProcessorParameterValue(found->second, static_cast<float>(slider->getValue()), true);
 }
 
+void KavaroModuleEditor::sliderDragStarted(juce::Slider* slider)
+{
+    const auto found = sliderBindings.find(slider);
+    if (found != sliderBindings.end())
+        draggedParameters.insert(found->second);
+}
+
+void KavaroModuleEditor::sliderDragEnded(juce::Slider* slider)
+{
+    const auto found = sliderBindings.find(slider);
+    if (found == sliderBindings.end())
+        return;
+    int index = found->second;
+    draggedParameters.erase(index);
+    if (openGestures.erase(index) != 0)
+    {
+        ParameterValuePayload payload{index, 0.0f};
+        broadcast(Message::GestureEnd, Message::getCategory(), &payload);
+    }
+}
+
 void KavaroModuleEditor::buttonClicked(juce::Button* button)
 {
     const auto found = buttonBindings.find(button);
@@ -79,35 +124,68 @@ void KavaroModuleEditor::buttonClicked(juce::Button* button)
         setAudioProcessorParameterValue(found->second, button->getToggleState() ? 1.0f : 0.0f, true);
 }
 
+bool KavaroModuleEditor::setOnAllProcessors(int index, float value, bool inRange)
+{
+    if (processors.empty())
+        return false;
+    float former[2] = {};
+    for (size_t i = 0; i < processors.size(); ++i)
+    {
+        auto* processor = processors[i];
+        if (index < 0 || index >= processor->getNumParameters())
+            continue;
+        former[i] = processor->getParameterValue(index);
+        const bool accepted = inRange ? processor->setParameterValueInRange(index, value)
+                                      : processor->setParameterValue(index, value);
+        if (accepted)
+            continue;
+        for (size_t j = 0; j < i; ++j)
+            if (index < processors[j]->getNumParameters())
+                processors[j]->setParameterValue(index, former[j]);
+        return false;
+    }
+    return true;
+}
+
+void KavaroModuleEditor::reportValue(int index, float value)
+{
+    ParameterValuePayload payload{index, value};
+    if (openGestures.insert(index).second)
+        broadcast(Message::GestureBegin, Message::getCategory(), &payload);
+    broadcast(Message::ParameterValue, Message::getCategory(), &payload);
+    if (draggedParameters.count(index) == 0 && openGestures.erase(index) != 0)
+        broadcast(Message::GestureEnd, Message::getCategory(), &payload);
+}
+
 Pyravin::Result KavaroModuleEditor::setAudioProcessorParameterValue(int index, float value, bool withGesture)
 {
-    auto result =
-        Pyravin::juce_ext::AudioProcessorEditor::setAudioProcessorParameterValue(index, value, withGesture);
-    if (result.isSuccess())
-    {
-        ParameterValuePayload payload{index, value};
-        broadcast(Message::ParameterValue, Message::getCategory(), &payload);
-    }
-    return result;
+    if (bindingMode != directMode)
+        return Pyravin::juce_ext::AudioProcessorEditor::setAudioProcessorParameterValue(index, value,
+                                                                                        withGesture);
+    if (!setOnAllProcessors(index, value, false))
+        return failure();
+    reportValue(index, value);
+    return Pyravin::Result(true, "OK", 0);
 }
 
 Pyravin::Result KavaroModuleEditor::setAudioProcessorParameterValueInRange(int index, float value,
                                                                            bool withGesture)
 {
-    auto result = Pyravin::juce_ext::AudioProcessorEditor::setAudioProcessorParameterValueInRange(
-        index, value, withGesture);
-    if (result.isSuccess())
-    {
-        ParameterValuePayload payload{index, getAudioProcessorParameterValue(index)};
-        broadcast(Message::ParameterValue, Message::getCategory(), &payload);
-    }
-    return result;
+    if (bindingMode != directMode)
+        return Pyravin::juce_ext::AudioProcessorEditor::setAudioProcessorParameterValueInRange(index, value,
+                                                                                               withGesture);
+    if (!setOnAllProcessors(index, value, true))
+        return failure();
+    reportValue(index, getAudioProcessorParameterValue(index));
+    return Pyravin::Result(true, "OK", 0);
 }
 
 Pyravin::Result KavaroModuleEditor::setAudioProcessorMetadataValue(const Pyravin::String& key,
                                                                    const Pyravin::Variant& value,
                                                                    bool withGesture)
 {
+    if (bindingMode == directMode && processors.empty())
+        return failure();
     auto result =
         Pyravin::juce_ext::AudioProcessorEditor::setAudioProcessorMetadataValue(key, value, withGesture);
     if (result.isSuccess())
@@ -118,8 +196,17 @@ Pyravin::Result KavaroModuleEditor::setAudioProcessorMetadataValue(const Pyravin
     return result;
 }
 
+void KavaroModuleEditor::restoreDefaultSettings()
+{
+    if (bindingMode == directMode && processors.empty())
+        return;
+    if (resetAudioProcessorToDefaultSettings(false).isSuccess())
+        broadcast(Message::DefaultsRestored, Message::getCategory(), nullptr);
+}
+
 void KavaroModuleEditor::onControlledInstanceAdded(Pyravin::ProgrammableComponent* instance)
 {
+    processors.push_back(instance);
     // A control bound beyond the model's parameters has no default or name to take.
     const int count = instance->getNumParameters();
     for (auto& [slider, index] : sliderBindings)
@@ -137,6 +224,11 @@ void KavaroModuleEditor::onControlledInstanceAdded(Pyravin::ProgrammableComponen
             button->setTitle(getAudioProcessorParameterName(index).toJuceString());
 }
 
+void KavaroModuleEditor::onControlledInstanceRemoved(Pyravin::ProgrammableComponent* instance)
+{
+    processors.erase(std::remove(processors.begin(), processors.end(), instance), processors.end());
+}
+
 void KavaroModuleEditor::onMidiLearn(const Pyravin::MidiLearnRequest& request)
 {
     auto data = request.data;
@@ -144,4 +236,43 @@ void KavaroModuleEditor::onMidiLearn(const Pyravin::MidiLearnRequest& request)
         broadcast(Message::MidiLearnPreset, Message::getCategory(), &data);
     else if (request.scope == 1)
         broadcast(Message::MidiLearnGlobal, Message::getCategory(), &data);
+}
+
+void KavaroModuleEditor::placeControls(std::initializer_list<Placement> controls)
+{
+    for (const Placement& place : controls)
+        place.component->setTransform(place.scale == 1.0f ? juce::AffineTransform()
+                                                          : juce::AffineTransform::scale(place.scale));
+    if (auto* helper = getResizeHelper())
+        for (const Placement& place : controls)
+            helper->setCenter(*place.component, place.x, place.y);
+}
+
+void KavaroModuleEditor::placeLabels(std::initializer_list<Placement> labels)
+{
+    if (auto* helper = getResizeHelper())
+        for (const Placement& place : labels)
+            helper->setCenterPreservingSize(*place.component, place.x, place.y);
+}
+
+void KavaroModuleEditor::paintStretchedWithFade(juce::Graphics& g, const juce::Image& background)
+{
+    const juce::Rectangle<float> bounds(0.0f, 0.0f, static_cast<float>(getWidth()),
+                                        static_cast<float>(getHeight()));
+    g.drawImage(background, bounds, juce::RectanglePlacement::stretchToFit, false);
+    g.drawImage(BinaryResources::getImage("BackgroundFade.png"), bounds,
+                juce::RectanglePlacement::stretchToFit, false);
+}
+
+void KavaroModuleEditor::paintCentred(juce::Graphics& g, const juce::Image& background)
+{
+    g.drawImage(
+        background,
+        juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight())),
+        juce::RectanglePlacement::centred, false);
+}
+
+void KavaroModuleEditor::setParameterFromButton(int index, float value)
+{
+    setAudioProcessorParameterValue(index, value, true);
 }

@@ -1,40 +1,26 @@
 #pragma once
 
+#include "engine/slots/KavaroModuleEditorMessage.h"
 #include "pyravin_core/messaging/MessageBroadcaster.h"
 #include "pyravin_gui_basics/editors/AudioProcessorEditor.h"
 
+#include <initializer_list>
 #include <unordered_map>
+#include <unordered_set>
 
 /** Base of every model panel. A model editor binds its sliders and buttons to its model's parameter
-    indices; a user change sets the parameter on both processors of the slot and is broadcast, every idle
-    step rewrites the controls from the first processor, and the controls' MIDI learn requests and metadata
-    changes are broadcast too. Messages carry the category "KavaroModuleEditor". */
+    indices; a user change sets the parameter on both processors of the slot (on neither when one refuses) and
+    is broadcast, every idle step rewrites the controls from the first processor, and the controls' MIDI learn
+    requests and metadata changes are broadcast too. A change is framed by a gesture on its parameter: a drag
+    from its first accepted value to its end, any other change (a click, a typed value, a double-click) around
+    its one value, so that the application's undo history can record it. Messages carry the category
+    "KavaroModuleEditor" (KavaroModuleEditorMessage). */
 class KavaroModuleEditor : public Pyravin::juce_ext::AudioProcessorEditor, public Pyravin::MessageBroadcaster
 {
 public:
-    struct Message
-    {
-        enum Type : int32_t
-        {
-            ParameterValue = 0,
-            MetadataValue = 1,
-            MidiLearnPreset = 2,
-            MidiLearnGlobal = 3
-        };
-        static const char* getCategory();
-    };
-
-    struct ParameterValuePayload
-    {
-        int32_t index;
-        float value;
-    };
-
-    struct MetadataValuePayload
-    {
-        Pyravin::String key;
-        Pyravin::Variant value;
-    };
+    using Message = KavaroModuleEditorMessage;
+    using ParameterValuePayload = KavaroModuleEditorMessage::ParameterValuePayload;
+    using MetadataValuePayload = KavaroModuleEditorMessage::MetadataValuePayload;
 
     KavaroModuleEditor(Pyravin::juce_ext::AudioApplicationEditor* masterEditor, int numParameters,
                        const Pyravin::ParameterBinder* binder);
@@ -45,17 +31,60 @@ public:
 
     void idle(bool force) override;
     void sliderValueChanged(juce::Slider* slider) override;
+    void sliderDragStarted(juce::Slider* slider) override;
+    void sliderDragEnded(juce::Slider* slider) override;
     void buttonClicked(juce::Button* button) override;
     Pyravin::Result setAudioProcessorParameterValue(int index, float value, bool withGesture) override;
     Pyravin::Result setAudioProcessorParameterValueInRange(int index, float value, bool withGesture) override;
     Pyravin::Result setAudioProcessorMetadataValue(const Pyravin::String& key, const Pyravin::Variant& value,
                                                    bool withGesture) override;
     void onControlledInstanceAdded(Pyravin::ProgrammableComponent* instance) override;
+    void onControlledInstanceRemoved(Pyravin::ProgrammableComponent* instance) override;
     void onMidiLearn(const Pyravin::MidiLearnRequest& request) override;
+
+    /** The amplifier panels' reset: both processors take their prototype programs, then the listeners hear
+        once that the defaults are back (the slot controller brings the host parameters along). */
+    void restoreDefaultSettings();
+
+    /** The index a control is bound to, or -1. */
+    int getBinding(const juce::Component& control) const;
+
+    /** Reference size as setResizable declared it (0 x 0 before). */
+    juce::Rectangle<int> getReferenceBounds() const;
+
+protected:
+    /** Where a child goes on the reference canvas: its visible centre and the scale it is drawn at (1: no
+        transform). */
+    struct Placement
+    {
+        juce::Component* component;
+        float scale;
+        int x;
+        int y;
+    };
+
+    /** Sets every control's scale transform anew, then centres each (size and centre scaled by height). */
+    void placeControls(std::initializer_list<Placement> controls);
+    /** Centres each label, keeping its size; labels have no transform. */
+    void placeLabels(std::initializer_list<Placement> labels);
+    /** The amplifier panels' background: the picture stretched over the bounds, the shared fade over it. */
+    void paintStretchedWithFade(juce::Graphics& g, const juce::Image& background);
+    /** The pedal and effect panels' background: centred and fitted, proportions kept. */
+    void paintCentred(juce::Graphics& g, const juce::Image& background);
+    /** Sets the value on both processors inside one gesture (the unbound buttons: channels, Tap). */
+    void setParameterFromButton(int index, float value);
 
 private:
     void enableMidiLearn(juce::Component& control, int parameterIndex, bool midiLearnable);
+    /** Sets the value on every processor that has the parameter, the first first; when one refuses, the ones
+        already set take their former value back and the answer is a failure. */
+    bool setOnAllProcessors(int index, float value, bool inRange);
+    void reportValue(int index, float value);
 
     std::unordered_map<juce::Slider*, int> sliderBindings;
     std::unordered_map<juce::Button*, int> buttonBindings;
+    std::vector<Pyravin::ProgrammableComponent*> processors;
+    /** Parameters whose control is being dragged, and those whose gesture has been opened. */
+    std::unordered_set<int> draggedParameters;
+    std::unordered_set<int> openGestures;
 };

@@ -7,6 +7,7 @@
 #include "graphics/KavaroAudioApplicationEditor.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
 #include "graphics/popups/alerts/AlertManagerDialogs.h"
+#include "graphics/modules/ModuleEditors.h"
 #include "standalone/StandalonePluginHolder.h"
 
 KavaroPluginFilter::KavaroPluginFilter(std::unique_ptr<KavaroAudioApplication> application)
@@ -33,6 +34,8 @@ juce::AudioProcessorEditor* KavaroPluginFilter::createEditor()
     auto* window = new KavaroAudioApplicationEditor(getKavaroApplication());
     window->setVersionCheck(versionCheck);
     getKavaroApplication().getController().setAudioApplicationEditor(window);
+    // The model panels report to the main window (their learn menus, their idle ticks).
+    getKavaroApplication().getController().setModuleMasterEditor(window);
     window->startTimerHz(30);
     return window;
 }
@@ -46,6 +49,8 @@ juce::AudioProcessor* createPluginFilter()
     Pyravin::Singleton<const KavaroVersionChecker>::getInstance();
     // The program's look and its dialogs, before any window exists.
     KavaroPluginFilter::installWindowDefaults();
+    // Every slot instance the application builds gets its model's panel.
+    ModuleEditors::registerWithModelFactory();
     auto* filter = new KavaroPluginFilter(
         std::make_unique<KavaroAudioApplication>(standalone, &KavaroApplicationServices::create));
     filter->setVersionCheck(

@@ -41,7 +41,8 @@ extern Pyravin::ScopedPointer<Pyravin::Program> program;
  */
 class KavaroAudioApplicationEditor : public Pyravin::juce_ext::AudioApplicationEditor,
                                      public Pyravin::MessageBroadcaster,
-                                     public KavaroApplicationWindow
+                                     public KavaroApplicationWindow,
+                                     public FooterComponent::ViewHost
 {
 public:
     struct View
@@ -102,6 +103,14 @@ public:
 
     void setActiveView(View::Value view);
     View::Value getActiveView() const noexcept { return activeView; }
+
+    // FooterComponent::ViewHost
+    int getActiveViewIndex() const override { return static_cast<int>(getActiveView()); }
+    void setActiveViewIndex(int view) override
+    {
+        if (view >= View::Stomps && view <= View::Effects)
+            setActiveView(static_cast<View::Value>(view));
+    }
 
     // KavaroApplicationWindow
     Pyravin::MessageBroadcaster& getWindowBroadcaster() override { return *this; }

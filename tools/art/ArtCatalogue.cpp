@@ -126,8 +126,6 @@ void addJcm(std::vector<Entry>& list)
     const auto s = Style::Jcm;
     add(list, jcm, "Background.png", Kind::Panel, s, 1, 3200, 1800, "Vere Ruzirir",
         join({row({{"RESET", 271},
-                   {"HOT", 517},
-                   {"DEEP", 556},
                    {"PRESENCE", 610},
                    {"BASS", 686},
                    {"MIDDLE", 762},
@@ -135,7 +133,7 @@ void addJcm(std::vector<Entry>& list)
                    {"MASTER", 913},
                    {"GAIN", 989}},
                   655, 12.0f),
-              row({{"HOT MOD", 536}}, 532, 10.0f)}));
+              row({{"GAIN", 517}, {"DEEP", 556}}, 655, 8.5f), row({{"HOT MOD", 536}}, 532, 10.0f)}));
     addKnobs(list, jcm, s,
              {"KnobGain.png", "KnobBass.png", "KnobMids.png", "KnobTreble.png", "KnobVolume.png",
               "KnobPresence.png"},
@@ -157,7 +155,7 @@ void addDodud(std::vector<Entry>& list)
                    {"MID CUT", 904},   {"DEPTH", 944},     {"LEVEL", 999},  {"SELECT", 1039},
                    {"MASTER 2", 1078}, {"PRESENCE", 1133}, {"DEEP", 1188},  {"MASTER 1", 1243},
                    {"RESET", 1405}},
-                  648, 11.0f),
+                  572, 9.0f),
               row({{"MODE", 372}}, 690, 11.0f), row({{"CHANNEL 2", 480}, {"CHANNEL 3", 780}}, 515, 14.0f)}));
     addKnobs(list, dodud, s,
              {"KnobGain2.png", "KnobBass2.png", "KnobMids2.png", "KnobTreble2.png", "KnobVolume2.png",

@@ -711,25 +711,28 @@ void paintAmpPanel(Graphics& g, Image& image, const Entry& e, float scale)
                                                    : p.body.brighter(0.15f);
     drawGrille(g, image, grille, weave, 5);
 
-    // The model's name on a script plate over the grille.
-    g.setFont(italicFont(110.0f * scale).boldened());
-    const auto nameArea = grille.withSizeKeepingCentre(grille.getWidth(), 160.0f * scale);
-    g.setColour(Colour(0x80000000));
-    g.drawText(e.label, nameArea.translated(4 * scale, 6 * scale), juce::Justification::centred, false);
-    g.setColour(e.style == Style::Jcm ? Colour(0xfff3e7c4) : Colour(0xffeef0f2));
-    g.drawText(e.label, nameArea, juce::Justification::centred, false);
-
-    // The control plate spans the row of controls.
-    float left = 1600.0f;
+    // The control plate runs across the head like a real amplifier's; where the row of controls leaves room
+    // at its right end, the model's name sits there, otherwise on the grille.
     float right = 0.0f;
     for (const auto& caption : e.captions)
-    {
-        left = juce::jmin(left, caption.x);
         right = juce::jmax(right, caption.x);
+    right += 80.0f;
+    const float plateLeft = 110.0f;
+    const float plateRight = 1490.0f;
+    const auto plate =
+        Rectangle<float>(plateLeft * scale, 490.0f * scale, (plateRight - plateLeft) * scale, 210.0f * scale);
+    const bool nameOnPlate = plateRight - right >= 300.0f;
+
+    g.setFont(italicFont(110.0f * scale).boldened());
+    const auto nameArea = grille.withSizeKeepingCentre(grille.getWidth(), 160.0f * scale);
+    if (!nameOnPlate)
+    {
+        g.setColour(Colour(0x80000000));
+        g.drawText(e.label, nameArea.translated(4 * scale, 6 * scale), juce::Justification::centred, false);
+        g.setColour(e.style == Style::Jcm ? Colour(0xfff3e7c4) : Colour(0xffeef0f2));
+        g.drawText(e.label, nameArea, juce::Justification::centred, false);
     }
-    left = juce::jmax(100.0f, left - 80.0f);
-    right = juce::jmin(1500.0f, right + 80.0f);
-    const auto plate = Rectangle<float>(left * scale, 490.0f * scale, (right - left) * scale, 210.0f * scale);
+
     g.setColour(Colour(0x90000000));
     g.fillRoundedRectangle(plate.translated(0, 6 * scale), 12 * scale);
     g.setGradientFill(juce::ColourGradient(p.plate.brighter(0.25f), 0, plate.getY(), p.plate.darker(0.25f), 0,
@@ -742,6 +745,18 @@ void paintAmpPanel(Graphics& g, Image& image, const Entry& e, float scale)
     for (float x : {plate.getX() + 24 * scale, plate.getRight() - 24 * scale})
         for (float y : {plate.getY() + 24 * scale, plate.getBottom() - 24 * scale})
             drawScrew(g, {x, y}, 9 * scale);
+    if (nameOnPlate)
+    {
+        // A raised script badge between the last control and the plate's right end.
+        const auto badge = Rectangle<float>((right + 20.0f) * scale, 545.0f * scale,
+                                            (plateRight - right - 80.0f) * scale, 100.0f * scale);
+        g.setFont(italicFont(64.0f * scale).boldened());
+        g.setColour(Colour(0x60000000));
+        g.drawFittedText(e.label, badge.translated(3 * scale, 4 * scale).toNearestInt(),
+                         juce::Justification::centred, 1);
+        g.setColour(p.ink);
+        g.drawFittedText(e.label, badge.toNearestInt(), juce::Justification::centred, 1);
+    }
     drawCaptions(g, e, scale, p.ink);
 }
 

@@ -1,7 +1,9 @@
 #include "engine/slots/KavaroController.h"
 
 #include "engine/application/KavaroAudioApplication.h"
+#include "engine/slots/KavaroModuleEditorMessage.h"
 #include "engine/slots/ModelFactory.h"
+#include "pyravin_components/midi/MidiLearnRequest.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
 using Kavaro::Model;
@@ -102,10 +104,37 @@ KavaroModule::Instance* KavaroController::createModule(Model::Value model)
             instanceCache.erase(it);
             instance->getProcessor(0).resetMemory();
             instance->getProcessor(1).resetMemory();
+            adoptEditor(*instance);
             return instance;
         }
     const KavaroModule* module = getModule(model);
-    return module != nullptr ? module->createInstance() : nullptr;
+    KavaroModule::Instance* instance = module != nullptr ? module->createInstance() : nullptr;
+    if (instance != nullptr)
+        adoptEditor(*instance);
+    return instance;
+}
+
+void KavaroController::adoptEditor(KavaroModule::Instance& instance)
+{
+    KavaroModuleEditorHandle* editor = instance.getEditor();
+    if (editor == nullptr)
+        return;
+    editor->setMasterEditor(moduleMasterEditor);
+    // Attached once: a reused instance's editor already has the controller among its listeners.
+    editor->getMessageBroadcaster().detachListener(this);
+    editor->getMessageBroadcaster().attachListener(this);
+}
+
+void KavaroController::setModuleMasterEditor(Pyravin::juce_ext::AudioApplicationEditor* editor)
+{
+    moduleMasterEditor = editor;
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (KavaroModule::Instance* instance = getInstance(slot);
+            instance != nullptr && instance->getEditor())
+            instance->getEditor()->setMasterEditor(editor);
+    for (const auto& instance : instanceCache)
+        if (instance->getEditor() != nullptr)
+            instance->getEditor()->setMasterEditor(editor);
 }
 
 void KavaroController::moveInstanceToCache(int slot)
@@ -336,9 +365,78 @@ void KavaroController::onWindowMessage(const Pyravin::Message& message)
         synchronizeState();
         break;
     case KavaroApplicationWindow::MessageType::WindowClosing:
-        // The window is on its way out: it is not called again, not even to detach from it.
+        // The window is on its way out: it is not called again, not even to detach from it, and the module
+        // editors stop reporting to it.
         window = nullptr;
+        setModuleMasterEditor(nullptr);
         break;
+    default:
+        break;
+    }
+}
+
+int KavaroController::findSlotOfEditor(const Pyravin::MessageBroadcaster* sender) const
+{
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (KavaroModule::Instance* instance = getInstance(slot);
+            instance != nullptr && instance->getEditor() != nullptr &&
+            &instance->getEditor()->getMessageBroadcaster() == sender)
+            return slot;
+    return -1;
+}
+
+void KavaroController::onModuleEditorMessage(Pyravin::MessageBroadcaster* sender,
+                                             const Pyravin::Message& message)
+{
+    using EditorMessage = KavaroModuleEditorMessage;
+    if (application == nullptr)
+        return;
+    const bool marksModified = message.type == EditorMessage::ParameterValue ||
+                               message.type == EditorMessage::MetadataValue ||
+                               message.type == EditorMessage::DefaultsRestored;
+    if (marksModified && application->hasCurrentProgram())
+        application->getCurrentProgram().markAsModified();
+
+    const int slot = findSlotOfEditor(sender);
+    if (slot < 0 || message.type == EditorMessage::MetadataValue)
+        return;
+    if (message.type == EditorMessage::DefaultsRestored)
+    {
+        synchronizeAutomatableParameters(slot, *getInstance(slot));
+        return;
+    }
+    if (message.payload == nullptr)
+        return;
+    // Types 2 and 3 carry the learn request, whose target is the model parameter; the others its index first.
+    const int parameter =
+        message.type == EditorMessage::MidiLearnPreset || message.type == EditorMessage::MidiLearnGlobal
+            ? static_cast<const Pyravin::MidiLearnRequest::Data*>(message.payload)->parameterId
+            : static_cast<const EditorMessage::ParameterValuePayload*>(message.payload)->index;
+    if (parameter < 0 || parameter >= Layout::getSlotBlockSize(slot))
+        return;
+    const int hostIndex = Layout::getSlotBlockStart(slot) + parameter;
+    if (hostIndex >= application->getNumHostParameters())
+        return;
+    switch (message.type)
+    {
+    case EditorMessage::ParameterValue:
+        application->setHostParameterValueNotifyingHost(
+            hostIndex, static_cast<const EditorMessage::ParameterValuePayload*>(message.payload)->value);
+        break;
+    case EditorMessage::GestureBegin:
+        application->beginHostParameterGesture(hostIndex);
+        break;
+    case EditorMessage::GestureEnd:
+        application->endHostParameterGesture(hostIndex);
+        break;
+    case EditorMessage::MidiLearnPreset:
+    case EditorMessage::MidiLearnGlobal:
+    {
+        const auto* data = static_cast<const Pyravin::MidiLearnRequest::Data*>(message.payload);
+        application->enableMidiLearn(message.type == EditorMessage::MidiLearnPreset ? 0 : 1, hostIndex,
+                                     data->min, data->max, data->value, data->tap, nullptr);
+        break;
+    }
     default:
         break;
     }
@@ -349,6 +447,11 @@ void KavaroController::onMessage(Pyravin::MessageBroadcaster* sender, const Pyra
     if (window != nullptr && sender == &window->getWindowBroadcaster())
     {
         onWindowMessage(message);
+        return;
+    }
+    if (message.category == KavaroModuleEditorMessage::getCategory())
+    {
+        onModuleEditorMessage(sender, message);
         return;
     }
     if (application == nullptr || sender != static_cast<Pyravin::MessageBroadcaster*>(application))

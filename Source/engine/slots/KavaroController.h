@@ -20,7 +20,9 @@ class KavaroAudioProcessor;
  *
  * Message thread, except application message 6 (a slot parameter changed), which also arrives on the audio
  * thread when MIDI moves a host parameter: it only reads the slot table (single atomic pointers) and sets two
- * processor parameters. Every rearrangement of the chain runs with the application's processing suspended.
+ * processor parameters. Module-editor messages (KavaroModuleEditorMessage) mark the preset modified and reach the
+ * slot's host parameters: values, the gestures that frame a drag (so the undo history records it), MIDI learn
+ * and a reset to the defaults. Every rearrangement of the chain runs with the application's processing suspended.
  */
 class KavaroController : public Pyravin::MessageListener
 {
@@ -62,6 +64,10 @@ public:
         otherwise. */
     const Pyravin::String& getUnavailableModel(int slot) const noexcept { return unavailableModels[slot]; }
 
+    /** The main window every module editor reports to: handed to the editors of the slots, then of the cache,
+        and to every instance made later; null takes it away. */
+    void setModuleMasterEditor(Pyravin::juce_ext::AudioApplicationEditor* editor);
+
     void onMessage(Pyravin::MessageBroadcaster* sender, const Pyravin::Message& message) override;
 
 private:
@@ -74,8 +80,13 @@ private:
     void writeSlotMetadata(int slot);
     void onSlotParameterChanged(int index, float value);
     void onWindowMessage(const Pyravin::Message& message);
+    void onModuleEditorMessage(Pyravin::MessageBroadcaster* sender, const Pyravin::Message& message);
+    /** The slot whose instance's editor is the broadcaster, or -1 (a cached instance's editor). */
+    int findSlotOfEditor(const Pyravin::MessageBroadcaster* sender) const;
+    void adoptEditor(KavaroModule::Instance& instance);
 
     KavaroAudioApplication* application = nullptr;
+    Pyravin::juce_ext::AudioApplicationEditor* moduleMasterEditor = nullptr;
     KavaroAudioProcessor* audioProcessor = nullptr;
     KavaroApplicationWindow* window = nullptr;
     std::vector<KavaroModule> modules;

@@ -2,16 +2,31 @@
 
 #include "engine/model/KavaroModel.h"
 #include "pyravin_audio/processors/ProgrammableSpecializedAudioProcessor.h"
+#include "pyravin_core/messaging/MessageBroadcaster.h"
 #include "pyravin_core/text/String.h"
 
 #include <memory>
 
-/** What a slot instance keeps of its model's editor. The model editors fill this seam; until then the factory
-    builds instances without an editor. */
+namespace Pyravin::juce_ext
+{
+class AudioApplicationEditor;
+}
+
+/** What a slot instance keeps of its model's editor, seen from the engine. The user interface makes the
+    editors (it registers its maker with Kavaro::ModelFactory); without a maker, as in the engine's own tests
+    and the render tool, instances have no editor. The engine needs three things of an editor: the broadcaster
+    its messages come from, the hand-over of the slot's two processors (the editor drives them directly, the
+    first one first), and the main window it reports to, which the slot controller hands over. */
 class KavaroModuleEditorHandle
 {
 public:
     virtual ~KavaroModuleEditorHandle() = default;
+
+    virtual Pyravin::MessageBroadcaster& getMessageBroadcaster() noexcept = 0;
+    /** Puts the editor into direct mode and hands it the two processors, first then second. */
+    virtual void attachProcessors(Pyravin::ProgrammableComponent& first, Pyravin::ProgrammableComponent& second) = 0;
+    /** The main window the editor reports to; null while there is none. */
+    virtual void setMasterEditor(Pyravin::juce_ext::AudioApplicationEditor* editor) = 0;
 };
 
 /** The registration of a model with the slot controller: the model, its module type, its display name and the
@@ -41,6 +56,8 @@ public:
                  std::unique_ptr<Processor> first, std::unique_ptr<Processor> second)
             : model(model), editor(std::move(editor)), first(std::move(first)), second(std::move(second))
         {
+            if (this->editor != nullptr)
+                this->editor->attachProcessors(*this->first, *this->second);
         }
 
         ~Instance()

@@ -12,10 +12,32 @@
 #include "pyravin_audio/graph/SpecializedAudioProcessorStereoWrapper.h"
 #include "pyravin_dsp/delays/DelayLine.h"
 
+#include <atomic>
 #include <memory>
 
 namespace Kavaro
 {
+
+namespace
+{
+std::atomic<ModelFactory::EditorMaker> editorMaker{nullptr};
+
+std::unique_ptr<KavaroModuleEditorHandle> makeEditor(Model::Value model)
+{
+    const ModelFactory::EditorMaker maker = editorMaker.load();
+    return maker != nullptr ? maker(model) : nullptr;
+}
+} // namespace
+
+void ModelFactory::setEditorMaker(EditorMaker maker) noexcept
+{
+    editorMaker.store(maker);
+}
+
+ModelFactory::EditorMaker ModelFactory::getEditorMaker() noexcept
+{
+    return editorMaker.load();
+}
 
 KavaroModule::Builder ModelFactory::getBuilder(Model::Value model) noexcept
 {
@@ -58,8 +80,10 @@ namespace
 template <typename Model>
 KavaroModule::Instance* pairOf(Kavaro::Model::Value model, const Pyravin::String& name)
 {
-    return new KavaroModule::Instance(model, nullptr, std::make_unique<Model>(name, 44100.0f),
-                                      std::make_unique<Model>(name, 44100.0f));
+    auto editor = makeEditor(model);
+    auto first = std::make_unique<Model>(name, 44100.0f);
+    auto second = std::make_unique<Model>(name, 44100.0f);
+    return new KavaroModule::Instance(model, std::move(editor), std::move(first), std::move(second));
 }
 
 constexpr uint64_t hiddenAndLocked =
@@ -96,15 +120,18 @@ KavaroModule::Instance* ModelFactory::maxonApexBuilder(const Pyravin::String& na
 
 KavaroModule::Instance* ModelFactory::vudaveDuzederBuilder(const Pyravin::String& name)
 {
+    auto editor = makeEditor(Model::VudaveDuzeder);
     auto left = std::make_unique<Pyravin::VudaveDuzeder>(name, 44100.0f);
     auto right = std::make_unique<Pyravin::VudaveDuzeder>(name, 44100.0f);
     // The slot's defaults on both, "Circuit Mode" locked and kept out of presets, both reset to the defaults.
     Pyravin::VudaveDuzeder::configureSlotPair(*left, *right);
-    return new KavaroModule::Instance(Model::VudaveDuzeder, nullptr, std::move(left), std::move(right));
+    return new KavaroModule::Instance(Model::VudaveDuzeder, std::move(editor), std::move(left),
+                                      std::move(right));
 }
 
 KavaroModule::Instance* ModelFactory::didurarivOvizudAvurazoroBuilder(const Pyravin::String& name)
 {
+    auto editor = makeEditor(Model::DidurarivOvizudAvurazoro);
     using Amplifier = Pyravin::DidurarivOvizudAvurazoro;
     auto first = std::make_unique<Amplifier>(name, 44100.0f);
     auto second = std::make_unique<Amplifier>(name, 44100.0f);
@@ -116,22 +143,24 @@ KavaroModule::Instance* ModelFactory::didurarivOvizudAvurazoroBuilder(const Pyra
             amplifier->setParameterDefaultValue(entry.index, entry.value);
     first->resetToPrototypeProgram();
     second->resetToPrototypeProgram();
-    return new KavaroModule::Instance(Model::DidurarivOvizudAvurazoro, nullptr, std::move(first),
+    return new KavaroModule::Instance(Model::DidurarivOvizudAvurazoro, std::move(editor), std::move(first),
                                       std::move(second));
 }
 
 KavaroModule::Instance* ModelFactory::marrowindGeq10Builder(const Pyravin::String& name)
 {
+    auto editor = makeEditor(Model::MarrowindGEQ10);
     // The mono path gets one equaliser, the stereo paths a wrapper of two that stay equal in their settings.
     auto stereo = std::make_unique<Pyravin::SpecializedAudioProcessorStereoWrapper<double>>(
         new Pyravin::MarrowindGEQ10(name, 44100.0f), new Pyravin::MarrowindGEQ10(name, 44100.0f), false);
-    return new KavaroModule::Instance(Model::MarrowindGEQ10, nullptr,
+    return new KavaroModule::Instance(Model::MarrowindGEQ10, std::move(editor),
                                       std::make_unique<Pyravin::MarrowindGEQ10>(name, 44100.0f),
                                       std::move(stereo));
 }
 
 KavaroModule::Instance* ModelFactory::digitalDelayBuilder(const Pyravin::String& name)
 {
+    auto editor = makeEditor(Model::DigitalDelay);
     using Delay = Pyravin::FilteredPingPongDelayEffect<double, Pyravin::DelayLine>;
     auto first = std::make_unique<Delay>(name, 1.0, 2000.0, 44100.0f);
     auto second = std::make_unique<Delay>(name, 1.0, 2000.0, 44100.0f);
@@ -143,11 +172,13 @@ KavaroModule::Instance* ModelFactory::digitalDelayBuilder(const Pyravin::String&
         delay->setCurrentParametersAsDefaultValue();
     }
     first->setParameterFlags(Delay::modulationTypeParameter, hiddenAndLocked);
-    return new KavaroModule::Instance(Model::DigitalDelay, nullptr, std::move(first), std::move(second));
+    return new KavaroModule::Instance(Model::DigitalDelay, std::move(editor), std::move(first),
+                                      std::move(second));
 }
 
 KavaroModule::Instance* ModelFactory::digitalReverbBuilder(const Pyravin::String& name)
 {
+    auto editor = makeEditor(Model::DigitalReverb);
     using Reverb = Pyravin::PlateReverb;
     auto first = std::make_unique<Reverb>(name, 44100.0f);
     auto second = std::make_unique<Reverb>(name, 44100.0f);
@@ -168,16 +199,18 @@ KavaroModule::Instance* ModelFactory::digitalReverbBuilder(const Pyravin::String
     for (int parameter :
          {Reverb::earlyReflectionsParameter, Reverb::dampingParameter, Reverb::densityParameter})
         first->setParameterFlags(parameter, hiddenAndLocked);
-    return new KavaroModule::Instance(Model::DigitalReverb, nullptr, std::move(first), std::move(second));
+    return new KavaroModule::Instance(Model::DigitalReverb, std::move(editor), std::move(first),
+                                      std::move(second));
 }
 
 KavaroModule::Instance* ModelFactory::marshallJCM800HotModV2Builder(const Pyravin::String& name)
 {
+    auto editor = makeEditor(Model::MarshallJCM800HotModV2);
     auto left = std::make_unique<Pyravin::MarshallJCM800HotModV2>(name, 44100.0f);
     auto right = std::make_unique<Pyravin::MarshallJCM800HotModV2>(name, 44100.0f);
     // The slot's defaults on both, "Circuit Mode" locked and kept out of presets, both reset to the defaults.
     Pyravin::MarshallJCM800HotModV2::configureSlotPair(*left, *right);
-    return new KavaroModule::Instance(Model::MarshallJCM800HotModV2, nullptr, std::move(left),
+    return new KavaroModule::Instance(Model::MarshallJCM800HotModV2, std::move(editor), std::move(left),
                                       std::move(right));
 }
 

@@ -1,5 +1,6 @@
 #include "graphics/views/ViewSupport.h"
 
+#include "graphics/modules/ModuleEditorHandle.h"
 #include "juce_ext/AudioApplication.h"
 
 #include <stdexcept>
@@ -16,7 +17,7 @@ juce::AudioProcessor& processorOf(KavaroAudioApplication& application)
 
 KavaroModuleEditor* editorOf(const KavaroModule::Instance* instance)
 {
-    return instance != nullptr ? dynamic_cast<KavaroModuleEditor*>(instance->getEditor()) : nullptr;
+    return instance != nullptr ? ModuleEditorHandle::editorOf(instance->getEditor()) : nullptr;
 }
 
 void ApplicationMidiLearn::onMidiLearn(const Pyravin::MidiLearnRequest& request)

@@ -14,7 +14,11 @@ KnobListeningValueLabel::KnobListeningValueLabel(juce::Slider* slider)
     setEditable(true, false, false);
     if (slider != nullptr)
         slider->addListener(this);
-    onEditorHide = [this] { setVisible(false); };
+    onEditorHide = [this]
+    {
+        if (!fixedVisibility)
+            setVisible(false);
+    };
 }
 
 KnobListeningValueLabel::~KnobListeningValueLabel() = default;
@@ -33,13 +37,15 @@ void KnobListeningValueLabel::sliderValueChanged(juce::Slider* slider)
 
 void KnobListeningValueLabel::sliderDragStarted(juce::Slider* slider)
 {
-    setVisible(true);
+    if (!fixedVisibility)
+        setVisible(true);
     sliderValueChanged(slider);
 }
 
 void KnobListeningValueLabel::sliderDragEnded(juce::Slider*)
 {
-    setVisible(false);
+    if (!fixedVisibility)
+        setVisible(false);
 }
 
 juce::TextEditor* KnobListeningValueLabel::createEditorComponent()
@@ -70,17 +76,20 @@ void KnobListeningValueLabel::textEditorReturnKeyPressed(juce::TextEditor& edito
         }
     }
     hideEditor(true);
-    setVisible(false);
+    if (!fixedVisibility)
+        setVisible(false);
 }
 
 void KnobListeningValueLabel::textEditorEscapeKeyPressed(juce::TextEditor&)
 {
     hideEditor(true);
-    setVisible(false);
+    if (!fixedVisibility)
+        setVisible(false);
 }
 
 void KnobListeningValueLabel::textEditorFocusLost(juce::TextEditor&)
 {
     hideEditor(true);
-    setVisible(false);
+    if (!fixedVisibility)
+        setVisible(false);
 }

@@ -21,6 +21,8 @@ public:
     void sliderDragEnded(juce::Slider* slider) override;
 
     juce::Slider* attachedSlider = nullptr;
+    /** Set: the label neither shows nor hides itself with drags and edits; its owner decides. */
+    bool fixedVisibility = false;
     Pyravin::ParameterTextToValueMapper<double> textMapper;
 
 protected:

@@ -54,7 +54,8 @@ struct Recorder : Pyravin::MessageListener
             const auto* p = static_cast<const KavaroModuleEditor::MetadataValuePayload*>(message.payload);
             events.push_back("metadata " + p->key.toStdString());
         }
-        else
+        else if (message.type == KavaroModuleEditor::Message::MidiLearnPreset ||
+                 message.type == KavaroModuleEditor::Message::MidiLearnGlobal)
         {
             const auto* d = static_cast<const Pyravin::MidiLearnRequest::Data*>(message.payload);
             events.push_back("learn " + std::to_string(message.type) + " " + std::to_string(d->parameterId));
@@ -124,8 +125,9 @@ TEST(KavaroModuleEditor, RefusalsRangesMetadataAndLearnRequests)
     panel.addControlledInstance(&refusing);
     panel.addControlledInstance(&accepting);
 
+    const float before = accepting.getParameterValue(2);
     EXPECT_EQ(panel.setAudioProcessorParameterValue(2, 1.0f, true).getMessage().toStdString(), "KO");
-    EXPECT_EQ(accepting.getParameterValue(2), 1.0f) << "the other processor is still set";
+    EXPECT_EQ(accepting.getParameterValue(2), before) << "a value one processor refuses is set on neither";
     EXPECT_TRUE(panel.setAudioProcessorParameterValue(7, 1.0f, true).isSuccess())
         << "beyond both: nothing set";
     EXPECT_TRUE(panel.setAudioProcessorParameterValueInRange(1, 5000.0f, false).isSuccess());

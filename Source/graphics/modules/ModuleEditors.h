@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/model/KavaroModel.h"
+#include "engine/slots/KavaroModule.h"
+
+#include <memory>
+
+/** The panel of each model, as the model factory asks for it. */
+namespace ModuleEditors
+{
+/** A new panel of the model inside its handle; null for a model without a panel. */
+std::unique_ptr<KavaroModuleEditorHandle> make(Kavaro::Model::Value model);
+
+/** Registers make with Kavaro::ModelFactory; call before the application is built. */
+void registerWithModelFactory();
+} // namespace ModuleEditors

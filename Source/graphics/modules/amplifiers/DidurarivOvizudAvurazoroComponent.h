@@ -1,0 +1,48 @@
+#pragma once
+
+#include "KavaroModuleEditor.h"
+#include "pyravin_gui_basics/controls/FilmStripButtons.h"
+#include "pyravin_gui_basics/controls/FilmStripKnob.h"
+#include "pyravin_gui_basics/controls/FilmStripMultiStateButton.h"
+#include "pyravin_gui_basics/controls/KnobListeningValueLabel.h"
+
+/** The panel of the Didurariv Ovizud Avurazoro amplifier (model 4) on its 1600 x 900 canvas: boost, clean and
+    lead channels, the master section with Sharp, Rumble and the three-position SharpCap, five lamps, the
+   reset button and an invisible button over the logo that flips the panel style. The style is the program's
+    metadata "DidurarivOvizudAvurazoroStyle" ("Purple" or "Greem"), read at every paint and written through
+    the application, so that presets keep it and undo reaches it. */
+class DidurarivOvizudAvurazoroComponent : public KavaroModuleEditor
+{
+public:
+    explicit DidurarivOvizudAvurazoroComponent(Pyravin::juce_ext::AudioApplicationEditor* masterEditor);
+    ~DidurarivOvizudAvurazoroComponent() override;
+
+    void paint(juce::Graphics& g) override;
+    void onIdle() override;
+    void onResize() override;
+
+    /** True when the application's style is exactly "Greem"; false without an application. */
+    bool isGreenStyle() const;
+    /** The channel index (0 clean, 1 lead) the model takes from a "Channel" value: int(2v), 2 lowered to 1.
+     */
+    static int channelOf(float value) noexcept;
+
+    FilmStripKnob boostGainKnob, boostToneKnob, boostVolumeKnob;
+    FilmStripKnob cleanGainKnob, cleanBassKnob, cleanMidKnob, cleanTrebleKnob, cleanVolumeKnob;
+    FilmStripKnob leadGainKnob, leadBassKnob, leadMidKnob, leadTrebleKnob, leadVolumeKnob;
+    FilmStripKnob master1Knob, master2Knob, sharpKnob, rumbleKnob;
+    juce::TextButton styleButton;
+    FilmStripKickButton resetButton;
+    FilmStripToggleButton channelSwitch, boostStatusSwitch, leadModeSwitch, cleanModeSwitch,
+        masterSelectSwitch;
+    FilmStripMultiStateButton sharpCapSwitch;
+    FilmStripToggleButton statusIndicator, boostStatusIndicator, cleanChannelIndicator, leadChannelIndicator,
+        masterSelectIndicator;
+    KnobListeningValueLabel boostGainLabel, boostToneLabel, boostVolumeLabel;
+    KnobListeningValueLabel cleanGainLabel, cleanBassLabel, cleanMidLabel, cleanTrebleLabel, cleanVolumeLabel;
+    KnobListeningValueLabel leadGainLabel, leadBassLabel, leadMidLabel, leadTrebleLabel, leadVolumeLabel;
+    KnobListeningValueLabel master1Label, master2Label, sharpLabel, rumbleLabel;
+
+private:
+    void flipStyle();
+};

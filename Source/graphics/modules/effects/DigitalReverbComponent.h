@@ -1,0 +1,25 @@
+#pragma once
+
+#include "KavaroModuleEditor.h"
+#include "pyravin_gui_basics/controls/FilmStripButtons.h"
+#include "pyravin_gui_basics/controls/FilmStripKnob.h"
+#include "pyravin_gui_basics/controls/KnobListeningValueLabel.h"
+
+/** The panel of the plate reverb (model 8) on its 533 x 533 canvas: seven knobs with their labels, the
+    "Status" footswitch and its lamp. The room settings the slot fixes have no control. */
+class DigitalReverbComponent : public KavaroModuleEditor
+{
+public:
+    explicit DigitalReverbComponent(Pyravin::juce_ext::AudioApplicationEditor* masterEditor);
+    ~DigitalReverbComponent() override;
+
+    void paint(juce::Graphics& g) override;
+    void onIdle() override;
+    void onResize() override;
+
+    FilmStripKnob wetLevelKnob, preDelayKnob, timeKnob, modulationDepthKnob, modulationRateKnob, hpfKnob,
+        lpfKnob;
+    FilmStripToggleButton statusFootswitch, statusIndicator;
+    KnobListeningValueLabel wetLevelLabel, preDelayLabel, timeLabel, modulationDepthLabel,
+        modulationRateLabel, hpfLabel, lpfLabel;
+};

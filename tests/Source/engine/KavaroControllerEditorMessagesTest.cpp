@@ -1,0 +1,173 @@
+// The slot controller and the module editors, without a user interface: a stand-in editor made through the
+// model factory's editor maker gets the slot's processors and the main window, and its messages reach the
+// host parameters of its slot, the undo history and MIDI learn.
+
+#include "engine/application/KavaroAudioApplication.h"
+#include "engine/slots/KavaroModuleEditorMessage.h"
+#include "engine/slots/ModelFactory.h"
+#include "pyravin_components/midi/MidiLearnRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using Kavaro::Model;
+using Message = KavaroModuleEditorMessage;
+
+namespace
+{
+class StandInEditor final : public KavaroModuleEditorHandle, public Pyravin::MessageBroadcaster
+{
+public:
+    StandInEditor() { made.push_back(this); }
+    ~StandInEditor() override { std::erase(made, this); }
+
+    Pyravin::MessageBroadcaster& getMessageBroadcaster() noexcept override { return *this; }
+    void attachProcessors(Pyravin::ProgrammableComponent& a, Pyravin::ProgrammableComponent& b) override
+    {
+        first = &a;
+        second = &b;
+    }
+    void setMasterEditor(Pyravin::juce_ext::AudioApplicationEditor* editor) override { master = editor; }
+
+    using Pyravin::MessageBroadcaster::broadcast;
+
+    void send(Message::Type type, int index, float value = 0.0f)
+    {
+        Message::ParameterValuePayload payload{index, value};
+        broadcast(type, Message::getCategory(), &payload);
+    }
+    /** A knob turned: both processors set, then the messages of one drag. */
+    void drag(int index, float value)
+    {
+        first->setParameterValue(index, value);
+        second->setParameterValue(index, value);
+        send(Message::GestureBegin, index);
+        send(Message::ParameterValue, index, value);
+        send(Message::GestureEnd, index);
+    }
+
+    Pyravin::ProgrammableComponent* first = nullptr;
+    Pyravin::ProgrammableComponent* second = nullptr;
+    Pyravin::juce_ext::AudioApplicationEditor* master = nullptr;
+    static inline std::vector<StandInEditor*> made;
+};
+
+class ControllerWithEditors : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Kavaro::ModelFactory::setEditorMaker([](Model::Value) -> std::unique_ptr<KavaroModuleEditorHandle>
+                                             { return std::make_unique<StandInEditor>(); });
+        application = std::make_unique<KavaroAudioApplication>(false);
+        application->prepareToPlay(48000.0, 64);
+    }
+    void TearDown() override
+    {
+        application.reset();
+        Kavaro::ModelFactory::setEditorMaker(nullptr);
+    }
+    StandInEditor& editorOf(int slot)
+    {
+        return dynamic_cast<StandInEditor&>(*application->getController().getInstance(slot)->getEditor());
+    }
+
+    std::unique_ptr<KavaroAudioApplication> application;
+};
+} // namespace
+
+TEST_F(ControllerWithEditors, EditorsGetTheirProcessorsAndTheMainWindow)
+{
+    auto& controller = application->getController();
+    KavaroModule::Instance* amplifier = controller.insertModule(Model::MarshallJCM800HotModV2, 4);
+    ASSERT_NE(amplifier, nullptr);
+    StandInEditor& editor = editorOf(4);
+    EXPECT_EQ(editor.first, &amplifier->getProcessor(0));
+    EXPECT_EQ(editor.second, &amplifier->getProcessor(1));
+
+    auto* window = reinterpret_cast<Pyravin::juce_ext::AudioApplicationEditor*>(&editor); // an address only
+    controller.setModuleMasterEditor(window);
+    EXPECT_EQ(editor.master, window);
+    controller.insertModule(Model::VudaveDuzeder, 4);
+    EXPECT_EQ(editorOf(4).master, window) << "a new instance gets it too";
+    EXPECT_EQ(editor.master, window) << "and the cached one keeps it";
+    controller.setModuleMasterEditor(nullptr);
+    EXPECT_EQ(editor.master, nullptr);
+    EXPECT_EQ(editorOf(4).master, nullptr);
+}
+
+TEST_F(ControllerWithEditors, ValuesReachTheHostParameterAndADragIsOneUndoStep)
+{
+    struct Case
+    {
+        Model::Value model;
+        int slot;
+        int index;
+        int host;
+    };
+    for (const Case& c :
+         {Case{Model::AirisEffectsLiverkick, 3, 2, 41 + 2}, Case{Model::VudaveDuzeder, 4, 21, 53 + 21},
+          Case{Model::DigitalDelay, 9, 9, 155 + 9}})
+    {
+        KavaroModule::Instance* instance = application->getController().insertModule(c.model, c.slot);
+        ASSERT_NE(instance, nullptr);
+        StandInEditor& editor = editorOf(c.slot);
+        const float before = instance->getProcessor(0).getParameterValue(c.index);
+        const float after = before > 0.5f ? 0.1f : 0.9f;
+        editor.drag(c.index, after);
+        EXPECT_FLOAT_EQ(application->getHostParameterValue(c.host), after);
+        EXPECT_TRUE(application->getCurrentProgram().isModified());
+        ASSERT_TRUE(application->getUndoRedoHandler().undo());
+        EXPECT_FLOAT_EQ(application->getHostParameterValue(c.host), before);
+        EXPECT_FLOAT_EQ(instance->getProcessor(0).getParameterValue(c.index), before);
+        EXPECT_FLOAT_EQ(instance->getProcessor(1).getParameterValue(c.index), before);
+        ASSERT_TRUE(application->getUndoRedoHandler().redo());
+        EXPECT_FLOAT_EQ(instance->getProcessor(1).getParameterValue(c.index), after);
+    }
+}
+
+TEST_F(ControllerWithEditors, IndexesBeyondTheRowAndCachedEditorsStayOutside)
+{
+    auto& controller = application->getController();
+    controller.insertModule(Model::DigitalDelay, 6);
+    StandInEditor& delay = editorOf(6);
+    const float host = application->getHostParameterValue(101 + 17);
+    delay.send(Message::ParameterValue, 18, 0.7f); // beyond the 18 of an effect row
+    EXPECT_EQ(application->getHostParameterValue(101 + 17), host);
+
+    controller.removeModule(6);
+    const float first = application->getHostParameterValue(101 + 1);
+    delay.send(Message::ParameterValue, 1, first > 0.5f ? 0.1f : 0.9f);
+    EXPECT_EQ(application->getHostParameterValue(101 + 1), first)
+        << "a cached editor reaches no host parameter";
+}
+
+TEST_F(ControllerWithEditors, DefaultsRestoredBringsTheHostParametersAlong)
+{
+    KavaroModule::Instance* instance =
+        application->getController().insertModule(Model::MarshallJCM800HotModV2, 4);
+    StandInEditor& editor = editorOf(4);
+    editor.drag(7, 1.0f);
+    EXPECT_EQ(application->getHostParameterValue(53 + 7), 1.0f);
+    instance->getProcessor(0).resetToPrototypeProgram();
+    instance->getProcessor(1).resetToPrototypeProgram();
+    editor.broadcast(Message::DefaultsRestored, Message::getCategory(), nullptr);
+    EXPECT_EQ(application->getHostParameterValue(53 + 7), 0.0f);
+    EXPECT_FLOAT_EQ(application->getHostParameterValue(53 + 1), 0.6f);
+}
+
+TEST_F(ControllerWithEditors, LearnRequestsArmTheMappedHostParameter)
+{
+    application->getController().insertModule(Model::BossGE7, 0);
+    StandInEditor& editor = editorOf(0);
+    Pyravin::MidiLearnRequest::Data data;
+    data.parameterId = 8;
+    editor.broadcast(Message::MidiLearnPreset, Message::getCategory(), &data);
+    application->commitMidiLearn(Pyravin::MidiEvent::controller(1, 21, 0), true);
+    application->dispatchPostedCalls();
+    application->onMidiMessage(Pyravin::MidiEvent::controller(1, 21, 0));
+    application->dispatchPostedCalls();
+    EXPECT_FLOAT_EQ(application->getHostParameterValue(5 + 8), 0.0f);
+    EXPECT_FLOAT_EQ(application->getController().getInstance(0)->getProcessor(1).getParameterValue(8), 0.0f);
+}

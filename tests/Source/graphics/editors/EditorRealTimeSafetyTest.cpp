@@ -1,0 +1,118 @@
+// The panels idling at 30 Hz and a knob dragged while a thread marked as the audio thread runs the
+// application's blocks: that thread allocates nothing and takes no lock. Also gives each amplifier panel's
+// idle time per tick (printed and recorded as a test property).
+
+#include "EditorTestSupport.h"
+#include "engine/application/KavaroAudioApplication.h"
+#include "juce_ext/AudioApplication.h"
+#include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
+#include "render/AudioThreadProbe.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <thread>
+
+using Kavaro::Model;
+using Probe = Pyravin::Render::AudioThreadProbe;
+
+namespace
+{
+/** The application's blocks (stereo, 64 samples) on a thread of their own, marked as the audio thread. */
+class AudioThread
+{
+public:
+    explicit AudioThread(KavaroAudioApplication& application)
+        : thread(
+              [this, &application]
+              {
+                  std::vector<float> left(64), right(64);
+                  float* channels[2] = {left.data(), right.data()};
+                  Probe::setAudioThread(true);
+                  int n = 0;
+                  while (!done.load())
+                  {
+                      for (size_t i = 0; i < left.size(); ++i)
+                          left[i] = right[i] = 0.2f * std::sin(0.03f * static_cast<float>(n++));
+                      application.processBlock(channels, 2, 2, 64, nullptr, 0);
+                      blocks.fetch_add(1);
+                  }
+                  Probe::setAudioThread(false);
+              })
+    {
+    }
+    ~AudioThread()
+    {
+        done.store(true);
+        thread.join();
+    }
+    int getBlocks() const { return blocks.load(); }
+
+private:
+    std::atomic<bool> done{false};
+    std::atomic<int> blocks{0};
+    std::thread thread;
+};
+} // namespace
+
+TEST(EditorRealTimeSafety, IdlingAndDraggingPanelsLeaveTheAudioThreadAlone)
+{
+    ASSERT_TRUE(Probe::isActive());
+    // The application behind JUCE's processor bridge with a main window, so that every tick runs the whole
+    // idle step, the panels' own onIdle included.
+    Pyravin::juce_ext::AudioApplication filter(std::make_unique<KavaroAudioApplication>(false));
+    auto& application = static_cast<KavaroAudioApplication&>(filter.getApplication());
+    filter.prepareToPlay(48000.0, 64);
+    Pyravin::juce_ext::AudioApplicationEditor window(filter, "Main");
+    auto& controller = application.getController();
+    controller.setModuleMasterEditor(&window);
+    const std::pair<Model::Value, int> placed[] = {
+        {Model::BossGE7, 0},        {Model::AirisEffectsLiverkick, 1}, {Model::MaxonApex, 2},
+        {Model::MarrowindGEQ10, 6}, {Model::DigitalDelay, 7},          {Model::DigitalReverb, 8}};
+    for (const auto& [model, slot] : placed)
+        ASSERT_NE(controller.insertModule(model, slot), nullptr);
+
+    for (const Model::Value amplifier :
+         {Model::MarshallJCM800HotModV2, Model::VudaveDuzeder, Model::DidurarivOvizudAvurazoro})
+    {
+        KavaroModule::Instance* instance = controller.insertModule(amplifier, 4);
+        ASSERT_NE(instance, nullptr);
+        KavaroModuleEditor& panel = EditorTest::panelOf(*instance);
+        Probe::reset();
+        AudioThread audio(application);
+        const int ticks = 30;
+        double idleSeconds = 0.0;
+        for (int tick = 0; tick < ticks; ++tick)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            panel.idle(true);
+            for (int slot : {0, 1, 2, 6, 7, 8})
+                EditorTest::panelOf(*controller.getInstance(slot)).idle(true);
+            idleSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (tick % 10 == 5)
+                EditorTest::dragAt(panel, amplifier == Model::VudaveDuzeder ? 345 : 989,
+                                   amplifier == Model::VudaveDuzeder ? 608 : 613,
+                                   tick % 20 == 5 ? -30.0f : 30.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+        }
+        // The amplifier panel alone, many ticks for a steady figure.
+        const auto start = std::chrono::steady_clock::now();
+        const int figureTicks = 2000;
+        for (int tick = 0; tick < figureTicks; ++tick)
+            panel.idle(true);
+        const double microseconds =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+            figureTicks;
+        const std::string name = Model::getDescriptor(amplifier)->name.toStdString();
+        std::cout << "[ idle ] " << name << ": " << microseconds << " us per tick\n";
+        ::testing::Test::RecordProperty("idle_us_" + std::to_string(static_cast<int>(amplifier)),
+                                        std::to_string(microseconds));
+        while (audio.getBlocks() < 10)
+            std::this_thread::yield();
+        EXPECT_EQ(Probe::getAllocations(), 0) << name;
+        EXPECT_EQ(Probe::getLockAcquisitions(), 0) << name;
+        EXPECT_GT(idleSeconds, 0.0);
+    }
+    controller.setModuleMasterEditor(nullptr);
+}
