@@ -73,10 +73,17 @@ TEST(StompboxView, EditorsInTheirColumns)
     view.refreshAllViews();
     EXPECT_EQ(first.getBounds().getCentreX(), 1332);
     EXPECT_EQ(second.getParentComponent(), nullptr);
-    // Today the controller's instances have no editors: the view shows nothing.
+    // Without panels of the test's own the view shows the panels of the controller's instances in slots 0 to 2.
     StompboxesComponent plain(app.application(), "StompboxesView");
     plain.refreshAllViews();
-    EXPECT_EQ(plain.getNumChildComponents(), 0);
+    int shown = 0;
+    for (int slot = 0; slot < 3; ++slot)
+        if (KavaroModuleEditor* editor = plain.getSlotEditor(slot))
+        {
+            EXPECT_EQ(editor->getParentComponent(), &plain);
+            ++shown;
+        }
+    EXPECT_EQ(plain.getNumChildComponents(), shown);
 }
 
 // The amplifier view: the model button reads "Select..." for an empty slot and opens the selector for slot 4.
