@@ -48,8 +48,8 @@ struct MicrophoneModel
 {
     const char* name;
     double lowCutHz;                          // second-order low cut of the capsule in the far field
-    double proximityHz, proximityDb;          // bass shelf at 1 cm from the acoustic centre
-    double proximityDistanceM;                // distance over which the proximity bass halves
+    double proximityHz, proximityDb;          // bass shelf with the source's acoustic centre at proximityM
+    double proximityM;                        // the proximity bass falls as proximityM / distance beyond it
     double bodyHz, bodyQ, bodyDb;             // the capsule's mid character
     double presenceHz, presenceQ, presenceDb; // presence peak
     double topDipHz, topDipQ, topDipDb;       // the dip above the presence peak
@@ -68,8 +68,8 @@ struct MicrophoneModel
 inline constexpr SpeakerVoice vintage30         { 100.0, 1.6,  480.0, 0.9, -3.0, 2450.0, 1.7, 9.0, 3450.0, 3.5,-10.0, 4400.0, 2.8, 7.0, 5300.0, 1000.0, 1.6, 0.050};
 inline constexpr SpeakerVoice vintage30Smooth   { 106.0, 1.8,  420.0, 1.0, -2.0, 2200.0, 1.4, 6.5, 3200.0, 3.0, -7.0, 4100.0, 2.4, 5.0, 5100.0,  900.0, 1.6, 0.055};
 inline constexpr SpeakerVoice vintage30Bright   { 110.0, 1.5,  560.0, 0.9, -4.0, 2750.0, 1.8, 9.0, 3750.0, 3.5, -8.0, 5000.0, 3.0, 7.5, 6200.0, 1150.0, 1.7, 0.048};
-inline constexpr SpeakerVoice greenback25       {  72.0, 1.3,  300.0, 0.8,  5.0, 1350.0, 1.2, 4.5, 2100.0, 2.0, -4.0, 2900.0, 2.0, 2.0, 3900.0,  650.0, 1.9, 0.060};
-inline constexpr SpeakerVoice heavy100          {  85.0, 0.7,  400.0, 0.7,  1.5, 1800.0, 0.8, 0.5, 2700.0, 2.0, -2.0, 6500.0, 1.6, 4.0, 8200.0, 1200.0, 3.0, 0.036};
+inline constexpr SpeakerVoice greenback25       {  72.0, 1.3,  260.0, 0.8,  4.0, 1350.0, 1.2, 4.5, 2100.0, 2.0, -4.0, 2900.0, 2.0, 2.0, 3700.0,  650.0, 1.9, 0.060};
+inline constexpr SpeakerVoice heavy100          {  85.0, 0.7,  400.0, 0.7,  2.5, 1800.0, 0.8, 0.0, 2700.0, 2.0, -1.5, 5800.0, 1.6, 4.0, 7000.0, 1200.0, 3.0, 0.036};
 
 // Enclosures:                                   width height depth  thump Hz Q    dB   back
 inline constexpr Enclosure gasolineBox          { 0.74, 0.72, 0.34,  110.0, 1.4,  1.0, 0.12};
@@ -92,9 +92,9 @@ inline constexpr std::array<SpeakerModel, 8> speakerModels{{
 inline constexpr std::array<MicrophoneModel, 2> microphoneModels{{
     // A small dynamic with a strong presence rise, a dip above it and a thick proximity bass; a slim
     // hypercardioid dynamic with a flatter, extended top and less proximity.
-    // name     low cut  proximity Hz dB  dist   body Hz Q    dB    presence Hz Q  dB   top dip Hz Q  dB    top    off-axis polar grille refl
-    {"Dyn 57",  120.0,   220.0, 12.0, 0.030,   700.0, 0.8, -2.0,  5600.0, 1.0, 7.0,  8800.0, 3.0, -5.0, 14000.0, 9.0,  0.50, 0.010, 0.30},
-    {"Dyn 201",  55.0,   160.0,  6.0, 0.020,   250.0, 0.7,  2.0,  3600.0, 0.7, 0.5, 10500.0, 2.0, -1.5, 18000.0, 5.0,  0.37, 0.004, 0.08},
+    // name     low cut  proximity Hz dB  at     body Hz Q    dB    presence Hz Q  dB   top dip Hz Q  dB    top    off-axis polar grille refl
+    {"Dyn 57",  120.0,   220.0, 12.0, 0.070,   700.0, 0.8, -2.5,  5600.0, 1.0, 7.0,  8800.0, 3.0, -5.0, 14000.0, 9.0,  0.50, 0.010, 0.30},
+    {"Dyn 201",  55.0,   160.0, 11.0, 0.070,   250.0, 0.7,  2.0,  3600.0, 0.7, 0.5, 10500.0, 2.0, -1.5, 18000.0, 5.0,  0.37, 0.004, 0.08},
 }};
 // clang-format on
 

@@ -152,7 +152,7 @@ std::vector<double> CabinetSynthesiser::hear(std::vector<double> h, double arriv
     const MicrophoneModel& mic = microphone;
     const double offAxis = std::clamp(std::abs(arrivalDeg) / 90.0, 0.0, 1.0);
     const double polar = mic.polar + (1.0 - mic.polar) * std::cos(std::min(std::abs(arrivalDeg), 180.0) * degrees);
-    const double proximity = std::exp(-std::max(sourceDistanceM - 0.02, 0.0) / mic.proximityDistanceM);
+    const double proximity = std::min(mic.proximityM / sourceDistanceM, 1.0);
 
     runSection(h, Biquad::highPass(fs, mic.lowCutHz, 0.55));
     runSection(h, Biquad::lowShelf(fs, mic.proximityHz, mic.proximityDb * proximity * (1.0 - 0.3 * offAxis)));
@@ -202,7 +202,7 @@ std::vector<float> CabinetSynthesiser::render(const MicrophonePlacement& placeme
         const double path = std::hypot(d, lateralM);
         const double arrivalDeg = std::atan2(std::abs(lateralM), d) / degrees;
         const std::vector<double> neighbour = lowPassed(radiate(0.35, 0.0, ++neighbourSeed), fs, 2500.0);
-        addDelayed(h, hear(neighbour, arrivalDeg, path), (path - d) / speedOfSound * fs, 0.35 * d / path);
+        addDelayed(h, hear(neighbour, arrivalDeg, path), (path - d) / speedOfSound * fs, 0.25 * d / path);
     }
 
     // Near the surround on the side away from the neighbour, the baffle's edge diffracts.
