@@ -56,7 +56,7 @@ def main():
         axis.set_title("Centre responses, " + microphone + " (1/6 octave, level-matched 200 Hz to 4 kHz)",
                        fontsize=10)
         axis.set_xlim(60, 12000)
-        axis.set_ylim(-40, 15)
+        axis.set_ylim(-40, 20)
         axis.grid(True, which="both", alpha=0.3)
         axis.set_ylabel("dB")
         axis.legend(fontsize=8, loc="lower left", ncol=2)
