@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -130,5 +131,117 @@ TEST(CabinetGenerator, ArchivesReadBackAndSoundLikeAMikedSpeaker)
         const double nearBass = bandLevel(f, centre, 80.0, 200.0) - bandLevel(f, centre, 1000.0, 3000.0);
         const double farBass = bandLevel(f, far, 80.0, 200.0) - bandLevel(f, far, 1000.0, 3000.0);
         EXPECT_LT(farBass, nearBass - 1.5);
+    }
+}
+
+namespace
+{
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+/** The cabinet family: the model's name without its speaker position ("Brit G12M" of "4x12 Brit G12M TL"). */
+std::string familyOf(const std::string& model)
+{
+    std::string family = model;
+    for (const char* position : {" TL", " TR", " BR", " BL"})
+        if (family.size() > 3 && family.compare(family.size() - 3, 3, position) == 0)
+            family.resize(family.size() - 3);
+    return family;
+}
+
+std::string speakerTypeOf(const std::string& model)
+{
+    for (const char* type : {"V30", "G12M", "K100"})
+        if (model.find(type) != std::string::npos)
+            return type;
+    return {};
+}
+} // namespace
+
+// How far apart two cabinets sound: the RMS of the dB difference of their centre responses, smoothed to
+// 1/6 octave from 80 Hz to 8 kHz, after the best level match. Real close-miked 4x12 cabinets of different
+// makes differ by about 5 dB on this measure.
+TEST(CabinetGenerator, CabinetsAndMicrophonesHaveVoicesOfTheirOwn)
+{
+    const auto cabinets = allCabinets();
+    std::string arguments;
+    std::vector<std::string> models, microphones;
+    for (const auto& cabinet : cabinets)
+    {
+        arguments += " '" + writeArchive(cabinet).string() + "'";
+        const std::string name = cabinet.getName();
+        const auto separator = name.find(" - ");
+        models.push_back(name.substr(0, separator));
+        microphones.push_back(name.substr(separator + 3));
+    }
+    const auto arrays =
+        PyravinTest::runPythonScript("tests/src/cabinet/reference/cabinet_voice_reference.py", arguments);
+    ASSERT_EQ(arrays.size(), 3u);
+    const size_t n = cabinets.size();
+    ASSERT_EQ(arrays[0].size(), n * n);
+    const auto distance = [&](size_t a, size_t b) { return arrays[0][a * n + b]; };
+
+    // Between cabinets, one microphone at a time.
+    for (const std::string microphone : {"Dyn 57", "Dyn 201"})
+    {
+        SCOPED_TRACE(microphone);
+        std::vector<double> families, types;
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b = a + 1; b < n; ++b)
+            {
+                if (microphones[a] != microphone || microphones[b] != microphone)
+                    continue;
+                const std::string familyA = familyOf(models[a]), familyB = familyOf(models[b]);
+                if (familyA == familyB)
+                    EXPECT_GE(distance(a, b), 1.5) << models[a] << " and " << models[b];
+                else
+                    families.push_back(distance(a, b));
+                if (speakerTypeOf(models[a]) != speakerTypeOf(models[b]))
+                    types.push_back(distance(a, b));
+            }
+        EXPECT_GE(median(families), 4.0);
+        EXPECT_GE(median(types), 5.0);
+    }
+
+    // Between the two microphones on each cabinet, and the microphone's difference is not one fixed filter:
+    // its distance from the cone's acoustic centre and its reflections depend on the speaker.
+    const auto& curves = arrays[2];
+    const size_t points = curves.size() / n;
+    std::vector<std::vector<double>> differences;
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = 0; b < n; ++b)
+            if (models[a] == models[b] && microphones[a] == "Dyn 57" && microphones[b] == "Dyn 201")
+            {
+                EXPECT_GE(distance(a, b), 2.5) << models[a];
+                std::vector<double> difference(points);
+                for (size_t i = 0; i < points; ++i)
+                    difference[i] = curves[a * points + i] - curves[b * points + i];
+                differences.push_back(difference);
+            }
+    ASSERT_EQ(differences.size(), n / 2);
+    double largestSpread = 0.0;
+    for (size_t a = 0; a < differences.size(); ++a)
+        for (size_t b = a + 1; b < differences.size(); ++b)
+        {
+            std::vector<double> d(points);
+            for (size_t i = 0; i < points; ++i)
+                d[i] = differences[a][i] - differences[b][i];
+            const double mean = std::accumulate(d.begin(), d.end(), 0.0) / points;
+            double sum = 0.0;
+            for (double x : d)
+                sum += (x - mean) * (x - mean);
+            largestSpread = std::max(largestSpread, std::sqrt(sum / points));
+        }
+    EXPECT_GE(largestSpread, 0.5);
+
+    // Cone break-up as fine structure: between 1 and 3 dB of 1/6-octave detail over the 1-octave trend.
+    for (size_t a = 0; a < n; ++a)
+    {
+        EXPECT_GE(arrays[1][a], 1.0) << models[a] << " - " << microphones[a];
+        EXPECT_LE(arrays[1][a], 3.0) << models[a] << " - " << microphones[a];
     }
 }
