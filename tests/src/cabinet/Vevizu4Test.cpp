@@ -369,3 +369,49 @@ TEST(Vevizu4ThreadSafety, AudioThreadMovesMeetMessageThreadChanges)
         cabinet.processMono(in.data(), out.data(), 64);
     EXPECT_EQ(cabinet.getActiveCore().getParameterValue(Vevizu4Core::wParameter), 0.25f);
 }
+
+// Play, move the microphone, stop, wait, move it back: the incoming core was reset at the end of the first
+// fade and already holds the target position, so nothing rebuilds it; it must still start from silence.
+// With silence at the input the whole second fade is silent (the model: nothing but rounding noise).
+TEST(Vevizu4, ACoreFadingBackStartsFromSilence)
+{
+    struct Case
+    {
+        float away, back; // "X" in range
+    };
+    const Case cases[] = {{1.0f, 0.0f}, {0.0f, 1.0f}, {-1.0f, 0.5f}};
+    for (const Case& c : cases)
+    {
+        TwoLevelGrid two(0.5f);
+        Vevizu4 cabinet(&two.grid, rate);
+        cabinet.setBlockSize(block);
+        cabinet.setParameterValueInRange(Vevizu4Core::xParameter, c.back);
+        int phase = 0;
+        runSine(cabinet, 20, phase); // any fade to the starting position is over
+        const std::vector<float> playing = runSine(cabinet, 4, phase);
+        float peak = 0.0f;
+        for (float v : playing)
+            peak = std::max(peak, std::abs(v));
+        ASSERT_GT(peak, 0.2f);
+
+        cabinet.setParameterValueInRange(Vevizu4Core::xParameter, c.away);
+        runSine(cabinet, 20, phase); // the whole fade, with signal
+        ASSERT_FALSE(cabinet.isFading());
+        const std::vector<float> silence(block, 0.0f);
+        std::vector<float> out(block);
+        for (int b = 0; b < 44; ++b) // about 0.5 s of silence
+            cabinet.processMono(silence.data(), out.data(), block);
+
+        cabinet.setParameterValueInRange(Vevizu4Core::xParameter, c.back);
+        float fadePeak = 0.0f;
+        for (int b = 0; b < 18; ++b)
+        {
+            cabinet.processMono(silence.data(), out.data(), block);
+            if (b == 0)
+                EXPECT_TRUE(cabinet.isFading()) << c.away << " -> " << c.back;
+            for (float v : out)
+                fadePeak = std::max(fadePeak, std::abs(v));
+        }
+        EXPECT_LE(fadePeak, peak * 1e-10f) << c.away << " -> " << c.back; // below -200 dB of the playing peak
+    }
+}
