@@ -8,6 +8,7 @@
 #include "pyravin_core/variant/NamedVariantSet.h"
 #include "pyravin_core/variant/Variant.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -29,10 +30,14 @@ constexpr std::int64_t maximumDecodedSamples = std::int64_t(1) << 25;
 // The description is a few hundred bytes; a larger one is not inflated.
 constexpr std::int64_t maximumConfigSize = 1 << 20;
 // An impulse-response entry holds the grid's length in at most 16 channels of 32 bits plus 1 MB of other
-// chunks; all of them together inflate to at most 128 MB (a small archive must not inflate for minutes).
+// chunks. All of them together inflate to at most twice what the grid's cells need with 64 kB of other chunks
+// and 4 channels each, and never more than 64 MB: a small grid must not make the reading inflate for
+// seconds, and no archive for minutes.
 constexpr std::int64_t maximumEntryOverhead = 1 << 20;
 constexpr std::int64_t maximumEntryBytesPerFrame = 64;
-constexpr std::int64_t maximumInflatedBytes = std::int64_t(128) << 20;
+constexpr std::int64_t usualEntryOverhead = 1 << 16;
+constexpr std::int64_t usualEntryBytesPerFrame = 16;
+constexpr std::int64_t maximumInflatedBytes = std::int64_t(64) << 20;
 
 // An impulse-response entry name holds its indexes in its first 14 bytes, before ".wav".
 constexpr std::int64_t indexedNameLength = 14;
@@ -205,6 +210,10 @@ Result KavaroCabinet::read(const ZipFile& archive, const char*& step)
 
     std::int64_t decodedSamples = 0, inflatedBytes = 0;
     const std::int64_t maximumEntryBytes = maximumEntryOverhead + maximumEntryBytesPerFrame * irLength;
+    const std::int64_t inflatedBudget =
+        std::min(maximumInflatedBytes,
+                 maximumEntryOverhead + 2 * std::int64_t(irHandler->getCellCount()) *
+                                            (usualEntryOverhead + usualEntryBytesPerFrame * irLength));
     for (int i = 0; i < archive.getNumEntries(); ++i)
     {
         const ZipFile::Entry* entry = archive.getEntry(i);
@@ -220,7 +229,7 @@ Result KavaroCabinet::read(const ZipFile& archive, const char*& step)
 
         step = unreadableIRMessage;
         inflatedBytes += entry->uncompressedSize;
-        if (entry->uncompressedSize > maximumEntryBytes || inflatedBytes > maximumInflatedBytes)
+        if (entry->uncompressedSize > maximumEntryBytes || inflatedBytes > inflatedBudget)
             return fail(unreadableIRMessage);
         HeapBlock<unsigned char> block;
         MemoryOutputStream stream(block);

@@ -25,9 +25,10 @@
 
     Everything a hostile archive could use to exhaust memory or time is checked before it is allocated or
     used: the counts (at most 256 points per axis, 2^16 cells), the length (at most 2^20 samples and 2 s),
-    the rate (8 kHz to 384 kHz), the size of the description, the decoded size of every entry (only the
-    grid's length is decoded, 2^25 samples at most for the archive) and the samples (finite, at most 1000 in
-    magnitude). No exception leaves the reading. */
+    the rate (8 kHz to 384 kHz), the size of the description, the inflated size of the entries (bounded by
+    what the grid needs), the decoded size of every entry (only the grid's length is decoded, 2^25 samples at
+    most for the archive) and the samples (finite, at most 1000 in magnitude). No exception leaves the
+    reading. */
 class KavaroCabinet
 {
 public:

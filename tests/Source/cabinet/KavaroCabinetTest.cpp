@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -357,7 +358,11 @@ TEST_F(HostileCabinetTest, TheLibraryRefusesEveryHostileArchiveWithinBoundedMemo
                 if (result.success || !manager.getCabinetReferences()[k].isFailed())
                     ::_exit(10 + k);
                 if (cpu > secondsPerArchive || took.count() > 15.0 * secondsPerArchive)
+                {
+                    std::fprintf(stderr, "archive %d: %.2f s of processor time, %.2f s in all\n", k, cpu,
+                                 took.count());
                     ::_exit(100 + k);
+                }
                 if (manager.getCabinet(k) != manager.getTransparentCabinet())
                     ::_exit(10 + k);
             }
