@@ -370,9 +370,36 @@ TEST(Vevizu4ThreadSafety, AudioThreadMovesMeetMessageThreadChanges)
     EXPECT_EQ(cabinet.getActiveCore().getParameterValue(Vevizu4Core::wParameter), 0.25f);
 }
 
+namespace
+{
+/** 2 x 2 x 2 x 2 cells of 4096 samples at 44.1 kHz, each a decaying tail (its level lower at the edge) longer
+    than a block, so that the convolver keeps earlier blocks' input to play it. */
+struct TailGrid
+{
+    static constexpr int length = 4096;
+    TailGrid() : centre(length), edge(length), grid(2, 2, 2, 2, length, 44100.0f)
+    {
+        for (int k = 0; k < length; ++k)
+        {
+            centre[static_cast<size_t>(k)] = std::exp(-k / 600.0f) * (k % 2 == 0 ? 0.05f : -0.025f);
+            edge[static_cast<size_t>(k)] = 0.5f * centre[static_cast<size_t>(k)];
+        }
+        for (int a = 0; a < 2; ++a)
+            for (int z = 0; z < 2; ++z)
+                for (int w = 0; w < 2; ++w)
+                {
+                    grid.setIR(centre.data(), 0, a, z, w);
+                    grid.setIR(edge.data(), 1, a, z, w);
+                }
+    }
+    std::vector<float> centre, edge;
+    RadialIR4DCabinetIRHandler grid;
+};
+} // namespace
+
 // Play, move the microphone, stop, wait, move it back: the incoming core was reset at the end of the first
 // fade and already holds the target position, so nothing rebuilds it; it must still start from silence.
-// With silence at the input the whole second fade is silent (the model: nothing but rounding noise).
+// With silence at the input the whole second fade is silent.
 TEST(Vevizu4, ACoreFadingBackStartsFromSilence)
 {
     struct Case
@@ -382,8 +409,8 @@ TEST(Vevizu4, ACoreFadingBackStartsFromSilence)
     const Case cases[] = {{1.0f, 0.0f}, {0.0f, 1.0f}, {-1.0f, 0.5f}};
     for (const Case& c : cases)
     {
-        TwoLevelGrid two(0.5f);
-        Vevizu4 cabinet(&two.grid, rate);
+        TailGrid tails;
+        Vevizu4 cabinet(&tails.grid, rate);
         cabinet.setBlockSize(block);
         cabinet.setParameterValueInRange(Vevizu4Core::xParameter, c.back);
         int phase = 0;
@@ -392,7 +419,7 @@ TEST(Vevizu4, ACoreFadingBackStartsFromSilence)
         float peak = 0.0f;
         for (float v : playing)
             peak = std::max(peak, std::abs(v));
-        ASSERT_GT(peak, 0.2f);
+        ASSERT_GT(peak, 0.01f);
 
         cabinet.setParameterValueInRange(Vevizu4Core::xParameter, c.away);
         runSine(cabinet, 20, phase); // the whole fade, with signal
@@ -412,6 +439,8 @@ TEST(Vevizu4, ACoreFadingBackStartsFromSilence)
             for (float v : out)
                 fadePeak = std::max(fadePeak, std::abs(v));
         }
-        EXPECT_LE(fadePeak, peak * 1e-10f) << c.away << " -> " << c.back; // below -200 dB of the playing peak
+        // Below -160 dB of the playing peak: what is left is the outgoing core's filters decaying, far below
+        // any replayed input.
+        EXPECT_LE(fadePeak, peak * 1e-8f) << c.away << " -> " << c.back << ": " << fadePeak / peak;
     }
 }
