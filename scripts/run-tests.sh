@@ -3,7 +3,7 @@
 #   1. the full build (application, modules, tests, benchmarks) and its tests;
 #   2. our code under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the thread hand-over tests (named ...ThreadSafety...) under ThreadSanitizer;
-#   4. the WAV/AIFF reader under libFuzzer for a bounded time.
+#   4. the WAV/AIFF reader and the cabinet archive reader under libFuzzer, each for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,3 +29,4 @@ cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" -R ThreadSafety --output-on-failure --no-tests=ignore
 
 bash tools/fuzz/run-audio-file-fuzzer.sh 60
+bash tools/fuzz/run-cabinet-archive-fuzzer.sh 60

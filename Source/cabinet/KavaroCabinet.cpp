@@ -1,5 +1,6 @@
 #include "cabinet/KavaroCabinet.h"
 
+#include "pyravin_audio/cabinet/ImpulseResponseFile.h"
 #include "pyravin_audio/convolution/FFTConvolver.h"
 #include "pyravin_core/json/JSONParser.h"
 #include "pyravin_core/streams/MemoryOutputStream.h"
@@ -7,18 +8,36 @@
 #include "pyravin_core/variant/NamedVariantSet.h"
 #include "pyravin_core/variant/Variant.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 using namespace Pyravin;
 
 namespace
 {
-// Limits of a grid the processors can play: at most 2 directions (entry names address no more), responses
-// of at most 2^20 samples and grids of at most 2^16 cells.
+// Limits of a grid the processors can play and the program can hold, all checked before anything is
+// allocated for it: at most 2 directions (entry names address no more), at most 256 points on the other
+// axes and 2^16 cells, responses of at most 2^20 samples and 2 s (so that the kernel at the running rate
+// stays bounded whatever the grid's rate), and at most 2^25 decoded samples (128 MB) for the whole archive.
 constexpr int maximumAngleCount = 2;
+constexpr int maximumAxisCount = 256;
 constexpr int maximumIRLength = 1 << 20;
+constexpr double maximumIRSeconds = 2.0;
 constexpr std::int64_t maximumCellCount = 1 << 16;
+constexpr std::int64_t maximumDecodedSamples = std::int64_t(1) << 25;
+// The description is a few hundred bytes; a larger one is not inflated.
+constexpr std::int64_t maximumConfigSize = 1 << 20;
+// An impulse-response entry holds the grid's length in at most 16 channels of 32 bits plus 1 MB of other
+// chunks. All of them together inflate to at most twice what the grid's cells need with 64 kB of other chunks
+// and 4 channels each, and never more than 64 MB: a small grid must not make the reading inflate for
+// seconds, and no archive for minutes.
+constexpr std::int64_t maximumEntryOverhead = 1 << 20;
+constexpr std::int64_t maximumEntryBytesPerFrame = 64;
+constexpr std::int64_t usualEntryOverhead = 1 << 16;
+constexpr std::int64_t usualEntryBytesPerFrame = 16;
+constexpr std::int64_t maximumInflatedBytes = std::int64_t(64) << 20;
 
 // An impulse-response entry name holds its indexes in its first 14 bytes, before ".wav".
 constexpr std::int64_t indexedNameLength = 14;
@@ -44,12 +63,17 @@ double readNumber(const NamedVariantSet& object, const char* name)
     return value.isDouble() ? value.doubleValue() : 0.0;
 }
 
-bool allFinite(const float* samples, int count)
+/** Whether the counts, length and rate describe a grid within the limits; the cell count is formed in
+    64 bits only after every count is known to be small, so it cannot overflow. */
+bool isPlayableGrid(int radiusCount, int angleCount, int zCount, int wCount, int irLength, double rate)
 {
-    for (int i = 0; i < count; ++i)
-        if (!std::isfinite(samples[i]))
-            return false;
-    return true;
+    const auto axis = [](int count) { return count >= 2 && count <= maximumAxisCount; };
+    if (!axis(radiusCount) || !axis(zCount) || !axis(wCount) || angleCount < 1 ||
+        angleCount > maximumAngleCount || irLength < 1 || irLength > maximumIRLength ||
+        !ImpulseResponseFile::isUsableSampleRate(rate) || irLength > maximumIRSeconds * rate)
+        return false;
+    const std::int64_t cells = std::int64_t(radiusCount) * angleCount * zCount * wCount;
+    return cells <= maximumCellCount;
 }
 } // namespace
 
@@ -106,16 +130,34 @@ void KavaroCabinet::resolveIndexes(const String& name, int& radius, int& angle, 
 
 Result KavaroCabinet::initialize(const ZipFile& archive)
 {
+    // Nothing a damaged archive can bring about may leave the reading as an exception: an allocation that
+    // fails all the same ends it with the message of the step it was in.
+    const char* step = unreadableConfigMessage;
+    try
+    {
+        return read(archive, step);
+    }
+    catch (const std::exception&)
+    {
+        return fail(step);
+    }
+}
+
+Result KavaroCabinet::read(const ZipFile& archive, const char*& step)
+{
     const OptionalPointer<ZipFile::Entry> configEntry = archive.getEntry(String("Config.json"));
     if (configEntry.isEmpty())
         return fail(noConfigMessage);
+    if (configEntry->uncompressedSize > maximumConfigSize)
+        return fail(unreadableConfigMessage);
 
     Variant root;
     {
         HeapBlock<unsigned char> block;
         MemoryOutputStream stream(block);
-        if (!archive.extractEntryTo(configEntry->index, stream).success)
+        if (!archive.extractEntryTo(configEntry->index, stream).success || block.size > maximumConfigSize)
             return fail(unreadableConfigMessage);
+        step = badConfigMessage;
         const String text = String::fromUTF8(reinterpret_cast<const char*>(block.data), block.size);
         if (!JSONParser::parse(text, root).success || !root.isObject())
             return fail(badConfigMessage);
@@ -134,14 +176,12 @@ Result KavaroCabinet::initialize(const ZipFile& archive)
         !readCount(counts, "nd", zCount) || !readCount(counts, "nr", wCount) ||
         !readCount(counts, "ns", irLength))
         return fail(badConfigMessage);
-    const auto irSampleRate = static_cast<float>(readNumber(counts, "sr"));
+    const double rate = readNumber(counts, "sr");
+    const auto irSampleRate = static_cast<float>(rate);
+    if (!isPlayableGrid(radiusCount, angleCount, zCount, wCount, irLength, irSampleRate))
+        return fail(incompleteConfigMessage);
     irHandler = std::make_unique<RadialIR4DCabinetIRHandler>(radiusCount, angleCount, zCount, wCount,
                                                              irLength, irSampleRate);
-    if (radiusCount < 2 || zCount < 2 || wCount < 2 || angleCount < 1 || angleCount > maximumAngleCount ||
-        irLength < 1 || irLength > maximumIRLength || !(irSampleRate > 0.0f) ||
-        !std::isfinite(irSampleRate) || irHandler->getCellCount() == 0 ||
-        irHandler->getCellCount() > maximumCellCount)
-        return fail(incompleteConfigMessage);
 
     const NamedVariantSet& loadValues = load.objectValue();
     double* loadFields[] = {&speakerLoad.R0, &speakerLoad.R1, &speakerLoad.R2, &speakerLoad.R3,
@@ -149,7 +189,11 @@ Result KavaroCabinet::initialize(const ZipFile& archive)
                             &speakerLoad.L1, &speakerLoad.L2, &speakerLoad.L3};
     const char* loadKeys[] = {"R0", "R1", "R2", "R3", "R4", "RP", "RX", "C1", "L1", "L2", "L3"};
     for (int k = 0; k < 11; ++k)
+    {
         *loadFields[k] = readNumber(loadValues, loadKeys[k]);
+        if (!std::isfinite(*loadFields[k]))
+            return fail(badConfigMessage);
+    }
 
     const NamedVariantSet& settings = render.objectValue();
     const Variant& sddValue = member(settings, "sdd");
@@ -159,12 +203,23 @@ Result KavaroCabinet::initialize(const ZipFile& archive)
     const auto rgl = static_cast<float>(readNumber(settings, "rgl"));
     const auto zgl = static_cast<float>(readNumber(settings, "zgl"));
     const auto wgl = static_cast<float>(readNumber(settings, "wgl"));
+    // Numbers beyond the float range (such as 1e39) would reach the processors as infinities.
+    for (const float value : {zmin, zmax, rgl, zgl, wgl})
+        if (!std::isfinite(value))
+            return fail(badConfigMessage);
 
+    std::int64_t decodedSamples = 0, inflatedBytes = 0;
+    const std::int64_t maximumEntryBytes = maximumEntryOverhead + maximumEntryBytesPerFrame * irLength;
+    const std::int64_t inflatedBudget =
+        std::min(maximumInflatedBytes,
+                 maximumEntryOverhead + 2 * std::int64_t(irHandler->getCellCount()) *
+                                            (usualEntryOverhead + usualEntryBytesPerFrame * irLength));
     for (int i = 0; i < archive.getNumEntries(); ++i)
     {
         const ZipFile::Entry* entry = archive.getEntry(i);
         if (!entry->name.startsWith(String("P")) || !entry->name.endsWith(String(".wav")))
             continue;
+        step = badIRMessage;
         int radius = -1, angle = -1, z = -1, w = -1;
         resolveIndexes(entry->name, radius, angle, z, w);
         const auto nameBytes = static_cast<std::int64_t>(std::strlen(entry->name.getCharPointer()));
@@ -172,18 +227,35 @@ Result KavaroCabinet::initialize(const ZipFile& archive)
             z < 0 || z >= zCount || w < 0 || w >= wCount)
             return fail(badIRMessage);
 
+        step = unreadableIRMessage;
+        inflatedBytes += entry->uncompressedSize;
+        if (entry->uncompressedSize > maximumEntryBytes || inflatedBytes > inflatedBudget)
+            return fail(unreadableIRMessage);
         HeapBlock<unsigned char> block;
         MemoryOutputStream stream(block);
         if (!archive.extractEntryTo(i, stream).success || block.size > 0xffffffff)
             return fail(unreadableIRMessage);
+        step = badIRMessage;
+        const auto length = static_cast<std::uint32_t>(block.size);
+        const auto frames = static_cast<std::uint32_t>(irLength);
+        // Only the grid's length is decoded, and only when the archive's decoded total stays within its
+        // bound: the header tells the window's size before any sample is allocated.
+        AudioFile header;
+        if (block.size == 0 || header.LoadFromMemory(block.data, length, 0, frames, true) != 0)
+        {
+            irFiles.insertLast(new AudioFile());
+            return fail(badIRMessage);
+        }
+        decodedSamples += std::int64_t(header.GetChannels()) * header.GetSize();
+        if (header.GetSize() < frames || decodedSamples > maximumDecodedSamples)
+            return fail(badIRMessage);
         auto* file = new AudioFile();
         irFiles.insertLast(file);
-        if (block.size == 0 ||
-            file->LoadFromMemory(block.data, static_cast<std::uint32_t>(block.size), 0, 0, false) != 0)
+        if (file->LoadFromMemory(block.data, length, 0, frames, false) != 0)
             return fail(badIRMessage);
         const float* samples = file->GetSafePt(0, false);
-        if (samples == nullptr || file->GetSize() < static_cast<std::uint32_t>(irLength) ||
-            !allFinite(samples, irLength))
+        if (samples == nullptr || file->GetSize() < frames ||
+            !ImpulseResponseFile::hasUsableSamples(samples, frames))
             return fail(badIRMessage);
         irHandler->setIR(samples, radius, angle, z, w);
     }

@@ -21,7 +21,14 @@
     points on the radial, Z or W axis, no direction or more than the two that entry names can address, no
     samples, a rate that is not positive) and entries it cannot place or play: a name too short to hold the
     indexes, an index outside the counts, fewer frames than the grid's length, samples that are not finite,
-    or cells left without a response. */
+    or cells left without a response.
+
+    Everything a hostile archive could use to exhaust memory or time is checked before it is allocated or
+    used: the counts (at most 256 points per axis, 2^16 cells), the length (at most 2^20 samples and 2 s),
+    the rate (8 kHz to 384 kHz), the size of the description, the inflated size of the entries (bounded by
+    what the grid needs), the decoded size of every entry (only the grid's length is decoded, 2^25 samples at
+    most for the archive) and the samples (finite, at most 1000 in magnitude). No exception leaves the
+    reading. */
 class KavaroCabinet
 {
 public:
@@ -60,4 +67,6 @@ private:
     KavaroCabinet();
 
     Pyravin::Result fail(const char* message);
+    /** The reading of initialize; step is the failure message of the step it is in. */
+    Pyravin::Result read(const Pyravin::ZipFile& archive, const char*& step);
 };

@@ -4,6 +4,8 @@
 #include "pyravin_core/streams/FileInputStream.h"
 
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <sys/stat.h>
 
 using namespace Pyravin;
@@ -104,21 +106,32 @@ Result KavaroCabinetManager::loadCabinet(int index)
         return okResult;
 
     reference.state = CabinetReference::loading;
-    HeapBlock<unsigned char> bytes;
-    if (!readArchive(cabinetFolder.getChildFile(reference.name + "." + cabinetExtension), bytes))
+    // A bad file in the cabinet folder must never end the program: whatever the reading throws (an
+    // allocation that fails all the same) counts as an unreadable archive.
+    try
+    {
+        HeapBlock<unsigned char> bytes;
+        if (!readArchive(cabinetFolder.getChildFile(reference.name + "." + cabinetExtension), bytes))
+        {
+            reference.state = CabinetReference::unreadable;
+            return koResult;
+        }
+        std::unique_ptr<KavaroCabinet> cabinet;
+        {
+            ZipFile archive(bytes);
+            archive.setMaximumEntrySize(maximumEntrySize);
+            cabinet = std::make_unique<KavaroCabinet>(archive);
+        }
+        reference.state = cabinet->result.success ? CabinetReference::loaded : CabinetReference::invalid;
+        const Result result = cabinet->result;
+        cabinets.set(index, cabinet.release());
+        return result;
+    }
+    catch (const std::exception&)
     {
         reference.state = CabinetReference::unreadable;
         return koResult;
     }
-    KavaroCabinet* cabinet = nullptr;
-    {
-        ZipFile archive(bytes);
-        archive.setMaximumEntrySize(maximumEntrySize);
-        cabinet = new KavaroCabinet(archive);
-    }
-    reference.state = cabinet->result.success ? CabinetReference::loaded : CabinetReference::invalid;
-    cabinets.set(index, cabinet);
-    return cabinet->result;
 }
 
 KavaroCabinet* KavaroCabinetManager::getCabinet(int index)

@@ -101,6 +101,11 @@ public:
         delay.getStandby().setParameter(DelayMixer<float>::DelayMillis, ms);
     }
 
+    /** Forgets the convolver's stored input as well as its overlap, so that the next output builds up from
+        silence (a memory reset keeps the stored input). For the thread that processes, or while nothing
+        processes; allocates nothing. */
+    void clearConvolverHistory() noexcept { convolvers.getCurrent().clearState(); }
+
     /** Off: delay changes apply at once (for copies that are never processed concurrently). */
     void setDelayCrossfading(bool shouldCrossfade) noexcept { delayCrossfading = shouldCrossfade; }
 

@@ -20,21 +20,9 @@ bool isAcceptableFile(const String& path)
     return ::stat(path.toStdString().c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            static_cast<long long>(info.st_size) <= ImpulseResponseFile::maxFileBytes;
 }
-
-bool isUsable(const float* samples, uint32_t count)
-{
-    bool nonZero = false;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        if (!std::isfinite(samples[i]))
-            return false;
-        nonZero = nonZero || samples[i] != 0.0f;
-    }
-    return nonZero;
-}
 } // namespace
 
-Result ImpulseResponseFile::check(const String& path)
+Result ImpulseResponseFile::prepare(const String& path, float processorRate, std::vector<float>& kernel)
 {
     const File file(path);
     const String prefix = String("File: ") + file.getFullPath();
@@ -42,29 +30,17 @@ Result ImpulseResponseFile::check(const String& path)
         return Result(false, prefix + " does not exist", 0);
     AudioFile reader;
     if (!isAcceptableFile(file.getFullPath()) ||
-        reader.Load(file.getFullPath().toStdString().c_str(), 0, maxFrames, false) != AudioFile::ok ||
-        (reader.GetSize() > 0 && reader.GetRate() == 0))
+        reader.Load(file.getFullPath().toStdString().c_str(), 0, maxFrames, false) != AudioFile::ok)
         return Result(false, prefix + " is not a valid audio format", 0);
-    if (reader.GetChannels() < 1 || reader.GetSize() < 1)
-        return Result(false, prefix + " is empty", 0);
-    if (!isUsable(reader.GetSafePt(0, false), reader.GetSize()))
-        return Result(false, prefix + " holds no usable impulse response", 0);
-    return Result(true, "OK", 0);
-}
-
-bool ImpulseResponseFile::load(const String& path, float processorRate, std::vector<float>& kernel)
-{
-    const File file(path);
-    AudioFile reader;
-    if (!isAcceptableFile(file.getFullPath()) ||
-        reader.Load(file.getFullPath().toStdString().c_str(), 0, maxFrames, false) != AudioFile::ok ||
-        reader.GetSize() < 1 || reader.GetRate() == 0)
-        return false;
     const float* first = reader.GetSafePt(0, false);
-    const auto frames = static_cast<int>(reader.GetSize());
-    if (first == nullptr || !isUsable(first, reader.GetSize()))
-        return false;
+    if (reader.GetChannels() < 1 || reader.GetSize() < 1 || first == nullptr)
+        return Result(false, prefix + " is empty", 0);
+    if (!isUsableSampleRate(reader.GetRate()))
+        return Result(false, prefix + " has a sample rate outside 8000 to 384000 Hz", 0);
+    if (!hasUsableSamples(first, reader.GetSize()))
+        return Result(false, prefix + " holds no usable impulse response", 0);
 
+    const auto frames = static_cast<int>(reader.GetSize());
     std::vector<float> samples;
     if (static_cast<float>(reader.GetRate()) == std::trunc(processorRate))
     {
@@ -75,22 +51,33 @@ bool ImpulseResponseFile::load(const String& path, float processorRate, std::vec
         const float ratio = processorRate / static_cast<float>(reader.GetRate());
         const double length = std::trunc(static_cast<double>(static_cast<float>(frames) * ratio)) + 1.0;
         if (!(length >= 1.0 && length <= maxResampledLength))
-            return false;
-        samples.assign(static_cast<size_t>(length), 0.0f);
+            return Result(false, prefix + " holds no usable impulse response", 0);
         try
         {
+            samples.assign(static_cast<size_t>(length), 0.0f);
             R8BrainResampler::resample(first, frames, samples.data(), static_cast<int>(samples.size()),
                                        static_cast<float>(reader.GetRate()), processorRate);
         }
         catch (const std::exception&)
         {
-            return false;
+            return Result(false, prefix + " holds no usable impulse response", 0);
         }
     }
     if (!normalise(samples))
-        return false;
+        return Result(false, prefix + " is too quiet to be normalised", 0);
     kernel = std::move(samples);
-    return true;
+    return Result(true, "OK", 0);
+}
+
+Result ImpulseResponseFile::check(const String& path, float processorRate)
+{
+    std::vector<float> kernel;
+    return prepare(path, processorRate, kernel);
+}
+
+bool ImpulseResponseFile::load(const String& path, float processorRate, std::vector<float>& kernel)
+{
+    return prepare(path, processorRate, kernel).success;
 }
 
 bool ImpulseResponseFile::normalise(std::vector<float>& samples)
@@ -98,18 +85,18 @@ bool ImpulseResponseFile::normalise(std::vector<float>& samples)
     if (samples.empty())
         return false;
     size_t largest = 0, smallest = 0;
-    float sum = 0.0f;
+    double sum = 0.0;
     for (size_t i = 0; i < samples.size(); ++i)
     {
         if (samples[i] > samples[largest])
             largest = i;
         if (samples[i] < samples[smallest])
             smallest = i;
-        sum += std::fabs(samples[i]);
+        sum += std::fabs(static_cast<double>(samples[i]));
     }
-    if (!(sum > 0.0f) || !std::isfinite(sum))
+    if (!(sum >= minimumMagnitudeSum) || !std::isfinite(sum))
         return false;
-    const float scale = 1.0f / sum;
+    const auto scale = static_cast<float>(1.0 / sum);
     const float sign = smallest < largest ? -kernelMagnitudeSum : kernelMagnitudeSum;
     for (float& s : samples)
         s = s * scale * sign;

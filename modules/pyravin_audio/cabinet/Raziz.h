@@ -376,7 +376,7 @@ protected:
             return Result(true, "OK", 0);
         if (!value.isString())
             return Result(false, String("Not a file path for ") + key, 0);
-        return ImpulseResponseFile::check(value.stringValue());
+        return ImpulseResponseFile::check(value.stringValue(), this->getSampleRate());
     }
 
     void onMetadataValueChange(const String& key, const Variant& value) override

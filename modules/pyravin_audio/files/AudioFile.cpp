@@ -219,7 +219,10 @@ int AudioFile::LoadWave(uint32_t startFrame, uint32_t maxFrames, bool headerOnly
         return unsupportedFormat;
     if (!FindChunk("data", false))
         return damagedData;
-    const uint32_t dataSize = ReadU32(false);
+    unsigned char sizeBytes[4];
+    if (!ReadBytes(sizeBytes, 4)) // a file cut right after the id holds no size, not a size of 0
+        return damagedData;
+    const auto dataSize = static_cast<uint32_t>(readInteger(sizeBytes, 4, false));
     format.frames = dataSize / width / format.numChannels;
     format.floatingPoint = tag == formatIEEEFloat && width == 4;
     return LoadSamples(format, startFrame, maxFrames, headerOnly);
@@ -257,9 +260,16 @@ int AudioFile::LoadAiff(uint32_t startFrame, uint32_t maxFrames, bool headerOnly
     {
         if (!FindChunk("SSND", true))
             return damagedData;
-        ReadU32(true); // chunk size
-        const uint32_t offset = ReadU32(true);
-        if (std::fseek(stream, static_cast<long>(offset) + 4, SEEK_CUR) != 0)
+        unsigned char fields[12];
+        if (!ReadBytes(fields, 12))
+            return damagedData;
+        const auto chunkSize = static_cast<uint32_t>(readInteger(fields, 4, true));
+        const auto offset = static_cast<uint32_t>(readInteger(fields + 4, 4, true));
+        // The frames lie within the chunk: after its offset and block-size fields and the offset bytes.
+        if (chunkSize < 8u || offset > chunkSize - 8u)
+            return damagedData;
+        format.soundBytes = chunkSize - 8u - offset;
+        if (std::fseek(stream, static_cast<long>(offset), SEEK_CUR) != 0)
             return damagedData;
     }
     // A rate that is not a finite value within the unsigned 32-bit range is stored as 0 (unknown).
@@ -313,9 +323,14 @@ int AudioFile::LoadSamples(const Format& format, uint32_t startFrame, uint32_t m
             return unsupportedFormat;
         const unsigned long long storedWidth = floatingPoint ? 4 : width;
         const unsigned long long bytes = n * storedWidth;
-        // A header that promises more data than the source holds is refused before anything is allocated.
+        // A header that promises more data than the source or its sound chunk holds is refused before
+        // anything is allocated (the frames would otherwise be read out of the next chunk).
         const long long left = bytesLeft(stream);
         if (left >= 0 && bytes > static_cast<unsigned long long>(left))
+            return damagedData;
+        const unsigned long long windowEnd =
+            (static_cast<unsigned long long>(startFrame) + count) * format.numChannels * storedWidth;
+        if (windowEnd > format.soundBytes)
             return damagedData;
         unsigned char* stored = new (std::nothrow) unsigned char[bytes];
         if (stored == nullptr)

@@ -68,6 +68,8 @@ private:
         uint16_t numChannels = 0;
         bool floatingPoint = false;
         bool bigEndian = false;
+        /** Bytes of sample frames the sound chunk holds after its own header fields. */
+        uint64_t soundBytes = UINT64_MAX;
     };
 
     int LoadStream(std::FILE* source, uint32_t startFrame, uint32_t maxFrames, bool headerOnly);

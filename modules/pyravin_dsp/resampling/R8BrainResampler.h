@@ -10,8 +10,10 @@ namespace Pyravin
     impulse-response loader's rate conversion. The conversion is libsoxr's linear-phase
     resampler set to a 2 % transition band below the lower Nyquist frequency and about 180 dB of
     stop-band attenuation (the quality the impulse responses were specified with). The output is
-    aligned with the input (no filter delay); input beyond its end counts as zeros, so any
-    destination length is filled completely. Heavy and allocating: for loading, never per block. */
+    aligned with the input (no filter delay); input before its start and beyond its end counts as
+    zeros, so any destination length is filled completely, and the conversion is time-invariant at
+    the edges too: a signal with silence in front converts to the same samples, shifted. Heavy and
+    allocating: for loading, never per block. */
 class R8BrainResampler
 {
 public:

@@ -29,6 +29,28 @@ int loadImage(AudioFile& file, const Bytes& image, bool headerOnly = false)
     return file.LoadFromMemory(image.data(), static_cast<uint32_t>(image.size()), 0, 0, headerOnly);
 }
 
+/** The image up to and including its "data" id, plus the first extra bytes of the size after it. */
+Bytes cutAfterDataId(const Bytes& image, size_t extra = 0)
+{
+    const std::string text(image.begin(), image.end());
+    const size_t at = text.find("data");
+    return Bytes(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(at + 4 + extra));
+}
+
+/** An AIFF image (its SSND chunk last) with a 16-byte "APPL" chunk appended, and the SSND offset field set
+    to offset (the chunk size unchanged, so the offset bytes come out of the frames). */
+Bytes withChunkAfter(Bytes image, uint32_t offset = 0)
+{
+    const std::string text(image.begin(), image.end());
+    const size_t ssnd = text.find("SSND");
+    for (int k = 0; k < 4; ++k)
+        image[ssnd + 8 + static_cast<size_t>(k)] = static_cast<unsigned char>(offset >> (24 - 8 * k));
+    put(image, "APPL");
+    putBE(image, 16, 4);
+    for (int k = 0; k < 16; ++k)
+        image.push_back(static_cast<unsigned char>(0x40 + k));
+    return image;
+}
 } // namespace
 
 TEST(AudioFile, SoxWrittenFilesDecodeToTheirSamples)
@@ -175,6 +197,16 @@ TEST(AudioFile, ResultCodesOfDamagedAndUnsupportedSources)
         {"AIFF zero channels", aiff(0, 2, 16, nullptr, Bytes(4, 0)), -2, -2},
         {"AIFF of 40-bit samples", aiff(1, 2, 40, nullptr, Bytes(10, 0)), -7, 0},
         {"AIFF sound shorter than its frames", aiff(1, 10, 16, nullptr, Bytes(4, 0)), -2, 0},
+        // Damaged files that must not pass as a success.
+        {"WAVE cut right after the data id", cutAfterDataId(riff({fmt16, data16})), -2, -2},
+        {"WAVE cut inside the data size", cutAfterDataId(riff({fmt16, data16}), 2), -2, -2},
+        {"AIFF frames running past SSND into the next chunk",
+         withChunkAfter(aiff(1, 4, 16, nullptr, Bytes(4, 0))), -2, 0},
+        {"AIFF frames running past SSND, offset counted",
+         withChunkAfter(aiff(1, 2, 16, nullptr, Bytes(4, 0)), 2), -2, 0},
+        {"AIFF offset beyond SSND", withChunkAfter(aiff(1, 1, 16, nullptr, Bytes(4, 0)), 20), -2, -2},
+        {"AIFF frames filling SSND exactly, a chunk after it",
+         withChunkAfter(aiff(1, 2, 16, nullptr, Bytes(4, 0))), 0, 0},
     };
     for (const Case& c : cases)
     {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <sys/stat.h>
@@ -33,6 +34,19 @@ Bytes wave16(const std::vector<int>& samples, uint32_t rate, uint16_t channels =
         putLE(data, static_cast<uint32_t>(v), 2);
     return riff({chunkLE("fmt ", fmtBody(1, channels, rate, static_cast<uint16_t>(2 * channels), 16)),
                  chunkLE("data", data)});
+}
+
+/** A mono 32-bit float WAVE file of the given samples at the rate. */
+Bytes waveFloat(const std::vector<float>& samples, uint32_t rate)
+{
+    Bytes data;
+    for (float v : samples)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof(bits));
+        putLE(data, bits, 4);
+    }
+    return riff({chunkLE("fmt ", fmtBody(3, 1, rate, 4, 32)), chunkLE("data", data)});
 }
 
 /** A sox-written random mono 16-bit file and its samples. */
@@ -112,7 +126,7 @@ TEST(Raziz, PathChecksAnswerWithTheirMessages)
         {"IRPath0", Variant(String(huge.c_str())), false, "File: " + huge + " is not a valid audio format"},
         {"IRPath0", Variant(String(empty.c_str())), false, "File: " + empty + " is empty"},
         {"IRPath0", Variant(String(silent.c_str())), false,
-         "File: " + silent + " holds no usable impulse response"},
+         "File: " + silent + " is too quiet to be normalised"},
     };
     for (const Case& c : cases)
     {
@@ -468,4 +482,82 @@ TEST(RazizThreadSafety, FilesParametersAndConsolidationChangeWhileBlocksRun)
     }
     done = true;
     audio.join();
+}
+
+// Files that used to pass the check and then poison the chain or fall back to the unit impulse: the check
+// and the load apply the same rules, so each is refused with its message and the kernel playing stays.
+TEST(Raziz, ImpulseResponsesTheLoadCannotUseAreRefusedByTheCheck)
+{
+    TemporaryFolder folder;
+    const std::string good = folder / "good.wav";
+    writeFile(good, wave16({0, 1000, -500, 200}, 44100));
+    std::vector<float> decay(200);
+    for (size_t i = 0; i < decay.size(); ++i)
+        decay[i] = std::exp(-static_cast<float>(i) / 20.0f);
+    std::vector<float> subnormal(20000, 1e-39f);
+    std::vector<float> huge = decay;
+    huge[3] = 3e38f;
+    std::vector<float> tooLoud = decay;
+    tooLoud[0] = 1001.0f;
+    std::vector<float> quiet(200, 0.0f);
+    quiet[0] = 1e-7f; // a magnitude sum below the limit of 1e-6, also once resampled
+    quiet[1] = 2e-7f;
+    std::vector<float> loud = decay;
+    loud[0] = 1000.0f;
+
+    struct Case
+    {
+        const char* name;
+        Bytes image;
+        const char* message; // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"subnormal.wav", waveFloat(subnormal, 44100), " is too quiet to be normalised"},
+        {"quiet.wav", waveFloat(quiet, 44100), " is too quiet to be normalised"},
+        {"one_hertz.wav", waveFloat(decay, 1), " has a sample rate outside 8000 to 384000 Hz"},
+        {"below_8k.wav", waveFloat(decay, 7999), " has a sample rate outside 8000 to 384000 Hz"},
+        {"above_384k.wav", waveFloat(decay, 384001), " has a sample rate outside 8000 to 384000 Hz"},
+        {"largest_rate.wav", waveFloat(decay, 4294967295u), " has a sample rate outside 8000 to 384000 Hz"},
+        {"huge_values.wav", waveFloat(huge, 44100), " holds no usable impulse response"},
+        {"too_loud.wav", waveFloat(tooLoud, 44100), " holds no usable impulse response"},
+        {"lowest_rate.wav", waveFloat(decay, 8000), nullptr},
+        {"highest_rate.wav", waveFloat(decay, 384000), nullptr},
+        {"loudest.wav", waveFloat(loud, 44100), nullptr},
+    };
+    for (const float rate : {44100.0f, 48000.0f})
+    {
+        Loader loader(String("Convolver1L"), rate);
+        loader.setBlockSize(64);
+        for (const Case& c : cases)
+        {
+            ASSERT_TRUE(loader.setMetadataValue(pathKey, Variant(String(good.c_str()))).isSuccess());
+            const std::vector<float> before = loader.getSlot(0).getChannel(0).getKernel();
+            const std::string path = folder / c.name;
+            writeFile(path, c.image);
+            const Result result = loader.setMetadataValue(pathKey, Variant(String(path.c_str())));
+            EXPECT_EQ(result.isSuccess(), c.message == nullptr) << c.name << " at " << rate;
+            const std::vector<float>& after = loader.getSlot(0).getChannel(0).getKernel();
+            if (c.message != nullptr)
+            {
+                EXPECT_EQ(result.getMessage().toStdString(), "File: " + path + c.message) << rate;
+                EXPECT_EQ(after, before) << c.name << ": the kernel playing stays";
+                EXPECT_EQ(loader.getMetadataValue(pathKey).stringValue().toStdString(), good);
+            }
+            else
+            {
+                EXPECT_NEAR(magnitudeSum(after), 4.0, 1e-3) << c.name << " at " << rate;
+            }
+            // The load alone (a program reload calls it without the check) agrees with the check.
+            std::vector<float> kernel;
+            EXPECT_EQ(ImpulseResponseFile::load(String(path.c_str()), rate, kernel), c.message == nullptr)
+                << c.name;
+            // Whatever was accepted plays finite and bounded: a full-scale impulse gives at most the
+            // kernel's magnitude sum.
+            std::vector<float> impulse(4096, 0.0f);
+            impulse[0] = 1.0f;
+            const auto out = processMono(loader, impulse, 64);
+            for (float v : out)
+                ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 4.001f) << c.name << " at " << rate;
+        }
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -89,6 +90,43 @@ TEST(RadialIR4DCabinetProcessor, AnotherRateResamplesTheMixedResponse)
     processor.setSampleRate(44100.0f);
     EXPECT_EQ(processor.getKernel().size(), 64u);
     EXPECT_EQ(processor.getKernel()[0], 1.0f);
+}
+
+// The neutral grid at other rates, against the model: the resampled unit impulse is band-limited
+// interpolation with its cut-off at 0.99 of the lower Nyquist frequency, sampled from t = 0, scaled by
+// irSampleRate / rate: kernel[m] = (1/q) (b/s) sinc(b m/d) with b = 0.99 min(s, d), s the grid's rate, d the
+// running rate, q = d/s. Its level at 1 kHz follows from those samples.
+TEST(RadialIR4DCabinetProcessor, TheNeutralGridAtAnotherRateIsTheBandLimitedImpulseFromItsFirstSample)
+{
+    for (const float rate : {48000.0f, 88200.0f, 96000.0f, 32000.0f})
+    {
+        UnitGrid unit;
+        RadialIR4DCabinetProcessor processor(&unit.grid, rate, 400.0f, 0.0f, 0.0f);
+        const std::vector<float>& kernel = processor.getKernel();
+        const auto n = static_cast<size_t>(static_cast<int>(64.0f * (rate / 44100.0f))) + 1;
+        ASSERT_EQ(kernel.size(), n) << rate;
+        const double s = 44100.0, d = rate, b = 0.99 * std::min(s, d);
+        std::vector<double> model(n);
+        for (size_t m = 0; m < n; ++m)
+        {
+            const double x = b * static_cast<double>(m) / d;
+            const double sinc = m == 0 ? 1.0 : std::sin(M_PI * x) / (M_PI * x);
+            model[m] = (s / d) * (b / s) * sinc;
+        }
+        for (size_t m = 0; m < 8; ++m)
+            EXPECT_NEAR(kernel[m], model[m], 2e-4) << rate << " at " << m;
+        const auto levelAt = [d](const auto& h, double hz)
+        {
+            double re = 0.0, im = 0.0;
+            for (size_t m = 0; m < h.size(); ++m)
+            {
+                re += h[m] * std::cos(2.0 * M_PI * hz * static_cast<double>(m) / d);
+                im -= h[m] * std::sin(2.0 * M_PI * hz * static_cast<double>(m) / d);
+            }
+            return 20.0 * std::log10(std::hypot(re, im));
+        };
+        EXPECT_NEAR(levelAt(kernel, 1000.0), levelAt(model, 1000.0), 0.01) << rate;
+    }
 }
 
 TEST(RadialIR4DCabinetProcessor, DistanceSetsTheDelayAndPlacementTheGain)

@@ -369,3 +369,78 @@ TEST(Vevizu4ThreadSafety, AudioThreadMovesMeetMessageThreadChanges)
         cabinet.processMono(in.data(), out.data(), 64);
     EXPECT_EQ(cabinet.getActiveCore().getParameterValue(Vevizu4Core::wParameter), 0.25f);
 }
+
+namespace
+{
+/** 2 x 2 x 2 x 2 cells of 4096 samples at 44.1 kHz, each a decaying tail (its level lower at the edge) longer
+    than a block, so that the convolver keeps earlier blocks' input to play it. */
+struct TailGrid
+{
+    static constexpr int length = 4096;
+    TailGrid() : centre(length), edge(length), grid(2, 2, 2, 2, length, 44100.0f)
+    {
+        for (int k = 0; k < length; ++k)
+        {
+            centre[static_cast<size_t>(k)] = std::exp(-k / 600.0f) * (k % 2 == 0 ? 0.05f : -0.025f);
+            edge[static_cast<size_t>(k)] = 0.5f * centre[static_cast<size_t>(k)];
+        }
+        for (int a = 0; a < 2; ++a)
+            for (int z = 0; z < 2; ++z)
+                for (int w = 0; w < 2; ++w)
+                {
+                    grid.setIR(centre.data(), 0, a, z, w);
+                    grid.setIR(edge.data(), 1, a, z, w);
+                }
+    }
+    std::vector<float> centre, edge;
+    RadialIR4DCabinetIRHandler grid;
+};
+} // namespace
+
+// Play, move the microphone, stop, wait, move it back: the incoming core was reset at the end of the first
+// fade and already holds the target position, so nothing rebuilds it; it must still start from silence.
+// With silence at the input the whole second fade is silent.
+TEST(Vevizu4, ACoreFadingBackStartsFromSilence)
+{
+    struct Case
+    {
+        float away, back; // "X" in range
+    };
+    const Case cases[] = {{1.0f, 0.0f}, {0.0f, 1.0f}, {-1.0f, 0.5f}};
+    for (const Case& c : cases)
+    {
+        TailGrid tails;
+        Vevizu4 cabinet(&tails.grid, rate);
+        cabinet.setBlockSize(block);
+        cabinet.setParameterValueInRange(Vevizu4Core::xParameter, c.back);
+        int phase = 0;
+        runSine(cabinet, 20, phase); // any fade to the starting position is over
+        const std::vector<float> playing = runSine(cabinet, 4, phase);
+        float peak = 0.0f;
+        for (float v : playing)
+            peak = std::max(peak, std::abs(v));
+        ASSERT_GT(peak, 0.01f);
+
+        cabinet.setParameterValueInRange(Vevizu4Core::xParameter, c.away);
+        runSine(cabinet, 20, phase); // the whole fade, with signal
+        ASSERT_FALSE(cabinet.isFading());
+        const std::vector<float> silence(block, 0.0f);
+        std::vector<float> out(block);
+        for (int b = 0; b < 44; ++b) // about 0.5 s of silence
+            cabinet.processMono(silence.data(), out.data(), block);
+
+        cabinet.setParameterValueInRange(Vevizu4Core::xParameter, c.back);
+        float fadePeak = 0.0f;
+        for (int b = 0; b < 18; ++b)
+        {
+            cabinet.processMono(silence.data(), out.data(), block);
+            if (b == 0)
+                EXPECT_TRUE(cabinet.isFading()) << c.away << " -> " << c.back;
+            for (float v : out)
+                fadePeak = std::max(fadePeak, std::abs(v));
+        }
+        // Below -160 dB of the playing peak: what is left is the outgoing core's filters decaying, far below
+        // any replayed input.
+        EXPECT_LE(fadePeak, peak * 1e-8f) << c.away << " -> " << c.back << ": " << fadePeak / peak;
+    }
+}

@@ -88,8 +88,11 @@ void RadialIR4DCabinetProcessor::onBlockSizeChange(int newBlockSize)
 
 void RadialIR4DCabinetProcessor::onMemoryReset()
 {
-    // The kernel depends only on the position and the grid: a reset clears the signal memory alone.
+    // The kernel depends only on the position and the grid: a reset clears the signal memory alone, the
+    // convolver's stored input included, so that a core coming back into a fade builds up from silence
+    // whether or not its kernel is rebuilt.
     channel.resetMemory();
+    channel.clearConvolverHistory();
 }
 
 void RadialIR4DCabinetProcessor::onProcessMono(const float* in, float* out, int numSamples)

@@ -11,6 +11,7 @@ import json
 import os
 import struct
 import sys
+import warnings
 import zipfile
 import zlib
 
@@ -94,9 +95,48 @@ def corrupt_crc(path, entry_name):
     open(path, "wb").write(bytes(data))
 
 
+def wav_with_chunk_after(samples, extra_bytes, rate=48000):
+    """A WAV file whose samples are followed by an unknown chunk of extra_bytes zeros."""
+    data = bytearray(wav(samples, rate))
+    data += b"junk" + struct.pack("<I", extra_bytes) + bytes(extra_bytes)
+    struct.pack_into("<I", data, 4, len(data) - 8)
+    return bytes(data)
+
+
+def write_hostile(out):
+    """Archives that once exhausted memory or time, or played non-finite output: each must be refused."""
+    def with_config(**changes):
+        return entries(config(**changes))[:1]  # refused before any entry is looked at
+
+    write(out, "counts_thousand.kvc", with_config(IRs__nc=1000, IRs__nd=1000, IRs__nr=1000))
+    write(out, "counts_near_2_31.kvc", with_config(IRs__nc=2147483647, IRs__nd=2147483647, IRs__nr=2))
+    write(out, "counts_wrapping.kvc", with_config(IRs__nc=65536, IRs__na=2, IRs__nd=65536, IRs__nr=65536))
+    write(out, "cells_beyond_limit.kvc", with_config(IRs__nc=256, IRs__nd=256, IRs__nr=2))
+    write(out, "axis_beyond_limit.kvc", with_config(IRs__nc=257))
+    write(out, "length_near_2_31.kvc", with_config(IRs__ns=2147483647))
+    write(out, "length_beyond_2s.kvc", with_config(IRs__ns=96001))
+    write(out, "negative_counts.kvc", with_config(IRs__nc=-2, IRs__nd=-2))
+    for label, rate in (("rate_milli", 0.001), ("rate_20", 20), ("rate_7999", 7999), ("rate_384001", 384001),
+                        ("rate_1e30", 1e30), ("rate_negative", -48000)):
+        write(out, label + ".kvc", with_config(IRs__sr=rate))
+    write(out, "load_beyond_double.kvc", entries(config().replace('"R0": 31.0', '"R0": 1e400'))[:1])
+    write(out, "render_beyond_float.kvc", with_config(Render__zmax=1e39))
+    write(out, "ir_huge_values.kvc", entries()[:-1] + [(name(1, 1, 1, 1), wav([3e38] * NS))])
+    write(out, "ir_beyond_1000.kvc", entries()[:-1] + [(name(1, 1, 1, 1), wav([0.5, 1001.0] + [0.0] * (NS - 2)))])
+    config_bomb = config()[:-1] + " " * (2 << 20) + "}"
+    write(out, "config_bomb.kvc", entries(config_bomb))
+    write(out, "entry_bomb.kvc", entries() + [(name(1, 1, 1, 1), wav_with_chunk_after(response(1), 2 << 20))])
+    many = [(name(1, 1, 1, 1), wav_with_chunk_after(response(1), 1000000))] * 300
+    write(out, "entries_bomb.kvc", entries() + many)
+
+
 def main():
+    warnings.simplefilter("ignore")  # entries written twice for one name are meant
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
+    if len(sys.argv) > 2 and sys.argv[2] == "hostile":
+        write_hostile(out)
+        return
     base = entries()
     write(out, "good.kvc", base)
     # Extra entries that are not impulse responses by their names, and a later entry for a cell that wins.
@@ -131,6 +171,10 @@ def main():
     write(out, "name_too_short.kvc", base + [("P01.wav", wav(response(7)))])
     write(out, "direction_beyond_count.kvc", entries(config(IRs__na=1)))
     write(out, "cell_missing.kvc", [e for e in base if e[0] != name(1, 1, 1, 0)])
+    # The edges of the accepted rates.
+    write(out, "rate_8000.kvc", entries(config(IRs__sr=8000)))
+    write(out, "rate_384000.kvc", entries(config(IRs__sr=384000)))
+    write(out, "ir_of_1000.kvc", base + [(name(1, 0, 1, 1), wav([1000.0, -1000.0] + [0.0] * (NS - 2)))])
 
 
 main()
