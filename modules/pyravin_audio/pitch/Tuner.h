@@ -86,8 +86,13 @@ public:
         return static_cast<double>(sampleRate.load(std::memory_order_relaxed)) * static_cast<double>(value);
     }
 
-    /** Whether the last detection found a clear period (not silence, not noise). */
-    bool hasPitch() const noexcept { return accumulator.getCurrentConfidence() >= minConfidence; }
+    /** Whether the last detection found a clear period (not silence, not noise): the detector is confident,
+        or, right after a quiet stretch, the sounding part of the window repeats at the detected period. */
+    bool hasPitch() const noexcept
+    {
+        return accumulator.getCurrentConfidence() >= minConfidence ||
+               accumulator.getCurrentOnsetClarity() >= minConfidence;
+    }
 
     /** Where the frequency lies inside its band: 0 at the lower edge, 0.5 on the note, 1 at the upper edge; 0
         below the table and 1 above it. The band's centre is moved onto the arithmetic middle of its edges. */
