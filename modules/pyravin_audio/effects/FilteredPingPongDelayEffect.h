@@ -140,9 +140,9 @@ protected:
             }
             lfo[c].setSampleRate(newSampleRate);
         }
-        maxModulation.store(rescaledModulation(maxModulation.load(std::memory_order_relaxed), oldSampleRate,
-                                               newSampleRate),
-                            std::memory_order_relaxed);
+        maxModulation.store(
+            rescaledModulation(maxModulation.load(std::memory_order_relaxed), oldSampleRate, newSampleRate),
+            std::memory_order_relaxed);
     }
 
     void onMemoryReset() override

@@ -4,6 +4,9 @@
 
 #include "render/ChainRenderer.h"
 #include "render/PluckedStringGenerator.h"
+#include "render/WavFile.h"
+
+#include "TemporaryFolder.h"
 
 #include "engine/application/KavaroAudioApplication.h"
 #include "engine/application/KavaroProgramLayout.h"
@@ -12,6 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -100,7 +106,8 @@ TEST(ChainHostileInput, NonFiniteInputCostsOnlyTheSamplesItReplaces)
     const int length = static_cast<int>(rate * 0.45);
     const std::vector<float> guitar = PluckedStringGenerator::render(
         {{0.0, 110.0, 1.0, 3.0}, {0.05, 164.8, 0.8, 3.0}, {0.2, 246.9, 0.8, 3.0}}, 0.45, rate, 0.5);
-    const Damage damages[] = {{"NaN burst", 4800, 256, nan}, {"Inf burst", 10560, 256, inf}, {"single NaN", 16320, 1, nan}};
+    const Damage damages[] = {
+        {"NaN burst", 4800, 256, nan}, {"Inf burst", 10560, 256, inf}, {"single NaN", 16320, 1, nan}};
     const int settle = static_cast<int>(rate * 0.05);
 
     std::vector<float> damagedInput = guitar, dropoutInput = guitar;
@@ -250,7 +257,8 @@ TEST(ChainHostileInput, StoredSessionLevelsAreHeldToTheirRange)
     {
         ChainRenderer stored(rate, block), held(rate, block);
         stored.getApplication().setSessionMetadataValue(Layout::Metadata::Session::InputLevel, c.stored);
-        stored.getApplication().setSessionMetadataValue(Layout::Metadata::Session::TunerSensitivity, c.stored);
+        stored.getApplication().setSessionMetadataValue(Layout::Metadata::Session::TunerSensitivity,
+                                                        c.stored);
         held.getApplication().setSessionMetadataValue(Layout::Metadata::Session::InputLevel, Variant(c.held));
         const int tripsBefore = stored.getApplication().getGuardTrips();
         const std::vector<float> out = playFactoryPreset(stored);
@@ -303,8 +311,9 @@ TEST(ChainHostileInput, RefusedStoredValuesAreNotKept)
     // Locked by the session, a stored routing is refused whatever it is, and stays as the preset has it.
     ChainRenderer renderer(rate, block);
     KavaroAudioApplication& application = renderer.getApplication();
-    ASSERT_TRUE(application.setSessionMetadataValue(Layout::Metadata::Session::RoutingLocked,
-                                                    Variant(Layout::Metadata::Value::RoutingMono))
+    ASSERT_TRUE(application
+                    .setSessionMetadataValue(Layout::Metadata::Session::RoutingLocked,
+                                             Variant(Layout::Metadata::Value::RoutingMono))
                     .success);
     application.getCurrentProgram().setMetadataValue(Layout::Metadata::Routing,
                                                      Variant(Layout::Metadata::Value::RoutingStereo));
@@ -312,4 +321,127 @@ TEST(ChainHostileInput, RefusedStoredValuesAreNotKept)
     EXPECT_TRUE(application.getCurrentProgram().getMetadataValue(Layout::Metadata::Routing) ==
                 Variant(Layout::Metadata::Value::RoutingStereo));
     EXPECT_EQ(application.getRouting(), 0);
+}
+
+namespace
+{
+/** Runs the render tool; its exit status and its report. */
+int runTool(const std::string& arguments, std::string& report)
+{
+#ifdef KAVARO_RENDER_TOOL
+    const std::string command = std::string("'") + KAVARO_RENDER_TOOL + "' " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+        report += buffer;
+    return ::pclose(pipe);
+#else
+    (void)arguments;
+    (void)report;
+    return -1;
+#endif
+}
+
+void writeState(KavaroAudioApplication& application, const std::string& path)
+{
+    std::vector<uint8_t> state;
+    application.getStateInformation(state);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(state.data()), static_cast<std::streamsize>(state.size()));
+}
+} // namespace
+
+// Through the render tool's --chain, every damaged input and every damaged state of the cases above: the tool
+// ends normally, and the output is finite, below a sane peak (16, +24 dBFS) and playing in the last 100 ms
+// (it recovered: no silence for good).
+TEST(ChainHostileInput, TheRenderToolsChainStaysFiniteAndRecovers)
+{
+#ifndef KAVARO_RENDER_TOOL
+    GTEST_SKIP() << "the render tool runs in builds without sanitizers";
+#else
+    TemporaryFolder work;
+    Pyravin::Render::AudioData guitar;
+    guitar.sampleRate = rate;
+    guitar.channels.push_back(PluckedStringGenerator::render(
+        {{0.0, 110.0, 1.0, 3.0}, {0.3, 164.8, 0.8, 3.0}, {0.6, 246.9, 0.8, 3.0}}, 1.0, rate, 0.5));
+    std::string error;
+    ASSERT_TRUE(Pyravin::Render::WavFile::write(work / "guitar.wav", guitar, error)) << error;
+
+    struct Case
+    {
+        const char* name;
+        const char* input; // the WAV file played
+        const char* state; // a state written by prepare, or nothing
+        std::function<void(KavaroAudioApplication&)> prepare;
+    };
+    using Layout = KavaroProgramLayout;
+    const auto everyParameter = [](float value)
+    {
+        return [value](KavaroAudioApplication& application)
+        {
+            Pyravin::Program& program = application.getCurrentProgram();
+            for (int i = 0; i < program.getNumParameters(); ++i)
+                program.setParameterValue(i, value);
+        };
+    };
+    const Case cases[] = {
+        {"NaN burst", "nan.wav", "", {}},
+        {"Inf burst", "inf.wav", "", {}},
+        {"single NaN", "single.wav", "", {}},
+        {"Output Level 2", "guitar.wav", "output2.json",
+         [](KavaroAudioApplication& a)
+         { a.getCurrentProgram().setParameterValue(Layout::Index::outputLevel, 2.0f); }},
+        {"every parameter 2", "guitar.wav", "all2.json", everyParameter(2.0f)},
+        {"every parameter 1e30", "guitar.wav", "all1e30.json", everyParameter(1e30f)},
+        {"every parameter -1e30", "guitar.wav", "allminus.json", everyParameter(-1e30f)},
+        {"every parameter NaN", "guitar.wav", "allnan.json", everyParameter(nan)},
+        {"InputLevel 1e308", "guitar.wav", "input.json",
+         [](KavaroAudioApplication& a)
+         { a.setSessionMetadataValue(Layout::Metadata::Session::InputLevel, Variant(1e308)); }},
+        {"Cab1Model a number", "guitar.wav", "cab.json",
+         [](KavaroAudioApplication& a)
+         { a.getCurrentProgram().setMetadataValue(Layout::Metadata::Cab1Model, Variant(5)); }},
+    };
+    for (const Case& c : cases)
+    {
+        if (std::string(c.input) != "guitar.wav")
+        {
+            Pyravin::Render::AudioData damaged = guitar;
+            const Damage d = std::string(c.input) == "nan.wav"   ? Damage{"", 24000, 512, nan}
+                             : std::string(c.input) == "inf.wav" ? Damage{"", 24000, 512, inf}
+                                                                 : Damage{"", 24000, 1, nan};
+            damage(damaged.channels[0], d);
+            ASSERT_TRUE(Pyravin::Render::WavFile::write(work / c.input, damaged, error)) << error;
+        }
+        std::string arguments =
+            "--chain --input '" + work / c.input + "' --output '" + work / "out.wav" + "'";
+        if (c.prepare)
+        {
+            ChainRenderer renderer(rate, block);
+            c.prepare(renderer.getApplication());
+            writeState(renderer.getApplication(), work / c.state);
+            arguments += " --state '" + work / c.state + "'";
+        }
+        std::string report;
+        ASSERT_EQ(runTool(arguments, report), 0) << c.name << "\n" << report;
+        Pyravin::Render::AudioData out;
+        ASSERT_TRUE(Pyravin::Render::WavFile::read(work / "out.wav", out, error)) << c.name << ": " << error;
+        double peak = 0.0, tail = 0.0;
+        const int n = out.getNumSamples();
+        for (const auto& channel : out.channels)
+            for (int i = 0; i < n; ++i)
+            {
+                const float y = channel[static_cast<size_t>(i)];
+                ASSERT_TRUE(std::isfinite(y)) << c.name << " sample " << i;
+                peak = std::max(peak, std::abs(double(y)));
+                if (i >= n - static_cast<int>(rate * 0.1))
+                    tail = std::max(tail, std::abs(double(y)));
+            }
+        EXPECT_LT(peak, 16.0) << c.name;
+        EXPECT_GT(tail, 1e-3) << c.name << ": silent at the end\n" << report;
+        EXPECT_NE(report.find("guard trips     0\n"), std::string::npos) << c.name << "\n" << report;
+    }
+#endif
 }

@@ -176,8 +176,8 @@ struct Reading
 std::vector<Reading> readAlong(const std::vector<float>& signal, long noteStart)
 {
     GuitarTuner tuner(String("Guitar Tuner"), 44100.0f);
-    PitchAccumulator<double> detector(PitchDetector<double>::Algorithm::CumulativeMeanNormalizedDifference, 4096,
-                                      44100.0f, 1024);
+    PitchAccumulator<double> detector(PitchDetector<double>::Algorithm::CumulativeMeanNormalizedDifference,
+                                      4096, 44100.0f, 1024);
     std::vector<Reading> readings;
     std::vector<double> in(64), out(64);
     for (size_t start = 0; start + 64 <= signal.size(); start += 64)
@@ -193,7 +193,8 @@ std::vector<Reading> readAlong(const std::vector<float>& signal, long noteStart)
         tuner.getCurrentState(state);
         double cycles = 0.0;
         detector.getCurrentValue(cycles);
-        readings.push_back({time, state.detected, static_cast<int>(state.note), bandOf(tuner, cycles * 44100.0)});
+        readings.push_back(
+            {time, state.detected, static_cast<int>(state.note), bandOf(tuner, cycles * 44100.0)});
     }
     return readings;
 }
@@ -201,9 +202,9 @@ std::vector<Reading> readAlong(const std::vector<float>& signal, long noteStart)
 
 // A note plucked after silence reads as soon as the detector's own reading has settled on it: at the first
 // detection from which the detector stays in the note's band, the tuner shows that note, and before it the
-// tuner shows no note at all (never a wrong one). The confidence rule used to hold a low A back to 98 ms where
-// the detector had it at 29 ms, and a high E to 29 ms for 5 ms. Each note starts at a few offsets against
-// the detector's hops.
+// tuner shows no note at all (never a wrong one). The confidence rule used to hold a low A back to 98 ms
+// where the detector had it at 29 ms, and a high E to 29 ms for 5 ms. Each note starts at a few offsets
+// against the detector's hops.
 TEST(GuitarTunerOnset, APluckedNoteReadsAsSoonAsTheDetectorHasIt)
 {
     struct Case
@@ -211,8 +212,8 @@ TEST(GuitarTunerOnset, APluckedNoteReadsAsSoonAsTheDetectorHasIt)
         const char* name;
         double hz;
     };
-    for (const Case c : {Case{"A1", 55.0}, {"E2", 82.41}, {"A2", 110.0}, {"D3", 146.83}, {"E4", 329.63},
-                         {"E5", 659.26}})
+    for (const Case c :
+         {Case{"A1", 55.0}, {"E2", 82.41}, {"A2", 110.0}, {"D3", 146.83}, {"E4", 329.63}, {"E5", 659.26}})
         for (long offset : {0L, 200L, 555L, 900L})
         {
             const long noteStart = 22050 + offset;
@@ -238,9 +239,9 @@ TEST(GuitarTunerOnset, APluckedNoteReadsAsSoonAsTheDetectorHasIt)
                 }
                 else
                 {
-                    EXPECT_TRUE(r.detected && r.note == band)
-                        << c.name << " +" << offset << ": no note at " << r.time << " samples, where the detector "
-                        << "has it since " << readings[settled].time;
+                    EXPECT_TRUE(r.detected && r.note == band) << c.name << " +" << offset << ": no note at "
+                                                              << r.time << " samples, where the detector "
+                                                              << "has it since " << readings[settled].time;
                 }
             }
         }
@@ -256,9 +257,12 @@ TEST(GuitarTunerOnset, SilenceAndNoiseReadAsNoNote)
         double smoothing; // one-pole low-pass of the noise: 0 white, towards 1 darker
         long start;       // samples of silence before it
     };
-    for (const Case c : {Case{"silence", 0.0, 0.0, 0}, {"white noise", 0.3, 0.0, 0},
-                         {"white noise after silence", 0.3, 0.0, 30000}, {"hum-like dark noise", 0.3, 0.9, 0},
-                         {"dark noise after silence", 0.3, 0.9, 30000}, {"quiet hiss", 1e-4, 0.0, 0}})
+    for (const Case c : {Case{"silence", 0.0, 0.0, 0},
+                         {"white noise", 0.3, 0.0, 0},
+                         {"white noise after silence", 0.3, 0.0, 30000},
+                         {"hum-like dark noise", 0.3, 0.9, 0},
+                         {"dark noise after silence", 0.3, 0.9, 30000},
+                         {"quiet hiss", 1e-4, 0.0, 0}})
     {
         std::vector<float> signal(88200, 0.0f);
         uint32_t state = 0x9e3779b9u;

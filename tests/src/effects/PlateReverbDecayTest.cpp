@@ -54,7 +54,8 @@ Response impulseResponse(PlateReverb& model, double seconds)
 {
     const double rate = model.getSampleRate();
     const int n = static_cast<int>(rate * seconds);
-    Response r{std::vector<double>(static_cast<size_t>(n)), std::vector<double>(static_cast<size_t>(n)), rate};
+    Response r{std::vector<double>(static_cast<size_t>(n)), std::vector<double>(static_cast<size_t>(n)),
+               rate};
     std::vector<double> in(1024, 0.0);
     in[0] = 1.0;
     for (int start = 0; start < n; start += 1024)
@@ -69,7 +70,8 @@ Response impulseResponse(PlateReverb& model, double seconds)
 /** Energy of both channels in the window [k, k + 1) seconds. */
 double windowEnergy(const Response& r, int k)
 {
-    const size_t from = static_cast<size_t>(k * r.rate), to = std::min(r.left.size(), size_t((k + 1) * r.rate));
+    const size_t from = static_cast<size_t>(k * r.rate),
+                 to = std::min(r.left.size(), size_t((k + 1) * r.rate));
     double e = 0.0;
     for (size_t i = from; i < to; ++i)
         e += r.left[i] * r.left[i] + r.right[i] * r.right[i];
@@ -79,7 +81,8 @@ double windowEnergy(const Response& r, int k)
 /** Octave band-pass (bilinear, constant 0 dB peak, Q = sqrt 2) run over a signal. */
 std::vector<double> octaveBand(const std::vector<double>& x, double centre, double rate)
 {
-    const double w = 2.0 * std::numbers::pi * centre / rate, alpha = std::sin(w) / (2.0 * std::numbers::sqrt2);
+    const double w = 2.0 * std::numbers::pi * centre / rate,
+                 alpha = std::sin(w) / (2.0 * std::numbers::sqrt2);
     const double a0 = 1.0 + alpha, b0 = alpha / a0, b2 = -alpha / a0, a1 = -2.0 * std::cos(w) / a0,
                  a2 = (1.0 - alpha) / a0;
     std::vector<double> y(x.size());
@@ -98,7 +101,8 @@ std::vector<double> octaveBand(const std::vector<double>& x, double centre, doub
 /** T60 from Schroeder's backward integral, a straight line fitted between -5 and -25 dB; NaN without it. */
 double reverberationTime(const Response& r, double centre)
 {
-    const std::vector<double> left = octaveBand(r.left, centre, r.rate), right = octaveBand(r.right, centre, r.rate);
+    const std::vector<double> left = octaveBand(r.left, centre, r.rate),
+                              right = octaveBand(r.right, centre, r.rate);
     std::vector<double> edc(left.size());
     double sum = 0.0;
     for (size_t i = left.size(); i-- > 0;)
@@ -133,7 +137,8 @@ double halfTankSeconds()
 {
     const Engine::Properties p;
     const double left = p.tankDiffuserDelays[0] + p.tankDelays[0] + p.tankDiffuserDelays[1] + p.tankDelays[1];
-    const double right = p.tankDiffuserDelays[2] + p.tankDelays[2] + p.tankDiffuserDelays[3] + p.tankDelays[3];
+    const double right =
+        p.tankDiffuserDelays[2] + p.tankDelays[2] + p.tankDiffuserDelays[3] + p.tankDelays[3];
     return 0.5 * (left + right) / 1000.0;
 }
 
@@ -202,8 +207,8 @@ TEST(PlateReverbDecay, ReverberationTimeFollowsTimeAndDamping)
                 for (size_t b = 0; b < std::size(bands); ++b)
                 {
                     const double t60 = reverberationTime(r, bands[b]);
-                    const double expected =
-                        expectedReverberationTime(decayOf(time), 1.0 - static_cast<float>(damping), bands[b], 44100.0);
+                    const double expected = expectedReverberationTime(
+                        decayOf(time), 1.0 - static_cast<float>(damping), bands[b], 44100.0);
                     ASSERT_TRUE(std::isfinite(t60)) << bands[b];
                     EXPECT_GT(t60, shorter[b]) << "density " << density << " damping " << damping << " time "
                                                << time << " band " << bands[b];
@@ -275,7 +280,8 @@ TEST(PlateReverbRates, DampingPreDelayAndDecayFollowTheRate)
             ASSERT_TRUE(std::isfinite(t60)) << c.rate << " " << bands[b];
             if (bands[b] <= 2000.0)
             {
-                const double expected = expectedReverberationTime(decayOf(0.5), expectedDamping, bands[b], c.rate);
+                const double expected =
+                    expectedReverberationTime(decayOf(0.5), expectedDamping, bands[b], c.rate);
                 EXPECT_NEAR(t60, expected, 0.15 * expected) << c.rate << " band " << bands[b];
             }
             if (c.rate == 44100.0f)

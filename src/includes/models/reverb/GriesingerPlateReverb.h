@@ -100,9 +100,9 @@ public:
 
         /**
          * The all-pass with its delay read at a moving tap: d is the line read at tapPosition samples before
-         * this sample's write, v = x - g d is written, and the output is d + g v. Feedback and feed-forward use
-         * the same read, so the step passes every frequency at unit gain whatever the modulation does, and the
-         * tank around it decays at any density.
+         * this sample's write, v = x - g d is written, and the output is d + g v. Feedback and feed-forward
+         * use the same read, so the step passes every frequency at unit gain whatever the modulation does,
+         * and the tank around it decays at any density.
          */
         T processModulated(T x, T tapPosition) noexcept
         {
