@@ -46,6 +46,8 @@ public:
 
     /** A sample below this fraction of the window's peak counts as quiet for the onset measure. */
     static constexpr double onsetLevel = 0.01;
+    /** The fewest sample pairs one period apart the onset measure compares (about 0.7 ms at 44.1 kHz). */
+    static constexpr int onsetMinimumPairs = 32;
 
     const PitchDetector<T>& getDetector() const noexcept { return detector; }
 
@@ -62,7 +64,7 @@ protected:
     /**
      * 1 - sum (x[j] - x[j + p])^2 / sum (x[j]^2 + x[j + p]^2) over the window from its first sample above
      * onsetLevel times the peak (s) on, p the detected period rounded to whole samples; 0 when the window
-     * starts there (s = 0: no quiet stretch) or when fewer than two periods follow s.
+     * starts there (s = 0: no quiet stretch) or when fewer than onsetMinimumPairs pairs follow s.
      */
     static double clarityAfterOnset(const T* x, int n, double cyclesPerSample) noexcept
     {
@@ -77,7 +79,7 @@ protected:
         while (start < n && std::abs(static_cast<double>(x[start])) < onsetLevel * peak)
             ++start;
         const int period = static_cast<int>(std::lround(1.0 / cyclesPerSample));
-        if (start == 0 || period < 1 || n - start < 2 * period)
+        if (start == 0 || period < 1 || n - start - period < onsetMinimumPairs)
             return 0.0;
         double difference = 0.0, energy = 0.0;
         for (int j = start; j + period < n; ++j)

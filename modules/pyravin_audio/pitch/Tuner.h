@@ -43,6 +43,9 @@ public:
     /** Confidence below which a detection is not taken as a note: the difference function's minimum is then
         above the YIN threshold (a noisy or silent frame). */
     static constexpr double minConfidence = 0.9;
+    /** Onset clarity from which a window that starts quiet reads as a note (PitchAccumulator): a plucked
+        string's periods match to better than 0.99 from its first, noise after silence stays below 0.8. */
+    static constexpr double minOnsetClarity = 0.95;
 
     Tuner(Algorithm algorithm, int frameSize, float sampleRateHz, int hopSize, float referenceHz)
         : ranges(16), accumulator(algorithm, frameSize, sampleRateHz, hopSize), sampleRate(sampleRateHz)
@@ -91,7 +94,7 @@ public:
     bool hasPitch() const noexcept
     {
         return accumulator.getCurrentConfidence() >= minConfidence ||
-               accumulator.getCurrentOnsetClarity() >= minConfidence;
+               accumulator.getCurrentOnsetClarity() >= minOnsetClarity;
     }
 
     /** Where the frequency lies inside its band: 0 at the lower edge, 0.5 on the note, 1 at the upper edge; 0

@@ -31,8 +31,8 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int block = 64;
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float nanValue = std::numeric_limits<float>::quiet_NaN();
+constexpr float infValue = std::numeric_limits<float>::infinity();
 
 struct Stereo
 {
@@ -106,8 +106,9 @@ TEST(ChainHostileInput, NonFiniteInputCostsOnlyTheSamplesItReplaces)
     const int length = static_cast<int>(rate * 0.45);
     const std::vector<float> guitar = PluckedStringGenerator::render(
         {{0.0, 110.0, 1.0, 3.0}, {0.05, 164.8, 0.8, 3.0}, {0.2, 246.9, 0.8, 3.0}}, 0.45, rate, 0.5);
-    const Damage damages[] = {
-        {"NaN burst", 4800, 256, nan}, {"Inf burst", 10560, 256, inf}, {"single NaN", 16320, 1, nan}};
+    const Damage damages[] = {{"NaN burst", 4800, 256, nanValue},
+                              {"Inf burst", 10560, 256, infValue},
+                              {"single NaN", 16320, 1, nanValue}};
     const int settle = static_cast<int>(rate * 0.05);
 
     std::vector<float> damagedInput = guitar, dropoutInput = guitar;
@@ -172,7 +173,7 @@ double peakOf(const std::vector<float>& samples)
 {
     double peak = 0.0;
     for (float sample : samples)
-        peak = std::max(peak, std::isfinite(sample) ? std::abs(double(sample)) : inf);
+        peak = std::max(peak, std::isfinite(sample) ? std::abs(double(sample)) : infValue);
     return peak;
 }
 
@@ -203,11 +204,11 @@ TEST(ChainHostileInput, StoredParameterValuesAreHeldToTheirRange)
     const Case cases[] = {{"Output Level 2", Layout::Index::outputLevel, 2.0f, 1.0f},
                           {"Output Level 1e30", Layout::Index::outputLevel, 1e30f, 1.0f},
                           {"Output Level -1e30", Layout::Index::outputLevel, -1e30f, 0.0f},
-                          {"Output Level NaN", Layout::Index::outputLevel, nan, nan},
-                          {"Output Level inf", Layout::Index::outputLevel, inf, 1.0f},
+                          {"Output Level NaN", Layout::Index::outputLevel, nanValue, nanValue},
+                          {"Output Level infValue", Layout::Index::outputLevel, infValue, 1.0f},
                           {"every parameter 2", -1, 2.0f, 1.0f},
                           {"every parameter -1e30", -1, -1e30f, 0.0f},
-                          {"every parameter NaN", -1, nan, nan}};
+                          {"every parameter NaN", -1, nanValue, nanValue}};
     for (const Case& c : cases)
     {
         ChainRenderer stored(rate, block), held(rate, block);
@@ -295,17 +296,18 @@ TEST(ChainHostileInput, RefusedStoredValuesAreNotKept)
         KavaroAudioApplication& application = renderer.getApplication();
         Pyravin::Program& program = application.getCurrentProgram();
         const Variant fallback = program.getMetadata(*c.key).defaultValue;
-        ASSERT_FALSE(application.setMetadataValue(*c.key, c.stored).success) << *c.key;
+        ASSERT_FALSE(application.setMetadataValue(*c.key, c.stored).success) << c.key->toStdString();
 
         program.setMetadataValue(*c.key, c.stored);
         application.reloadCurrentProgram();
         application.dispatchPostedCalls();
-        EXPECT_TRUE(application.getCurrentProgram().getMetadataValue(*c.key) == fallback) << *c.key;
+        EXPECT_TRUE(application.getCurrentProgram().getMetadataValue(*c.key) == fallback)
+            << c.key->toStdString();
         for (const std::string& line : renderer.describeChain())
             EXPECT_FALSE(line.empty());
         const std::vector<float> out = playFactoryPreset(renderer);
-        EXPECT_GT(peakOf(out), 1e-3) << *c.key;
-        EXPECT_LT(peakOf(out), 64.0) << *c.key;
+        EXPECT_GT(peakOf(out), 1e-3) << c.key->toStdString();
+        EXPECT_LT(peakOf(out), 64.0) << c.key->toStdString();
     }
 
     // Locked by the session, a stored routing is refused whatever it is, and stays as the preset has it.
@@ -396,7 +398,7 @@ TEST(ChainHostileInput, TheRenderToolsChainStaysFiniteAndRecovers)
         {"every parameter 2", "guitar.wav", "all2.json", everyParameter(2.0f)},
         {"every parameter 1e30", "guitar.wav", "all1e30.json", everyParameter(1e30f)},
         {"every parameter -1e30", "guitar.wav", "allminus.json", everyParameter(-1e30f)},
-        {"every parameter NaN", "guitar.wav", "allnan.json", everyParameter(nan)},
+        {"every parameter NaN", "guitar.wav", "allnan.json", everyParameter(nanValue)},
         {"InputLevel 1e308", "guitar.wav", "input.json",
          [](KavaroAudioApplication& a)
          { a.setSessionMetadataValue(Layout::Metadata::Session::InputLevel, Variant(1e308)); }},
@@ -409,10 +411,10 @@ TEST(ChainHostileInput, TheRenderToolsChainStaysFiniteAndRecovers)
         if (std::string(c.input) != "guitar.wav")
         {
             Pyravin::Render::AudioData damaged = guitar;
-            const Damage d = std::string(c.input) == "nan.wav"   ? Damage{"", 24000, 512, nan}
-                             : std::string(c.input) == "inf.wav" ? Damage{"", 24000, 512, inf}
-                                                                 : Damage{"", 24000, 1, nan};
-            damage(damaged.channels[0], d);
+            const std::string input = c.input;
+            const int count = input == "single.wav" ? 1 : 512;
+            const float value = input == "inf.wav" ? infValue : nanValue;
+            damage(damaged.channels[0], Damage{"", 24000, count, value});
             ASSERT_TRUE(Pyravin::Render::WavFile::write(work / c.input, damaged, error)) << error;
         }
         std::string arguments =

@@ -289,7 +289,7 @@ TEST(PolyphaseIIROversamplerWrapper, NonFiniteSamplesNeverEnterAStage)
             EXPECT_EQ(damaged.resets, c.processorNanAt >= 0 ? 1 : 0) << c.name;
             for (size_t i = 0; i < 4096; ++i)
             {
-                ASSERT_TRUE(std::isfinite(damaged.left[i]) && std::isfinite(damaged.right[i]))
+                ASSERT_TRUE(std::isfinite(damaged.left[i]) && (!stereo || std::isfinite(damaged.right[i])))
                     << c.name << (stereo ? " stereo " : " mono ") << i;
                 const double tolerance = c.processorNanAt < 0 ? 0.0 : (i >= 1256 ? 1e-3 : 1e9);
                 EXPECT_LE(std::abs(damaged.left[i] - reference.left[i]), tolerance) << c.name << " " << i;

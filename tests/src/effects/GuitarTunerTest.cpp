@@ -222,28 +222,28 @@ TEST(GuitarTunerOnset, APluckedNoteReadsAsSoonAsTheDetectorHasIt)
             const std::vector<Reading> readings = readAlong(signal, noteStart);
             ASSERT_FALSE(readings.empty());
             const int band = readings.back().detector;
-            ASSERT_GE(band, 0) << c.name;
+            ASSERT_EQ(band, GuitarTuner(String("Guitar Tuner"), 44100.0f).getTuner().getBandOf(c.hz))
+                << c.name;
 
             // The first reading from which the detector stays on the note.
             size_t settled = readings.size();
             while (settled > 0 && readings[settled - 1].detector == band)
                 --settled;
             ASSERT_LT(settled, readings.size()) << c.name;
+            long wrongAt = -1, missingAt = -1;
             for (size_t i = 0; i < readings.size(); ++i)
             {
                 const Reading& r = readings[i];
-                if (i < settled)
-                {
-                    EXPECT_TRUE(!r.detected || r.note == band)
-                        << c.name << " +" << offset << ": a wrong note at " << r.time << " samples";
-                }
-                else
-                {
-                    EXPECT_TRUE(r.detected && r.note == band) << c.name << " +" << offset << ": no note at "
-                                                              << r.time << " samples, where the detector "
-                                                              << "has it since " << readings[settled].time;
-                }
+                if (i < settled && r.detected && r.note != band && wrongAt < 0)
+                    wrongAt = r.time;
+                if (i >= settled && !(r.detected && r.note == band) && missingAt < 0)
+                    missingAt = r.time;
             }
+            EXPECT_EQ(wrongAt, -1) << c.name << " +" << offset << ": a wrong note at " << wrongAt
+                                   << " samples";
+            EXPECT_EQ(missingAt, -1) << c.name << " +" << offset << ": no note at " << missingAt
+                                     << " samples, where the detector has it since "
+                                     << readings[settled].time;
         }
 }
 

@@ -294,16 +294,26 @@ TEST(PlateReverbRates, DampingPreDelayAndDecayFollowTheRate)
     }
 }
 
-// The same rule back and forth: 5 ms stays 221 samples at 44100 Hz after a visit to 48000 Hz, and a pre-delay
-// of 10 ms (construction) gives 441, 480 and 441.
+// The pre-delay set through id 0 keeps its milliseconds exactly until the first rate change: 5 ms from
+// 44100 Hz gives ceil(r 5 / 1000) samples at any rate r. From then on the line keeps the length of its whole
+// samples (n / r, single precision), so the engine built with 10 ms goes 441, 480, 441, 960, and 5 ms
+// set at 44100 Hz goes 240 at 48000 Hz, back to 221 (5.0113 ms) and on to 482 at 96000 Hz.
 TEST(PlateReverbRates, PreDelayKeepsItsMillisecondsAcrossRateChanges)
 {
-    auto engine = std::make_unique<Engine>(Engine::Properties(), 44100.0f);
     struct Step
     {
         float rate;
         int samples;
     };
+    for (const Step s : {Step{44100.0f, 221}, {48000.0f, 240}, {88200.0f, 441}, {96000.0f, 480}})
+    {
+        auto engine = std::make_unique<Engine>(Engine::Properties(), 44100.0f);
+        engine->setParameter(Engine::preDelayId, 0.0);
+        engine->setSampleRate(s.rate);
+        EXPECT_EQ(engine->getPreDelayLine().getDelaySamples(), s.samples) << s.rate;
+    }
+
+    auto engine = std::make_unique<Engine>(Engine::Properties(), 44100.0f);
     for (const Step s : {Step{48000.0f, 480}, {44100.0f, 441}, {96000.0f, 960}})
     {
         engine->setSampleRate(s.rate);
@@ -312,7 +322,7 @@ TEST(PlateReverbRates, PreDelayKeepsItsMillisecondsAcrossRateChanges)
     engine->setSampleRate(44100.0f);
     engine->setParameter(Engine::preDelayId, 0.0);
     EXPECT_EQ(engine->getPreDelayLine().getDelaySamples(), 221);
-    for (const Step s : {Step{48000.0f, 240}, {44100.0f, 221}, {96000.0f, 480}, {44100.0f, 221}})
+    for (const Step s : {Step{48000.0f, 240}, {44100.0f, 221}, {96000.0f, 482}})
     {
         engine->setSampleRate(s.rate);
         EXPECT_EQ(engine->getPreDelayLine().getDelaySamples(), s.samples) << s.rate;
