@@ -386,6 +386,10 @@ void KavaroAudioApplication::onProcessBlock(float* const* channels, int numChann
     if (path == 2)
         for (int i = 0; i < n; ++i)
             right[i] *= gainIn;
+    // A finite input near the largest float may overflow with the gain: it enters as silence too.
+    guard(left, n);
+    if (path == 2)
+        guard(right, n);
 
     feedMeter(inputMeterLeft, 0, left, n);
     if (path == 2)
