@@ -249,7 +249,7 @@ std::vector<std::string> ChainRenderer::describeChain() const
                                                     ? path.stringValue().toStdString()
                                                     : std::string("(none: unit impulse)"));
         }
-        else if (chain.getLoadedCabinetIndex(cabinet) >= 0)
+        else if (chain.getLoadedCabinetIndex(cabinet) >= 0 && model.isString())
             line += model.stringValue().toStdString();
         else if (model.isString() && !model.stringValue().isEmpty())
             line += "not loaded: '" + model.stringValue().toStdString() +

@@ -3,6 +3,7 @@
 #include "pyravin_components/compatibility/KavaroBackwardCompatibilityHandler.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
 
+#include <algorithm>
 #include <cmath>
 
 using Pyravin::MidiBinding;
@@ -194,13 +195,16 @@ void KavaroAudioApplication::onMetadataValueChanged(const String& key, const Var
 
 void KavaroAudioApplication::onSessionMetadataValueChanged(const String& key, const Variant& value)
 {
+    // Both levels are normalised: a stored number is held to 0..1 before it is applied, and anything else
+    // (text, a NaN or an infinity) applies the default 0.5.
     const bool numeric = value.isNumeric() && (value.isInteger() || std::isfinite(value.doubleValue()));
-    const float v = !numeric            ? 0.0f
-                    : value.isInteger() ? static_cast<float>(value.intValue())
-                                        : static_cast<float>(value.doubleValue());
-    if (key.equals(Metadata::Session::InputLevel) && numeric)
+    const double stored = !numeric            ? 0.5
+                          : value.isInteger() ? static_cast<double>(value.intValue())
+                                              : value.doubleValue();
+    const float v = static_cast<float>(std::clamp(stored, 0.0, 1.0));
+    if (key.equals(Metadata::Session::InputLevel))
         inputGain.store(2.0f * std::pow(10.0f, (24.0f * v - 12.0f) * 0.05f));
-    else if (key.equals(Metadata::Session::TunerSensitivity) && numeric)
+    else if (key.equals(Metadata::Session::TunerSensitivity))
         tuner.setParameterValue(2, v);
     else if (key.equals(Metadata::Session::RoutingLocked) && value.isString())
         applyRoutingText(value);
@@ -365,6 +369,12 @@ void KavaroAudioApplication::onProcessBlock(float* const* channels, int numChann
     const int path = numChannels < 2 ? 0 : routing.load(std::memory_order_relaxed);
     const int n = numSamples;
 
+    // A NaN or infinity from the driver or a file enters as silence: it never reaches a meter, the tuner, the
+    // gates or the chain, whose memories would keep it.
+    guard(left, n);
+    if (right != nullptr)
+        guard(right, n);
+
     float peak = inputPeak.load(std::memory_order_relaxed);
     for (int i = 0; i < n; ++i)
         peak = std::max(peak, std::abs(left[i]));
@@ -376,6 +386,10 @@ void KavaroAudioApplication::onProcessBlock(float* const* channels, int numChann
     if (path == 2)
         for (int i = 0; i < n; ++i)
             right[i] *= gainIn;
+    // A finite input near the largest float may overflow with the gain: it enters as silence too.
+    guard(left, n);
+    if (path == 2)
+        guard(right, n);
 
     feedMeter(inputMeterLeft, 0, left, n);
     if (path == 2)

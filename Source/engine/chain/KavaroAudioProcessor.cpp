@@ -1,7 +1,9 @@
 #include "engine/chain/KavaroAudioProcessor.h"
 
 #include "devices/AmpSimulatorProcessor.h"
+#include "pyravin_core/math/FiniteSamples.h"
 
+#include <algorithm>
 #include <cmath>
 
 using Pyravin::AudioProcessor;
@@ -436,9 +438,28 @@ void KavaroAudioProcessor::runCabinets(CabinetMixer& mixer, double* samples, int
     mixer.processMono(samples, samples, n);
 }
 
+const double* KavaroAudioProcessor::finiteInput(const double* in, double* out, int n) noexcept
+{
+    if (Pyravin::allFinite(in, n))
+        return in;
+    if (in != out)
+        std::copy(in, in + n, out);
+    Pyravin::replaceNonFiniteByZero(out, n);
+    return out;
+}
+
+void KavaroAudioProcessor::runFront(Graph& graph, const double* in, double* out, int n) noexcept
+{
+    // A NaN or infinity of the input enters as 0; a stompbox that turns out one anyway starts again from
+    // silence, so the oversampler and the amplifier behind it only ever see finite samples.
+    graph.processMono(finiteInput(in, out, n), out, n);
+    if (Pyravin::replaceNonFiniteByZero(out, n))
+        graph.resetMemory();
+}
+
 void KavaroAudioProcessor::onProcessMono(const double* in, double* out, int n)
 {
-    preGraphLeft.processMono(in, out, n);
+    runFront(preGraphLeft, in, out, n);
     oversampler.processMono(out, out, n);
     subsonicLeft.process(out, n);
     runCabinets(cabinetMixerLeft, out, n);
@@ -447,7 +468,7 @@ void KavaroAudioProcessor::onProcessMono(const double* in, double* out, int n)
 
 void KavaroAudioProcessor::onProcessMonoToStereo(const double* in, double* outLeft, double* outRight, int n)
 {
-    preGraphLeft.processMono(in, outLeft, n);
+    runFront(preGraphLeft, in, outLeft, n);
     oversampler.processMono(outLeft, outLeft, n);
     subsonicLeft.process(outLeft, n);
     runCabinets(cabinetMixerLeft, outLeft, n);
@@ -457,8 +478,8 @@ void KavaroAudioProcessor::onProcessMonoToStereo(const double* in, double* outLe
 void KavaroAudioProcessor::onProcessStereo(const double* inLeft, const double* inRight, double* outLeft,
                                            double* outRight, int n)
 {
-    preGraphLeft.processMono(inLeft, outLeft, n);
-    preGraphRight.processMono(inRight, outRight, n);
+    runFront(preGraphLeft, inLeft, outLeft, n);
+    runFront(preGraphRight, inRight, outRight, n);
     oversampler.processStereo(outLeft, outRight, outLeft, outRight, n);
     subsonicLeft.process(outLeft, n);
     subsonicRight.process(outRight, n);

@@ -161,6 +161,10 @@ private:
     void applyCabinetModel(int cabinet, const Pyravin::Variant& value);
     void applyCabinetType(int cabinet, const Pyravin::Variant& value);
     void runCabinets(CabinetMixer& mixer, double* samples, int n) noexcept;
+    /** The input itself when finite, else a copy in out with every NaN or infinity replaced by 0. */
+    static const double* finiteInput(const double* in, double* out, int n) noexcept;
+    /** A stompbox graph before the oversampler, fed and leaving only finite samples. */
+    static void runFront(Graph& graph, const double* in, double* out, int n) noexcept;
     static AudioProcessor::ProcessingMode::Value modeOf(float status) noexcept;
 
     Graph preGraphLeft, preGraphRight;

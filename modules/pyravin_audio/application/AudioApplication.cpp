@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <vector>
 #include <xmmintrin.h>
 
 namespace Pyravin
@@ -225,8 +226,22 @@ String AudioApplication::valueToText(const ParametricComponent::Descriptor& desc
     return full;
 }
 
-void AudioApplication::parameterValueChanged(int index, float value)
+float AudioApplication::heldParameterValue(int index, float value) const
 {
+    if (std::isnan(value))
+    {
+        value = 0.0f;
+        if (hasCurrentProgram() && index >= 0 && index < getCurrentProgram().getNumParameters())
+            value = getCurrentProgram().getParameterDefaultValue(index);
+        if (std::isnan(value))
+            value = 0.0f;
+    }
+    return std::clamp(value, 0.0f, 1.0f);
+}
+
+void AudioApplication::parameterValueChanged(int index, float reported)
+{
+    const float value = heldParameterValue(index, reported);
     if (index >= 0 && index < numHostParameters)
         hostParameters[index].value.store(value, std::memory_order_relaxed);
     if (hasCurrentProgram() && index >= 0 && index < getCurrentProgram().getNumParameters())
@@ -350,17 +365,32 @@ void AudioApplication::reloadCurrentProgram()
     Program& program = getCurrentProgram();
     for (int i = 0; i < program.getNumParameters(); ++i)
     {
-        const float value = program.getParameterValue(i);
+        // The bank keeps what it stores; what is applied is held to the parameter's range.
+        const float value = heldParameterValue(i, program.getParameterValue(i));
         if (i < numHostParameters)
             setHostParameterValue(i, value);
         onParameterValueChanged(i, value);
     }
+    std::vector<String> refusedKeys;
     for (ParametricComponent::MetadataMap::Iterator it(program.getMetadata()); it.hasNext();)
     {
         const auto& entry = it.next();
         const Variant value = entry.value.value;
         if (onMetadataValueChangeRequested(entry.key, value).success)
             onMetadataValueChanged(entry.key, value);
+        else
+            refusedKeys.push_back(entry.key);
+    }
+    // A stored value the application refuses is not kept: the entry falls back to its default when that is
+    // accepted. A refusal that holds for every value (a setting locked by the session) keeps what is stored.
+    for (const String& key : refusedKeys)
+    {
+        const Variant fallback = program.getMetadata(key).defaultValue;
+        if (onMetadataValueChangeRequested(key, fallback).success)
+        {
+            program.setMetadataValue(key, fallback);
+            onMetadataValueChanged(key, fallback);
+        }
     }
     for (HashMap<String, Variant>::Iterator it(sessionMetadata); it.hasNext();)
     {

@@ -151,7 +151,8 @@ public:
     static String valueToText(const ParametricComponent::Descriptor& descriptor, float value,
                               int maximumLength);
 
-    /** JUCE's listener operations: the host parameter index changed / a gesture started or ended. */
+    /** JUCE's listener operations: the host parameter index changed / a gesture started or ended. The value
+        applied is held to 0..1 (a NaN counts as the parameter's default). */
     virtual void parameterValueChanged(int index, float value);
     virtual void parameterGestureChanged(int index, bool starting);
 
@@ -295,6 +296,10 @@ protected:
     virtual void onReleaseResources() {}
     virtual void onProcessBlock(float* const* channels, int numChannels, int numSamples,
                                 const MidiEvent* events, int numEvents) = 0;
+
+    /** A stored or reported value as the application applies it: held to 0..1, a NaN taken as the current
+        program's default of that parameter. */
+    float heldParameterValue(int index, float value) const;
 
 private:
     struct HostParameter;

@@ -128,6 +128,7 @@ protected:
 
     void onSampleRateChange(float newSampleRate) override
     {
+        const float oldSampleRate = lfo[0].sampleRate;
         Base::onSampleRateChange(newSampleRate);
         takeOwnPendingChanges();
         for (int c = 0; c < 2; ++c)
@@ -139,8 +140,9 @@ protected:
             }
             lfo[c].setSampleRate(newSampleRate);
         }
-        // From the longest delay at the new rate, so that going back and forth between rates never drifts.
-        maxModulation.store(maxModulationAt(newSampleRate), std::memory_order_relaxed);
+        maxModulation.store(
+            rescaledModulation(maxModulation.load(std::memory_order_relaxed), oldSampleRate, newSampleRate),
+            std::memory_order_relaxed);
     }
 
     void onMemoryReset() override
@@ -213,6 +215,18 @@ private:
                 this->wetLevel.load(std::memory_order_relaxed),
                 this->dryLevel.load(std::memory_order_relaxed), depth.load(std::memory_order_relaxed),
                 maxModulation.load(std::memory_order_relaxed)};
+    }
+
+    /**
+     * The excursion carried over to a new rate: the old one scaled by the rate ratio and truncated, in single
+     * precision (18 samples at 44100 Hz become 19 at 48000 Hz, and those 17 back at 44100 Hz).
+     */
+    static int rescaledModulation(int samples, float oldRate, float newRate) noexcept
+    {
+        if (!(oldRate > 0.0f) || !(newRate > 0.0f))
+            return 0;
+        const float scaled = static_cast<float>(samples) * newRate / oldRate;
+        return scaled >= 1.0f && scaled < 2147483647.0f ? static_cast<int>(scaled) : 0;
     }
 
     int maxModulationAt(float rate) const noexcept

@@ -3,6 +3,7 @@
 #include "pyravin_audio/processors/SpecializedAudioProcessor.h"
 #include "pyravin_core/containers/OwnedPointersArray.h"
 #include "pyravin_core/containers/Uncopyable.h"
+#include "pyravin_core/math/FiniteSamples.h"
 #include "pyravin_dsp/oversampling/PolyphaseOversampler.h"
 
 #include <algorithm>
@@ -18,6 +19,10 @@ namespace Pyravin
  *
  * The owner constructs it, inserts the processors, sets their rate (sampleRate x factor), chooses the factor
  * and sets a block size before processing blocks of at most that size; configuration runs between blocks.
+ *
+ * No NaN or infinity enters a stage's memory: a non-finite input sample enters as 0, and a processor whose
+ * oversampled output holds one has it replaced by 0 and its memory reset before the down stages see it. The
+ * checks run once per block over the buffers, outside the processors' own loops.
  */
 template <typename T, InstructionSet Set>
 class PolyphaseIIROversamplerWrapper : public SpecializedAudioProcessor<T>, private Uncopyable
@@ -115,8 +120,14 @@ protected:
             std::fill(out, out + n, T(0));
             return;
         }
-        oversampler.processMono(in, out, n,
-                                [processor](const T* x, T* y, int m) { processor->processMono(x, y, m); });
+        const T* source = finiteInput(in, out, n);
+        oversampler.processMono(source, out, n,
+                                [processor](const T* x, T* y, int m)
+                                {
+                                    processor->processMono(x, y, m);
+                                    if (replaceNonFiniteByZero(y, m))
+                                        processor->resetMemory();
+                                });
     }
 
     void onProcessStereo(const T* inL, const T* inR, T* outL, T* outR, int n) override
@@ -129,15 +140,33 @@ protected:
             std::fill(outR, outR + n, T(0));
             return;
         }
-        oversampler.processStereo(inL, inR, outL, outR, n,
+        const T* sourceL = finiteInput(inL, outL, n);
+        const T* sourceR = finiteInput(inR, outR, n);
+        oversampler.processStereo(sourceL, sourceR, outL, outR, n,
                                   [left, right](const T* xL, const T* xR, T* yL, T* yR, int m)
                                   {
                                       left->processMono(xL, yL, m);
                                       right->processMono(xR, yR, m);
+                                      if (replaceNonFiniteByZero(yL, m))
+                                          left->resetMemory();
+                                      if (replaceNonFiniteByZero(yR, m))
+                                          right->resetMemory();
                                   });
     }
 
 private:
+    /** The input itself when it is finite, else a copy in out (the output buffer, which the stages may share
+        with the input) with every non-finite sample replaced by 0. */
+    static const T* finiteInput(const T* in, T* out, int n) noexcept
+    {
+        if (allFinite(in, n))
+            return in;
+        if (in != out)
+            std::copy(in, in + n, out);
+        replaceNonFiniteByZero(out, n);
+        return out;
+    }
+
     int factor() const noexcept { return oversampler.getOversamplingFactor(); }
 
     Oversampler oversampler;

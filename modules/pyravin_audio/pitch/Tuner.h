@@ -43,6 +43,9 @@ public:
     /** Confidence below which a detection is not taken as a note: the difference function's minimum is then
         above the YIN threshold (a noisy or silent frame). */
     static constexpr double minConfidence = 0.9;
+    /** Onset clarity from which a window that starts quiet reads as a note (PitchAccumulator): a plucked
+        string's periods match to better than 0.99 from its first, noise after silence stays below 0.8. */
+    static constexpr double minOnsetClarity = 0.95;
 
     Tuner(Algorithm algorithm, int frameSize, float sampleRateHz, int hopSize, float referenceHz)
         : ranges(16), accumulator(algorithm, frameSize, sampleRateHz, hopSize), sampleRate(sampleRateHz)
@@ -86,8 +89,13 @@ public:
         return static_cast<double>(sampleRate.load(std::memory_order_relaxed)) * static_cast<double>(value);
     }
 
-    /** Whether the last detection found a clear period (not silence, not noise). */
-    bool hasPitch() const noexcept { return accumulator.getCurrentConfidence() >= minConfidence; }
+    /** Whether the last detection found a clear period (not silence, not noise): the detector is confident,
+        or, right after a quiet stretch, the sounding part of the window repeats at the detected period. */
+    bool hasPitch() const noexcept
+    {
+        return accumulator.getCurrentConfidence() >= minConfidence ||
+               accumulator.getCurrentOnsetClarity() >= minOnsetClarity;
+    }
 
     /** Where the frequency lies inside its band: 0 at the lower edge, 0.5 on the note, 1 at the upper edge; 0
         below the table and 1 above it. The band's centre is moved onto the arithmetic middle of its edges. */

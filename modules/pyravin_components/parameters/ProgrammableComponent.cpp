@@ -1,5 +1,8 @@
 #include "pyravin_components/parameters/ProgrammableComponent.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Pyravin
 {
 
@@ -19,8 +22,20 @@ ProgrammableComponent::ProgrammableComponent(const String& componentName, int nu
 
 //======================================================================================================================
 
-void ProgrammableComponent::applyParameterValue(int index, float value)
+float ProgrammableComponent::heldParameterValue(int index, float value) const
 {
+    if (std::isnan(value))
+    {
+        value = prototype.getParameterDefaultValue(index);
+        if (std::isnan(value))
+            value = 0.0f;
+    }
+    return std::clamp(value, 0.0f, 1.0f);
+}
+
+void ProgrammableComponent::applyParameterValue(int index, float requested)
+{
+    const float value = heldParameterValue(index, requested);
     onParameterValueAboutToChange(index, value);
     // The program stores only a value that differs (a NaN always does) and marks itself modified then.
     program.setParameterValue(index, value);
@@ -34,10 +49,11 @@ void ProgrammableComponent::notifyParameterListeners(int index, float value)
         listeners[i]->onListenedParameterValueChange(this, index, value);
 }
 
-bool ProgrammableComponent::setParameterValue(int index, float value)
+bool ProgrammableComponent::setParameterValue(int index, float requested)
 {
     if (isLocked(getParameterFlags(index)))
         return false;
+    const float value = heldParameterValue(index, requested);
     if (!onParameterValueChangeRequested(index, value))
         return false;
     applyParameterValue(index, value);
@@ -49,7 +65,7 @@ bool ProgrammableComponent::refreshParameterValue(int index, bool force, bool no
 {
     if (!force && isLocked(getParameterFlags(index)))
         return false;
-    const float value = getParameterValue(index);
+    const float value = heldParameterValue(index, getParameterValue(index));
     if (!force && !onParameterValueChangeRequested(index, value))
         return false;
     applyParameterValue(index, value);
@@ -174,7 +190,13 @@ void ProgrammableComponent::setCurrentParametersAsDefaultValue()
 void ProgrammableComponent::reloadProgram()
 {
     for (int i = 0; i < program.getNumParameters(); ++i)
-        onParameterValueChange(i, program.getParameterValue(i));
+    {
+        // A program taken over whole may carry values from outside the range: the component holds them.
+        const float value = heldParameterValue(i, program.getParameterValue(i));
+        if (!(program.getParameterValue(i) == value))
+            program.setParameterValue(i, value);
+        onParameterValueChange(i, value);
+    }
     for (ParametricComponent::MetadataMap::Iterator it(program.getMetadata()); it.hasNext();)
     {
         const auto& entry = it.next();

@@ -41,7 +41,7 @@ public:
     // Changes, in the fixed virtual order.
 
     /** Lock, veto, about to change, store when different, changed, listeners; false when locked or refused.
-        The value is not clamped. */
+        The value is held to 0..1 first; a NaN counts as the parameter's default. */
     virtual bool setParameterValue(int index, float value);
     /** Re-applies the stored value through about-to-change and changed; with force neither the lock nor the
         veto is asked; listeners hear it only with notifyListeners. */
@@ -126,6 +126,9 @@ public:
     void attachParameterChangeListener(ParameterChangeListener* listener);
     /** Removes every occurrence; an unknown listener is ignored. */
     void detachParameterChangeListener(ParameterChangeListener* listener);
+
+    /** A normalised value as the component applies it: held to 0..1, a NaN taken as the default. */
+    float heldParameterValue(int index, float value) const;
 
 private:
     /** About to change, store when different, changed. */

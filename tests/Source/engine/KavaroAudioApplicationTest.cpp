@@ -237,22 +237,30 @@ TEST(KavaroAudioApplication, AudioBlockRoutingsAndGuard)
     EXPECT_EQ(application->getGuardTrips(), tripsBefore);
     application->resetMemory();
 
-    // Stereo with an output gain that overflows: every non-finite sample is zeroed, the memory reset once.
+    // Stereo with an output gain that overflows (the top of its range, +24 dB, on an input near the largest
+    // float; a stored 100 is held to that top): every non-finite sample is zeroed, the memory reset once.
     application->setMetadataValue("Routing", Variant("Stereo"));
     application->setSessionMetadataValue("InputLevel", Variant(0.5));
     application->setHostParameterValueNotifyingHost(192, 100.0f);
-    std::vector<float> left(64, 0.1f), right(64, -0.1f);
-    right[20] = 0.0f; // 0 x infinity: NaN
+    EXPECT_EQ(application->getHostParameterValue(192), 1.0f);
+    std::vector<float> left(64, 1e38f), right(64, -1e38f);
     out = run(*application, left, right);
+    int zeroed = 0;
     for (const auto& channel : out)
         for (float sample : channel)
-            ASSERT_EQ(sample, 0.0f);
+        {
+            ASSERT_TRUE(std::isfinite(sample));
+            zeroed += sample == 0.0f ? 1 : 0;
+        }
+    EXPECT_GT(zeroed, 64);
     EXPECT_EQ(application->getGuardTrips(), tripsBefore + 1);
     for (int meter = 0; meter < 4; ++meter)
         EXPECT_EQ(application->getMeterLevel(meter), 0.0f) << meter;
 
     // The next block with a sane gain plays again.
     application->setHostParameterValueNotifyingHost(192, 0.5f);
+    std::fill(left.begin(), left.end(), 0.1f);
+    std::fill(right.begin(), right.end(), -0.1f);
     out = run(*application, left, right);
     EXPECT_EQ(application->getGuardTrips(), tripsBefore + 1);
     EXPECT_TRUE(std::isfinite(out[0][63]) && out[0][63] != 0.0f);

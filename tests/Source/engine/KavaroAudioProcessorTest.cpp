@@ -123,9 +123,10 @@ TEST(KavaroAudioProcessor, SectionStatusesBypassTheirSlots)
         KavaroModule::Instance* instance;
         Mode::Value expected;
     };
+    // A NaN counts as the section's default, on.
     const Case cases[] = {{0, 0.5f, stomp.get(), Mode::Process}, {0, 0.49f, stomp.get(), Mode::Bypass},
                           {1, 0.2f, amp.get(), Mode::Bypass},    {1, 1.0f, amp.get(), Mode::Process},
-                          {3, 0.0f, effect.get(), Mode::Bypass}, {3, NAN, effect.get(), Mode::Bypass}};
+                          {3, 0.0f, effect.get(), Mode::Bypass}, {3, NAN, effect.get(), Mode::Process}};
     for (const auto& c : cases)
     {
         fixture.chain.setParameterValue(c.parameter, c.value);

@@ -305,7 +305,8 @@ TEST(Raziz, StatusAndSoloSetTheProcessingModes)
     const Case cases[] = {{1.0f, 0.0f, AudioProcessor::ProcessingMode::Process},
                           {0.4f, 0.0f, AudioProcessor::ProcessingMode::Mute},
                           {0.0f, 1.0f, AudioProcessor::ProcessingMode::Process},
-                          {std::nanf(""), 0.0f, AudioProcessor::ProcessingMode::Mute}};
+                          // A NaN counts as the default "Status", on.
+                          {std::nanf(""), 0.0f, AudioProcessor::ProcessingMode::Process}};
     for (const Case& c : cases)
     {
         Loader loader(String("Convolver1L"), 44100.0f);

@@ -124,7 +124,8 @@ TEST(VelvetNoise, StatusBypassesBelowOneHalf)
     };
     for (const Case c : {Case{0.4f, AudioProcessor::ProcessingMode::Bypass},
                          Case{0.5f, AudioProcessor::ProcessingMode::Process},
-                         Case{std::nanf(""), AudioProcessor::ProcessingMode::Bypass}})
+                         // A NaN counts as the default "Status", on.
+                         Case{std::nanf(""), AudioProcessor::ProcessingMode::Process}})
     {
         processor.setParameterValue(VelvetNoiseReverbProcessor<float>::status, c.status);
         EXPECT_EQ(processor.getProcessingMode(), c.mode) << c.status;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <vector>
 
 using namespace Pyravin;
@@ -186,4 +188,116 @@ TEST(PolyphaseIIROversamplerWrapper, BlocksLongerThanTheBlockSizeRunInPieces)
         g.wrapper.processMono(in.data() + start, pieces.data() + start, std::min(256, n - start));
     EXPECT_EQ(whole, pieces);
     EXPECT_LE(f.left->largestBlock, 4 * 256);
+}
+
+namespace
+{
+/** A one-pole low-pass (state kept across blocks) that can be told to put out one NaN at a given call count.
+ */
+class LeakyProcessor : public SpecializedAudioProcessor<double>
+{
+public:
+    LeakyProcessor() : SpecializedAudioProcessor<double>(1, 1, 44100.0f) {}
+
+    long nanAt = -1; // oversampled sample index of the NaN it puts out, -1 for none
+    int resets = 0;
+
+protected:
+    void onProcessMono(const double* in, double* out, int n) override
+    {
+        for (int i = 0; i < n; ++i, ++count)
+        {
+            state = 0.5 * state + 0.5 * in[i];
+            out[i] = count == nanAt ? std::nan("") : state;
+        }
+    }
+    void onMemoryReset() override
+    {
+        state = 0.0;
+        ++resets;
+    }
+
+private:
+    double state = 0.0;
+    long count = 0;
+};
+
+struct LeakyRun
+{
+    std::vector<double> left, right;
+    int resets;
+};
+
+/** 4096 samples of two sines through a wrapper around two leaky processors, in blocks of 256. */
+LeakyRun runLeaky(bool stereo, const std::vector<std::pair<int, double>>& damage, long processorNanAt)
+{
+    Wrapper wrapper{applicationPrototypes(), 48000.0f};
+    auto* left = new LeakyProcessor();
+    auto* right = new LeakyProcessor();
+    left->nanAt = processorNanAt;
+    wrapper.getProcessors().insertLast(left);
+    wrapper.getProcessors().insertLast(right);
+    wrapper.setSampleRate(48000.0f);
+    wrapper.setOversamplingFactor(4);
+    wrapper.setBlockSize(256);
+    LeakyRun run{std::vector<double>(4096), std::vector<double>(4096), 0};
+    for (int i = 0; i < 4096; ++i)
+    {
+        run.left[static_cast<size_t>(i)] = 0.5 * std::sin(0.01 * i);
+        run.right[static_cast<size_t>(i)] = 0.5 * std::sin(0.013 * i);
+    }
+    for (const auto& [at, value] : damage)
+        run.left[static_cast<size_t>(at)] = run.right[static_cast<size_t>(at)] = value;
+    for (int start = 0; start < 4096; start += 256)
+    {
+        double* l = run.left.data() + start;
+        double* r = run.right.data() + start;
+        if (stereo)
+            wrapper.processStereo(l, r, l, r, 256);
+        else
+            wrapper.processMono(l, l, 256);
+    }
+    run.resets = left->resets;
+    return run;
+}
+} // namespace
+
+// A NaN or an infinity at the wrapper's input enters the stages and the processors as 0: the output is finite
+// and, from the damage on, exactly that of the same input with 0 there. A processor that puts out a NaN is
+// reset and its NaN goes down as 0: finite output, back within 1e-3 of an undamaged run after 256 samples.
+TEST(PolyphaseIIROversamplerWrapper, NonFiniteSamplesNeverEnterAStage)
+{
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, double>> damage;
+        long processorNanAt;
+    };
+    const Case cases[] = {{"single NaN", {{1000, nan}}, -1},
+                          {"infinities", {{1000, inf}, {1001, -inf}, {1002, inf}}, -1},
+                          {"NaN at a block start", {{1024, nan}}, -1},
+                          {"processor NaN", {}, 4 * 1000}};
+    for (bool stereo : {false, true})
+        for (const Case& c : cases)
+        {
+            const LeakyRun damaged = runLeaky(stereo, c.damage, c.processorNanAt);
+            std::vector<std::pair<int, double>> zeros;
+            for (const auto& d : c.damage)
+                zeros.emplace_back(d.first, 0.0);
+            const LeakyRun reference = runLeaky(stereo, zeros, -1);
+            EXPECT_EQ(damaged.resets, c.processorNanAt >= 0 ? 1 : 0) << c.name;
+            for (size_t i = 0; i < 4096; ++i)
+            {
+                ASSERT_TRUE(std::isfinite(damaged.left[i]) && (!stereo || std::isfinite(damaged.right[i])))
+                    << c.name << (stereo ? " stereo " : " mono ") << i;
+                const double tolerance = c.processorNanAt < 0 ? 0.0 : (i >= 1256 ? 1e-3 : 1e9);
+                EXPECT_LE(std::abs(damaged.left[i] - reference.left[i]), tolerance) << c.name << " " << i;
+                if (stereo)
+                {
+                    EXPECT_LE(std::abs(damaged.right[i] - reference.right[i]), tolerance)
+                        << c.name << " " << i;
+                }
+            }
+        }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -300,4 +301,46 @@ TEST(ProgrammableComponentTest, ParameterValuesCrossThreadsWithoutLocksThreadSaf
     EXPECT_GE(sum, 0.0f);
     EXPECT_GE(component.getParameterValue(0), 0.0f);
     EXPECT_LE(component.getParameterValue(0), 1.0f);
+}
+
+// Whatever a caller, a preset or a program taken over whole hands in, the component applies and keeps a
+// value held to 0 to 1, and a NaN as the parameter's default; the hooks and listeners see the held value.
+TEST(ProgrammableComponentTest, AppliedValuesAreHeldToTheNormalisedRange)
+{
+    class Recorder : public ProgrammableComponent
+    {
+    public:
+        Recorder() : ProgrammableComponent("Recorder", 1)
+        {
+            registerParameter(0, String("P"), 0.25f, Range<float>{});
+        }
+        void onParameterValueChange(int, float value) override { applied = value; }
+        float applied = -1.0f;
+    };
+    struct Case
+    {
+        float given, held;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const Case c : {Case{0.5f, 0.5f},
+                         {2.0f, 1.0f},
+                         {1e30f, 1.0f},
+                         {inf, 1.0f},
+                         {-1e30f, 0.0f},
+                         {-inf, 0.0f},
+                         {-0.0f, 0.0f},
+                         {nan, 0.25f}})
+    {
+        Recorder viaSetter;
+        EXPECT_TRUE(viaSetter.setParameterValue(0, c.given));
+        EXPECT_EQ(viaSetter.applied, c.held) << c.given;
+        EXPECT_EQ(viaSetter.getParameterValue(0), c.held) << c.given;
+
+        Recorder viaProgram;
+        Program stored = viaProgram.getProgram();
+        stored.setParameterValue(0, c.given); // a program keeps what it is given
+        viaProgram.setProgram(stored, false);
+        EXPECT_EQ(viaProgram.applied, c.held) << c.given;
+        EXPECT_EQ(viaProgram.getParameterValue(0), c.held) << c.given;
+    }
 }

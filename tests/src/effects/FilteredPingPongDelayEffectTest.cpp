@@ -280,12 +280,19 @@ TEST(FilteredPingPongDelayEffect, FiltersModulationAndRates)
     for (const ShapeCase c : {ShapeCase{0.0f, 0}, {0.19999f, 0}, {0.2f, 1}, {0.5f, 2}, {0.7f, 3}, {1.0f, 4}})
         EXPECT_EQ(Delay::shapeOf(c.value), c.shape) << c.value;
 
-    // The excursion comes from the longest delay at each rate: 18, 20 and 18 samples again.
+    // The excursion is carried from rate to rate, scaled by the ratio and truncated: 18 samples at 44100 Hz
+    // (ceil(44100 * 0.4 ms)), trunc(18 * 48000 / 44100) = 19, then trunc(19 * 44100 / 48000) = 17.
+    struct RateCase
+    {
+        float rate;
+        int excursion;
+    };
     EXPECT_EQ(delay->getMaxModulation(), 18);
-    delay->setSampleRate(48000.0f);
-    EXPECT_EQ(delay->getMaxModulation(), 20);
-    delay->setSampleRate(44100.0f);
-    EXPECT_EQ(delay->getMaxModulation(), 18);
+    for (const RateCase c : {RateCase{48000.0f, 19}, {44100.0f, 17}, {44100.0f, 17}, {88200.0f, 34}})
+    {
+        delay->setSampleRate(c.rate);
+        EXPECT_EQ(delay->getMaxModulation(), c.excursion) << c.rate;
+    }
 
     // A 500 ms delay keeps its duration across rates.
     delay->setParameterValue(Delay::delayTimeParameter, 0.24962481f);

@@ -1,8 +1,11 @@
 #include "models/tuner/GuitarTuner.h"
+#include "render/PluckedStringGenerator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -148,4 +151,134 @@ TEST_F(GuitarTunerTest, SensitivityFollowsTheRate)
 }
 
 } // namespace
+} // namespace Pyravin
+
+namespace Pyravin
+{
+namespace
+{
+/** The band of the tuner's table (reference 440 Hz) that holds f; -1 for no frequency. */
+int bandOf(const GuitarTuner& tuner, double hz)
+{
+    return hz > 0.0 ? tuner.getTuner().getBandOf(hz) : -1;
+}
+
+struct Reading
+{
+    long time;     // samples since the note's start, at the end of the block read
+    bool detected; // the tuner shows a note
+    int note;      // its band
+    int detector;  // the band of the detector's own reading
+};
+
+/** Plays a signal through a tuner and beside it through the detector the tuner is built on (YIN over 4096
+    samples every 1024), in blocks of 64; one reading after every block from the note's start on. */
+std::vector<Reading> readAlong(const std::vector<float>& signal, long noteStart)
+{
+    GuitarTuner tuner(String("Guitar Tuner"), 44100.0f);
+    PitchAccumulator<double> detector(PitchDetector<double>::Algorithm::CumulativeMeanNormalizedDifference,
+                                      4096, 44100.0f, 1024);
+    std::vector<Reading> readings;
+    std::vector<double> in(64), out(64);
+    for (size_t start = 0; start + 64 <= signal.size(); start += 64)
+    {
+        std::copy(signal.begin() + static_cast<long>(start), signal.begin() + static_cast<long>(start) + 64,
+                  in.begin());
+        tuner.processMono(in.data(), out.data(), 64);
+        detector.accumulate(in.data(), 64);
+        const long time = static_cast<long>(start) + 64 - noteStart;
+        if (time <= 0)
+            continue;
+        GuitarTuner::State state;
+        tuner.getCurrentState(state);
+        double cycles = 0.0;
+        detector.getCurrentValue(cycles);
+        readings.push_back(
+            {time, state.detected, static_cast<int>(state.note), bandOf(tuner, cycles * 44100.0)});
+    }
+    return readings;
+}
+} // namespace
+
+// A note plucked after silence reads as soon as the detector's own reading has settled on it: at the first
+// detection from which the detector stays in the note's band, the tuner shows that note, and before it the
+// tuner shows no note at all (never a wrong one). The confidence rule used to hold a low A back to 98 ms
+// where the detector had it at 29 ms, and a high E to 29 ms for 5 ms. Each note starts at a few offsets
+// against the detector's hops.
+TEST(GuitarTunerOnset, APluckedNoteReadsAsSoonAsTheDetectorHasIt)
+{
+    struct Case
+    {
+        const char* name;
+        double hz;
+    };
+    for (const Case c :
+         {Case{"A1", 55.0}, {"E2", 82.41}, {"A2", 110.0}, {"D3", 146.83}, {"E4", 329.63}, {"E5", 659.26}})
+        for (long offset : {0L, 200L, 555L, 900L})
+        {
+            const long noteStart = 22050 + offset;
+            const std::vector<float> signal = Render::PluckedStringGenerator::render(
+                {{static_cast<double>(noteStart) / 44100.0, c.hz, 1.0, 3.0}}, 1.0, 44100.0, 0.3);
+            const std::vector<Reading> readings = readAlong(signal, noteStart);
+            ASSERT_FALSE(readings.empty());
+            const int band = readings.back().detector;
+            ASSERT_EQ(band, GuitarTuner(String("Guitar Tuner"), 44100.0f).getTuner().getBandOf(c.hz))
+                << c.name;
+
+            // The first reading from which the detector stays on the note.
+            size_t settled = readings.size();
+            while (settled > 0 && readings[settled - 1].detector == band)
+                --settled;
+            ASSERT_LT(settled, readings.size()) << c.name;
+            long wrongAt = -1, missingAt = -1;
+            for (size_t i = 0; i < readings.size(); ++i)
+            {
+                const Reading& r = readings[i];
+                if (i < settled && r.detected && r.note != band && wrongAt < 0)
+                    wrongAt = r.time;
+                if (i >= settled && !(r.detected && r.note == band) && missingAt < 0)
+                    missingAt = r.time;
+            }
+            EXPECT_EQ(wrongAt, -1) << c.name << " +" << offset << ": a wrong note at " << wrongAt
+                                   << " samples";
+            EXPECT_EQ(missingAt, -1) << c.name << " +" << offset << ": no note at " << missingAt
+                                     << " samples, where the detector has it since "
+                                     << readings[settled].time;
+        }
+}
+
+// Silence, and noise whether it starts after silence or not, read as no note at every detection.
+TEST(GuitarTunerOnset, SilenceAndNoiseReadAsNoNote)
+{
+    struct Case
+    {
+        const char* name;
+        double level;
+        double smoothing; // one-pole low-pass of the noise: 0 white, towards 1 darker
+        long start;       // samples of silence before it
+    };
+    for (const Case c : {Case{"silence", 0.0, 0.0, 0},
+                         {"white noise", 0.3, 0.0, 0},
+                         {"white noise after silence", 0.3, 0.0, 30000},
+                         {"hum-like dark noise", 0.3, 0.9, 0},
+                         {"dark noise after silence", 0.3, 0.9, 30000},
+                         {"quiet hiss", 1e-4, 0.0, 0}})
+    {
+        std::vector<float> signal(88200, 0.0f);
+        uint32_t state = 0x9e3779b9u;
+        double y = 0.0;
+        for (size_t i = static_cast<size_t>(c.start); i < signal.size(); ++i)
+        {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            const double white = static_cast<double>(state) / 4294967296.0 * 2.0 - 1.0;
+            y = c.smoothing * y + (1.0 - c.smoothing) * white;
+            signal[i] = static_cast<float>(c.level * y);
+        }
+        for (const Reading& r : readAlong(signal, 0))
+            EXPECT_FALSE(r.detected) << c.name << " at " << r.time << " samples reads band " << r.note;
+    }
+}
+
 } // namespace Pyravin

@@ -152,7 +152,7 @@ TEST_F(PlateReverbTest, RateAndBlockSizeChanges)
 {
     reverb->setSampleRate(48000.0f);
     EXPECT_EQ(reverb->getFadeLength(), 24000);
-    EXPECT_EQ(reverb->getEngine().getPreDelayLine().getDelaySamples(), 241); // 221 samples = 5.011 ms
+    EXPECT_EQ(reverb->getEngine().getPreDelayLine().getDelaySamples(), 240); // 5 ms as set, not 221 samples
     struct Case
     {
         int blockSize, capacity;

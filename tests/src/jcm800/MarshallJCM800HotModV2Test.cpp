@@ -107,11 +107,15 @@ TEST(MarshallJCM800HotModV2, ParameterMapping)
         amp->setParameterValue(Amp::gainParameter, c.value);
         EXPECT_EQ(static_cast<double>(Amp::gainTaperOf(c.value)), c.taper) << c.value;
         run(*amp, one);
-        EXPECT_EQ(core.gs2.get(0), 1.0 / ((1.0 - c.taper) * 1000000.0)) << c.value;
-        EXPECT_EQ(core.gsh.get(0), 1.0 / (c.taper * 1000000.0)) << c.value;
+        // The component applies a NaN as the parameter's default.
+        const double applied = std::isnan(c.value)
+                                   ? Amp::gainTaperOf(amp->getParameterDefaultValue(Amp::gainParameter))
+                                   : c.taper;
+        EXPECT_EQ(core.gs2.get(0), 1.0 / ((1.0 - applied) * 1000000.0)) << c.value;
+        EXPECT_EQ(core.gsh.get(0), 1.0 / (applied * 1000000.0)) << c.value;
     }
 
-    // Hot-mod switches, on at 0.5 and above; NaN is off.
+    // Hot-mod switches, on at 0.5 and above; NaN is their default, on.
     struct SwitchCase
     {
         float value;
@@ -119,7 +123,7 @@ TEST(MarshallJCM800HotModV2, ParameterMapping)
     };
     const SwitchCase switches[] = {{0.5f, 1.0 / 1100000.0, 1.0 / 268000.0, 6.9000000000000006e-09},
                                    {0.4999f, 1.0 / 200000.0, 1.0 / 203000.0, 2.2000000000000003e-09},
-                                   {nan, 1.0 / 200000.0, 1.0 / 203000.0, 2.2000000000000003e-09},
+                                   {nan, 1.0 / 1100000.0, 1.0 / 268000.0, 6.9000000000000006e-09},
                                    {1.0f, 1.0 / 1100000.0, 1.0 / 268000.0, 6.9000000000000006e-09}};
     for (const SwitchCase& c : switches)
     {

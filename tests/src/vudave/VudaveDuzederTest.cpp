@@ -121,12 +121,17 @@ TEST(VudaveDuzeder, ChannelAndCircuitModeSelectorsClampTheirValues)
                           {0.67f, 2}, {1.0f, 2},  {-0.5f, 0},  {nan, 0},
                           {1.5f, 2},  {1e30f, 2}, {-1e30f, 0}, {std::numeric_limits<float>::infinity(), 2}};
     auto amp = makeAmp();
+    // A NaN is applied as the parameter's default.
+    amp->setParameterValue(Amp::channelParameter, amp->getParameterDefaultValue(Amp::channelParameter));
+    amp->setParameterValue(Amp::circuitModeParameter,
+                           amp->getParameterDefaultValue(Amp::circuitModeParameter));
+    const int defaultChannel = amp->getChannel(), defaultCircuitMode = amp->getCircuitMode();
     for (const Case& c : cases)
     {
         amp->setParameterValue(Amp::channelParameter, c.value);
         amp->setParameterValue(Amp::circuitModeParameter, c.value);
-        EXPECT_EQ(amp->getChannel(), c.position) << c.value;
-        EXPECT_EQ(amp->getCircuitMode(), c.position) << c.value;
+        EXPECT_EQ(amp->getChannel(), std::isnan(c.value) ? defaultChannel : c.position) << c.value;
+        EXPECT_EQ(amp->getCircuitMode(), std::isnan(c.value) ? defaultCircuitMode : c.position) << c.value;
         EXPECT_EQ(amp->getLatency(), 3.0f) << c.value;
     }
 }

@@ -98,14 +98,21 @@ public:
         {
         }
 
-        /** Writes x - g d and reads the line at the tap instead of adding the feed-forward term. */
+        /**
+         * The all-pass with its delay read at a moving tap: d is the line read at tapPosition samples before
+         * this sample's write, v = x - g d is written, and the output is d + g v. Feedback and feed-forward
+         * use the same read, so the step passes every frequency at unit gain whatever the modulation does,
+         * and the tank around it decays at any density.
+         */
         T processModulated(T x, T tapPosition) noexcept
         {
             auto& line = this->delayLine;
-            const T v = x - static_cast<T>(this->gain) * line.get();
+            const T g = static_cast<T>(this->gain);
+            const T delayed = line.getFractional(tapPosition);
+            const T v = x - g * delayed;
             line.write(v);
             line.advance();
-            return line.getFractional(tapPosition);
+            return delayed + g * v;
         }
 
         T tap(T position) const noexcept { return this->delayLine.getFractional(position); }
@@ -139,6 +146,7 @@ public:
         lfo.resetMemory();
 
         preDelayLine.reserveDelayMillis(static_cast<float>(std::max(maxPreDelayMillis, properties.preDelay)));
+        preDelayMillis = wholeSampleMillis(samplesOf(properties.preDelay, rate), rate);
 
         inputHighPass = {1.0 / (1.0 + 10.0 * twoPi / rate), 0.0, 0.0, rate};
         const double w = twoPi / rate * 22050.0;
@@ -168,7 +176,12 @@ public:
         setLfoFrequency(lfo.frequency);
         leftEarlyReflections.setSampleRate(rate);
         rightEarlyReflections.setSampleRate(rate);
+        // The pre-delay keeps its length in milliseconds exactly as last set (5 ms: 221 samples at 44100 Hz,
+        // 240 at 48000 Hz), not the duration of its whole samples at the old rate.
         preDelayLine.setSampleRate(rate);
+        const int preDelaySamples = samplesOf(preDelayMillis, rate);
+        preDelayLine.setParameter(DelayMixer<T>::DelaySamples, static_cast<float>(preDelaySamples));
+        preDelayMillis = wholeSampleMillis(preDelaySamples, rate);
         for (DelayLine<T>* line : tankLines())
             line->setSampleRate(rate);
 
@@ -230,6 +243,7 @@ public:
         {
         case preDelayId:
             preDelayTime = std::max(5.0, v);
+            preDelayMillis = preDelayTime;
             preDelayLine.setParameter(
                 DelayMixer<T>::DelaySamples,
                 static_cast<float>(samplesOf(preDelayTime, preDelayLine.getSampleRate())));
@@ -433,6 +447,12 @@ private:
         float sampleRate;
     };
 
+    /** n samples at rate in milliseconds, in single precision and not below 0, as a line keeps its length. */
+    static double wholeSampleMillis(int n, float rate) noexcept
+    {
+        return std::max(0.0f, static_cast<float>(n) / rate * 1000.0f);
+    }
+
     static int samplesOf(double ms, float rate) noexcept
     {
         return DelayLine<T>::toDelaySamples(std::ceil(static_cast<double>(rate) * ms / 1000.0));
@@ -567,6 +587,9 @@ private:
     double dryLevel = 1.0;
     double wetLevel = 0.5;
     double preDelayTime = 10.0;
+    /** The pre-delay line's length in milliseconds: exactly as id 0 set it, or its whole samples after
+        construction and after a rate change. */
+    double preDelayMillis = 10.0;
     double earlyReflectionsLevel = 0.0;
     double decay = 0.5;
     double highPassFrequency = 10.0;

@@ -110,6 +110,9 @@ void PlateReverb::takePendingChanges() noexcept
 
 void PlateReverb::onSampleRateChange(float newSampleRate)
 {
+    // Settings made before the change are in force at the old rate first; the engines then carry their
+    // coefficients and lengths over to the new rate.
+    takePendingChanges();
     crossfader.setSampleRate(newSampleRate);
 }
 
