@@ -74,7 +74,7 @@ TEST(DbStorage, ContentSurvivesReopeningAndIsNotReadableWithoutTheKey)
     EXPECT_EQ(bytes.find("a@b.c"), std::string::npos);
 }
 
-TEST(DbStorage, DamagedFilesAreDeletedAndRecreatedEmpty)
+TEST(DbStorage, DamagedFilesAreMovedAsideAndRecreatedEmpty)
 {
     struct Case
     {
@@ -104,9 +104,11 @@ TEST(DbStorage, DamagedFilesAreDeletedAndRecreatedEmpty)
         PyravinTest::TempFolder folder;
         const std::string path = folder.file(".dbqo");
         c.damage(path);
+        const auto damagedSize = std::filesystem::file_size(path);
         std::shared_ptr<DbStorage> storage;
         const std::string output = capture([&] { storage = DbStorage::getInstance(path, key); });
-        EXPECT_NE(output.find(" - Trying to delete database file"), std::string::npos) << output;
+        EXPECT_NE(output.find(" - Moving the damaged database file aside"), std::string::npos) << output;
+        EXPECT_EQ(std::filesystem::file_size(path + ".damaged"), damagedSize) << "kept aside, not deleted";
         EXPECT_TRUE(storage->isIntegrityCheckOk());
         EXPECT_TRUE(storage->getAllReports().empty());
         storage->insertReport(finishedRow("a@b.c", "after repair", 5));
@@ -125,6 +127,10 @@ TEST(DbStorage, AnUnopenableFileIsNotDeletedAndTheErrorPropagates)
     EXPECT_FALSE(DbError(SQLITE_BUSY, "busy").isCorruption());
     EXPECT_FALSE(DbError(SQLITE_LOCKED, "locked").isCorruption());
     EXPECT_TRUE(DbError(SQLITE_NOTADB, "not a database").isCorruption());
+    EXPECT_TRUE(DbError(SQLITE_CORRUPT, "malformed").isCorruption());
+    for (const int environmental : {SQLITE_READONLY, SQLITE_PERM, SQLITE_FULL, SQLITE_CANTOPEN, SQLITE_IOERR,
+                                    SQLITE_IOERR_WRITE, SQLITE_NOMEM, SQLITE_AUTH, SQLITE_INTERRUPT})
+        EXPECT_FALSE(DbError(environmental, "environment").isCorruption()) << environmental;
 }
 
 TEST(DbStorage, RetryWrapperCountsAttemptsAndLabelsItsLines)
