@@ -153,7 +153,8 @@ BoundedRequest::Answer BoundedRequest::perform(const juce::URL& url, const Optio
     const bool connected = stream.connect(nullptr);
     answer.mStatus = stream.getStatusCode();
     answer.mHeaders = stream.getResponseHeaders();
-    if (!connected || stream.isError())
+    // An error after the status line arrived is an answer broken off, judged below with the body.
+    if (!connected || (stream.isError() && answer.mStatus <= 0))
     {
         const auto reason = stopped();
         answer.mOutcome = reason == Outcome::complete ? Outcome::connectionFailed : reason;
