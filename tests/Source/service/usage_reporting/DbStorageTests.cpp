@@ -1,4 +1,5 @@
 #include "integrations/quenlo/usage_reporting/DbStorage.h"
+#include "integrations/quenlo/usage_reporting/FileLockGuard.h"
 
 #include "TempFolder.h"
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -218,4 +220,44 @@ TEST(DbStorage, MostRecentlyUsedPacksGroupByTheNameBeforeTheUnitSeparator)
     EXPECT_EQ(storage->getMostRecentlyUsedPackNames("me", 100),
               (std::vector<std::string>{"X", "Y", "Z", "", "' OR 1=1 --"}));
     EXPECT_TRUE(storage->getMostRecentlyUsedPackNames("' OR '1'='1", 100).empty());
+}
+
+// The database, its journal and its lock file are the user's only, whatever the umask; a file of ours left
+// readable by others is closed to them at the next opening.
+TEST(DbStorage, TheFileItsJournalAndItsLockAreTheUsersOnly)
+{
+    const auto modeOf = [](const std::string& path)
+    {
+        struct stat info = {};
+        return ::stat(path.c_str(), &info) == 0 ? static_cast<unsigned>(info.st_mode & 0777) : 0u;
+    };
+    const mode_t previousMask = ::umask(022);
+    struct Case
+    {
+        const char* name;
+        bool existingOpenFile;
+    };
+    for (const Case c : {Case{"created", false}, Case{"found readable by others", true}})
+    {
+        SCOPED_TRACE(c.name);
+        PyravinTest::TempFolder folder;
+        const std::string path = folder.file(".dbqo");
+        if (c.existingOpenFile)
+        {
+            DbStorage::getInstance(path, key)->insertReport(finishedRow("a@b.c", "before", 1));
+            ::chmod(path.c_str(), 0644);
+        }
+        auto storage = DbStorage::getInstance(path, key);
+        EXPECT_EQ(modeOf(path), 0600u);
+        {
+            DbStorage::ExclusiveTransaction transaction(*storage);
+            storage->insertReport(finishedRow("a@b.c", "in a transaction", 2));
+            ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
+            EXPECT_EQ(modeOf(path + "-journal"), 0600u);
+        }
+        // The lock file lives while the database is opened; it is made the same way as a held one.
+        FileLockGuard guard(path, 1000);
+        EXPECT_EQ(modeOf(path + FileLockGuard::lockFileSuffix), 0600u);
+    }
+    ::umask(previousMask);
 }
