@@ -242,12 +242,14 @@ bool DbStorage::isCipherUsable()
     if (fd == -1)
         return false;
     ::close(fd);
+    // A raw key, as the real one: a passphrase would cost two key derivations.
+    const std::string checkKey = "x'" + std::string(64, '0') + "'";
     bool usable = false;
     for (const char* sql : {"CREATE TABLE t (x); INSERT INTO t VALUES (randomblob(64));", "SELECT x FROM t;"})
     {
         sqlite3* db = nullptr;
         usable = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                 sqlite3_key(db, "check", 5) == SQLITE_OK &&
+                 sqlite3_key(db, checkKey.data(), static_cast<int>(checkKey.size())) == SQLITE_OK &&
                  sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_close(db);
         if (!usable)

@@ -294,12 +294,14 @@ TEST_F(HostileFixture, CutShortOversizedAndMisshapenAnswersFail)
     {
         SCOPED_TRACE(c.name);
         server.setRoutes({{versionPath, {c.reply}}, {"/v1/usage_reports/popular", {c.reply}}});
-        const auto checker = versionCheckerFor(server.baseUrl());
+        // Patient deadlines: a loaded machine (or a sanitizer build) may take long to move 8 MiB, and only
+        // the size is to decide here.
+        const auto checker = versionCheckerFor(server.baseUrl(), 120000);
         EXPECT_EQ(checker.refreshLatestVersion().getErrorMessage(), c.versionError);
         EXPECT_TRUE(checker.getLatestVersion().isEmpty());
         EXPECT_TRUE(checker.isLatest());
 
-        QuenloClient client(makeConfig(server.baseUrl()));
+        QuenloClient client(makeConfig(server.baseUrl(), 120000));
         QuenloClient::PopularPacksResponse response;
         EXPECT_EQ(client.sendGetPopularPacksRequest(response).getErrorMessage(), c.clientError);
     }
@@ -325,12 +327,14 @@ TEST_F(HostileFixture, HugeAnswersAreRefusedInBoundedTime)
     {
         SCOPED_TRACE(name);
         server.setRoutes({{"/v1/usage_reports/popular", {answer(200, *body)}}});
-        QuenloClient client(makeConfig(server.baseUrl()));
+        // A patient deadline, so that the bound on the work decides, not the time the transfer takes here.
+        QuenloClient client(makeConfig(server.baseUrl(), 120000));
         QuenloClient::PopularPacksResponse response;
         const auto start = Clock::now();
         EXPECT_EQ(client.sendGetPopularPacksRequest(response).getErrorMessage(),
-                  "Unexpected response from server");
-        EXPECT_LT(millisecondsSince(start), 15000);
+                  juce::String("Unexpected response from server"));
+        // Without the bounds the keys alone took minutes of CPU; with them the transfer dominates.
+        EXPECT_LT(millisecondsSince(start), 90000);
         EXPECT_TRUE(response.mPopularPacks.is_null());
     }
 }

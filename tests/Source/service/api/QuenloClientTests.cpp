@@ -161,7 +161,9 @@ TEST_F(ClientFixture, NoConnectionStallsAndOversizedAnswersFailCleanly)
 
     // A loaded machine may take seconds to serve the oversized answer: a patient client, so that only the
     // size decides.
-    QuenloClient patient(makeConfig(server.baseUrl(), 60000));
+    auto patientConfig = makeConfig(server.baseUrl(), 60000);
+    patientConfig.mDeadlineMs = 120000;
+    QuenloClient patient(patientConfig);
     server.setRoutes({{"/v1/usage_reports/popular",
                        {answer(200, std::string(QuenloClient::maxResponseBytes + 10, ' ') + "[]")}}});
     EXPECT_EQ(patient.sendGetPopularPacksRequest(response).getErrorMessage(),

@@ -351,6 +351,8 @@ TEST(StorageFaults, StartAndQuitAreBoundedAndOnlyDamageReplacesTheFile)
         heldAtStart.reset();
         ::chmod(folder.c_str(), 0755);
 
+        std::cout << c.name << ": start " << run.startMs << " ms, quit " << run.quitMs << " ms after SIGTERM"
+                  << std::endl;
         EXPECT_EQ(run.exitStatus, 0) << run.output;
         EXPECT_GE(run.startMs, 0) << run.output;
         EXPECT_LT(run.startMs, 2000) << "start-up, ms";
