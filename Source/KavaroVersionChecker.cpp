@@ -24,8 +24,8 @@ KavaroVersionChecker::KavaroVersionChecker(juce::String installedVersion, juce::
                                            juce::String productId, juce::String productName, int targetOS,
                                            bool startQuery, int deadlineMs)
     : mInstalledVersion(std::move(installedVersion)), mDeadlineMs(deadlineMs),
-      mVersionServiceAddress(versionServiceUrl + productId),
-      mProductName(std::move(productName)), mTargetOS(targetOS)
+      mVersionServiceAddress(versionServiceUrl + productId), mProductName(std::move(productName)),
+      mTargetOS(targetOS)
 {
     const auto settings = QuenloSettings::load();
     mMacInstallerBase = settings.mMacInstallerBase;
@@ -35,7 +35,9 @@ KavaroVersionChecker::KavaroVersionChecker(juce::String installedVersion, juce::
     {
         // The thread holds the result record, not the checker: a query still waiting for the network at exit
         // writes into a record that outlives the checker.
-        std::thread(runQuery, mVersionServiceAddress, mDeadlineMs, mLatest, std::weak_ptr<Listeners>(mListeners)).detach();
+        std::thread(runQuery, mVersionServiceAddress, mDeadlineMs, mLatest,
+                    std::weak_ptr<Listeners>(mListeners))
+            .detach();
     }
 }
 

@@ -61,7 +61,8 @@ class Watchdog
 public:
     Watchdog(juce::WebInputStream& stream, int deadlineMs)
         : mThread(
-              [this, &stream, deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs)]
+              [this, &stream,
+               deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs)]
               {
                   std::unique_lock<std::mutex> lock(mMutex);
                   if (!mCondition.wait_until(lock, deadline, [this] { return mReleased; }))

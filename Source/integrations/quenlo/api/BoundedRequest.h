@@ -66,5 +66,6 @@ public:
         juce::String describe() const;
     };
 
-    static Answer perform(const juce::URL& url, const Options& options, RequestCanceller* canceller = nullptr);
+    static Answer perform(const juce::URL& url, const Options& options,
+                          RequestCanceller* canceller = nullptr);
 };

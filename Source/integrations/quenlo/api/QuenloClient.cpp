@@ -11,8 +11,10 @@ const char* const QuenloClient::connectionErrorText =
     "An error has occurred while trying to connect to the Quenlo Server.\nPlease check your internet "
     "connection and "
     "try again.";
-const char* const QuenloClient::deadlineErrorText = "The Quenlo Server took too long to answer. Please try again later.";
-const char* const QuenloClient::truncatedErrorText = "The Quenlo Server's answer was cut short. Please try again.";
+const char* const QuenloClient::deadlineErrorText =
+    "The Quenlo Server took too long to answer. Please try again later.";
+const char* const QuenloClient::truncatedErrorText =
+    "The Quenlo Server's answer was cut short. Please try again.";
 const char* const QuenloClient::tooLongErrorText = "The Quenlo Server's answer is too large to be read.";
 const char* const QuenloClient::invalidAnswerErrorText = "Unexpected response from server";
 
@@ -172,11 +174,11 @@ juce::Result QuenloClient::commonQuenloRequestHandler(const juce::URL& url,
 juce::Result QuenloClient::sendLoginV2Request(const LoginV2Request& request, LoginV2Response& response) const
 {
     const juce::URL url(mConfig.mLoginV2Url);
-    const auto answer = perform(
-        url, true,
-        buildExtraHeadersString(mProductHeaders, url, isServiceOrigin(url) ? request.mToken : juce::String(),
-                                false),
-        {});
+    const auto answer =
+        perform(url, true,
+                buildExtraHeadersString(mProductHeaders, url,
+                                        isServiceOrigin(url) ? request.mToken : juce::String(), false),
+                {});
     response.mStatusCode = answer.mStatus;
     if (!answer.isComplete())
         return failureOf(answer);

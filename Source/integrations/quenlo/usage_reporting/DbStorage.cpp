@@ -4,8 +4,8 @@
 #include "integrations/quenlo/config_sync/SyncConfigNamespace.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -203,8 +203,8 @@ int DbStorage::onBusy(void* storage, int count)
         self.mOpening ? self.mOpenDeadline : self.mBusySince + std::chrono::milliseconds(busyTimeoutMs);
     if (now >= limit)
         return 0;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(20),
-                                                                             limit - now));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(20), limit - now));
     return 1;
 }
 
@@ -289,7 +289,8 @@ void DbStorage::openConnection()
                         std::all_of(mKey.begin(), mKey.end(),
                                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
     const std::string keyText = rawKey ? "x'" + mKey + "'" : mKey;
-    if (const int keyed = sqlite3_key(db, keyText.data(), static_cast<int>(keyText.size())); keyed != SQLITE_OK)
+    if (const int keyed = sqlite3_key(db, keyText.data(), static_cast<int>(keyText.size()));
+        keyed != SQLITE_OK)
     {
         sqlite3_close(db);
         throw DbError(SQLITE_AUTH, "the database cipher cannot be used");
@@ -392,8 +393,8 @@ void DbStorage::tryToMakeConsistent()
             // Only a damaged file is replaced, and only while the cipher works: without it every file looks
             // damaged. A busy or locked database, a refused permission, a full disk: nothing is touched.
             if (!error.isCorruption())
-                throw DbError(error.mCode, "The database " + mPath + " cannot be used: " + error.describeCause() +
-                                               " (" + error.what() + ")");
+                throw DbError(error.mCode, "The database " + mPath + " cannot be used: " +
+                                               error.describeCause() + " (" + error.what() + ")");
             if (!isCipherUsable())
                 throw DbError(SQLITE_AUTH, "The database " + mPath +
                                                " cannot be used: the database cipher is not available; the "

@@ -207,35 +207,35 @@ void ReportHandler::closeRow(LocalDbReport& row, const std::string& label)
 {
     row.mEntryState = LocalDbReport::finished;
     runStep(
-            [&]
+        [&]
+        {
+            if (row.mTotalUsec <= minKeptUsec)
             {
-                if (row.mTotalUsec <= minKeptUsec)
+                mDbStorage->removeReport(row.mPrimaryId);
+                return;
+            }
+            if (row.mUserEmail.empty())
+            {
+                // Rows without an account are never uploaded: they are folded into one finished row
+                // per pack and sample rate, so that the table stays bounded.
+                if (auto earlier =
+                        mDbStorage->findReport(LocalDbReport::finished, "", row.mPackName, row.mSamplerate))
                 {
+                    earlier->mTotalNumSamples =
+                        saturatingAdd(earlier->mTotalNumSamples, row.mTotalNumSamples);
+                    earlier->mTotalUsec =
+                        LocalDbReport::durationUsec(earlier->mTotalNumSamples, earlier->mSamplerate);
+                    earlier->mInitialTstamp = std::min(earlier->mInitialTstamp, row.mInitialTstamp);
+                    earlier->mLastCallTstamp = std::max(earlier->mLastCallTstamp, row.mLastCallTstamp);
+                    DbStorage::ExclusiveTransaction transaction(*mDbStorage, 100);
+                    mDbStorage->updateReport(*earlier);
                     mDbStorage->removeReport(row.mPrimaryId);
                     return;
                 }
-                if (row.mUserEmail.empty())
-                {
-                    // Rows without an account are never uploaded: they are folded into one finished row
-                    // per pack and sample rate, so that the table stays bounded.
-                    if (auto earlier = mDbStorage->findReport(LocalDbReport::finished, "", row.mPackName,
-                                                              row.mSamplerate))
-                    {
-                        earlier->mTotalNumSamples =
-                            saturatingAdd(earlier->mTotalNumSamples, row.mTotalNumSamples);
-                        earlier->mTotalUsec =
-                            LocalDbReport::durationUsec(earlier->mTotalNumSamples, earlier->mSamplerate);
-                        earlier->mInitialTstamp = std::min(earlier->mInitialTstamp, row.mInitialTstamp);
-                        earlier->mLastCallTstamp = std::max(earlier->mLastCallTstamp, row.mLastCallTstamp);
-                        DbStorage::ExclusiveTransaction transaction(*mDbStorage, 100);
-                        mDbStorage->updateReport(*earlier);
-                        mDbStorage->removeReport(row.mPrimaryId);
-                        return;
-                    }
-                }
-                mDbStorage->updateReport(row);
-            },
-            100, label);
+            }
+            mDbStorage->updateReport(row);
+        },
+        100, label);
 }
 
 bool ReportHandler::tryProcessSingleEntry(std::chrono::steady_clock::time_point now)

@@ -37,9 +37,9 @@ UserInstanceLock::UserInstanceLock(const std::string& fallbackFolder, const std:
     {
         const int error = errno;
         ::close(fd);
-        mRefusal = error == EWOULDBLOCK ? "Another instance is already running for this user (lock file " +
-                                              mPath + ")."
-                                        : "The lock file " + mPath + " cannot be locked: " + std::strerror(error);
+        mRefusal = error == EWOULDBLOCK
+                       ? "Another instance is already running for this user (lock file " + mPath + ")."
+                       : "The lock file " + mPath + " cannot be locked: " + std::strerror(error);
         return;
     }
     mFd = fd;

@@ -44,10 +44,12 @@ std::string nestedList(size_t depth)
     return std::string(depth, '[') + std::string(depth, ']');
 }
 
-KavaroVersionChecker versionCheckerFor(const std::string& base, int deadlineMs = KavaroVersionChecker::timeoutMs)
+KavaroVersionChecker versionCheckerFor(const std::string& base,
+                                       int deadlineMs = KavaroVersionChecker::timeoutMs)
 {
-    return KavaroVersionChecker("1.2.2", base + "/license_service/api/version/", "5", "QVN Veloria - Marrowind",
-                                Pyravin::CompilationInfo::MacOS, false, deadlineMs);
+    return KavaroVersionChecker("1.2.2", base + "/license_service/api/version/", "5",
+                                "QVN Veloria - Marrowind", Pyravin::CompilationInfo::MacOS, false,
+                                deadlineMs);
 }
 
 const char* const versionPath = "/license_service/api/version/5";
@@ -181,9 +183,10 @@ TEST_F(HostileFixture, ADrippingAnswerEndsAtTheDeadline)
     const json drip{{"status", 200}, {"body", body}, {"drip_bytes_per_second", 200}};
     server.setRoutes({{"/v1/usage_reports/popular", {drip}},
                       {"/v1/login_v2", {drip}},
-                      {versionPath, {json{{"status", 200},
-                                          {"body", R"({"version":"2.0.0")" + std::string(20000, ' ') + "}"},
-                                          {"drip_bytes_per_second", 200}}}}});
+                      {versionPath,
+                       {json{{"status", 200},
+                             {"body", R"({"version":"2.0.0")" + std::string(20000, ' ') + "}"},
+                             {"drip_bytes_per_second", 200}}}}});
     struct Case
     {
         const char* name;

@@ -34,7 +34,8 @@ TEST(SessionFileEdges, PlantedAndUnusableFilesAreRefusedOrReplaced)
     {
         const char* name;
         /** Sets the scene in the folder, with the session file and the key file's paths. */
-        std::function<void(const juce::File& session, const juce::File& key, const std::string& folder)> plant;
+        std::function<void(const juce::File& session, const juce::File& key, const std::string& folder)>
+            plant;
         /** Whether the planted session is read (before any write). */
         bool plantedIsRead;
         /** Whether a write then succeeds and is read back. */
@@ -43,8 +44,10 @@ TEST(SessionFileEdges, PlantedAndUnusableFilesAreRefusedOrReplaced)
     const Case cases[] = {
         {"older form, no key yet (the one upgrade)",
          [&](const juce::File& session, const juce::File&, const std::string&)
-         { session.replaceWithData(SessionFile::encryptOldForm(session, text).getData(),
-                                   SessionFile::encryptOldForm(session, text).getSize()); },
+         {
+             session.replaceWithData(SessionFile::encryptOldForm(session, text).getData(),
+                                     SessionFile::encryptOldForm(session, text).getSize());
+         },
          true, true},
         {"older form planted beside an existing key",
          [&](const juce::File& session, const juce::File&, const std::string&)
@@ -55,8 +58,8 @@ TEST(SessionFileEdges, PlantedAndUnusableFilesAreRefusedOrReplaced)
          },
          false, true},
         {"empty key file",
-         [&](const juce::File&, const juce::File& key, const std::string&) { key.replaceWithText(""); }, false,
-         true},
+         [&](const juce::File&, const juce::File& key, const std::string&) { key.replaceWithText(""); },
+         false, true},
         {"key file cut short",
          [&](const juce::File&, const juce::File& key, const std::string&) { key.replaceWithText("short"); },
          false, true},
@@ -71,7 +74,8 @@ TEST(SessionFileEdges, PlantedAndUnusableFilesAreRefusedOrReplaced)
          [&](const juce::File& session, const juce::File&, const std::string& folder)
          {
              std::ofstream(folder + "/victim") << "victim";
-             std::filesystem::create_symlink(folder + "/victim", session.getFullPathName().toStdString() + ".tmp");
+             std::filesystem::create_symlink(folder + "/victim",
+                                             session.getFullPathName().toStdString() + ".tmp");
          },
          false, true},
     };

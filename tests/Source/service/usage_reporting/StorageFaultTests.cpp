@@ -234,7 +234,8 @@ TEST(StorageFaultChild, Program)
     const auto start = Clock::now();
     auto service = std::make_shared<PyravinTest::ScriptedService>(path);
     auto handler = ReportHandler::getInstance(service);
-    std::cout << "started " << millisecondsSince(start) << (handler->isStorageOn() ? " on" : " off") << std::endl;
+    std::cout << "started " << millisecondsSince(start) << (handler->isStorageOn() ? " on" : " off")
+              << std::endl;
 
     const timespec pause{0, 5 * 1000 * 1000};
     for (uint32_t i = 0;; ++i)
@@ -280,8 +281,9 @@ TEST(StorageFaults, StartAndQuitAreBoundedAndOnlyDamageReplacesTheFile)
          [](const std::string& folder, const std::string&)
          {
              const std::string config = folder + "/../openssl-null.cnf";
-             std::ofstream(config) << "openssl_conf = openssl_init\n[openssl_init]\nproviders = provider_sect\n"
-                                      "[provider_sect]\nnull = null_sect\n[null_sect]\nactivate = 1\n";
+             std::ofstream(config)
+                 << "openssl_conf = openssl_init\n[openssl_init]\nproviders = provider_sect\n"
+                    "[provider_sect]\nnull = null_sect\n[null_sect]\nactivate = 1\n";
              return std::vector<std::string>{"OPENSSL_CONF=" + config};
          },
          nothing, false, false, true, "the database cipher is not available"},

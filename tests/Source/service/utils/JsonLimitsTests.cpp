@@ -52,7 +52,8 @@ TEST(JsonLimits, RefusesDepthWidthAndCountBeyondTheBoundsAndNothingElse)
         {"20,000 keys", objectWithKeys(20000), ""},
         {"20,001 keys", objectWithKeys(20001), "has a container of more than 20000 elements"},
         {"700,000 keys", objectWithKeys(700000), "has a container of more than 20000 elements"},
-        {"8 MiB of empty objects", arrayOfEmptyObjects(2800000), "has a container of more than 20000 elements"},
+        {"8 MiB of empty objects", arrayOfEmptyObjects(2800000),
+         "has a container of more than 20000 elements"},
         {"ordinary answer",
          R"({"id":"a","children_presets":[{"id":"b","name":"x, y: {z}"}],"n":[1,2.5,-3e2,true,null]})", ""},
     };
