@@ -2,6 +2,7 @@
 
 #include "QuenloProgram.h"
 #include "engine/application/PluginProperties.h"
+#include "integrations/quenlo/utils/JsonLimits.h"
 #include "integrations/quenlo/utils/QuenloSettings.h"
 #include "pyravin_components/banks/BankFiles.h"
 #include "pyravin_components/banks/ProgramBank.h"
@@ -90,8 +91,11 @@ KavaroQuenloImpl::loadProgramFromMemoryBlock(const juce::MemoryBlock& block, std
     if (type != entityType)
         return {};
     const auto* bytes = static_cast<const char*>(block.getData());
-    return std::make_shared<QuenloProgram>(
-        nlohmann::json::parse(std::string(bytes, bytes + block.getSize()), nullptr, true, false));
+    const std::string text(bytes, bytes + block.getSize());
+    // A downloaded preset is outside text: beyond the JSON bounds it is refused like any malformed one.
+    if (const auto excess = JsonLimits().check(text))
+        throw std::runtime_error("Failed to parse Preset: the text " + *excess);
+    return std::make_shared<QuenloProgram>(nlohmann::json::parse(text, nullptr, true, false));
 }
 
 juce::Result KavaroQuenloImpl::convertToApplicationProgram(const ProgramInterface& preset,

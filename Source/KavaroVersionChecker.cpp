@@ -1,6 +1,8 @@
 #include "KavaroVersionChecker.h"
 
 #include "engine/application/PluginProperties.h"
+#include "integrations/quenlo/api/BoundedRequest.h"
+#include "integrations/quenlo/api/OutsideJson.h"
 #include "integrations/quenlo/utils/QuenloSettings.h"
 #include "integrations/quenlo/utils/VersionNumber.h"
 #include "pyravin_core/platform/CompilationInfo.h"
@@ -20,9 +22,10 @@ KavaroVersionChecker::KavaroVersionChecker()
 
 KavaroVersionChecker::KavaroVersionChecker(juce::String installedVersion, juce::String versionServiceUrl,
                                            juce::String productId, juce::String productName, int targetOS,
-                                           bool startQuery)
-    : mInstalledVersion(std::move(installedVersion)), mVersionServiceAddress(versionServiceUrl + productId),
-      mProductName(std::move(productName)), mTargetOS(targetOS)
+                                           bool startQuery, int deadlineMs)
+    : mInstalledVersion(std::move(installedVersion)), mDeadlineMs(deadlineMs),
+      mVersionServiceAddress(versionServiceUrl + productId), mProductName(std::move(productName)),
+      mTargetOS(targetOS)
 {
     const auto settings = QuenloSettings::load();
     mMacInstallerBase = settings.mMacInstallerBase;
@@ -32,16 +35,19 @@ KavaroVersionChecker::KavaroVersionChecker(juce::String installedVersion, juce::
     {
         // The thread holds the result record, not the checker: a query still waiting for the network at exit
         // writes into a record that outlives the checker.
-        std::thread(runQuery, mVersionServiceAddress, mLatest, std::weak_ptr<Listeners>(mListeners)).detach();
+        std::thread(runQuery, mVersionServiceAddress, mDeadlineMs, mLatest,
+                    std::weak_ptr<Listeners>(mListeners))
+            .detach();
     }
 }
 
-void KavaroVersionChecker::runQuery(const juce::String& address, const std::shared_ptr<Latest>& latest,
+void KavaroVersionChecker::runQuery(const juce::String& address, int deadlineMs,
+                                    const std::shared_ptr<Latest>& latest,
                                     const std::weak_ptr<Listeners>& listeners)
 {
     try
     {
-        query(address, *latest);
+        query(address, deadlineMs, *latest);
     }
     catch (const std::exception& error)
     {
@@ -86,30 +92,38 @@ void KavaroVersionChecker::removeListener(Listener* listener) const
 
 juce::Result KavaroVersionChecker::refreshLatestVersion() const
 {
-    return query(mVersionServiceAddress, *mLatest);
+    return query(mVersionServiceAddress, mDeadlineMs, *mLatest);
 }
 
-juce::Result KavaroVersionChecker::query(const juce::String& address, Latest& latest)
+juce::Result KavaroVersionChecker::query(const juce::String& address, int deadlineMs, Latest& latest)
 {
-    int status = -1;
-    const auto stream = juce::URL(address).createInputStream(
-        juce::URL::InputStreamOptions(juce::URL::ParameterHandling::inAddress)
-            .withConnectionTimeoutMs(timeoutMs)
-            .withExtraHeaders("Content-Type: application/json")
-            .withStatusCode(&status)
-            .withHttpRequestCmd("GET"));
-    if (stream == nullptr)
+    BoundedRequest::Options options;
+    options.mExtraHeaders = "Content-Type: application/json";
+    options.mCommand = "GET";
+    options.mConnectionTimeoutMs = deadlineMs;
+    options.mDeadlineMs = deadlineMs;
+    options.mMaxBodyBytes = maxAnswerBytes;
+    // No redirects: the version service answers itself, never through another address.
+    const auto answer = BoundedRequest::perform(juce::URL(address), options);
+    if (answer.mOutcome == BoundedRequest::Outcome::connectionFailed)
         return juce::Result::fail("Server replied with error");
+    if (!answer.isComplete())
+        return juce::Result::fail("Version check: " + answer.describe());
 
-    juce::MemoryOutputStream body;
-    body.writeFromInputStream(*stream, 1024 * 1024);
-    juce::var answer;
-    if (status != 200 || juce::JSON::parse(body.toUTF8(), answer).failed() ||
-        answer.getDynamicObject() == nullptr)
+    juce::var parsed;
+    if (answer.mStatus != 200 || parseOutsideJson(answer.mBody, parsed).failed() ||
+        parsed.getDynamicObject() == nullptr)
+        return juce::Result::fail("Unexpected response from server");
+    const juce::var version = parsed.getProperty("version", juce::var());
+    // Only a short text is taken as the version; an object, a list or a number is no version (and would
+    // otherwise be shown as whatever its text form happens to be). No version at all means none is known.
+    const bool none = version.isVoid() || version.isUndefined();
+    if (!none && (!version.isString() || version.toString().length() > maxVersionLength ||
+                  version.toString().containsAnyOf("\r\n\t/\\")))
         return juce::Result::fail("Unexpected response from server");
 
     const std::lock_guard<std::mutex> lock(latest.mMutex);
-    latest.mVersion = answer.getProperty("version", juce::var()).toString();
+    latest.mVersion = version.toString();
     return juce::Result::ok();
 }
 

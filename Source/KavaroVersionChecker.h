@@ -27,9 +27,10 @@ public:
     KavaroVersionChecker();
 
     /** For tests: the given installed version and service address (the product id is appended); the query
-        starts only when startQuery is set. */
+        starts only when startQuery is set; deadlineMs bounds each query as a whole. */
     KavaroVersionChecker(juce::String installedVersion, juce::String versionServiceUrl,
-                         juce::String productId, juce::String productName, int targetOS, bool startQuery);
+                         juce::String productId, juce::String productName, int targetOS, bool startQuery,
+                         int deadlineMs = timeoutMs);
 
     KavaroVersionChecker(const KavaroVersionChecker&) = delete;
     KavaroVersionChecker& operator=(const KavaroVersionChecker&) = delete;
@@ -40,7 +41,8 @@ public:
     /** The installer address of the latest version for the system the build targets; empty on systems
         without an installer download (Linux). */
     juce::String getLatestVersionDownloadURL() const;
-    /** The query (the constructor's thread runs it once). */
+    /** The query (the constructor's thread runs it once): one GET without redirects, ended after the
+        deadline; only an answer {"version": "<version number>"} counts. */
     juce::Result refreshLatestVersion() const;
 
     /** Whether the constructor's query has ended (either way). */
@@ -51,8 +53,12 @@ public:
     void removeListener(Listener* listener) const;
 
     const juce::String mInstalledVersion;
+    const int mDeadlineMs;
 
+    /** The whole query, from connecting to the last byte. */
     static constexpr int timeoutMs = 5000;
+    static constexpr int maxAnswerBytes = 1024 * 1024;
+    static constexpr int maxVersionLength = 64;
 
 private:
     struct Latest
@@ -70,10 +76,10 @@ private:
         juce::ListenerList<Listener> mList;
     };
 
-    static juce::Result query(const juce::String& address, Latest& latest);
+    static juce::Result query(const juce::String& address, int deadlineMs, Latest& latest);
     /** The constructor's thread: the query, then the notice posted to the message thread. Lets no
         exception out. */
-    static void runQuery(const juce::String& address, const std::shared_ptr<Latest>& latest,
+    static void runQuery(const juce::String& address, int deadlineMs, const std::shared_ptr<Latest>& latest,
                          const std::weak_ptr<Listeners>& listeners);
 
     std::shared_ptr<Latest> mLatest = std::make_shared<Latest>();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine, builds everything and runs every test:
 #   1. the full build (application, modules, tests, benchmarks) and its tests;
-#   2. our code under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   2. our code under AddressSanitizer and UndefinedBehaviorSanitizer (JUCE-free, and the service tests
+#      with JUCE);
 #   3. the thread hand-over tests (named ...ThreadSafety...) under ThreadSanitizer;
 #   4. the WAV/AIFF reader and the cabinet archive reader under libFuzzer, each for a bounded time.
 set -euo pipefail
@@ -17,11 +18,23 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRAVIN_BUILD_T
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure
 
+# ccache keys the sanitizer builds relative to the repository, so that the JUCE build of the service tests
+# below takes every object it shares with the JUCE-free build from the cache.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPYRAVIN_WITH_JUCE=OFF \
     -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -j "$jobs" --output-on-failure
+
+# The service tests that need JUCE (client, session, version check, application services) under the same
+# sanitizers: only their executable is built; JUCE itself is linked uninstrumented.
+cmake -S . -B build-asan-juce -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPYRAVIN_WITH_JUCE=ON \
+    -DPYRAVIN_BUILD_TESTS=ON -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_SANITIZE=ON
+cmake --build build-asan-juce -j "$jobs" --target kavaro_service_tests
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan-juce -j "$jobs" -L '^service$' --output-on-failure
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRAVIN_WITH_JUCE=OFF \
     -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_TSAN=ON

@@ -4,6 +4,7 @@
 #include "pyravin_core/platform/PlatformFolders.h"
 
 #include <csignal>
+#include <iostream>
 
 namespace
 {
@@ -56,11 +57,24 @@ const juce::String StandalonePluginWrapper::getApplicationVersion()
 
 bool StandalonePluginWrapper::moreThanOneInstanceAllowed()
 {
-    return false;
+    // JUCE's lock is one file under /var/tmp for every user of the machine; initialise takes a per-user
+    // lock instead.
+    return true;
 }
 
 void StandalonePluginWrapper::initialise(const juce::String&)
 {
+    const std::string dataFolder =
+        Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::userApplicationData) +
+        "/QVN/Veloria/Marrowind";
+    instanceLock = std::make_unique<UserInstanceLock>(dataFolder, "marrowind.lock");
+    if (!instanceLock->isHeld())
+    {
+        std::cerr << getApplicationName() << " does not start: " << instanceLock->getRefusal() << std::endl;
+        setApplicationReturnValue(1);
+        quit();
+        return;
+    }
     installQuitSignalHandlers();
     startTimer(100);
     mainWindow.reset(createWindow());

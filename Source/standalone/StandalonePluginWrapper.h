@@ -1,5 +1,6 @@
 #pragma once
 
+#include "integrations/quenlo/utils/UserInstanceLock.h"
 #include "standalone/StandalonePluginEditor.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -40,4 +41,6 @@ private:
 
     juce::ApplicationProperties properties;
     std::unique_ptr<StandalonePluginEditor> mainWindow;
+    /** One instance per user; JUCE's own lock is one file for the whole machine. */
+    std::unique_ptr<UserInstanceLock> instanceLock;
 };

@@ -5,8 +5,9 @@ Usage: quenlo_test_server.py SCRIPT LOG
 Binds a port chosen by the system, prints it on one line and serves until terminated. SCRIPT is a JSON
 file, read again whenever it changes: {"routes": {"/path": [answer, ...]}}; the answers of a path are
 given in turn and the last one repeats. An answer is an object with "status" (default 200), "headers"
-(object), "body" (text), "delay_ms" (a stall before the answer) and "truncate" (announce a longer body
-than is sent, then close). A path without a route gets 404 with an HTML page. Every request is appended
+(object), "body" (text), "delay_ms" (a stall before the answer), "truncate" (announce a longer body
+than is sent, then close), "drip_bytes_per_second" (send the body that slowly, in small pieces) and
+"repeat_body" (send the body that many times over, for large answers without a large script). A path without a route gets 404 with an HTML page. Every request is appended
 to LOG as one JSON line: method, path, query, headers (names in lower case) and body.
 """
 import json
@@ -67,7 +68,7 @@ class Handler(BaseHTTPRequestHandler):
             answer = {"status": 404, "headers": {"Content-Type": "text/html"},
                       "body": "<html><body>Not Found</body></html>"}
         time.sleep(answer.get("delay_ms", 0) / 1000.0)
-        payload = answer.get("body", "").encode("utf-8")
+        payload = answer.get("body", "").encode("utf-8") * int(answer.get("repeat_body", 1))
         self.send_response(answer.get("status", 200))
         for name, value in answer.get("headers", {}).items():
             self.send_header(name, value)
@@ -76,7 +77,15 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Connection", "close")
         self.end_headers()
         try:
-            self.wfile.write(payload)
+            rate = answer.get("drip_bytes_per_second")
+            if rate:
+                piece = max(1, int(rate) // 10)
+                for start in range(0, len(payload), piece):
+                    self.wfile.write(payload[start:start + piece])
+                    self.wfile.flush()
+                    time.sleep(piece / float(rate))
+            else:
+                self.wfile.write(payload)
             self.wfile.flush()
         except (BrokenPipeError, ConnectionResetError):
             pass

@@ -1,5 +1,7 @@
 #include "QuenloClient.h"
 
+#include "OutsideJson.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 QuenloClient::Session QuenloClient::sSessionUser;
@@ -9,6 +11,12 @@ const char* const QuenloClient::connectionErrorText =
     "An error has occurred while trying to connect to the Quenlo Server.\nPlease check your internet "
     "connection and "
     "try again.";
+const char* const QuenloClient::deadlineErrorText =
+    "The Quenlo Server took too long to answer. Please try again later.";
+const char* const QuenloClient::truncatedErrorText =
+    "The Quenlo Server's answer was cut short. Please try again.";
+const char* const QuenloClient::tooLongErrorText = "The Quenlo Server's answer is too large to be read.";
+const char* const QuenloClient::invalidAnswerErrorText = "Unexpected response from server";
 
 namespace
 {
@@ -50,7 +58,7 @@ QuenloClient::Config::Config(juce::String productType, juce::String baseUrl, juc
       mProductVersion(std::move(productVersion)), mPresetApiVersion(std::move(presetApiVersion)),
       mSystemInformation(systemInformation()), mSessionFile(std::move(sessionFile)),
       mDatabaseFile(std::move(databaseFile)), mImageCacheFolder(std::move(imageCacheFolder)),
-      mTimeoutMs(10000)
+      mTimeoutMs(10000), mDeadlineMs(30000)
 {
 }
 
@@ -71,26 +79,46 @@ juce::String buildExtraHeadersString(const juce::String& productHeaders, const j
     return headers;
 }
 
-bool readResponseBody(juce::InputStream& stream, int maxBytes, juce::String& body)
-{
-    juce::MemoryOutputStream bytes;
-    char buffer[8192];
-    while (!stream.isExhausted())
-    {
-        const int read = stream.read(buffer, sizeof(buffer));
-        if (read <= 0)
-            break;
-        bytes.write(buffer, static_cast<size_t>(read));
-        if (bytes.getDataSize() > static_cast<size_t>(maxBytes))
-            return false;
-    }
-    body = bytes.toUTF8();
-    return true;
-}
-
 bool QuenloClient::isServiceOrigin(const juce::URL& url) const
 {
     return originOf(url) == originOf(juce::URL(mConfig.mLoginV2Url));
+}
+
+juce::Result QuenloClient::failureOf(const BoundedRequest::Answer& answer)
+{
+    switch (answer.mOutcome)
+    {
+    case BoundedRequest::Outcome::complete:
+        return juce::Result::ok();
+    case BoundedRequest::Outcome::deadlineReached:
+        return juce::Result::fail(deadlineErrorText);
+    case BoundedRequest::Outcome::truncated:
+        return juce::Result::fail(truncatedErrorText);
+    case BoundedRequest::Outcome::tooLong:
+        return juce::Result::fail(tooLongErrorText);
+    case BoundedRequest::Outcome::connectionFailed:
+    case BoundedRequest::Outcome::cancelled:
+        break;
+    }
+    return juce::Result::fail(connectionErrorText);
+}
+
+BoundedRequest::Answer QuenloClient::perform(const juce::URL& url, bool postParameters,
+                                             const juce::String& headers, const juce::String& command) const
+{
+    BoundedRequest::Options options;
+    options.mPostParameters = postParameters;
+    options.mExtraHeaders = headers;
+    options.mCommand = command;
+    options.mConnectionTimeoutMs = mConfig.mTimeoutMs;
+    options.mDeadlineMs = mConfig.mDeadlineMs;
+    options.mMaxBodyBytes = maxResponseBytes;
+    return BoundedRequest::perform(url, options, mCanceller.get());
+}
+
+void QuenloClient::cancelPendingRequests() const
+{
+    mCanceller->cancelAll();
 }
 
 juce::Result QuenloClient::commonQuenloRequestHandler(const juce::URL& url,
@@ -111,68 +139,69 @@ juce::Result QuenloClient::commonQuenloRequestHandler(const juce::URL& url,
         token = {};
 
     const bool json = options.getParameterHandling() == juce::URL::ParameterHandling::inAddress;
-    auto sendOptions = options.withStatusCode(status)
-                           .withConnectionTimeoutMs(mConfig.mTimeoutMs)
-                           .withNumRedirectsToFollow(0)
-                           .withExtraHeaders(buildExtraHeadersString(mProductHeaders, url, token, json));
+    const auto answer = perform(url, !json, buildExtraHeadersString(mProductHeaders, url, token, json),
+                                options.getHttpRequestCmd());
+    *status = answer.mStatus;
+    if (!answer.isComplete())
+        return failureOf(answer);
 
-    const auto stream = url.createInputStream(sendOptions);
-    if (stream == nullptr)
-        return juce::Result::fail(connectionErrorText);
-
-    juce::String body;
-    const bool complete = readResponseBody(*stream, maxResponseBytes, body);
-    const juce::Result parsed = complete ? juce::JSON::parse(body, *target) : juce::Result::fail("too long");
+    juce::var parsed;
+    const juce::Result parsing = parseOutsideJson(answer.mBody, parsed);
+    if (parsing.wasOk())
+        *target = parsed;
 
     if (*status >= 200 && *status <= 299)
+    {
+        // A body that is not JSON may answer a request that expects none; one beyond the bounds is refused.
+        if (parsing.failed() && parsing.getErrorMessage().startsWith("Malformed JSON"))
+            return juce::Result::fail(invalidAnswerErrorText);
         return juce::Result::ok();
+    }
     if (*status == 500)
         return juce::Result::fail("Unexpected server error. Please try again later.");
     if (*status == 401)
         session.invalidate();
 
     const juce::String fallback = "Unexpected response from server";
-    if (parsed.failed() || target->getDynamicObject() == nullptr)
+    if (parsing.failed() || target->getDynamicObject() == nullptr)
         return juce::Result::fail(fallback);
-    const juce::String detail = target->getProperty("detail", juce::var()).toString();
-    return juce::Result::fail(detail.isEmpty() ? fallback : detail);
+    const juce::var detail = target->getProperty("detail", juce::var());
+    if (!detail.isString() || detail.toString().isEmpty())
+        return juce::Result::fail(fallback);
+    return juce::Result::fail(detail.toString());
 }
 
 juce::Result QuenloClient::sendLoginV2Request(const LoginV2Request& request, LoginV2Response& response) const
 {
     const juce::URL url(mConfig.mLoginV2Url);
-    juce::StringPairArray headers(true);
-    int status = 0;
-    const auto options =
-        juce::URL::InputStreamOptions(juce::URL::ParameterHandling::inPostData)
-            .withConnectionTimeoutMs(mConfig.mTimeoutMs)
-            .withNumRedirectsToFollow(0)
-            .withExtraHeaders(buildExtraHeadersString(
-                mProductHeaders, url, isServiceOrigin(url) ? request.mToken : juce::String(), false))
-            .withStatusCode(&status)
-            .withResponseHeaders(&headers);
-    const auto stream = url.createInputStream(options);
-    response.mStatusCode = status;
-    if (stream == nullptr)
-        return juce::Result::fail(connectionErrorText);
+    const auto answer =
+        perform(url, true,
+                buildExtraHeadersString(mProductHeaders, url,
+                                        isServiceOrigin(url) ? request.mToken : juce::String(), false),
+                {});
+    response.mStatusCode = answer.mStatus;
+    if (!answer.isComplete())
+        return failureOf(answer);
 
-    juce::String body;
     juce::var parsed;
-    if (readResponseBody(*stream, maxResponseBytes, body))
-        juce::JSON::parse(body, parsed);
+    const juce::Result parsing = parseOutsideJson(answer.mBody, parsed);
 
-    if (status == 401)
+    if (answer.mStatus == 401)
         return juce::Result::fail("Login failed");
-    if (status != 201)
+    if (answer.mStatus != 201)
         return juce::Result::fail("Unexpected error occurred.");
+    if (parsing.failed() && parsing.getErrorMessage().startsWith("Malformed JSON"))
+        return juce::Result::fail(invalidAnswerErrorText);
 
+    const auto& headers = answer.mHeaders;
     const juce::String authorization = headers.getValue("authorization", {});
     if (!headers.containsKey("authorization") || !authorization.startsWith("Bearer "))
         return juce::Result::fail("Couldn't parse authorization header.");
     response.mToken = authorization.substring(7);
     if (parsed.getDynamicObject() != nullptr)
     {
-        response.mUserName = parsed.getProperty("username", juce::var()).toString();
+        const juce::var userName = parsed.getProperty("username", juce::var());
+        response.mUserName = userName.isString() ? userName.toString() : juce::String();
         response.mAnon = parsed.getDynamicObject()->hasProperty("anon")
                              ? static_cast<bool>(parsed.getProperty("anon", true))
                              : true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoundedRequest.h"
 #include "ProductDataBroadcast.h"
 #include "QuenloEntity.h"
 #include "UserAnnouncement.h"
@@ -54,7 +55,10 @@ public:
         juce::File mSessionFile;
         juce::File mDatabaseFile;
         juce::File mImageCacheFolder;
+        /** The connection time-out (also the longest stall curl accepts below 100 bytes a second). */
         int mTimeoutMs = 10000;
+        /** The whole exchange, from connecting to the last byte of the answer. */
+        int mDeadlineMs = 30000;
     };
 
     /** What the program knows of one login: the bearer token with its "sub" and "exp" claims, the account's
@@ -186,7 +190,11 @@ public:
     juce::Result sendPatchMultipleUserConfigSync(const PatchMultipleUserConfigSyncRequest& request,
                                                  PatchMultipleUserConfigSyncResponse& response) const;
 
-    /** The request frame: headers, bearer token, time-out, status rules. */
+    /** Cancels the requests in flight and fails every later one at once (the shutdown). */
+    void cancelPendingRequests() const;
+
+    /** The request frame: headers, bearer token, deadline, size bound, status rules. A 2xx answer whose
+        body is not JSON is accepted (as a void result); one beyond the JSON bounds is refused. */
     juce::Result commonQuenloRequestHandler(const juce::URL& url, juce::URL::InputStreamOptions options,
                                             juce::var* result, Session& session) const;
 
@@ -194,19 +202,27 @@ public:
     static constexpr int maxResponseBytes = 8 * 1024 * 1024;
 
     static const char* const connectionErrorText;
+    static const char* const deadlineErrorText;
+    static const char* const truncatedErrorText;
+    static const char* const tooLongErrorText;
+    static const char* const invalidAnswerErrorText;
+
+    /** The failure of an exchange that did not complete. */
+    static juce::Result failureOf(const BoundedRequest::Answer& answer);
 
 private:
     /** The token goes only to the service's own origin: requests to any other host carry an empty one. */
     bool isServiceOrigin(const juce::URL& url) const;
 
+    BoundedRequest::Answer perform(const juce::URL& url, bool postParameters, const juce::String& headers,
+                                   const juce::String& command) const;
+
     Config mConfig;
     juce::String mProductHeaders;
+    std::shared_ptr<RequestCanceller> mCanceller = std::make_shared<RequestCanceller>();
 };
 
 /** The extra-header block of one request: the product headers, "authorization: Bearer <token>", the
     "origin: scheme://host[:port]" line and, for JSON requests, "Content-Type: application/json". */
 juce::String buildExtraHeadersString(const juce::String& productHeaders, const juce::URL& url,
                                      const juce::String& token, bool json);
-
-/** The answer's body, read up to maxBytes; false when it is longer. */
-bool readResponseBody(juce::InputStream& stream, int maxBytes, juce::String& body);

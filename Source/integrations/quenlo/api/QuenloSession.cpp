@@ -1,5 +1,7 @@
 #include "QuenloClient.h"
 
+#include "OutsideJson.h"
+
 #include "pyravin_core/crypto/Base64Encoder.h"
 
 namespace
@@ -46,7 +48,7 @@ juce::var QuenloClient::Session::parseJWTtoJSON(const juce::String& token)
     if (!Pyravin::Base64Encoder::tryDecode(payload, decoded))
         return {};
     juce::var claims;
-    if (juce::JSON::parse(juce::String::fromUTF8(decoded.data(), static_cast<int>(decoded.size())), claims)
+    if (parseOutsideJson(juce::String::fromUTF8(decoded.data(), static_cast<int>(decoded.size())), claims)
             .failed())
         return {};
     return claims;

@@ -1,6 +1,9 @@
 #include "SyncConfigNamespace.h"
 
 #include "integrations/quenlo/usage_reporting/DbStorage.h"
+#include "integrations/quenlo/utils/JsonLimits.h"
+
+#include <stdexcept>
 
 void to_json(nlohmann::json& json, const SyncConfigItem& item)
 {
@@ -94,5 +97,7 @@ std::string SyncConfigNamespace::getItemsForStorage() const
 
 void SyncConfigNamespace::setItemsFromStorage(const std::string& text)
 {
+    if (const auto excess = JsonLimits().check(text))
+        throw std::runtime_error("Stored configuration items: the text " + *excess);
     setItemsFromJson(nlohmann::json::parse(text, nullptr, true, false));
 }

@@ -59,6 +59,8 @@ AutoLoginManager::~AutoLoginManager()
 {
     if (mAccountProvider != nullptr)
         mAccountProvider->removeListener(this);
+    // A job waiting for the network ends at once instead of holding the exit for up to a request's deadline.
+    mClient.cancelPendingRequests();
     mThreadPool.removeAllJobs(true, 5000);
     mSyncConfigManagerPointer.store(nullptr);
     mSyncConfigManager.reset();

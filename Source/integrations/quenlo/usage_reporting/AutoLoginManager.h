@@ -52,6 +52,8 @@ public:
     std::string getSessionEmail() const override { return getUserEmail(); }
     void renewSessionIfNeeded() override { updateSessionIfNeeded(false); }
     bool uploadUsageReports(const std::vector<UploadItem>& batch) override;
+    /** Cancels the client's requests in flight and fails later ones: the process is ending. */
+    void cancelRequests() override { mClient.cancelPendingRequests(); }
 
     static constexpr const char* userIdChangedMessage = "USER_ID_CHANGED";
 

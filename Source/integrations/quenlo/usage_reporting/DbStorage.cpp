@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -38,24 +43,48 @@ const char* const reportColumns =
 
 bool DbError::isCorruption() const noexcept
 {
-    // The statements of the repair are fixed and known to be valid, so an error of them means the file's
-    // content is unreadable (SQLCipher reports a page that fails its authentication as a plain error),
-    // unless the error says the file is busy, locked or out of reach: those are never repaired by deletion.
+    switch (mCode & 0xff)
+    {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DbError::isTransient() const noexcept
+{
+    return (mCode & 0xff) == SQLITE_BUSY || (mCode & 0xff) == SQLITE_LOCKED;
+}
+
+std::string DbError::describeCause() const
+{
     switch (mCode & 0xff)
     {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
+        return "another program is using the database";
     case SQLITE_READONLY:
-    case SQLITE_FULL:
-    case SQLITE_NOMEM:
-    case SQLITE_INTERRUPT:
+    case SQLITE_PERM:
     case SQLITE_AUTH:
+        return "the database file or its folder is not writable";
+    case SQLITE_CANTOPEN:
+        return "the database file cannot be opened or created";
+    case SQLITE_FULL:
+        return "the disk is full";
     case SQLITE_IOERR:
-        return false;
+        return "the disk reports an error";
+    case SQLITE_NOMEM:
+        return "out of memory";
+    case SQLITE_INTERRUPT:
+        return "the program is ending";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "the database file is damaged";
     default:
-        return true;
+        return "the database reports an error";
     }
 }
 
@@ -154,10 +183,91 @@ DbStorage::~DbStorage()
     closeConnection();
 }
 
+void DbStorage::requestStop()
+{
+    mStopping.store(true);
+    const std::lock_guard<std::mutex> lock(mHandleMutex);
+    if (mDb != nullptr)
+        sqlite3_interrupt(mDb);
+}
+
+int DbStorage::onBusy(void* storage, int count)
+{
+    auto& self = *static_cast<DbStorage*>(storage);
+    if (self.mStopping.load())
+        return 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0)
+        self.mBusySince = now;
+    const auto limit =
+        self.mOpening ? self.mOpenDeadline : self.mBusySince + std::chrono::milliseconds(busyTimeoutMs);
+    if (now >= limit)
+        return 0;
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(20), limit - now));
+    return 1;
+}
+
+namespace
+{
+/** Creates the file for the user only when it is missing; takes group and other access away from one of
+    ours that has it. Throws when the file cannot be created. */
+void prepareUserOnlyFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd != -1)
+    {
+        ::close(fd);
+        return;
+    }
+    const int error = errno;
+    struct stat info = {};
+    if (error == EEXIST && ::lstat(path.c_str(), &info) == 0)
+    {
+        if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+            ::chmod(path.c_str(), info.st_mode & 0700);
+        return;
+    }
+    throw DbError(error == EACCES || error == EPERM || error == EROFS ? SQLITE_READONLY : SQLITE_CANTOPEN,
+                  "cannot create " + path + ": " + std::strerror(error));
+}
+} // namespace
+
+bool DbStorage::isCipherUsable()
+{
+    std::error_code ignored;
+    const auto folder = std::filesystem::temp_directory_path(ignored);
+    std::string name = (folder / "qvn-cipher-check-XXXXXX").string();
+    const int fd = ::mkstemp(name.data());
+    if (fd == -1)
+        return false;
+    ::close(fd);
+    // A raw key, as the real one: a passphrase would cost two key derivations.
+    const std::string checkKey = "x'" + std::string(64, '0') + "'";
+    bool usable = false;
+    for (const char* sql : {"CREATE TABLE t (x); INSERT INTO t VALUES (randomblob(64));", "SELECT x FROM t;"})
+    {
+        sqlite3* db = nullptr;
+        usable = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                 sqlite3_key(db, checkKey.data(), static_cast<int>(checkKey.size())) == SQLITE_OK &&
+                 sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        if (!usable)
+            break;
+    }
+    std::remove(name.c_str());
+    std::remove((name + "-journal").c_str());
+    return usable;
+}
+
 void DbStorage::openConnection()
 {
     if (mDb != nullptr)
         return;
+    if (mStopping.load())
+        throw DbError(SQLITE_INTERRUPT, "the program is ending");
+    // SQLite gives the journal the mode of the database file.
+    prepareUserOnlyFile(mPath);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(
         mPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
@@ -167,21 +277,35 @@ void DbStorage::openConnection()
         sqlite3_close(db);
         throw DbError(rc, message);
     }
+    // SQLite opens a file it may not write read-only, without a word; every write would fail later.
+    if (sqlite3_db_readonly(db, "main") == 1)
+    {
+        sqlite3_close(db);
+        throw DbError(SQLITE_READONLY, "the database file is read-only: " + mPath);
+    }
     // A key of 64 hexadecimal characters is a 256-bit key, handed over raw (no passphrase derivation, which
     // would cost a PBKDF2 run at every opening); any other text is a passphrase.
     const bool rawKey = mKey.size() == 64 &&
                         std::all_of(mKey.begin(), mKey.end(),
                                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
     const std::string keyText = rawKey ? "x'" + mKey + "'" : mKey;
-    sqlite3_key(db, keyText.data(), static_cast<int>(keyText.size()));
-    // Set on every opening, so that a reopened connection waits for other processes as long as the first.
-    sqlite3_busy_timeout(db, busyTimeoutMs);
+    if (const int keyed = sqlite3_key(db, keyText.data(), static_cast<int>(keyText.size()));
+        keyed != SQLITE_OK)
+    {
+        sqlite3_close(db);
+        throw DbError(SQLITE_AUTH, "the database cipher cannot be used");
+    }
+    // Set on every opening, so that a reopened connection waits for other processes as long as the first,
+    // and gives up at once when the program is ending.
+    sqlite3_busy_handler(db, onBusy, this);
+    const std::lock_guard<std::mutex> lock(mHandleMutex);
     mDb = db;
 }
 
 void DbStorage::closeConnection()
 {
     std::lock_guard<std::recursive_mutex> lock(mConnectionMutex);
+    const std::lock_guard<std::mutex> handleLock(mHandleMutex);
     if (mDb != nullptr)
         sqlite3_close_v2(mDb);
     mDb = nullptr;
@@ -243,7 +367,15 @@ bool DbStorage::isIntegrityCheckOk()
 
 void DbStorage::tryToMakeConsistent()
 {
-    FileLockGuard guard(mPath, lockTimeoutMs);
+    mOpenDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(startupBoundMs);
+    mOpening = true;
+    struct OpeningEnds
+    {
+        bool& opening;
+        ~OpeningEnds() { opening = false; }
+    } openingEnds{mOpening};
+
+    FileLockGuard guard(mPath, startupBoundMs);
     for (int pass = 0; pass < maxRepairPasses; ++pass)
     {
         try
@@ -257,21 +389,23 @@ void DbStorage::tryToMakeConsistent()
         }
         catch (const DbError& error)
         {
-            // Only a damaged file is replaced; a busy or locked database, a missing folder or a refused
-            // permission is not repaired by deleting anything.
-            if (!error.isCorruption())
-            {
-                closeConnection();
-                throw;
-            }
-            writeLine(std::string(error.what()) + " - Trying to delete database file");
             closeConnection();
-            if (std::remove(mPath.c_str()) != 0)
-                writeLine("Failed to remove db file: " + mPath);
+            // Only a damaged file is replaced, and only while the cipher works: without it every file looks
+            // damaged. A busy or locked database, a refused permission, a full disk: nothing is touched.
+            if (!error.isCorruption())
+                throw DbError(error.mCode, "The database " + mPath + " cannot be used: " +
+                                               error.describeCause() + " (" + error.what() + ")");
+            if (!isCipherUsable())
+                throw DbError(SQLITE_AUTH, "The database " + mPath +
+                                               " cannot be used: the database cipher is not available; the "
+                                               "file is left as it is");
+            writeLine(std::string(error.what()) + " - Moving the damaged database file aside");
+            const std::string damaged = mPath + ".damaged";
+            if (std::rename(mPath.c_str(), damaged.c_str()) != 0)
+                throw DbError(SQLITE_CANTOPEN, "The damaged database " + mPath + " cannot be moved aside");
             std::remove((mPath + "-journal").c_str());
         }
     }
-    closeConnection();
     throw std::runtime_error("Database file could not be repaired: " + mPath);
 }
 

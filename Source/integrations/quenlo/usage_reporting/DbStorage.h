@@ -2,6 +2,8 @@
 
 #include "LocalDbReport.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,9 +22,18 @@ class DbError : public std::runtime_error
 public:
     DbError(int code, const std::string& message) : std::runtime_error(message), mCode(code) {}
 
-    /** An error of the repair's fixed statements that says the file is damaged or not a database of ours
-        (also a file written with another key), rather than busy, locked or out of reach. */
+    /** An answer of the engine that says the file is damaged or not a database of ours (also a file written
+        with another key): corrupt, not a database, or a plain error of the fixed statements of the opening
+        (how SQLCipher reports a page that fails authentication). Busy, locked, read-only, full, refused and
+        every other answer are not. SQLCipher gives the same answers when its cipher cannot be loaded, so the
+        opening also checks the cipher before it takes any of them for damage. */
     bool isCorruption() const noexcept;
+
+    /** Busy or locked: another connection holds the database for now. */
+    bool isTransient() const noexcept;
+
+    /** Words for the log: why the file cannot be used ("another program is using the database"). */
+    std::string describeCause() const;
 
     int mCode;
 };
@@ -30,15 +41,27 @@ public:
 /** The local encrypted database of the service layer: one SQLCipher file with the tables "report" (usage
     rows) and "config_namespaces" (per-user configuration), shared by every thread of the process through
     getInstance. Creation takes the inter-process lock, brings the schema up to date and checks the file's
-    integrity; a damaged file is deleted and created anew. Statements run on one connection, opened with the
-    key; a transaction begun by one thread holds that connection until it is committed, and statements of
-    other threads meanwhile run inside it. */
+    integrity, all within startupBoundMs; a damaged file (see DbError::isCorruption, and only while the
+    cipher works) is moved aside to "<file>.damaged" and created anew. Any other failure leaves the file as
+    it is and throws, in words. The file, its journal and its lock file are readable by the user only.
+   Statements run on one connection, opened with the key; a transaction begun by one thread holds that
+   connection until it is committed, and statements of other threads meanwhile run inside it. */
 class DbStorage
 {
 public:
     /** The live database, or a new one over the file at path, opened with the key. Throws when the lock
-        cannot be taken within 20,000 ms or the file cannot be repaired; a later call tries again. */
+        cannot be taken or the file cannot be opened within startupBoundMs, or the file cannot be repaired;
+        a later call tries again. */
     static std::shared_ptr<DbStorage> getInstance(const std::string& path, const std::string& key);
+
+    /** Makes every statement waiting for another process, and every one running, give up at once (their
+        callers see SQLITE_INTERRUPT or SQLITE_BUSY): the shutdown's last resort. Any thread. */
+    void requestStop();
+    bool isStopRequested() const noexcept { return mStopping.load(); }
+
+    /** Whether SQLCipher can encrypt at all here (a scratch database in the temporary folder is written and
+        read back). False when its cipher provider cannot be loaded. */
+    static bool isCipherUsable();
 
     ~DbStorage();
 
@@ -93,8 +116,10 @@ public:
     /** Runs statements without results (tests and repairs). */
     void execute(const std::string& sql);
 
-    static constexpr int busyTimeoutMs = 500000;
-    static constexpr int lockTimeoutMs = 20000;
+    /** How long one statement waits for another process's transaction before it fails as busy. */
+    static constexpr int busyTimeoutMs = 10000;
+    /** The whole opening: lock, schema and integrity check, waiting for other processes included. */
+    static constexpr int startupBoundMs = 1500;
     static constexpr int maxRepairPasses = 3;
 
 protected:
@@ -103,6 +128,7 @@ protected:
 private:
     class Statement;
 
+    static int onBusy(void* storage, int count);
     void openConnection();
     void closeConnection();
     void tryToMakeConsistent();
@@ -113,6 +139,12 @@ private:
     std::string mKey;
     sqlite3* mDb = nullptr;
     std::recursive_mutex mConnectionMutex;
+    /** Guards mDb against closing while another thread interrupts it. */
+    std::mutex mHandleMutex;
+    std::atomic<bool> mStopping{false};
+    bool mOpening = false;
+    std::chrono::steady_clock::time_point mOpenDeadline;
+    std::chrono::steady_clock::time_point mBusySince;
 
     static std::mutex mInstanceCreationMutex;
     static std::weak_ptr<DbStorage> mInstance;

@@ -1,6 +1,8 @@
 #include "FileLockGuard.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -27,9 +29,14 @@ FileLockGuard::FileLock::~FileLock()
 bool FileLockGuard::FileLock::tryOnce()
 {
     // Readable and writable by the user only: the lock file lies next to the encrypted database.
-    mFd = ::open(mPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    mFd = ::open(mPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (mFd == -1)
+    {
+        // A folder that refuses the file refuses it every time: waiting for it would only delay the answer.
+        if (errno != EINTR)
+            throw std::runtime_error("Cannot create the lock file " + mPath + ": " + std::strerror(errno));
         return false;
+    }
 
     struct flock request = {};
     request.l_type = F_WRLCK;

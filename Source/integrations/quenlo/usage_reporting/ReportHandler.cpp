@@ -54,7 +54,7 @@ ReportHandler::ReportHandler(std::shared_ptr<UsageReportService> service, Clock 
     catch (const std::exception& error)
     {
         // The application starts all the same; without a database the reports are drained and dropped.
-        std::cout << "Usage reports are not stored: " << error.what() << std::endl;
+        std::cout << storageOffText << error.what() << std::endl;
     }
     mLastLocalDbUpdate = mLastUpload = mLastUploadCheck = mClock();
 
@@ -68,10 +68,21 @@ ReportHandler::ReportHandler(std::shared_ptr<UsageReportService> service, Clock 
 ReportHandler::~ReportHandler()
 {
     {
-        std::lock_guard<std::mutex> lock(mStopMutex);
+        std::unique_lock<std::mutex> lock(mStopMutex);
         mStop.exchange(true);
+        mStopCondition.notify_all();
+        // The threads finish their work (the open rows are written) unless the disk, another process or
+        // the network holds them past the bound: then the database and the requests are told to give up.
+        if (!mStopCondition.wait_for(lock, std::chrono::milliseconds(shutdownBoundMs),
+                                     [this] { return mRunningThreads == 0; }))
+        {
+            lock.unlock();
+            std::cout << "Usage reports: the shutdown bound passed; unsaved reports are dropped" << std::endl;
+            if (mDbStorage != nullptr)
+                mDbStorage->requestStop();
+            mAutoLoginManager->cancelRequests();
+        }
     }
-    mStopCondition.notify_all();
     if (mInsertThread.joinable())
         mInsertThread.join();
     if (mUploadThread.joinable())
@@ -118,9 +129,46 @@ uint32_t ReportHandler::getAnotherPluginInstanceId()
     return mNextPluginInstanceId++;
 }
 
-void ReportHandler::runStep(const std::function<void()>& step, int pauseMs, const std::string& label)
+void ReportHandler::threadEnded()
 {
-    DbStorage::runWithRetriesAndExceptionHandling(step, pauseMs, 5, label);
+    const std::lock_guard<std::mutex> lock(mStopMutex);
+    --mRunningThreads;
+    mStopCondition.notify_all();
+}
+
+void ReportHandler::turnStorageOff(const std::string& reason)
+{
+    if (!mStorageOff.exchange(true))
+        std::cout << storageOffText << reason << std::endl;
+}
+
+bool ReportHandler::runStep(const std::function<void()>& step, int pauseMs, const std::string& label)
+{
+    if (mDbStorage == nullptr || mStorageOff.load())
+        return false;
+    for (int attempt = 1;; ++attempt)
+    {
+        try
+        {
+            step();
+            return true;
+        }
+        catch (const DbError& error)
+        {
+            if (!error.isTransient() || attempt >= maxStepAttempts || mDbStorage->isStopRequested())
+            {
+                turnStorageOff(error.describeCause() + " (" + label + ": " + error.what() + ")");
+                return false;
+            }
+        }
+        catch (const std::exception& error)
+        {
+            turnStorageOff(label + ": " + error.what());
+            return false;
+        }
+        std::unique_lock<std::mutex> lock(mStopMutex);
+        mStopCondition.wait_for(lock, std::chrono::milliseconds(pauseMs), [this] { return mStop.load(); });
+    }
 }
 
 void ReportHandler::threadFuncInsertLocalDb()
@@ -152,50 +200,42 @@ void ReportHandler::threadFuncInsertLocalDb()
         if (row.mEntryState == LocalDbReport::open)
             closeRow(row, "threadFuncInsertLocal-update");
     }
+    threadEnded();
 }
 
 void ReportHandler::closeRow(LocalDbReport& row, const std::string& label)
 {
     row.mEntryState = LocalDbReport::finished;
-    if (mDbStorage == nullptr)
-        return;
-    try
-    {
-        runStep(
-            [&]
+    runStep(
+        [&]
+        {
+            if (row.mTotalUsec <= minKeptUsec)
             {
-                if (row.mTotalUsec <= minKeptUsec)
+                mDbStorage->removeReport(row.mPrimaryId);
+                return;
+            }
+            if (row.mUserEmail.empty())
+            {
+                // Rows without an account are never uploaded: they are folded into one finished row
+                // per pack and sample rate, so that the table stays bounded.
+                if (auto earlier =
+                        mDbStorage->findReport(LocalDbReport::finished, "", row.mPackName, row.mSamplerate))
                 {
+                    earlier->mTotalNumSamples =
+                        saturatingAdd(earlier->mTotalNumSamples, row.mTotalNumSamples);
+                    earlier->mTotalUsec =
+                        LocalDbReport::durationUsec(earlier->mTotalNumSamples, earlier->mSamplerate);
+                    earlier->mInitialTstamp = std::min(earlier->mInitialTstamp, row.mInitialTstamp);
+                    earlier->mLastCallTstamp = std::max(earlier->mLastCallTstamp, row.mLastCallTstamp);
+                    DbStorage::ExclusiveTransaction transaction(*mDbStorage, 100);
+                    mDbStorage->updateReport(*earlier);
                     mDbStorage->removeReport(row.mPrimaryId);
                     return;
                 }
-                if (row.mUserEmail.empty())
-                {
-                    // Rows without an account are never uploaded: they are folded into one finished row
-                    // per pack and sample rate, so that the table stays bounded.
-                    if (auto earlier = mDbStorage->findReport(LocalDbReport::finished, "", row.mPackName,
-                                                              row.mSamplerate))
-                    {
-                        earlier->mTotalNumSamples =
-                            saturatingAdd(earlier->mTotalNumSamples, row.mTotalNumSamples);
-                        earlier->mTotalUsec =
-                            LocalDbReport::durationUsec(earlier->mTotalNumSamples, earlier->mSamplerate);
-                        earlier->mInitialTstamp = std::min(earlier->mInitialTstamp, row.mInitialTstamp);
-                        earlier->mLastCallTstamp = std::max(earlier->mLastCallTstamp, row.mLastCallTstamp);
-                        DbStorage::ExclusiveTransaction transaction(*mDbStorage, 100);
-                        mDbStorage->updateReport(*earlier);
-                        mDbStorage->removeReport(row.mPrimaryId);
-                        return;
-                    }
-                }
-                mDbStorage->updateReport(row);
-            },
-            100, label);
-    }
-    catch (const std::exception& error)
-    {
-        std::cout << error.what() << std::endl;
-    }
+            }
+            mDbStorage->updateReport(row);
+        },
+        100, label);
 }
 
 bool ReportHandler::tryProcessSingleEntry(std::chrono::steady_clock::time_point now)
@@ -207,23 +247,15 @@ bool ReportHandler::tryProcessSingleEntry(std::chrono::steady_clock::time_point 
                                   queued.mNumSamples, queued.mPluginInstanceId, queued.mTstamp};
 
     std::lock_guard<std::mutex> lock(mMutex);
-    if (mDbStorage == nullptr)
+    if (!isStorageOn())
         return true;
 
     const auto openNew = [&](const std::string& label)
     {
         LocalDbReport row = LocalDbReport::buildFromProcReport(report);
         row.mEntryState = LocalDbReport::open;
-        try
-        {
-            runStep([&] { row.mPrimaryId = mDbStorage->insertReport(row); }, 100, label);
+        if (runStep([&] { row.mPrimaryId = mDbStorage->insertReport(row); }, 100, label))
             mOpenReports[row.mPluginInstanceId] = row;
-        }
-        catch (const std::exception& error)
-        {
-            // The report is dropped; the instance's next report tries to open a row again.
-            std::cout << error.what() << std::endl;
-        }
         std::atomic_store(&mMostRecentCache, std::shared_ptr<MostRecentCacheItem>());
     };
 
@@ -240,14 +272,7 @@ bool ReportHandler::tryProcessSingleEntry(std::chrono::steady_clock::time_point 
         row.mLastCallTstamp = report.mTstamp;
         if (now - mLastLocalDbUpdate >= localDbUpdatePeriod)
         {
-            try
-            {
-                runStep([&] { mDbStorage->updateReport(row); }, 100, "tryProcessSingleEntry-update1");
-            }
-            catch (const std::exception& error)
-            {
-                std::cout << error.what() << std::endl;
-            }
+            runStep([&] { mDbStorage->updateReport(row); }, 100, "tryProcessSingleEntry-update1");
             mLastLocalDbUpdate = mClock();
         }
     }
@@ -265,14 +290,7 @@ bool ReportHandler::tryProcessSingleEntry(std::chrono::steady_clock::time_point 
         LocalDbReport full = current->second;
         mOpenReports.erase(current);
         full.mEntryState = LocalDbReport::finished;
-        try
-        {
-            runStep([&] { mDbStorage->updateReport(full); }, 100, "tryProcessSingleEntry-update3");
-        }
-        catch (const std::exception& error)
-        {
-            std::cout << error.what() << std::endl;
-        }
+        runStep([&] { mDbStorage->updateReport(full); }, 100, "tryProcessSingleEntry-update3");
     }
     return true;
 }
@@ -284,7 +302,7 @@ void ReportHandler::threadFuncUploadToQO()
         const std::string email = mAutoLoginManager->getSessionEmail();
         const auto now = mClock();
         if (now - mLastUpload < uploadPeriod || now - mLastUploadCheck < uploadCheckPeriod || email.empty() ||
-            mDbStorage == nullptr)
+            !isStorageOn())
         {
             pause();
             continue;
@@ -299,28 +317,34 @@ void ReportHandler::threadFuncUploadToQO()
             std::cout << "Usage report upload: " << error.what() << std::endl;
         }
     }
+    threadEnded();
 }
 
 void ReportHandler::uploadOnce()
 {
-    std::unique_lock<std::mutex> lock(mMutex);
-    const std::string email = mAutoLoginManager->getSessionEmail();
-    int64_t count = 0;
-    runStep([&] { count = mDbStorage->countReports(LocalDbReport::finished, email); }, 1000,
-            "threadFuncUpload-count");
-    if (count < minUploadRows)
+    // The rows are read, then sent with no lock and no transaction held: another process (or this one's
+    // insert thread) may use the database while the network is slow.
+    std::vector<LocalDbReport> rows;
+    std::string email;
     {
-        lock.unlock();
-        pause();
-        return;
+        std::unique_lock<std::mutex> lock(mMutex);
+        email = mAutoLoginManager->getSessionEmail();
+        int64_t count = 0;
+        if (!runStep([&] { count = mDbStorage->countReports(LocalDbReport::finished, email); }, 1000,
+                     "threadFuncUpload-count"))
+            return;
+        if (count < minUploadRows)
+        {
+            lock.unlock();
+            pause();
+            return;
+        }
+        if (!runStep([&] { rows = mDbStorage->getReports(LocalDbReport::finished, email, maxUploadRows); },
+                     1000, "threadFuncUpload-read"))
+            return;
     }
 
-    DbStorage::ExclusiveTransaction transaction(*mDbStorage);
-    if (!transaction.mIsOpen || mDbStorage->countReports(LocalDbReport::finished, email) < minUploadRows)
-        return;
-
     mAutoLoginManager->renewSessionIfNeeded();
-    const auto rows = mDbStorage->getReports(LocalDbReport::finished, email, maxUploadRows);
     std::vector<UsageReportService::UploadItem> batch;
     batch.reserve(rows.size());
     for (const auto& row : rows)
@@ -328,15 +352,22 @@ void ReportHandler::uploadOnce()
                          row.mInitialTstamp, row.mLastCallTstamp});
 
     mLastUpload = mClock();
-    if (!mAutoLoginManager->uploadUsageReports(batch))
+    if (mStop.load() || !mAutoLoginManager->uploadUsageReports(batch))
         return;
 
-    for (auto row : rows)
-    {
-        mDbStorage->removeReports(LocalDbReport::uploaded, row.mPackName, row.mUserEmail);
-        row.mEntryState = LocalDbReport::uploaded;
-        mDbStorage->updateReport(row);
-    }
+    std::lock_guard<std::mutex> lock(mMutex);
+    runStep(
+        [&]
+        {
+            DbStorage::ExclusiveTransaction transaction(*mDbStorage, 100);
+            for (auto row : rows)
+            {
+                mDbStorage->removeReports(LocalDbReport::uploaded, row.mPackName, row.mUserEmail);
+                row.mEntryState = LocalDbReport::uploaded;
+                mDbStorage->updateReport(row);
+            }
+        },
+        100, "threadFuncUpload-mark");
 }
 
 std::vector<std::string> ReportHandler::getMostRecentlyUsedPackNames(int limit)
@@ -346,14 +377,15 @@ std::vector<std::string> ReportHandler::getMostRecentlyUsedPackNames(int limit)
     if (limit == 0)
         return {};
     const std::string email = mAutoLoginManager->getSessionEmail();
-    if (email.empty() || mDbStorage == nullptr)
+    if (email.empty() || !isStorageOn())
         return {};
     const int effectiveLimit = limit < 0 ? 100 : limit;
 
     std::lock_guard<std::mutex> lock(mMutex);
     std::vector<std::string> names;
-    runStep([&] { names = mDbStorage->getMostRecentlyUsedPackNames(email, effectiveLimit); }, 100,
-            "getMostRecentlyUsedPackNames-get");
+    if (!runStep([&] { names = mDbStorage->getMostRecentlyUsedPackNames(email, effectiveLimit); }, 100,
+                 "getMostRecentlyUsedPackNames-get"))
+        return {};
     std::atomic_store(&mMostRecentCache,
                       std::make_shared<MostRecentCacheItem>(MostRecentCacheItem{effectiveLimit, names}));
     return names;

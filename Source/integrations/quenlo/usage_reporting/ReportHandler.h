@@ -20,7 +20,12 @@
     thread folds the reports of each processor instance into one open row of the table "report" (written
     when it opens, at most every 300 s while it grows, and when it closes on a change of account, pack or
     sample rate, after 1,500 s of audio, or at stop); the upload thread sends finished rows of the session's
-    account in batches of at most 50, at most every 360 s, once at least 10 are waiting. */
+    account in batches of at most 50, at most every 360 s, once at least 10 are waiting: it reads the rows,
+    sends them with no transaction open, then marks them uploaded in a short transaction of its own.
+    A database that cannot be opened, or a write that fails for any reason but a passing lock, turns the
+    storage off for the rest of the run, said once on standard output; reports are then dropped. The
+    destructor gives the threads shutdownBoundMs to finish their work, then interrupts the database and the
+    network and drops what is left. */
 class ReportHandler : public IPluginProcReportHandler
 {
 public:
@@ -49,6 +54,8 @@ public:
 
     /** The database, or null when it could not be opened (reports are then dropped). */
     std::shared_ptr<DbStorage> getStorage() const { return mDbStorage; }
+    /** False once the storage is off for the run (never opened, or a write failed). */
+    bool isStorageOn() const noexcept { return mDbStorage != nullptr && !mStorageOff.load(); }
 
     static constexpr auto localDbUpdatePeriod = std::chrono::seconds(300);
     static constexpr auto uploadPeriod = std::chrono::seconds(360);
@@ -57,6 +64,9 @@ public:
     static constexpr int maxUploadRows = 50;
     static constexpr uint32_t minKeptUsec = 999999;
     static constexpr uint32_t maxOpenUsec = 1500000000;
+    static constexpr int shutdownBoundMs = 2000;
+    static constexpr int maxStepAttempts = 5;
+    static constexpr const char* storageOffText = "Usage reports are off for this run: ";
 
 protected:
     ReportHandler(std::shared_ptr<UsageReportService> service, Clock clock);
@@ -67,7 +77,11 @@ private:
     bool tryProcessSingleEntry(std::chrono::steady_clock::time_point now);
     void closeRow(LocalDbReport& row, const std::string& label);
     void uploadOnce();
-    void runStep(const std::function<void()>& step, int pauseMs, const std::string& label);
+    /** Runs a database step, again after a passing lock (up to maxStepAttempts); false when it failed, which
+        turns the storage off. */
+    bool runStep(const std::function<void()>& step, int pauseMs, const std::string& label);
+    void turnStorageOff(const std::string& reason);
+    void threadEnded();
     /** Sleeps the polling pause, or less when the handler is being stopped. */
     void pause();
 
@@ -89,6 +103,8 @@ private:
     moodycamel::ConcurrentQueue<QueuedReport> mQueue;
     std::atomic<uint64_t> mDroppedReports{0};
     std::atomic<bool> mStop{false};
+    std::atomic<bool> mStorageOff{false};
+    int mRunningThreads = 2;
     std::mutex mStopMutex;
     std::condition_variable mStopCondition;
     std::mutex mMutex;

@@ -4,6 +4,7 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -18,52 +19,102 @@ constexpr size_t keySize = 32;
 constexpr size_t nonceSize = 12;
 constexpr size_t tagSize = 16;
 
-/** Writes the bytes to a fresh file readable by the user only and moves it over path. */
-bool writeUserOnly(const juce::File& target, const void* data, size_t size, bool exclusive)
+/** Writes all bytes; false on any failure. */
+bool writeAll(int fd, const void* data, size_t size)
 {
-    const juce::String path = target.getFullPathName();
-    const juce::String temporary = exclusive ? path : path + ".tmp";
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
-    const int fd = ::open(temporary.toRawUTF8(), flags, 0600);
-    if (fd == -1)
-        return false;
-    ::fchmod(fd, 0600);
     const auto* bytes = static_cast<const char*>(data);
     size_t written = 0;
     while (written < size)
     {
         const ssize_t n = ::write(fd, bytes + written, size - written);
         if (n <= 0)
-            break;
+            return false;
         written += static_cast<size_t>(n);
     }
-    const bool complete = written == size && ::fsync(fd) == 0;
+    return ::fsync(fd) == 0;
+}
+
+/** Writes the bytes to a fresh file readable by the user only and moves it over path. The temporary file
+    beside it is created anew (O_EXCL | O_NOFOLLOW): whatever lies at its name (a planted link, a leftover
+    of a crash) is removed first, never followed. With exclusive, the file is created in place and only
+    when there is none. */
+bool writeUserOnly(const juce::File& target, const void* data, size_t size, bool exclusive)
+{
+    const juce::String path = target.getFullPathName();
+    const juce::String temporary = exclusive ? path : path + ".tmp";
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(temporary.toRawUTF8(), flags, 0600);
+    if (fd == -1 && errno == EEXIST && !exclusive)
+    {
+        // unlink removes a link itself, not what it points at.
+        ::unlink(temporary.toRawUTF8());
+        fd = ::open(temporary.toRawUTF8(), flags, 0600);
+    }
+    if (fd == -1)
+        return false;
+    ::fchmod(fd, 0600);
+    const bool complete = writeAll(fd, data, size);
     ::close(fd);
     if (!complete)
     {
         ::unlink(temporary.toRawUTF8());
         return false;
     }
-    return exclusive || ::rename(temporary.toRawUTF8(), path.toRawUTF8()) == 0;
+    if (exclusive)
+        return true;
+    if (::rename(temporary.toRawUTF8(), path.toRawUTF8()) != 0)
+    {
+        ::unlink(temporary.toRawUTF8());
+        return false;
+    }
+    return true;
+}
+
+/** The key in the key file, when the file is usable: a regular file of ours (not a link) holding exactly
+    the key. A file readable by others is made the user's only first; one that cannot be is not used. */
+std::optional<juce::MemoryBlock> readUsableKey(const juce::File& keyFile)
+{
+    const int fd = ::open(keyFile.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd == -1)
+        return std::nullopt;
+    struct stat info = {};
+    juce::MemoryBlock key(keySize + 1);
+    bool usable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+                  info.st_size == static_cast<off_t>(keySize);
+    if (usable && (info.st_mode & 077) != 0)
+        usable = ::fchmod(fd, 0600) == 0;
+    if (usable)
+        usable = ::read(fd, key.getData(), keySize + 1) == static_cast<ssize_t>(keySize);
+    ::close(fd);
+    if (!usable)
+        return std::nullopt;
+    key.setSize(keySize);
+    return key;
+}
+
+/** Whether anything (a file, a link, a folder) lies at the key file's name. */
+bool keyFileExists(const juce::File& keyFile)
+{
+    struct stat info = {};
+    return ::lstat(keyFile.getFullPathName().toRawUTF8(), &info) == 0;
 }
 
 std::optional<juce::MemoryBlock> readKey(const juce::File& keyFile, bool createWhenMissing)
 {
-    juce::MemoryBlock key;
-    if (keyFile.loadFileAsData(key) && key.getSize() == keySize)
+    if (auto key = readUsableKey(keyFile))
         return key;
-    if (!createWhenMissing || keyFile.exists())
+    if (!createWhenMissing)
         return std::nullopt;
-    key.setSize(keySize);
+    // No key, or one that cannot serve (empty, cut short, not ours): a new one replaces it. Sessions sealed
+    // with the old one are lost, which is no worse than the state the unusable key left them in.
+    juce::MemoryBlock key(keySize);
     if (RAND_bytes(static_cast<unsigned char*>(key.getData()), static_cast<int>(keySize)) != 1)
         return std::nullopt;
-    if (!writeUserOnly(keyFile, key.getData(), keySize, true))
+    const bool replacing = keyFileExists(keyFile);
+    if (!writeUserOnly(keyFile, key.getData(), keySize, !replacing))
     {
         // Another process may have created it meanwhile: use the one that is there.
-        juce::MemoryBlock existing;
-        if (keyFile.loadFileAsData(existing) && existing.getSize() == keySize)
-            return existing;
-        return std::nullopt;
+        return readUsableKey(keyFile);
     }
     return key;
 }
@@ -165,7 +216,9 @@ juce::MemoryBlock SessionFile::encryptOldForm(const juce::File& file, const juce
 std::optional<SessionFile::Contents> SessionFile::read(const juce::File& file)
 {
     juce::MemoryBlock data;
-    if (!file.existsAsFile() || !file.loadFileAsData(data) || data.getSize() == 0)
+    // A session line is short: a large file is not one of ours.
+    if (!file.existsAsFile() || file.getSize() > maxFileBytes || !file.loadFileAsData(data) ||
+        data.getSize() == 0)
         return std::nullopt;
 
     if (data.getSize() >= magicSize + nonceSize + tagSize &&
@@ -179,7 +232,9 @@ std::optional<SessionFile::Contents> SessionFile::read(const juce::File& file)
         return std::nullopt;
     }
 
-    if (data.getSize() % 16 != 0)
+    // The older form has no key of its own: it is taken only on an installation that has never written the
+    // current form (no key file yet), and only once, for its reader rewrites it in the current form.
+    if (data.getSize() % 16 != 0 || keyFileExists(getKeyFile(file)))
         return std::nullopt;
     const juce::MemoryBlock key = oldFormKey(file);
     Pyravin::HeapBlock<unsigned char> input, keyBlock;

@@ -8,8 +8,10 @@
     text under AES-256-GCM (OpenSSL's libcrypto) with a random per-installation key, which lies in a file
     readable by the user only beside the session file. The file holds a 5-byte tag "QVNS" 1, the 12-byte
     nonce, the 16-byte authentication tag and the cipher text. A file of the older form (AES-128 in ECB
-    under the first 16 hexadecimal characters of the MD5 digest of its own path) is still read, once; its
-    reader rewrites it in the current form. */
+    under the first 16 hexadecimal characters of the MD5 digest of its own path) is still read, once, and
+    only while no key file exists; its reader rewrites it in the current form. A key file that cannot serve
+    (wrong size, a link, another user's) is treated as absent and replaced at the next write; one readable
+    by others is made the user's only. */
 class SessionFile
 {
 public:
@@ -28,6 +30,8 @@ public:
     static juce::Result write(const juce::File& file, const juce::String& text);
 
     static juce::File getKeyFile(const juce::File& sessionFile);
+
+    static constexpr juce::int64 maxFileBytes = 64 * 1024;
 
     /** The older form's key: the first 16 characters of the lower-case MD5 digest of the path. */
     static juce::MemoryBlock oldFormKey(const juce::File& file);

@@ -27,4 +27,7 @@ public:
     virtual void renewSessionIfNeeded() = 0;
     /** Sends one batch; true when the service accepted it. */
     virtual bool uploadUsageReports(const std::vector<UploadItem>& batch) = 0;
+    /** The report handler is ending and its time is up: requests in flight end at once, failing, and so
+        does every later one. Any thread. */
+    virtual void cancelRequests() {}
 };

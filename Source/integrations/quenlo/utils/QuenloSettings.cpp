@@ -1,5 +1,6 @@
 #include "QuenloSettings.h"
 
+#include "JsonLimits.h"
 #include "pyravin_core/platform/PlatformFolders.h"
 
 #include <nlohmann/json.hpp>
@@ -35,10 +36,16 @@ void take(const nlohmann::json& settings, const char* name, bool (*valid)(const 
 QuenloSettings QuenloSettings::loadFrom(const std::string& path)
 {
     QuenloSettings settings;
-    std::ifstream file(path);
+    std::ifstream file(path, std::ios::binary);
     if (!file)
         return settings;
-    const auto json = nlohmann::json::parse(file, nullptr, false, false);
+    // A settings file is small; a larger one, or one beyond the JSON bounds, is ignored as a whole.
+    std::string text(maxFileBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(file.gcount()));
+    if (text.size() > maxFileBytes || JsonLimits().check(text))
+        return settings;
+    const auto json = nlohmann::json::parse(text, nullptr, false, false);
     if (!json.is_object())
         return settings;
     take(json, "service_url", isHttpsAddress, settings.mServiceBaseUrl);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 /** The settings of the service layer. Each has a built-in default and may be changed in the settings file
@@ -22,5 +23,6 @@ struct QuenloSettings
     /** The same from the given file (tests). */
     static QuenloSettings loadFrom(const std::string& path);
 
+    static constexpr size_t maxFileBytes = 1024 * 1024;
     static constexpr const char* productSubfolder = "QVN/Veloria/Marrowind";
 };

@@ -161,16 +161,22 @@ TEST_F(ClientFixture, NoConnectionStallsAndOversizedAnswersFailCleanly)
 
     // A loaded machine may take seconds to serve the oversized answer: a patient client, so that only the
     // size decides.
-    QuenloClient patient(makeConfig(server.baseUrl(), 60000));
+    auto patientConfig = makeConfig(server.baseUrl(), 60000);
+    patientConfig.mDeadlineMs = 120000;
+    QuenloClient patient(patientConfig);
     server.setRoutes({{"/v1/usage_reports/popular",
                        {answer(200, std::string(QuenloClient::maxResponseBytes + 10, ' ') + "[]")}}});
-    EXPECT_TRUE(patient.sendGetPopularPacksRequest(response).wasOk());
+    EXPECT_EQ(patient.sendGetPopularPacksRequest(response).getErrorMessage(),
+              juce::String(QuenloClient::tooLongErrorText))
+        << "an oversized answer is a failure, not an empty success";
     EXPECT_TRUE(response.mPopularPacks.is_null()) << "an oversized answer is not read";
 
     server.setRoutes(
         {{"/v1/user_announcements", {json{{"status", 200}, {"body", "[{\"id\":"}, {"truncate", true}}}}});
     QuenloClient::UserAnnouncementsResponse announcements;
-    EXPECT_TRUE(patient.sendGetUserAnnouncementsRequest(announcements).failed()) << "a truncated answer";
+    EXPECT_EQ(patient.sendGetUserAnnouncementsRequest(announcements).getErrorMessage(),
+              juce::String(QuenloClient::truncatedErrorText))
+        << "a truncated answer";
     EXPECT_TRUE(announcements.mAnnouncements.empty());
 }
 

@@ -1,4 +1,5 @@
 #include "integrations/quenlo/usage_reporting/DbStorage.h"
+#include "integrations/quenlo/usage_reporting/FileLockGuard.h"
 
 #include "TempFolder.h"
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -74,7 +76,7 @@ TEST(DbStorage, ContentSurvivesReopeningAndIsNotReadableWithoutTheKey)
     EXPECT_EQ(bytes.find("a@b.c"), std::string::npos);
 }
 
-TEST(DbStorage, DamagedFilesAreDeletedAndRecreatedEmpty)
+TEST(DbStorage, DamagedFilesAreMovedAsideAndRecreatedEmpty)
 {
     struct Case
     {
@@ -104,9 +106,11 @@ TEST(DbStorage, DamagedFilesAreDeletedAndRecreatedEmpty)
         PyravinTest::TempFolder folder;
         const std::string path = folder.file(".dbqo");
         c.damage(path);
+        const auto damagedSize = std::filesystem::file_size(path);
         std::shared_ptr<DbStorage> storage;
         const std::string output = capture([&] { storage = DbStorage::getInstance(path, key); });
-        EXPECT_NE(output.find(" - Trying to delete database file"), std::string::npos) << output;
+        EXPECT_NE(output.find(" - Moving the damaged database file aside"), std::string::npos) << output;
+        EXPECT_EQ(std::filesystem::file_size(path + ".damaged"), damagedSize) << "kept aside, not deleted";
         EXPECT_TRUE(storage->isIntegrityCheckOk());
         EXPECT_TRUE(storage->getAllReports().empty());
         storage->insertReport(finishedRow("a@b.c", "after repair", 5));
@@ -125,6 +129,10 @@ TEST(DbStorage, AnUnopenableFileIsNotDeletedAndTheErrorPropagates)
     EXPECT_FALSE(DbError(SQLITE_BUSY, "busy").isCorruption());
     EXPECT_FALSE(DbError(SQLITE_LOCKED, "locked").isCorruption());
     EXPECT_TRUE(DbError(SQLITE_NOTADB, "not a database").isCorruption());
+    EXPECT_TRUE(DbError(SQLITE_CORRUPT, "malformed").isCorruption());
+    for (const int environmental : {SQLITE_READONLY, SQLITE_PERM, SQLITE_FULL, SQLITE_CANTOPEN, SQLITE_IOERR,
+                                    SQLITE_IOERR_WRITE, SQLITE_NOMEM, SQLITE_AUTH, SQLITE_INTERRUPT})
+        EXPECT_FALSE(DbError(environmental, "environment").isCorruption()) << environmental;
 }
 
 TEST(DbStorage, RetryWrapperCountsAttemptsAndLabelsItsLines)
@@ -212,4 +220,44 @@ TEST(DbStorage, MostRecentlyUsedPacksGroupByTheNameBeforeTheUnitSeparator)
     EXPECT_EQ(storage->getMostRecentlyUsedPackNames("me", 100),
               (std::vector<std::string>{"X", "Y", "Z", "", "' OR 1=1 --"}));
     EXPECT_TRUE(storage->getMostRecentlyUsedPackNames("' OR '1'='1", 100).empty());
+}
+
+// The database, its journal and its lock file are the user's only, whatever the umask; a file of ours left
+// readable by others is closed to them at the next opening.
+TEST(DbStorage, TheFileItsJournalAndItsLockAreTheUsersOnly)
+{
+    const auto modeOf = [](const std::string& path)
+    {
+        struct stat info = {};
+        return ::stat(path.c_str(), &info) == 0 ? static_cast<unsigned>(info.st_mode & 0777) : 0u;
+    };
+    const mode_t previousMask = ::umask(022);
+    struct Case
+    {
+        const char* name;
+        bool existingOpenFile;
+    };
+    for (const Case c : {Case{"created", false}, Case{"found readable by others", true}})
+    {
+        SCOPED_TRACE(c.name);
+        PyravinTest::TempFolder folder;
+        const std::string path = folder.file(".dbqo");
+        if (c.existingOpenFile)
+        {
+            DbStorage::getInstance(path, key)->insertReport(finishedRow("a@b.c", "before", 1));
+            ::chmod(path.c_str(), 0644);
+        }
+        auto storage = DbStorage::getInstance(path, key);
+        EXPECT_EQ(modeOf(path), 0600u);
+        {
+            DbStorage::ExclusiveTransaction transaction(*storage);
+            storage->insertReport(finishedRow("a@b.c", "in a transaction", 2));
+            ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
+            EXPECT_EQ(modeOf(path + "-journal"), 0600u);
+        }
+        // The lock file lives while the database is opened; it is made the same way as a held one.
+        FileLockGuard guard(path, 1000);
+        EXPECT_EQ(modeOf(path + FileLockGuard::lockFileSuffix), 0600u);
+    }
+    ::umask(previousMask);
 }

@@ -1,0 +1,54 @@
+#include "UserInstanceLock.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::string UserInstanceLock::chooseFolder(const std::string& fallbackFolder)
+{
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/')
+    {
+        struct stat info = {};
+        if (::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+            (info.st_mode & 022) == 0)
+            return runtime;
+    }
+    return fallbackFolder;
+}
+
+UserInstanceLock::UserInstanceLock(const std::string& fallbackFolder, const std::string& fileName)
+{
+    const std::string folder = chooseFolder(fallbackFolder);
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    mPath = folder + "/" + fileName;
+    const int fd = ::open(mPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd == -1)
+    {
+        mRefusal = "The lock file " + mPath + " cannot be opened: " + std::strerror(errno);
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        const int error = errno;
+        ::close(fd);
+        mRefusal = error == EWOULDBLOCK
+                       ? "Another instance is already running for this user (lock file " + mPath + ")."
+                       : "The lock file " + mPath + " cannot be locked: " + std::strerror(error);
+        return;
+    }
+    mFd = fd;
+}
+
+UserInstanceLock::~UserInstanceLock()
+{
+    // The file stays: removing it would let a third instance lock a new file while a second still waits
+    // on the old one.
+    if (mFd != -1)
+        ::close(mFd);
+}

@@ -1,0 +1,108 @@
+#include "integrations/quenlo/utils/UserInstanceLock.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
+namespace
+{
+/** Sets an environment variable for the scope (unsets it when value is null), then restores it. */
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const char* value) : mName(name)
+    {
+        if (const char* old = std::getenv(name))
+            mOld = old;
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (mOld)
+            ::setenv(mName, mOld->c_str(), 1);
+        else
+            ::unsetenv(mName);
+    }
+
+private:
+    const char* mName;
+    std::optional<std::string> mOld;
+};
+} // namespace
+
+// Each user's instance is alone among that user's instances only: the lock lies in the user's runtime folder
+// (or, without a usable one, the user's data folder), a second take is refused in words, and the lock ends
+// with its holder.
+TEST(UserInstanceLock, OnePerUserFolderRefusedInWordsAndReleasedWithItsHolder)
+{
+    PyravinTest::TempFolder folder;
+    const std::string runtime = folder.file("runtime");
+    const std::string shared = folder.file("shared");
+    const std::string data = folder.file("data");
+    std::filesystem::create_directory(runtime);
+    std::filesystem::create_directory(shared);
+    ::chmod(runtime.c_str(), 0700);
+    ::chmod(shared.c_str(), 0777);
+
+    struct Case
+    {
+        const char* name;
+        const char* runtimeFolder; // XDG_RUNTIME_DIR, or null
+        std::string expectedFolder;
+    };
+    const Case cases[] = {
+        {"runtime folder of the user's own", runtime.c_str(), runtime},
+        {"no runtime folder", nullptr, data},
+        {"a runtime folder others may write", shared.c_str(), data},
+        {"a relative runtime folder", "relative/run", data},
+        {"a missing runtime folder", "/nonexistent-runtime", data},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ScopedEnvironment environment("XDG_RUNTIME_DIR", c.runtimeFolder);
+        EXPECT_EQ(UserInstanceLock::chooseFolder(data), c.expectedFolder);
+        {
+            UserInstanceLock first(data, "marrowind.lock");
+            ASSERT_TRUE(first.isHeld()) << first.getRefusal();
+            EXPECT_EQ(first.getPath(), c.expectedFolder + "/marrowind.lock");
+            struct stat info = {};
+            ASSERT_EQ(::stat(first.getPath().c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+            UserInstanceLock second(data, "marrowind.lock");
+            EXPECT_FALSE(second.isHeld());
+            EXPECT_NE(second.getRefusal().find("Another instance is already running for this user"),
+                      std::string::npos)
+                << second.getRefusal();
+
+            // Another user's lock lies in another folder and holds nothing here.
+            UserInstanceLock otherUser(folder.file("other-user-data"), "marrowind.lock");
+            if (c.runtimeFolder == nullptr || c.expectedFolder == data)
+            {
+                EXPECT_TRUE(otherUser.isHeld());
+            }
+        }
+        UserInstanceLock again(data, "marrowind.lock");
+        EXPECT_TRUE(again.isHeld()) << "the lock ends with its holder";
+    }
+
+    // A link planted at the lock's name is not followed.
+    const ScopedEnvironment environment("XDG_RUNTIME_DIR", nullptr);
+    const std::string linked = folder.file("linked");
+    std::filesystem::create_directory(linked);
+    std::filesystem::create_symlink(folder.file("victim"), linked + "/marrowind.lock");
+    UserInstanceLock planted(linked, "marrowind.lock");
+    EXPECT_FALSE(planted.isHeld());
+    EXPECT_NE(planted.getRefusal().find("cannot be opened"), std::string::npos) << planted.getRefusal();
+    EXPECT_FALSE(std::filesystem::exists(folder.file("victim")));
+}
