@@ -3,7 +3,9 @@
 #   1. the full build (application, modules, tests, benchmarks) and its tests;
 #   2. our code under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the thread hand-over tests (named ...ThreadSafety...) under ThreadSanitizer;
-#   4. the WAV/AIFF reader under libFuzzer for a bounded time.
+#   4. the WAV/AIFF reader under libFuzzer for a bounded time;
+#   5. the models library with CMake's default generator (Unix Makefiles), which unlike Ninja creates no
+#      output folders by itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,3 +31,7 @@ cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" -R ThreadSafety --output-on-failure --no-tests=ignore
 
 bash tools/fuzz/run-audio-file-fuzzer.sh 60
+
+cmake -S . -B build-make -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRAVIN_WITH_JUCE=OFF \
+    -DPYRAVIN_BUILD_TESTS=OFF -DPYRAVIN_BUILD_BENCH=OFF
+cmake --build build-make -j "$jobs" --target pyravin_models
