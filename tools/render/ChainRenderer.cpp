@@ -241,7 +241,7 @@ ChainRenderer::Result ChainRenderer::render(const std::vector<float>& input, con
 
         const auto began = std::chrono::steady_clock::now();
         AudioThreadProbe::setAudioThread(true);
-        application->processBlock(channels, 1, 2, n, events.data(), numEvents);
+        application->processBlock(channels, stereoInputs ? 2 : 1, 2, n, events.data(), numEvents);
         AudioThreadProbe::setAudioThread(false);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 

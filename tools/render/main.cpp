@@ -25,6 +25,7 @@
 // stereo for the effects the chain runs mono in, stereo out; the
 // real-time factor is the length of the audio over the time spent processing it.
 
+#include "engine/application/KavaroAudioApplication.h"
 #include "render/AudioThreadProbe.h"
 #include "render/ChainRenderer.h"
 #include "render/ModelRenderer.h"

@@ -86,70 +86,81 @@ TEST(RenderToolCommandLine, RefusesBadInputClearlyAndSaysWhatItDid)
     std::vector<std::string> listed = {"JCM800", "--insert"};
     listed.insert(listed.end(), catalogue.begin(), catalogue.end());
 
+    const auto checkStereoOutput = [&]
+    {
+        Pyravin::Render::AudioData written;
+        std::string error;
+        ASSERT_TRUE(Pyravin::Render::WavFile::read(out, written, error)) << error;
+        ASSERT_EQ(written.getNumChannels(), 2);
+        EXPECT_GT(rms(written.channels[1]), 1e-3) << "the right output is silent";
+        EXPECT_GT(rms(written.channels[0]), 1e-3);
+    };
+    const std::function<void()> none;
     const Case cases[] = {
         {"a state file that is no JSON",
          chain + " --state '" + garbage + "'",
          false,
          {},
-         {garbage, "does not load", "not a JSON object"}},
+         {garbage, "does not load", "not a JSON object"},
+         none},
         {"a state file without a program",
          chain + " --state '" + notAProgram + "'",
          false,
          {},
-         {notAProgram, "does not load"}},
+         {notAProgram, "does not load"},
+         none},
         {"a missing state file",
          chain + " --state '" + folder / "missing.json" + "'",
          false,
          {},
-         {folder / "missing.json"}},
+         {folder / "missing.json"},
+         none},
         {"a bank file that does not parse",
          chain + " --bank '" + badBank + "' --program 0",
          false,
          {},
-         {badBank, "cannot load the bank"}},
+         {badBank, "cannot load the bank"},
+         none},
         {"a missing bank file",
          chain + " --bank '" + folder / "missing.bank" + "' --program 0",
          false,
          {},
-         {folder / "missing.bank"}},
+         {folder / "missing.bank"},
+         none},
         {"a parameter value of 1.5",
          tool + " --model JCM800 --input '" + in + "' --output '" + out + "' --set Gain=1.5",
          false,
          {},
-         {"Gain=1.5", "from 0 to 1"}},
-        {"a negative host value", chain + " --host 'Output Level=-0.1'", false, {}, {"from 0 to 1"}},
-        {"the catalogue names beside the models", tool + " --list", true, listed, {}},
+         {"Gain=1.5", "from 0 to 1"},
+         none},
+        {"a negative host value", chain + " --host 'Output Level=-0.1'", false, {}, {"from 0 to 1"}, none},
+        {"the catalogue names beside the models", tool + " --list", true, listed, {}, none},
         {"the render tool's help",
          tool + " --help",
          true,
          {"--remove", "--insert", "--cabinets", "--state"},
-         {}},
+         {},
+         none},
         {"the cabinet render tool's help",
          cabinetTool + " --help",
          true,
          {"usage:", "--cabinet NAME", "--list"},
-         {}},
-        {"the cabinet render tool without arguments", cabinetTool, false, {}, {"usage:"}},
+         {},
+         none},
+        {"the cabinet render tool without arguments", cabinetTool, false, {}, {"usage:"}, none},
         {"Stereo routing with a mono file",
          chain + " --routing Stereo",
          true,
          {"input           in.wav (mono): to both inputs\n", "routing         Stereo\n"},
          {},
-         [&]
-         {
-             Pyravin::Render::AudioData written;
-             std::string error;
-             ASSERT_TRUE(Pyravin::Render::WavFile::read(out, written, error)) << error;
-             ASSERT_EQ(written.getNumChannels(), 2);
-             EXPECT_GT(rms(written.channels[1]), 1e-3) << "the right output is silent";
-             EXPECT_GT(rms(written.channels[0]), 1e-3);
-         }},
+         checkStereoOutput},
         {"a mono routing says where the file went",
          chain + " --routing Mono",
          true,
          {"input           in.wav (mono): to the left input\n"},
-         {}},
-        {"a slot whose status is off", chain + " --host 'AMP P1=0'", true, {"(status off)"}, {}},
+         {},
+         none},
+        {"a slot whose status is off", chain + " --host 'AMP P1=0'", true, {"(status off)"}, {}, none},
     };
     for (const Case& c : cases)
     {

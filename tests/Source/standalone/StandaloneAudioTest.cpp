@@ -196,6 +196,14 @@ TEST(StandaloneAudio, AFirstStartUnderJackPlaysOnTwoOutputsAsTheProgram)
     ASSERT_NE(window, nullptr) << "the JACK device did not open";
     StandalonePluginHolder& holder = *window->getPluginHolder();
     juce::AudioIODevice* device = holder.deviceManager.getCurrentAudioDevice();
+    // JACK reports the connections of the ports it opened a moment later.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (device->getActiveOutputChannels().countNumberOfSetBits() < 2 &&
+           std::chrono::steady_clock::now() < deadline)
+    {
+        PyravinTest::dispatchPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_EQ(device->getActiveOutputChannels().countNumberOfSetBits(), 2);
     EXPECT_EQ(device->getActiveInputChannels().countNumberOfSetBits(), 1);
     PyravinTest::dispatchPendingMessages();

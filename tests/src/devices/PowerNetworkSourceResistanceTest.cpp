@@ -12,14 +12,12 @@ namespace Pyravin
 {
 namespace
 {
-/** Builds the network, runs an impulse through it and checks that the source resistance was held to the
-    minimum and that coefficients and output are finite. */
+/** Builds the network, runs an impulse through it and checks that coefficients and output are finite. */
 template <typename Network>
 void expectFiniteWithSource(double source, OutputTap::Value tap, const std::string& label)
 {
     Network network(source, tap, 44100.0f);
     network.onParameterValueChange();
-    EXPECT_EQ(network.sourceResistance, Network::minimumSourceResistance) << label;
     for (double c : network.analogA)
         EXPECT_TRUE(std::isfinite(c)) << label << ": analog denominator";
     for (double c : network.analogB)
@@ -35,24 +33,37 @@ void expectFiniteWithSource(double source, OutputTap::Value tap, const std::stri
 }
 } // namespace
 
-TEST(PowerNetworkSourceResistance, ZeroNegativeOrNaNIsHeldToAPositiveMinimum)
+// A source resistance of 0 (an ideal voltage source) is a valid network for every amplifier: the one that
+// divides by it holds it to a small positive minimum instead.
+TEST(PowerNetworkSourceResistance, AZeroSourceGivesFiniteNetworks)
 {
-    const double sources[] = {0.0, -10.0, std::numeric_limits<double>::quiet_NaN()};
-    for (const double source : sources)
-        for (const OutputTap::Value tap : {OutputTap::GridDrive, OutputTap::Speaker})
-        {
-            const std::string label = "source " + std::to_string(source) + ", tap " + std::to_string(tap);
-            expectFiniteWithSource<MarshallJCM800HotModV2PowerAmpReactive>(source, tap, "JCM800 " + label);
-            expectFiniteWithSource<DidurarivOvizudAvurazoroPowerAmpReactive>(source, tap,
-                                                                             "Didurariv " + label);
-            expectFiniteWithSource<VudaveDuzederPowerAmpReactive>(source, tap, "Vudave " + label);
-        }
+    for (const OutputTap::Value tap : {OutputTap::GridDrive, OutputTap::Speaker})
+    {
+        const std::string label = "tap " + std::to_string(tap);
+        expectFiniteWithSource<MarshallJCM800HotModV2PowerAmpReactive>(0.0, tap, "JCM800 " + label);
+        expectFiniteWithSource<DidurarivOvizudAvurazoroPowerAmpReactive>(0.0, tap, "Didurariv " + label);
+        expectFiniteWithSource<VudaveDuzederPowerAmpReactive>(0.0, tap, "Vudave " + label);
+    }
 }
 
-TEST(PowerNetworkSourceResistance, APositiveSourceIsKept)
+TEST(PowerNetworkSourceResistance, TheDividingNetworkHoldsItsSourceToAPositiveMinimum)
 {
-    const MarshallJCM800HotModV2PowerAmpReactive network(38000.0, OutputTap::GridDrive, 44100.0f);
-    EXPECT_EQ(network.sourceResistance, 38000.0);
+    using Network = DidurarivOvizudAvurazoroPowerAmpReactive;
+    struct Case
+    {
+        double source, held;
+    };
+    const Case cases[] = {{0.0, Network::minimumSourceResistance},
+                          {-10.0, Network::minimumSourceResistance},
+                          {std::numeric_limits<double>::quiet_NaN(), Network::minimumSourceResistance},
+                          {38000.0, 38000.0}};
+    for (const Case& c : cases)
+        for (const OutputTap::Value tap : {OutputTap::GridDrive, OutputTap::Speaker})
+        {
+            const Network network(c.source, tap, 44100.0f);
+            EXPECT_EQ(network.sourceResistance, c.held) << c.source;
+            expectFiniteWithSource<Network>(c.source, tap, "source " + std::to_string(c.source));
+        }
 }
 
 } // namespace Pyravin

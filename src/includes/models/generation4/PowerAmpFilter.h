@@ -27,14 +27,9 @@ template <typename T, int Order, int NumParams, template <typename> class Struct
 class PowerAmpFilter : public ParametricIIRFilter<T, Order, NumParams, Structure, Method>
 {
 public:
-    /** The smallest source resistance a network is built with: the networks divide by it, so 0 (an ideal
-        voltage source), a negative value or NaN is held here. */
-    static constexpr double minimumSourceResistance = 1.0e-3; // ohm
-
     PowerAmpFilter(double sourceResistanceOhms, OutputTap::Value tap, float sampleRate)
         : ParametricIIRFilter<T, Order, NumParams, Structure, Method>(sampleRate), outputTap(tap),
-          sourceResistance(sourceResistanceOhms >= minimumSourceResistance ? sourceResistanceOhms
-                                                                           : minimumSourceResistance)
+          sourceResistance(sourceResistanceOhms)
     {
     }
 
