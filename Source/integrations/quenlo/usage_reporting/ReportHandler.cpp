@@ -1,7 +1,8 @@
 #include "ReportHandler.h"
 
+#include "pyravin_core/logging/ConsoleLogger.h"
+
 #include <cstring>
-#include <iostream>
 #include <random>
 
 std::mutex ReportHandler::mInstanceCreationMutex;
@@ -9,6 +10,12 @@ std::weak_ptr<ReportHandler> ReportHandler::mInstance;
 
 namespace
 {
+/** The service layer's diagnostics go through the console logger, tagged as warnings. */
+void logWarning(const std::string& text)
+{
+    Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN, Pyravin::String(text.c_str()));
+}
+
 class ReportHandlerMakeSharedEnabler : public ReportHandler
 {
 public:
@@ -54,7 +61,7 @@ ReportHandler::ReportHandler(std::shared_ptr<UsageReportService> service, Clock 
     catch (const std::exception& error)
     {
         // The application starts all the same; without a database the reports are drained and dropped.
-        std::cout << "Usage reports are not stored: " << error.what() << std::endl;
+        logWarning(std::string("Usage reports are not stored: ") + error.what());
     }
     mLastLocalDbUpdate = mLastUpload = mLastUploadCheck = mClock();
 
@@ -134,7 +141,7 @@ void ReportHandler::threadFuncInsertLocalDb()
         }
         catch (const std::exception& error)
         {
-            std::cout << "Usage report: " << error.what() << std::endl;
+            logWarning(std::string("Usage report: ") + error.what());
             return true;
         }
     };
@@ -194,7 +201,7 @@ void ReportHandler::closeRow(LocalDbReport& row, const std::string& label)
     }
     catch (const std::exception& error)
     {
-        std::cout << error.what() << std::endl;
+        logWarning(error.what());
     }
 }
 
@@ -222,7 +229,7 @@ bool ReportHandler::tryProcessSingleEntry(std::chrono::steady_clock::time_point 
         catch (const std::exception& error)
         {
             // The report is dropped; the instance's next report tries to open a row again.
-            std::cout << error.what() << std::endl;
+            logWarning(error.what());
         }
         std::atomic_store(&mMostRecentCache, std::shared_ptr<MostRecentCacheItem>());
     };
@@ -246,7 +253,7 @@ bool ReportHandler::tryProcessSingleEntry(std::chrono::steady_clock::time_point 
             }
             catch (const std::exception& error)
             {
-                std::cout << error.what() << std::endl;
+                logWarning(error.what());
             }
             mLastLocalDbUpdate = mClock();
         }
@@ -271,7 +278,7 @@ bool ReportHandler::tryProcessSingleEntry(std::chrono::steady_clock::time_point 
         }
         catch (const std::exception& error)
         {
-            std::cout << error.what() << std::endl;
+            logWarning(error.what());
         }
     }
     return true;
@@ -296,7 +303,7 @@ void ReportHandler::threadFuncUploadToQO()
         }
         catch (const std::exception& error)
         {
-            std::cout << "Usage report upload: " << error.what() << std::endl;
+            logWarning(std::string("Usage report upload: ") + error.what());
         }
     }
 }
