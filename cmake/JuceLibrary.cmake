@@ -57,3 +57,9 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(PYRAVIN_JUCE_SYSTEM REQUIRED IMPORTED_TARGET
     libcurl zlib libpng libjpeg freetype2 alsa fontconfig)
 target_link_libraries(pyravin_juce PUBLIC PkgConfig::PYRAVIN_JUCE_SYSTEM ${CMAKE_DL_LIBS})
+
+# The JACK client is named after the program (JUCE's own default is "JUCEJack"); only JUCE's device code reads
+# the name, so only that file is compiled with it.
+set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+    TARGET_DIRECTORY pyravin_juce
+    PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Marrowind\"")

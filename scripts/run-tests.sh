@@ -4,7 +4,9 @@
 #   2. our code under AddressSanitizer and UndefinedBehaviorSanitizer (JUCE-free, and the service tests
 #      with JUCE);
 #   3. the thread hand-over tests (named ...ThreadSafety...) under ThreadSanitizer;
-#   4. the WAV/AIFF reader and the cabinet archive reader under libFuzzer, each for a bounded time.
+#   4. the WAV/AIFF reader and the cabinet archive reader under libFuzzer, each for a bounded time;
+#   5. the models library with CMake's default generator (Unix Makefiles), which unlike Ninja creates no
+#      output folders by itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,3 +45,7 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" -R ThreadSaf
 
 bash tools/fuzz/run-audio-file-fuzzer.sh 60
 bash tools/fuzz/run-cabinet-archive-fuzzer.sh 60
+
+cmake -S . -B build-make -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRAVIN_WITH_JUCE=OFF \
+    -DPYRAVIN_BUILD_TESTS=OFF -DPYRAVIN_BUILD_BENCH=OFF
+cmake --build build-make -j "$jobs" --target pyravin_models

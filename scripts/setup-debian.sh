@@ -12,7 +12,7 @@ packages=(
     libgl-dev libcurl4-openssl-dev zlib1g-dev libpng-dev libjpeg-dev
     libsqlcipher-dev libssl-dev libsoxr-dev nlohmann-json3-dev libconcurrentqueue-dev
     python3-numpy python3-scipy python3-matplotlib sox zip locales clang libclang-rt-dev
-    xvfb xauth xdotool imagemagick jackd2 fonts-inter fonts-dseg
+    xvfb xauth xdotool imagemagick jackd2 fonts-inter fonts-dseg desktop-file-utils
 )
 
 sudo_cmd=()

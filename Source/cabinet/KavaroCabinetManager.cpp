@@ -1,6 +1,7 @@
 #include "cabinet/KavaroCabinetManager.h"
 
 #include "pyravin_core/files/FileIterator.h"
+#include "pyravin_core/logging/ConsoleLogger.h"
 #include "pyravin_core/streams/FileInputStream.h"
 
 #include <cstring>
@@ -51,6 +52,12 @@ KavaroCabinetManager::KavaroCabinetManager()
     : KavaroCabinetManager(File(String("${common_application_data}/QVN/Veloria/Marrowind/Resources/Cabinet")),
                            String("kvc"))
 {
+    const String notice = getMissingArchivesNotice();
+    if (!notice.isEmpty())
+        ConsoleLogger::getInstance().print(WARN, notice);
+    else
+        ConsoleLogger::getInstance().print(INFO, String("Cabinets: ") + String(cabinetReferences.size()) +
+                                                     " archives in " + cabinetFolder.getFullPath());
 }
 
 KavaroCabinetManager::KavaroCabinetManager(const File& folder, const String& extension)
@@ -61,6 +68,14 @@ KavaroCabinetManager::KavaroCabinetManager(const File& folder, const String& ext
 }
 
 KavaroCabinetManager::~KavaroCabinetManager() = default;
+
+String KavaroCabinetManager::getMissingArchivesNotice() const
+{
+    if (cabinetReferences.size() > 0)
+        return String();
+    return String("No cabinet archive found in ") + cabinetFolder.getFullPath() +
+           ": the cabinets play flat (set PYRAVIN_COMMON_DATA_DIR, or install the program)";
+}
 
 Result KavaroCabinetManager::loadCabinetReferences()
 {

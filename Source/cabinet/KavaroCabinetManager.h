@@ -88,11 +88,16 @@ public:
     }
     const Pyravin::Result& getScanResult() const noexcept { return scanResult; }
 
+    /** When the folder holds no cabinet archive: a sentence for the user that says so and names the folder;
+        else the empty text. */
+    Pyravin::String getMissingArchivesNotice() const;
+
 private:
     friend class Pyravin::Singleton<KavaroCabinetManager>;
 
     /** The library of the program's cabinet folder, "QVN/Veloria/Marrowind/Resources/Cabinet" in the
-        system-wide application-data folder, with the extension "kvc". */
+        system-wide application-data folder, with the extension "kvc". Logs how many archives it found there,
+        or a warning when there is none. */
     KavaroCabinetManager();
 
     bool isValidIndex(int index) const noexcept { return index >= 0 && index < cabinetReferences.size(); }

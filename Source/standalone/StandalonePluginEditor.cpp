@@ -1,6 +1,9 @@
 #include "standalone/StandalonePluginEditor.h"
 
+#include "cabinet/KavaroCabinetManager.h"
+#include "engine/application/KavaroAudioApplication.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
+#include "juce_ext/AudioApplication.h"
 
 #include <algorithm>
 
@@ -83,10 +86,27 @@ StandalonePluginEditor::MainContentComponent::MainContentComponent(StandalonePlu
     addChildComponent(notification);
 
     if (holder.hasPotentialFeedbackLoop)
-    {
         holder.muteInput.addListener(this);
-        showNotification = static_cast<bool>(holder.muteInput.getValue());
-    }
+    holder.audioDeviceProblem.addListener(this);
+    // Only the program's application plays the library's cabinets; another processor has none to miss.
+    if (auto* bridge = dynamic_cast<Pyravin::juce_ext::AudioApplication*>(holder.processor.get()))
+        if (dynamic_cast<KavaroAudioApplication*>(&bridge->getApplication()) != nullptr)
+            cabinetNotice = juce::String::fromUTF8(
+                KavaroCabinetManager::getInstance().getMissingArchivesNotice().toStdString().c_str());
+    updateNotification();
+}
+
+void StandalonePluginEditor::MainContentComponent::updateNotification()
+{
+    StandalonePluginHolder& holder = *owner.getPluginHolder();
+    juce::String message = holder.audioDeviceProblem.toString();
+    if (message.isEmpty())
+        message = cabinetNotice;
+    if (message.isEmpty() && holder.hasPotentialFeedbackLoop &&
+        static_cast<bool>(holder.muteInput.getValue()))
+        message = "Audio input is muted to avoid feedback loop";
+    notification.messageLabel.setText(message, juce::dontSendNotification);
+    showNotification = message.isNotEmpty();
     applyVisibilityRule();
     applySizeRule();
 }
@@ -102,6 +122,7 @@ StandalonePluginEditor::MainContentComponent::~MainContentComponent()
         editor.reset();
     }
     holder.muteInput.removeListener(this);
+    holder.audioDeviceProblem.removeListener(this);
 }
 
 void StandalonePluginEditor::MainContentComponent::resized()
@@ -113,11 +134,9 @@ void StandalonePluginEditor::MainContentComponent::resized()
         editor->setBounds(area);
 }
 
-void StandalonePluginEditor::MainContentComponent::valueChanged(juce::Value& value)
+void StandalonePluginEditor::MainContentComponent::valueChanged(juce::Value&)
 {
-    showNotification = static_cast<bool>(value.getValue());
-    applyVisibilityRule();
-    applySizeRule();
+    updateNotification();
 }
 
 void StandalonePluginEditor::MainContentComponent::buttonClicked(juce::Button*)

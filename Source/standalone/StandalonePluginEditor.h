@@ -25,7 +25,7 @@ public:
 
     StandalonePluginHolder* getPluginHolder() noexcept { return pluginHolder.get(); }
 
-    /** The content: the main editor and the muted-input strip. */
+    /** The content: the main editor and, above it, the notification strip. */
     class MainContentComponent : public juce::Component,
                                  private juce::Value::Listener,
                                  private juce::Button::Listener,
@@ -37,7 +37,8 @@ public:
 
         void resized() override;
 
-        /** The strip shown while the audio input is muted. */
+        /** The strip above the editor. It says, first that applies: why no audio device is open, that no
+            cabinet archive was found, that the audio input is muted; it offers the settings dialog. */
         class NotificationArea : public juce::Component
         {
         public:
@@ -67,12 +68,16 @@ public:
 
         void applyVisibilityRule();
         void applySizeRule();
+        /** Picks the strip's message (see NotificationArea) and shows the strip when there is one. */
+        void updateNotification();
 
         StandalonePluginEditor& owner;
         NotificationArea notification;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
         bool showNotification = false;
         juce::Button* ioSetupButton = nullptr;
+        /** The cabinet library's notice when it found no archive; fixed for the run. */
+        juce::String cabinetNotice;
     };
 
     juce::TextButton& getIoSetupButton() noexcept { return ioSetupButton; }

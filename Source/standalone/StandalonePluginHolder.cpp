@@ -20,6 +20,7 @@ StandalonePluginHolder::~StandalonePluginHolder()
     saveAudioDeviceState();
     deviceManager.removeMidiInputDeviceCallback({}, &player);
     deviceManager.removeAudioCallback(this);
+    deviceManager.removeChangeListener(this);
     muteInput.removeListener(this);
 }
 
@@ -34,19 +35,8 @@ void StandalonePluginHolder::createPlugin()
     processor->disableNonMainBuses();
     processor->setRateAndBufferSizeDetails(44100.0, 512);
 
-    int inputs = 0;
-    int outputs = 0;
-    if (!channelConfigurations.isEmpty())
-    {
-        inputs = channelConfigurations.getReference(0).inputs;
-        outputs = channelConfigurations.getReference(0).outputs;
-    }
-    else
-    {
-        inputs = processor->getMainBusNumInputChannels();
-        outputs = processor->getMainBusNumOutputChannels();
-    }
-    hasPotentialFeedbackLoop = inputs > 0 && outputs > 0;
+    const PluginInOuts channels = getStartingChannels();
+    hasPotentialFeedbackLoop = channels.inputs > 0 && channels.outputs > 0;
 }
 
 void StandalonePluginHolder::deletePlugin()
@@ -59,6 +49,7 @@ void StandalonePluginHolder::init(bool enableAudioInput, const juce::String& pre
 {
     deviceManager.addAudioCallback(this);
     deviceManager.addMidiInputDeviceCallback({}, &player);
+    deviceManager.addChangeListener(this);
     reloadAudioDeviceState(enableAudioInput, preferredDefaultDeviceName);
     reloadPluginState();
     player.setProcessor(processor.get());
@@ -75,18 +66,62 @@ void StandalonePluginHolder::reloadAudioDeviceState(bool enableAudioInput,
         muteInputOnAudioThread.store(static_cast<bool>(muteInput.getValue()), std::memory_order_release);
     }
 
-    int inputs = processor != nullptr ? processor->getMainBusNumInputChannels() : 0;
-    int outputs = processor != nullptr ? processor->getMainBusNumOutputChannels() : 0;
-    if (!channelConfigurations.isEmpty())
-    {
-        inputs = channelConfigurations.getReference(0).inputs;
-        outputs = channelConfigurations.getReference(0).outputs;
-    }
+    const PluginInOuts channels = getStartingChannels();
+    const juce::String storedDriver =
+        savedState != nullptr ? savedState->getStringAttribute("deviceType") : juce::String();
 
-    // Without any device (a build machine, a desktop with no sound card) this opens nothing and the program
-    // runs silent; the error text is of no use to the user here.
-    deviceManager.initialise(enableAudioInput ? inputs : 0, outputs, savedState.get(), true,
-                             preferredDefaultDeviceName, nullptr);
+    // Without any device (a build machine, a desktop with no sound card, a stored JACK setup while no JACK
+    // server runs) this opens nothing and the program runs silent; the window's strip says why.
+    const juce::String error =
+        deviceManager.initialise(enableAudioInput ? channels.inputs : 0, channels.outputs, savedState.get(),
+                                 true, preferredDefaultDeviceName, nullptr);
+    updateAudioDeviceProblem(storedDriver, error);
+}
+
+StandalonePluginHolder::PluginInOuts StandalonePluginHolder::getStartingChannels() const
+{
+    if (channelConfigurations.isEmpty())
+        return {static_cast<short>(processor != nullptr ? processor->getMainBusNumInputChannels() : 0),
+                static_cast<short>(processor != nullptr ? processor->getMainBusNumOutputChannels() : 0)};
+    PluginInOuts chosen = channelConfigurations.getReference(0);
+    for (const PluginInOuts& candidate : channelConfigurations)
+    {
+        const bool fewerInputs =
+            candidate.inputs > 0 && (chosen.inputs == 0 || candidate.inputs < chosen.inputs);
+        if (fewerInputs || (candidate.inputs == chosen.inputs && candidate.outputs > chosen.outputs))
+            chosen = candidate;
+    }
+    return chosen;
+}
+
+void StandalonePluginHolder::updateAudioDeviceProblem(const juce::String& driverType,
+                                                      const juce::String& error)
+{
+    juce::String problem;
+    if (deviceManager.getCurrentAudioDevice() == nullptr)
+    {
+        const juce::String driver =
+            driverType.isNotEmpty() ? driverType : deviceManager.getCurrentAudioDeviceType();
+        if (driver == "JACK")
+            problem = "JACK is not running, so no audio device is open: start the JACK server, or choose "
+                      "another driver in the Audio/MIDI Settings";
+        else if (driver.isNotEmpty())
+            problem = "The " + driver + " driver could not open an audio device" +
+                      (error.isNotEmpty() ? " (" + error + ")" : juce::String()) +
+                      ": choose a device in the Audio/MIDI Settings";
+        else
+            problem = "No audio device was found: connect one and choose it in the Audio/MIDI Settings";
+    }
+    audioDeviceProblem.setValue(problem);
+}
+
+void StandalonePluginHolder::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    // A device chosen in the settings dialog ends the problem; closing the device there starts one.
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+        audioDeviceProblem.setValue(juce::String());
+    else if (audioDeviceProblem.toString().isEmpty())
+        updateAudioDeviceProblem({}, {});
 }
 
 void StandalonePluginHolder::saveAudioDeviceState()

@@ -20,7 +20,9 @@ juce::AudioProcessor* createPluginFilter();
     Everything runs on the message thread except the device callbacks. The muting flag is written on the
     message thread and mirrored into an atomic that the audio thread reads at the start of each block.
 */
-class StandalonePluginHolder : private juce::AudioIODeviceCallback, private juce::Value::Listener
+class StandalonePluginHolder : private juce::AudioIODeviceCallback,
+                               private juce::Value::Listener,
+                               private juce::ChangeListener
 {
 public:
     /** One channel configuration. */
@@ -56,6 +58,11 @@ public:
 
     /** Opens the "Audio/MIDI Settings" dialog and returns at once. */
     void showAudioSettingsDialog();
+
+    /** The channels a first start opens: of the configurations with the fewest inputs (above none), the one
+        with the most outputs, so that a mono-in, stereo-out application plays on both outputs. A device
+        with fewer outputs opens the ones it has. */
+    PluginInOuts getStartingChannels() const;
 
     /** The channel bounds the settings dialog offers: minimum and maximum inputs, then outputs. */
     struct ChannelBounds
@@ -93,6 +100,10 @@ public:
     juce::Value muteInput{juce::var(true)};
     juce::AudioBuffer<float> silentInputBuffer;
 
+    /** Why no audio device is open, in words for the window's strip (which offers the settings); empty while
+        a device is open. Message thread. */
+    juce::Value audioDeviceProblem{juce::var(juce::String())};
+
     /** Blocks the device has delivered since the start (read by tests and diagnostics). */
     std::atomic<int64_t> blocksProcessed{0};
 
@@ -105,6 +116,11 @@ private:
     void audioDeviceStopped() override;
 
     void valueChanged(juce::Value& value) override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+
+    /** Sets audioDeviceProblem from the device manager's state; driverType is the driver the stored setup
+        asked for (empty on a first start), error what opening the device reported. */
+    void updateAudioDeviceProblem(const juce::String& driverType, const juce::String& error);
 
     /** The muting flag as the audio thread reads it. */
     std::atomic<bool> muteInputOnAudioThread{true};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TemporaryFolder.h"
+#include "TempFolder.h"
 #include "cabinets/CabinetArchiveWriter.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@ namespace PyravinTest
 /** A temporary folder holding the archives ("<name>.kvc") of the named cabinets of the cabinet generator
     (tools/cabinets), as the cabinet library finds them in the product's cabinet folder. Needs the generator
     library (pyravin_cabinet_generator). */
-class GeneratedCabinetFolder : public TemporaryFolder
+class GeneratedCabinetFolder : public PyravinTest::TempFolder
 {
 public:
     explicit GeneratedCabinetFolder(const std::vector<std::string>& names)

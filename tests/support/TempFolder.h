@@ -4,13 +4,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace PyravinTest
 {
 
-/** A fresh folder below the system's temporary folder, removed with everything in it at destruction. */
+/** A fresh folder below the system's temporary folder, removed with everything in it at destruction (made
+    writable first, should a test have left it read-only). */
 class TempFolder
 {
 public:
@@ -24,6 +30,7 @@ public:
     ~TempFolder()
     {
         std::error_code ignored;
+        std::filesystem::permissions(mPath, std::filesystem::perms::owner_all, ignored);
         std::filesystem::remove_all(mPath, ignored);
     }
     TempFolder(const TempFolder&) = delete;
@@ -31,6 +38,8 @@ public:
 
     const std::filesystem::path& path() const { return mPath; }
     std::string file(const std::string& name) const { return (mPath / name).string(); }
+    /** The same as file(name), for paths built inside longer expressions. */
+    std::string operator/(const std::string& name) const { return file(name); }
 
 private:
     std::filesystem::path mPath;
@@ -52,3 +61,53 @@ inline bool waitFor(const std::function<bool()>& condition,
 }
 
 } // namespace PyravinTest
+
+/** The exit code of body run in a child process with the folder read-only. Root ignores permission bits, so a
+    child running as root becomes an ordinary user first (exit code 2 when it cannot). -1 when the folder
+    cannot be made read-only or the child does not end normally. The folder is writable again afterwards. */
+template <typename Body>
+int exitCodeInReadOnlyFolder(const PyravinTest::TempFolder& folder, Body&& body)
+{
+    const std::string path = folder.path().string();
+    if (::chmod(path.c_str(), 0555) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        ::_exit(body());
+    }
+    int status = 0;
+    const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+    ::chmod(path.c_str(), 0700);
+    return waited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/** Sets (or, with no value, unsets) an environment variable for the life of the object. */
+class ScopedEnvironmentVariable
+{
+public:
+    ScopedEnvironmentVariable(const char* variableName, std::optional<std::string> value) : name(variableName)
+    {
+        if (const char* old = std::getenv(name))
+            previous = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironmentVariable()
+    {
+        if (previous)
+            ::setenv(name, previous->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};

@@ -148,4 +148,20 @@ bool writeAll(const juce::File& folder, const juce::File& contactSheetFile, juce
     return true;
 }
 
+bool writeApplicationIcon(const juce::File& file, int size, juce::String& error)
+{
+    if (!file.getParentDirectory().createDirectory())
+    {
+        error = "Cannot create " + file.getParentDirectory().getFullPathName();
+        return false;
+    }
+    const juce::MemoryBlock png = encodePng(paintApplicationIcon(size));
+    if (!file.replaceWithData(png.getData(), png.getSize()))
+    {
+        error = "Cannot write " + file.getFullPathName();
+        return false;
+    }
+    return true;
+}
+
 } // namespace KavaroArt

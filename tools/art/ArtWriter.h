@@ -12,4 +12,8 @@ namespace KavaroArt
     write error. */
 bool writeAll(const juce::File& folder, const juce::File& contactSheetFile, juce::String& error);
 
+/** Writes the program's icon (paintApplicationIcon) as a PNG of the given side, creating its folder. Returns
+    false on a write error. */
+bool writeApplicationIcon(const juce::File& file, int size, juce::String& error);
+
 } // namespace KavaroArt

@@ -1000,4 +1000,41 @@ juce::Image paint(const Entry& e)
     return image;
 }
 
+juce::Image paintApplicationIcon(int size)
+{
+    Image image(Image::ARGB, size, size, true);
+    Graphics g(image);
+    const float s = static_cast<float>(size);
+    const Colour primary = KavaroLookAndFeelImpl::getThemePrimaryColour();
+    const Colour background = KavaroLookAndFeelImpl::getThemeBackgroundColour();
+
+    // A rounded tile, lit from the top.
+    const auto tile = Rectangle<float>(0.0f, 0.0f, s, s).reduced(s * 0.04f);
+    g.setGradientFill(juce::ColourGradient(background.brighter(0.35f), 0.0f, tile.getY(),
+                                           background.darker(0.4f), 0.0f, tile.getBottom(), false));
+    g.fillRoundedRectangle(tile, s * 0.18f);
+
+    // The loudspeaker: surround, cone rings and the dust cap in the theme's colour.
+    const auto centre = tile.getCentre();
+    const auto circle = [&](float radius)
+    { return Rectangle<float>(radius * 2.0f, radius * 2.0f).withCentre(centre); };
+    g.setColour(Colour(0xff15171a));
+    g.fillEllipse(circle(s * 0.40f));
+    g.setGradientFill(juce::ColourGradient(Colour(0xff3a3f46), centre.x, centre.y - s * 0.3f,
+                                           Colour(0xff0c0d0f), centre.x, centre.y + s * 0.3f, false));
+    g.fillEllipse(circle(s * 0.35f));
+    g.setColour(Colour(0x30ffffff));
+    for (const float radius : {0.30f, 0.25f, 0.20f})
+        g.drawEllipse(circle(s * radius), s * 0.008f);
+    g.setGradientFill(juce::ColourGradient(primary.brighter(0.4f), centre.x, centre.y - s * 0.13f,
+                                           primary.darker(0.3f), centre.x, centre.y + s * 0.13f, false));
+    g.fillEllipse(circle(s * 0.13f));
+
+    // The program's initial on the cap.
+    g.setColour(Colour(0xfff4f4f4));
+    g.setFont(boldFont(s * 0.17f));
+    g.drawText("M", circle(s * 0.13f), juce::Justification::centred, false);
+    return image;
+}
+
 } // namespace KavaroArt

@@ -11,4 +11,8 @@ namespace KavaroArt
     Everything is drawn from deterministic formulas and hashed noise, so every run gives the same pixels. */
 juce::Image paint(const Entry& entry);
 
+/** The program's icon for desktop menus: a square image of the given side in pixels, a loudspeaker cone on
+    the theme's background with the program's initial. Deterministic like the catalogue's images. */
+juce::Image paintApplicationIcon(int size);
+
 } // namespace KavaroArt

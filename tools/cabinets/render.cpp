@@ -1,6 +1,7 @@
 // Plays a signal through a built-in cabinet the way the chain does (a Vevizu4 processor on the cabinet's
 // grid, read from its archive), to listen to the generated cabinets and to time the cabinet stage.
 //
+//   marrowind-cabinet-render --help
 //   marrowind-cabinet-render --list
 //   marrowind-cabinet-render --cabinet NAME --output OUT.wav [--input IN.wav] [--rate HZ] [--block N]
 //                            [--x X] [--y Y] [--z Z] [--w W]
@@ -36,6 +37,16 @@ namespace
     std::exit(2);
 }
 
+const char* const usage =
+    "usage:\n"
+    "  marrowind-cabinet-render --list\n"
+    "  marrowind-cabinet-render --cabinet NAME --output OUT.wav [--input IN.wav] [--rate HZ] [--block N]\n"
+    "                           [--x X] [--y Y] [--z Z] [--w W]\n"
+    "\n"
+    "--list names the built-in cabinets. X and Y run from -1 to 1 (0, 0 is the centre of the speaker), Z\n"
+    "(distance) and W (angle off axis) from 0 to 1. Without --input the plucked-string test phrase plays\n"
+    "(at --rate, default 48000 Hz); an input plays mono at its own rate.\n";
+
 /** Seconds of processing per second of audio, inverted: how many times faster than real time. */
 template <typename Processor>
 double render(Processor& processor, const std::vector<float>& in, std::vector<float>& out, int block,
@@ -63,6 +74,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
+        if (option == "--help" || option == "-h")
+        {
+            std::printf("%s", usage);
+            return 0;
+        }
         if (option == "--list")
         {
             for (const auto& cabinet : Cabinets::allCabinets())
@@ -91,12 +107,13 @@ int main(int argc, char** argv)
         else if (option == "--w")
             w = static_cast<float>(std::atof(value.c_str()));
         else
-            fail("unknown option " + option);
+            fail("unknown option " + option + " (--help lists them)");
     }
     if (name.empty() || output.empty() || block < 1 || !(rate >= 8000.0))
-        fail(
-            "usage: --cabinet NAME --output OUT.wav [--input IN.wav] [--rate HZ] [--block N] [--x X] [--y Y] "
-            "[--z Z] [--w W]");
+    {
+        std::fprintf(stderr, "%s", usage);
+        return 2;
+    }
 
     std::vector<unsigned char> archiveBytes;
     for (const auto& cabinet : Cabinets::allCabinets())

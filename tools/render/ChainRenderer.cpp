@@ -2,9 +2,12 @@
 
 #include "engine/application/KavaroAudioApplication.h"
 #include "pyravin_components/banks/ProgramBankPersistenceManager.h"
+#include "pyravin_core/json/JSONParser.h"
+#include "pyravin_core/text/Encoding.h"
 #include "render/AudioThreadProbe.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -33,12 +36,41 @@ bool ChainRenderer::loadState(const std::string& path, std::string& error)
         error = "cannot read the state file " + path;
         return false;
     }
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.empty() || bytes.back() != 0)
-        bytes.push_back(0);
-    const std::string before = application->getCurrentProgram().getName().toStdString();
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // A state file as an editor leaves it: trailing blanks and line ends, and maybe a final NUL byte.
+    while (!text.empty() && (text.back() == '\0' || std::isspace(static_cast<unsigned char>(text.back()))))
+        text.pop_back();
+    const auto refuse = [&](const std::string& why)
+    {
+        error = "the state file " + path + " does not load: " + why;
+        return false;
+    };
+    if (text.empty())
+        return refuse("it is empty");
+    if (text.front() != '{' || text.back() != '}')
+        return refuse("it is not a JSON object");
+    if (text.find('\0') != std::string::npos ||
+        !Encoding<EncodingType::UTF8>::isValid(text.c_str(), static_cast<int>(text.size()) + 1, true))
+        return refuse("it is not UTF-8 text");
+
+    // The checks the application makes when it restores a state, with their reasons.
+    Variant root;
+    const Pyravin::Result parsed = JSONParser::parse(String(text.c_str()), root);
+    if (!parsed.success || !root.isObject())
+        return refuse("it is not valid JSON (" + parsed.message.toStdString() + ")");
+    Program program(application->getProgramBanks().getDefaultProgramBank().getPrototypeProgram());
+    const Pyravin::Result read = program.fromJSON(root, &application->getCompatibilityHandler());
+    if (!read.success)
+        return refuse("it holds no program of this application (" + read.message.toStdString() + ")");
+    const Pyravin::Result updated =
+        application->getCompatibilityHandler().updateProgramToLatestVersion(program);
+    if (!updated.success)
+        return refuse("its program cannot be brought to this version (" + updated.message.toStdString() +
+                      ")");
+
+    std::vector<char> bytes(text.begin(), text.end());
+    bytes.push_back(0);
     application->setStateInformation(bytes.data(), static_cast<int>(bytes.size()));
-    (void)before;
     return true;
 }
 
@@ -108,6 +140,15 @@ bool ChainRenderer::setHostParameter(const std::string& name, float value, std::
     return true;
 }
 
+std::vector<std::string> ChainRenderer::getCatalogueNames()
+{
+    std::vector<std::string> names;
+    for (int model = 0; model < Kavaro::Model::numModels; ++model)
+        if (const auto* descriptor = Kavaro::Model::getDescriptor(static_cast<Kavaro::Model::Value>(model)))
+            names.push_back(descriptor->name.toStdString());
+    return names;
+}
+
 bool ChainRenderer::readMidiScript(const std::string& path, std::vector<ScriptedMidi>& script,
                                    std::string& error)
 {
@@ -155,6 +196,14 @@ bool ChainRenderer::readMidiScript(const std::string& path, std::vector<Scripted
 ChainRenderer::Result ChainRenderer::render(const std::vector<float>& input,
                                             const std::vector<ScriptedMidi>& midi)
 {
+    return render(input, {}, midi);
+}
+
+ChainRenderer::Result ChainRenderer::render(const std::vector<float>& input, const std::vector<float>& right,
+                                            const std::vector<ScriptedMidi>& midi)
+{
+    const bool stereoInputs = application->getRouting() == 2;
+    const std::vector<float>& rightInput = right.empty() ? input : right;
     application->prepareToPlay(sampleRate, blockSize);
     application->resetMemory();
     application->dispatchPostedCalls();
@@ -175,6 +224,10 @@ ChainRenderer::Result ChainRenderer::render(const std::vector<float>& input,
         std::copy(input.begin() + static_cast<std::ptrdiff_t>(start),
                   input.begin() + static_cast<std::ptrdiff_t>(start) + n,
                   result.left.begin() + static_cast<std::ptrdiff_t>(start));
+        if (stereoInputs)
+            std::copy(rightInput.begin() + static_cast<std::ptrdiff_t>(start),
+                      rightInput.begin() + static_cast<std::ptrdiff_t>(start) + n,
+                      result.right.begin() + static_cast<std::ptrdiff_t>(start));
         int numEvents = 0;
         while (nextMidi < midi.size() && midi[nextMidi].sampleOffset < static_cast<int64_t>(start) + n)
         {
@@ -188,7 +241,7 @@ ChainRenderer::Result ChainRenderer::render(const std::vector<float>& input,
 
         const auto began = std::chrono::steady_clock::now();
         AudioThreadProbe::setAudioThread(true);
-        application->processBlock(channels, 1, 2, n, events.data(), numEvents);
+        application->processBlock(channels, stereoInputs ? 2 : 1, 2, n, events.data(), numEvents);
         AudioThreadProbe::setAudioThread(false);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 
@@ -226,7 +279,13 @@ std::vector<std::string> ChainRenderer::describeChain() const
         const auto* instance = controller.getInstance(slot);
         const std::string slotName = KavaroProgramLayout::Metadata::Slot::forSlot(slot).toStdString();
         if (instance != nullptr)
-            lines.push_back("slot " + slotName + ": " + instance->getProcessor(0).getName().toStdString());
+        {
+            const auto& processor = instance->getProcessor(0);
+            const int status = processor.getPrototype().indexOfParameter(String("Status"));
+            const bool off = status >= 0 && processor.getParameterValue(status) < 0.5f;
+            lines.push_back("slot " + slotName + ": " + processor.getName().toStdString() +
+                            (off ? " (status off)" : ""));
+        }
         else if (!controller.getUnavailableModel(slot).isNullOrEmpty())
             lines.push_back("slot " + slotName + ": " + controller.getUnavailableModel(slot).toStdString() +
                             " (model not available, slot empty)");

@@ -53,12 +53,19 @@ public:
     bool setRouting(const std::string& routing, std::string& error);
     bool setHostParameter(const std::string& name, float value, std::string& error);
 
+    /** The display names of the application's model catalogue: the names insertModel takes. */
+    static std::vector<std::string> getCatalogueNames();
+
     /** Reads "OFFSET BYTE BYTE [BYTE]" lines (hex bytes; '#' starts a comment). */
     static bool readMidiScript(const std::string& path, std::vector<ScriptedMidi>& script,
                                std::string& error);
 
-    /** Mono in, stereo out. */
+    /** Mono in, stereo out. Under the Stereo routing the signal feeds both inputs. */
     Result render(const std::vector<float>& input, const std::vector<ScriptedMidi>& midi);
+    /** Under the Stereo routing, left feeds the left input and right (when not empty, else left) the right
+        input; under the other routings only left is played. Stereo out. */
+    Result render(const std::vector<float>& left, const std::vector<float>& right,
+                  const std::vector<ScriptedMidi>& midi);
 
     /** What the chain holds: one line per filled slot, the slots asking for a model not available, the
         routing, and per cabinet its type and model, or why the model is not loaded. */

@@ -17,12 +17,15 @@
 // says so. Its standard output carries the report only; log lines go to standard error. A MIDI script has
 // one message a line: the sample offset in the signal, then two or three hex bytes ("24000 B0 07 7F").
 //
-// The input is mixed to mono and, when --rate differs from its rate, resampled to the host rate; an
-// oversampled model runs inside the oversampler at the factor the chain would choose for that rate.
-// Parameter values are normalised (0 to 1). The output is a 32-bit float WAV at the host rate, mono, or
+// The input is mixed to mono (for --chain under the Stereo routing a stereo file keeps its two channels for
+// the two inputs and a mono file feeds both) and, when --rate differs from its rate, resampled to the host
+// rate; an oversampled model runs inside the oversampler at the factor the chain would choose for that rate.
+// Parameter values are normalised (0 to 1); others are refused. A state or bank file that does not load is
+// an error that names the file and the reason. The output is a 32-bit float WAV at the host rate, mono, or
 // stereo for the effects the chain runs mono in, stereo out; the
 // real-time factor is the length of the audio over the time spent processing it.
 
+#include "engine/application/KavaroAudioApplication.h"
 #include "render/AudioThreadProbe.h"
 #include "render/ChainRenderer.h"
 #include "render/ModelRenderer.h"
@@ -56,18 +59,21 @@ namespace
 
 void printUsage()
 {
-    std::printf("usage:\n"
-                "  marrowind-render --list\n"
-                "  marrowind-render --model NAME --parameters\n"
-                "  marrowind-render --model NAME --input IN.wav --output OUT.wav [--rate HZ] [--block N]\n"
-                "                   [--set \"NAME=VALUE\"]...\n"
-                "  marrowind-render --pluck OUT.wav [--rate HZ] [--seconds S] [--level PEAK]\n"
-                "  marrowind-render --chain --input IN.wav --output OUT.wav [--state FILE | --bank FILE "
-                "--program N]\n"
-                "                   [--insert \"SLOT=MODEL\"]... [--routing R] [--host \"NAME=VALUE\"]... "
-                "[--midi FILE]\n"
-                "                   [--cabinets DIR]\n"
-                "                   [--rate HZ] [--block N]\n");
+    std::printf(
+        "usage:\n"
+        "  marrowind-render --list\n"
+        "  marrowind-render --model NAME --parameters\n"
+        "  marrowind-render --model NAME --input IN.wav --output OUT.wav [--rate HZ] [--block N]\n"
+        "                   [--set \"NAME=VALUE\"]...\n"
+        "  marrowind-render --pluck OUT.wav [--rate HZ] [--seconds S] [--level PEAK]\n"
+        "  marrowind-render --chain --input IN.wav --output OUT.wav [--state FILE | --bank FILE "
+        "--program N]\n"
+        "                   [--remove SLOT]... [--insert \"SLOT=MODEL\"]... [--routing R]\n"
+        "                   [--host \"NAME=VALUE\"]... [--midi FILE] [--cabinets DIR]\n"
+        "                   [--rate HZ] [--block N]\n"
+        "\n"
+        "--list names the models --model takes and the chain models --insert takes (slots 0 to 9);\n"
+        "--routing is Mono, Mono/Stereo or Stereo; parameter and host values are normalised, 0 to 1.\n");
 }
 
 double parseNumber(const std::string& text, const std::string& what)
@@ -77,6 +83,15 @@ double parseNumber(const std::string& text, const std::string& what)
     if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value))
         fail("invalid " + what + " '" + text + "'");
     return value;
+}
+
+/** The value of a NAME=VALUE setting of option, which must lie from 0 to 1. */
+float parseNormalisedValue(const std::string& option, const std::string& setting, const std::string& text)
+{
+    const double value = parseNumber(text, "value");
+    if (value < 0.0 || value > 1.0)
+        fail(option + " \"" + setting + "\": values are normalised, from 0 to 1");
+    return static_cast<float>(value);
 }
 
 struct Options
@@ -156,7 +171,7 @@ Options parseOptions(int argc, char** argv)
             else
                 options.hostSettings.emplace_back(
                     setting.substr(0, equals),
-                    static_cast<float>(parseNumber(setting.substr(equals + 1), "value")));
+                    parseNormalisedValue(option, setting, setting.substr(equals + 1)));
         }
         else if (option == "--model")
             options.model = value();
@@ -185,9 +200,8 @@ Options parseOptions(int argc, char** argv)
             const auto equals = setting.rfind('=');
             if (equals == std::string::npos || equals == 0)
                 fail("--set takes NAME=VALUE, not '" + setting + "'");
-            options.settings.emplace_back(
-                setting.substr(0, equals),
-                static_cast<float>(parseNumber(setting.substr(equals + 1), "value")));
+            options.settings.emplace_back(setting.substr(0, equals),
+                                          parseNormalisedValue(option, setting, setting.substr(equals + 1)));
         }
         else
             fail("unknown option '" + option + "' (--help lists them)");
@@ -208,10 +222,14 @@ const ModelRegistry::Entry& findModel(const std::string& name)
 void listModels()
 {
     const auto& entries = ModelRegistry::getBuiltIn().getEntries();
+    std::printf("models (--model):\n");
     if (entries.empty())
-        std::printf("no models are registered\n");
+        std::printf("  no models are registered\n");
     for (const auto& entry : entries)
-        std::printf("%s%s\n", entry.name.c_str(), entry.oversampled ? " (oversampled)" : "");
+        std::printf("  %s%s\n", entry.name.c_str(), entry.oversampled ? " (oversampled)" : "");
+    std::printf("chain models (--chain --insert \"SLOT=NAME\"):\n");
+    for (const std::string& name : ChainRenderer::getCatalogueNames())
+        std::printf("  %s\n", name.c_str());
 }
 
 void showParameters(const ModelRegistry::Entry& model)
@@ -243,28 +261,45 @@ void writePluck(const Options& options)
                 audio.sampleRate);
 }
 
-std::vector<float> readMonoInput(const std::string& path, double& rate)
+/** The input file's channels at the host rate: mixed to mono unless keepStereo and the file has two
+    channels. rate 0 takes the file's rate. */
+std::vector<std::vector<float>> readInput(const std::string& path, double& rate, bool keepStereo)
 {
     AudioData audio;
     std::string error;
     if (!WavFile::read(path, audio, error))
         fail(error);
-    std::vector<float> mono(static_cast<size_t>(audio.getNumSamples()), 0.0f);
-    const float share = 1.0f / static_cast<float>(audio.getNumChannels());
-    for (const auto& channel : audio.channels)
-        for (size_t i = 0; i < mono.size(); ++i)
-            mono[i] += channel[i] * share;
+    std::vector<std::vector<float>> channels;
+    if (keepStereo && audio.getNumChannels() == 2)
+        channels = audio.channels;
+    else
+    {
+        channels.emplace_back(static_cast<size_t>(audio.getNumSamples()), 0.0f);
+        const float share = 1.0f / static_cast<float>(audio.getNumChannels());
+        for (const auto& channel : audio.channels)
+            for (size_t i = 0; i < channels[0].size(); ++i)
+                channels[0][i] += channel[i] * share;
+    }
     if (rate <= 0.0 || rate == audio.sampleRate)
     {
         rate = audio.sampleRate;
-        return mono;
+        return channels;
     }
-    const auto length = static_cast<int>(static_cast<double>(mono.size()) * rate / audio.sampleRate);
-    std::vector<float> resampled(static_cast<size_t>(length));
-    R8BrainResampler::resample(mono.data(), static_cast<int>(mono.size()), resampled.data(), length,
-                               static_cast<float>(audio.sampleRate), static_cast<float>(rate));
+    for (auto& channel : channels)
+    {
+        const auto length = static_cast<int>(static_cast<double>(channel.size()) * rate / audio.sampleRate);
+        std::vector<float> resampled(static_cast<size_t>(length));
+        R8BrainResampler::resample(channel.data(), static_cast<int>(channel.size()), resampled.data(), length,
+                                   static_cast<float>(audio.sampleRate), static_cast<float>(rate));
+        channel = std::move(resampled);
+    }
     std::printf("resampled %s from %g Hz to %g Hz\n", path.c_str(), audio.sampleRate, rate);
-    return resampled;
+    return channels;
+}
+
+std::vector<float> readMonoInput(const std::string& path, double& rate)
+{
+    return std::move(readInput(path, rate, false).front());
 }
 
 void renderFile(const Options& options)
@@ -339,7 +374,9 @@ void renderChain(const Options& options)
         fail("cannot set up the report output");
 
     double rate = options.rate;
-    const std::vector<float> input = readMonoInput(options.input, rate);
+    // A stereo file keeps its channels for the Stereo routing; which routing plays is known once the state,
+    // bank and options are applied, so the file is read for both cases and mixed later when need be.
+    const std::vector<std::vector<float>> channels = readInput(options.input, rate, true);
     std::vector<ChainRenderer::ScriptedMidi> midi;
     std::string error;
     if (!options.midi.empty() && !ChainRenderer::readMidiScript(options.midi, midi, error))
@@ -349,6 +386,8 @@ void renderChain(const Options& options)
     double seconds = 0.0;
     ChainRenderer::Result rendered;
     std::vector<std::string> chain;
+    std::string inputs;
+    size_t inputLength = channels.front().size();
     {
         ChainRenderer renderer(rate, options.block, options.cabinets);
         if (!options.state.empty() && !renderer.loadState(options.state, error))
@@ -366,7 +405,26 @@ void renderChain(const Options& options)
             if (!renderer.setHostParameter(name, value, error))
                 fail(error);
         chain = renderer.describeChain();
-        rendered = renderer.render(input, midi);
+        const std::string name = std::filesystem::path(options.input).filename().string();
+        if (renderer.getApplication().getRouting() == 2)
+        {
+            if (channels.size() == 2)
+                inputs = name + " (stereo): its left channel to the left input, its right to the right input";
+            else
+                inputs = name + " (mono): to both inputs";
+            rendered = renderer.render(channels.front(),
+                                       channels.size() == 2 ? channels[1] : std::vector<float>(), midi);
+        }
+        else
+        {
+            std::vector<float> mono = channels.front();
+            if (channels.size() == 2)
+                for (size_t i = 0; i < mono.size(); ++i)
+                    mono[i] = 0.5f * (channels[0][i] + channels[1][i]);
+            inputs = name + (channels.size() == 2 ? " (stereo, mixed to mono)" : " (mono)") +
+                     ": to the left input";
+            rendered = renderer.render(mono, midi);
+        }
         seconds = rendered.processingSeconds;
     }
     result.sampleRate = rate;
@@ -374,10 +432,11 @@ void renderChain(const Options& options)
     if (!WavFile::write(options.output, result, error))
         fail(error);
 
-    const double audioSeconds = static_cast<double>(input.size()) / rate;
+    const double audioSeconds = static_cast<double>(inputLength) / rate;
     for (const auto& line : chain)
         std::fprintf(report, "%s\n", line.c_str());
-    std::fprintf(report, "host rate       %g Hz, block %d, mono in, stereo out\n", rate, options.block);
+    std::fprintf(report, "input           %s\n", inputs.c_str());
+    std::fprintf(report, "host rate       %g Hz, block %d, stereo out\n", rate, options.block);
     std::fprintf(report, "oversampling    %dx\n", rendered.oversamplingFactor);
     std::fprintf(report, "latency         %.3f samples\n", static_cast<double>(rendered.latency));
     std::fprintf(report, "audio           %.3f s\n", audioSeconds);

@@ -46,7 +46,7 @@ void Logger::printRawData(LogLevel level, const void* data, int64_t size)
 
 void Logger::printLine(LogLevel level, const String& text, bool flushAfter)
 {
-    if (static_cast<int32_t>(level) < static_cast<int32_t>(minimumLevel))
+    if (!isLogging(level))
         return;
     const std::lock_guard<std::mutex> hold(lock);
     if (printLevel)
@@ -60,7 +60,7 @@ void Logger::printLine(LogLevel level, const String& text, bool flushAfter)
 
 void Logger::printRawLine(LogLevel level, const void* data, int64_t size, bool flushAfter)
 {
-    if (static_cast<int32_t>(level) < static_cast<int32_t>(minimumLevel))
+    if (!isLogging(level))
         return;
     const std::lock_guard<std::mutex> hold(lock);
     if (printLevel)

@@ -4,6 +4,7 @@
 #include "pyravin_core/streams/OutputStream.h"
 #include "pyravin_core/text/String.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -34,6 +35,15 @@ public:
     virtual void print(LogLevel level, const String& text);
     virtual void printRawData(LogLevel level, const void* data, int64_t size);
 
+    /** Lines below this level are dropped from now on; safe from any thread. */
+    void setMinimumLevel(LogLevel level) noexcept { minimumLevel.store(level, std::memory_order_relaxed); }
+    LogLevel getMinimumLevel() const noexcept { return minimumLevel.load(std::memory_order_relaxed); }
+    /** True when a line of this level would be written (so a caller can skip building a costly text). */
+    bool isLogging(LogLevel level) const noexcept
+    {
+        return static_cast<int32_t>(level) >= static_cast<int32_t>(getMinimumLevel());
+    }
+
     /** "[T:" + the calling thread's identifier + "]". */
     String getThreadIdBlock() const;
 
@@ -43,7 +53,7 @@ private:
 
 protected:
     OutputStream* stream;
-    LogLevel minimumLevel;
+    std::atomic<LogLevel> minimumLevel;
     bool printLevel;
     bool printThreadId;
     std::mutex lock;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -81,7 +82,10 @@ std::string PlatformFolders::getFolder(int location)
     case commonApplicationData:
     {
         const std::string chosen = variable("PYRAVIN_COMMON_DATA_DIR");
-        return chosen.empty() ? std::string("/usr/local/share") : chosen;
+        if (!chosen.empty())
+            return chosen;
+        const std::string besideExecutable = getShareFolderBesideExecutable();
+        return besideExecutable.empty() ? std::string("/usr/local/share") : besideExecutable;
     }
     case sharedFolder:
         return chooseFolder("PYRAVIN_SHARED_DIR", "XDG_DATA_HOME", ".local/share");
@@ -106,6 +110,18 @@ std::string PlatformFolders::getExecutablePath()
             return std::string(buffer.data(), static_cast<std::size_t>(n));
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::string PlatformFolders::getShareFolderBesideExecutable()
+{
+    const std::string executable = getExecutablePath();
+    if (executable.empty())
+        return {};
+    // <prefix>/bin/program and <build>/Source/program both find their data in the sibling folder "share".
+    const std::filesystem::path folder =
+        std::filesystem::path(executable).parent_path().parent_path() / "share";
+    std::error_code error;
+    return std::filesystem::is_directory(folder, error) ? folder.string() : std::string();
 }
 
 std::string PlatformFolders::getWorkingDirectory()

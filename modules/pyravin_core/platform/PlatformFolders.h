@@ -13,8 +13,9 @@ namespace Pyravin
       variables (which point into the real home) are ignored;
     - PYRAVIN_DOCUMENTS_DIR: the documents folder (default XDG_DOCUMENTS_DIR, else ~/Documents);
     - PYRAVIN_USER_DATA_DIR: per-user application data (default XDG_CONFIG_HOME, else ~/.config);
-    - PYRAVIN_COMMON_DATA_DIR: machine-wide application data, read-only for the program
-      (default /usr/local/share);
+    - PYRAVIN_COMMON_DATA_DIR: machine-wide application data, read-only for the program (default the folder
+      "share" beside the executable's folder when there is one, which covers an installation prefix and the
+      build tree, else /usr/local/share);
     - PYRAVIN_SHARED_DIR: the folder for data shared by the program's instances, which the program writes
       (default XDG_DATA_HOME, else ~/.local/share);
     - PYRAVIN_CACHE_DIR: the base of the per-program temporary folder (default XDG_CACHE_HOME, else ~/.cache).
@@ -53,6 +54,9 @@ public:
 
     /** The running executable, from /proc/self/exe; the empty text when it cannot be read. */
     static std::string getExecutablePath();
+
+    /** "<executable's folder>/../share" when that folder exists; else the empty text. */
+    static std::string getShareFolderBesideExecutable();
 
     /** The process's working directory; the empty text when it cannot be determined. */
     static std::string getWorkingDirectory();

@@ -44,7 +44,7 @@ TEST(KavaroAudioApplicationCabinets, TheFactoryPresetPlaysThroughItsCabinets)
 {
     PyravinTest::GeneratedCabinetFolder cabinets(PyravinTest::factoryPresetCabinets());
     ASSERT_EQ(cabinets.written, 2);
-    TemporaryFolder empty;
+    PyravinTest::TempFolder empty;
     const auto phrase =
         PluckedStringGenerator::render(PluckedStringGenerator::getTestPhrase(), 1.0, 48000.0, 0.5);
 
@@ -53,7 +53,8 @@ TEST(KavaroAudioApplicationCabinets, TheFactoryPresetPlaysThroughItsCabinets)
         const char* what;
         std::string folder;
         bool loaded;
-    } cases[] = {{"generated cabinets", cabinets.path, true}, {"no cabinets", empty.path, false}};
+    } cases[] = {{"generated cabinets", cabinets.path().string(), true},
+                 {"no cabinets", empty.path().string(), false}};
     double share[2] = {};
     for (int k = 0; k < 2; ++k)
     {
@@ -89,7 +90,7 @@ TEST(KavaroAudioApplicationCabinets, TheFactoryPresetPlaysThroughItsCabinets)
 TEST(KavaroAudioApplicationCabinets, StateRoundTripKeepsCabinetTypesAndModels)
 {
     PyravinTest::GeneratedCabinetFolder cabinets(PyravinTest::factoryPresetCabinets());
-    KavaroCabinetManager manager(Pyravin::File(Pyravin::String(cabinets.path)), "kvc");
+    KavaroCabinetManager manager(Pyravin::File(Pyravin::String(cabinets.path().string())), "kvc");
     struct Case
     {
         const char* cab1Type;
@@ -145,12 +146,13 @@ TEST(KavaroAudioApplicationCabinets, TheRenderToolsAudioThreadNeitherAllocatesNo
     GTEST_SKIP() << "the render tool counts allocations and locks only in builds without sanitizers";
 #else
     PyravinTest::GeneratedCabinetFolder cabinets(PyravinTest::factoryPresetCabinets());
-    TemporaryFolder work;
+    PyravinTest::TempFolder work;
     const std::string tool = KAVARO_RENDER_TOOL;
     ASSERT_EQ(
         std::system(("'" + tool + "' --pluck '" + work / "in.wav" + "' --seconds 1 >/dev/null").c_str()), 0);
     const std::string command = "'" + tool + "' --chain --input '" + work / "in.wav" + "' --output '" +
-                                work / "out.wav" + "' --cabinets '" + cabinets.path + "' 2>/dev/null";
+                                work / "out.wav" + "' --cabinets '" + cabinets.path().string() +
+                                "' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string report;
@@ -177,8 +179,8 @@ TEST(KavaroAudioApplicationCabinets, AMidiBoundMicrophoneMoveAllocatesNothingOnT
     GTEST_SKIP() << "the render tool counts allocations and locks only in builds without sanitizers";
 #else
     PyravinTest::GeneratedCabinetFolder cabinets(PyravinTest::factoryPresetCabinets());
-    KavaroCabinetManager manager(Pyravin::File(Pyravin::String(cabinets.path)), "kvc");
-    TemporaryFolder work;
+    KavaroCabinetManager manager(Pyravin::File(Pyravin::String(cabinets.path().string())), "kvc");
+    PyravinTest::TempFolder work;
     // Cabinet 1's nine controls (host parameters 173 to 181: microphone X, Y, Z and angle, resonance,
     // high-pass, low-pass, phase, level) on controllers 20 to 28.
     constexpr int micX = 173, controls = 9, firstController = 20, moveAt = 24000, othersAt = 44000,
@@ -217,8 +219,8 @@ TEST(KavaroAudioApplicationCabinets, AMidiBoundMicrophoneMoveAllocatesNothingOnT
     auto render = [&](const std::string& output, const std::string& options)
     {
         const std::string command = "'" + tool + "' --chain --input '" + work / "in.wav" + "' --output '" +
-                                    work / output + "' --cabinets '" + cabinets.path + "' --state '" +
-                                    work / "state.json" + "' " + options + " 2>/dev/null";
+                                    work / output + "' --cabinets '" + cabinets.path().string() +
+                                    "' --state '" + work / "state.json" + "' " + options + " 2>/dev/null";
         FILE* pipe = ::popen(command.c_str(), "r");
         std::string report;
         char buffer[256];

@@ -73,7 +73,7 @@ TEST(KavaroThreadSafety, CabinetChangesWhileBlocksRun)
 {
     const auto names = PyravinTest::factoryPresetCabinets();
     PyravinTest::GeneratedCabinetFolder cabinets(names);
-    KavaroCabinetManager manager(Pyravin::File(Pyravin::String(cabinets.path)), "kvc");
+    KavaroCabinetManager manager(Pyravin::File(Pyravin::String(cabinets.path().string())), "kvc");
     KavaroAudioProcessor chain(manager, 44100.0f);
     chain.setSampleRate(48000.0f);
     chain.setBlockSize(64);
@@ -107,7 +107,7 @@ TEST(KavaroThreadSafety, MidiMicrophoneMovesWhileBlocksRun)
 {
     const auto names = PyravinTest::factoryPresetCabinets();
     PyravinTest::GeneratedCabinetFolder cabinets(names);
-    KavaroCabinetManager manager(Pyravin::File(Pyravin::String(cabinets.path)), "kvc");
+    KavaroCabinetManager manager(Pyravin::File(Pyravin::String(cabinets.path().string())), "kvc");
     auto application = std::make_unique<KavaroAudioApplication>(
         false, KavaroAudioApplication::ServiceLayerFactory{}, manager);
     application->prepareToPlay(48000.0, 64);

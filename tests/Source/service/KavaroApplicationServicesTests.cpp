@@ -5,7 +5,6 @@
 #include "integrations/quenlo/utils/QuenloSettings.h"
 
 #include "TempFolder.h"
-#include "TemporaryFolder.h"
 
 #include "pyravin_core/platform/PlatformFolders.h"
 

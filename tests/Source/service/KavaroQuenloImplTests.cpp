@@ -8,7 +8,6 @@
 
 #include "QuenloTestDoubles.h"
 #include "TempFolder.h"
-#include "TemporaryFolder.h"
 
 #include "pyravin_components/banks/ProgramBank.h"
 #include "pyravin_core/platform/PlatformFolders.h"

@@ -9,11 +9,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -127,6 +130,122 @@ TEST(StandaloneAudio, BlocksRunThroughTheChainWhileTheWindowIsUp)
     window.reset();
     EXPECT_TRUE(settings.containsKey("windowX"));
     EXPECT_FALSE(settings.getBoolValue("shouldMuteInput", true));
+}
+
+namespace
+{
+/** What jack_lsp -c prints for the running test server: each port, then its connections indented. */
+std::string jackConnections()
+{
+    std::string text;
+    if (FILE* pipe = ::popen("jack_lsp -c 2>/dev/null", "r"))
+    {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+            text += buffer;
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+/** The lines indented below port in jack_lsp -c's listing. */
+std::vector<std::string> connectionsOf(const std::string& listing, const std::string& port)
+{
+    std::vector<std::string> connections;
+    std::istringstream lines(listing);
+    bool inPort = false;
+    for (std::string line; std::getline(lines, line);)
+    {
+        const bool indented = !line.empty() && line[0] == ' ';
+        if (!indented)
+            inPort = line == port;
+        else if (inPort)
+            connections.push_back(line.substr(line.find_first_not_of(' ')));
+    }
+    return connections;
+}
+
+std::unique_ptr<StandalonePluginEditor> openWindow(juce::PropertySet& settings)
+{
+    return std::make_unique<StandalonePluginEditor>(
+        "QVN Veloria - Marrowind", juce::Colours::black, &settings, false, juce::String(),
+        juce::Array<InOuts>{InOuts{2, 2}, InOuts{1, 2}, InOuts{1, 1}});
+}
+} // namespace
+
+TEST(StandaloneAudio, AFirstStartUnderJackPlaysOnTwoOutputsAsTheProgram)
+{
+    DummyJackServer jack;
+    ASSERT_TRUE(jack.started());
+
+    // No stored setup: the driver's default device with the channels of a first start. (A machine with a
+    // sound card would start on ALSA; choosing JACK then opens JACK's default device the same way.)
+    juce::PropertySet settings;
+    std::unique_ptr<StandalonePluginEditor> window;
+    for (int attempt = 0; attempt < 50; ++attempt)
+    {
+        window = openWindow(settings);
+        auto& manager = window->getPluginHolder()->deviceManager;
+        if (manager.getCurrentAudioDeviceType() != "JACK")
+            manager.setCurrentAudioDeviceType("JACK", true);
+        if (manager.getCurrentAudioDevice() != nullptr)
+            break;
+        window.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(window, nullptr) << "the JACK device did not open";
+    StandalonePluginHolder& holder = *window->getPluginHolder();
+    juce::AudioIODevice* device = holder.deviceManager.getCurrentAudioDevice();
+    // JACK reports the connections of the ports it opened a moment later.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (device->getActiveOutputChannels().countNumberOfSetBits() < 2 &&
+           std::chrono::steady_clock::now() < deadline)
+    {
+        PyravinTest::dispatchPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+    EXPECT_EQ(device->getActiveInputChannels().countNumberOfSetBits(), 1);
+    PyravinTest::dispatchPendingMessages();
+    EXPECT_EQ(holder.audioDeviceProblem.toString(), juce::String());
+
+    const std::string listing = jackConnections();
+    EXPECT_EQ(connectionsOf(listing, "Marrowind:out_1"), std::vector<std::string>{"system:playback_1"})
+        << listing;
+    EXPECT_EQ(connectionsOf(listing, "Marrowind:out_2"), std::vector<std::string>{"system:playback_2"})
+        << listing;
+    EXPECT_EQ(listing.find("JUCEJack"), std::string::npos) << listing;
+}
+
+TEST(StandaloneAudio, AStoredJackSetupWithoutAServerIsExplainedOnTheStrip)
+{
+    // The stored driver is JACK, but no server of this name runs.
+    ::setenv("JACK_DEFAULT_SERVER", ("pyravin-absent-" + std::to_string(::getpid())).c_str(), 1);
+    ::setenv("JACK_NO_START_SERVER", "1", 1);
+    juce::PropertySet settings;
+    settings.setValue("audioSetup", jackSetup().get());
+    settings.setValue("shouldMuteInput", false);
+
+    auto window = openWindow(settings);
+    window->setVisible(true);
+    PyravinTest::dispatchPendingMessages();
+    StandalonePluginHolder& holder = *window->getPluginHolder();
+    EXPECT_EQ(holder.deviceManager.getCurrentAudioDevice(), nullptr);
+    auto* content =
+        dynamic_cast<StandalonePluginEditor::MainContentComponent*>(window->getContentComponent());
+    ASSERT_NE(content, nullptr);
+    // Even with the input unmuted, the strip stays up, says why in words and offers the settings.
+    EXPECT_TRUE(content->isShowingNotification());
+    const juce::String message = content->getNotificationArea().messageLabel.getText();
+    EXPECT_TRUE(message.startsWith("JACK is not running")) << message;
+    EXPECT_TRUE(message.contains("Audio/MIDI Settings")) << message;
+    EXPECT_TRUE(content->getNotificationArea().settingsButton.isShowing());
+
+    // The stored choice is kept for the next start, when the server may run.
+    window.reset();
+    const auto stored = settings.getXmlValue("audioSetup");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->getStringAttribute("deviceType"), "JACK");
 }
 
 TEST(StandaloneAudio, TheApplicationGivesEditorsItsProgramAndMetadata)

@@ -243,3 +243,16 @@ TEST_F(StandalonePluginHolderTest, DestructionStoresTheDeviceSetupAndMutingButNo
     ASSERT_TRUE(saved.fromBase64Encoding(settings.getValue("filterState")));
     EXPECT_EQ(saved.toString(), "state");
 }
+
+TEST_F(StandalonePluginHolderTest, AFirstStartOpensOneInputAndTwoOutputs)
+{
+    // The application plays mono in, stereo out: a first start opens both outputs, not only the first.
+    const auto holder = makeHolder(true);
+    EXPECT_EQ(holder->getStartingChannels(), (InOuts{1, 2}));
+    auto* device = holder->deviceManager.getCurrentAudioDevice();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->getActiveInputChannels().countNumberOfSetBits(), 1);
+    EXPECT_EQ(device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+    PyravinTest::dispatchPendingMessages();
+    EXPECT_EQ(holder->audioDeviceProblem.toString(), juce::String()) << "a device is open";
+}

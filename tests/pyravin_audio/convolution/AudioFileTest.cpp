@@ -1,6 +1,6 @@
 #include "AudioImages.h"
 #include "PythonScript.h"
-#include "TemporaryFolder.h"
+#include "TempFolder.h"
 
 #include "pyravin_audio/files/AudioFile.h"
 
@@ -79,7 +79,7 @@ TEST(AudioFile, SoxWrittenFilesDecodeToTheirSamples)
         {"fl32.aifc", "aifc", "floating-point", 32, 2, 48000, 123},
         {"none.aifc", "aifc", "signed", 16, 1, 8000, 64},
     };
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     for (const Case& c : cases)
     {
         const std::string path = folder / c.name;
@@ -226,7 +226,7 @@ TEST(AudioFile, ResultCodesOfDamagedAndUnsupportedSources)
 
 TEST(AudioFile, FifosAreRefusedWithoutBlocking)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     const std::string fifo = folder / "pipe.wav";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     AudioFile file;

@@ -1,7 +1,7 @@
 #include "AudioImages.h"
 #include "ConvolutionReference.h"
 #include "PythonScript.h"
-#include "TemporaryFolder.h"
+#include "TempFolder.h"
 
 #include "pyravin_audio/cabinet/Raziz.h"
 
@@ -84,7 +84,7 @@ float parameterInRange(Loader& loader, int index, float normalised)
 
 TEST(Raziz, PathChecksAnswerWithTheirMessages)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     const std::string text = folder / "notes.txt";
     const std::string empty = folder / "empty.wav";
     const std::string truncated = folder / "truncated.wav";
@@ -146,7 +146,7 @@ TEST(Raziz, PathChecksAnswerWithTheirMessages)
 
 TEST(Raziz, LoadsResamplesAndNormalisesTheFirstChannel)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     struct Case
     {
         const char* name;
@@ -196,7 +196,7 @@ TEST(Raziz, LoadsResamplesAndNormalisesTheFirstChannel)
 
 TEST(Raziz, AnIRWhoseTroughComesFirstIsInvertedAndEmptyPathsGiveTheUnitImpulse)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     const std::string trough = folder / "trough.wav";
     writeFile(trough, wave16({0, -8000, 16000, 4000}, 44100));
     Loader loader(String("Convolver1L"), 44100.0f);
@@ -369,7 +369,7 @@ TEST(Raziz, TempBuffersGrowToTheLargestBlockSize)
 
 TEST(Raziz, ConsolidatedPathsMatchTheFullPathsAndRenderOncePerSwitchOn)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     const std::string path = folder / "cabinet.wav";
     soxFile(path, 1, 48000, 3000);
     Loader loader(String("Convolver1L"), 48000.0f);
@@ -438,7 +438,7 @@ TEST(Raziz, ConsolidatedPathsMatchTheFullPathsAndRenderOncePerSwitchOn)
 
 TEST(Raziz, ASampleRateChangeReloadsTheFileForTheNewRate)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     const std::string path = folder / "ir.wav";
     soxFile(path, 1, 44100, 1000);
     Loader loader(String("Convolver1L"), 44100.0f);
@@ -453,7 +453,7 @@ TEST(Raziz, ASampleRateChangeReloadsTheFileForTheNewRate)
 
 TEST(RazizThreadSafety, FilesParametersAndConsolidationChangeWhileBlocksRun)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     const std::string path = folder / "ir.wav";
     soxFile(path, 1, 44100, 2000);
     Loader loader(String("Convolver1L"), 44100.0f);

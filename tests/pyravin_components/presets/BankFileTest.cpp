@@ -39,7 +39,7 @@ std::string jsonOf(const ProgramBank& bank)
 
 TEST(BankFile, SaveAndLoadRoundTrip)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     const std::string path = folder / "Factory.bank";
     writeFile(path, std::string(20000, ' ')); // a longer old file: nothing of it may remain
     JSONProgramBankPersistenceManager manager;
@@ -70,12 +70,12 @@ TEST(BankFile, SaveAndLoadRoundTrip)
     EXPECT_TRUE(loaded.isReadOnly());
     EXPECT_EQ(loaded.getDefaultProgramIndex(), 1);
     EXPECT_FLOAT_EQ(loaded[1].getParameterValue(1), 0.327688f);
-    EXPECT_EQ(countEntries(folder.path), 1);
+    EXPECT_EQ(countEntries(folder.path().string()), 1);
 }
 
 TEST(BankFile, UnreadableFilesFailAndLeaveTheBankAlone)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     JSONProgramBankPersistenceManager manager;
     struct Case
     {
@@ -104,7 +104,7 @@ TEST(BankFile, UnreadableFilesFailAndLeaveTheBankAlone)
 
 TEST(BankFile, SaveIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     const std::string path = folder / "Factory.bank";
     writeFile(path, "previous bank content");
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
@@ -119,12 +119,12 @@ TEST(BankFile, SaveIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
                                                  });
     EXPECT_EQ(outcome, 0) << "the save must report its failure, with a message";
     EXPECT_EQ(readFile(path), "previous bank content");
-    EXPECT_EQ(countEntries(folder.path), 1);
+    EXPECT_EQ(countEntries(folder.path().string()), 1);
 }
 
 TEST(BankFile, ABankNameThatLeavesTheBanksFolderWritesNothing)
 {
-    TemporaryFolder root;
+    PyravinTest::TempFolder root;
     const std::string banks = root / "Banks";
     std::filesystem::create_directory(banks);
     JSONProgramBankPersistenceManager manager;
@@ -140,7 +140,7 @@ TEST(BankFile, ABankNameThatLeavesTheBanksFolderWritesNothing)
             manager.saveToFile(file, bank);
     }
     EXPECT_EQ(countEntries(banks), 0);
-    EXPECT_EQ(countEntries(root.path), 1);
+    EXPECT_EQ(countEntries(root.path().string()), 1);
 
     // The longest accepted name still fits the file system, temporary file included.
     std::string longest;

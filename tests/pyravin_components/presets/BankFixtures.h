@@ -7,7 +7,7 @@
 #include "pyravin_core/variant/NamedVariantSet.h"
 
 #include "FileContents.h"
-#include "TemporaryFolder.h"
+#include "TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>

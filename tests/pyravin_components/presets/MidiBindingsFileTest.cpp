@@ -34,7 +34,7 @@ void learn(MidiLearnHandler& handler, MidiBinding::Type::Value scope, int32_t pa
 
 TEST(MidiBindingsFile, GlobalFileHoldsOneLineOfTheFrameworksJSON)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     const std::string path = folder / "GlobalMidiBindings.kvmb";
     writeFile(path, std::string(500, 'x')); // longer than what is written: nothing of it may remain
     MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
@@ -53,12 +53,12 @@ TEST(MidiBindingsFile, GlobalFileHoldsOneLineOfTheFrameworksJSON)
     // Removing the last binding writes an empty scope.
     handler.removeGlobalBinding(1, {cc, 20});
     EXPECT_EQ(readFile(path), "{  }");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path().string()), {}), 1);
 }
 
 TEST(MidiBindingsFile, ImportAndExport)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     MidiLearnHandler handler(prototype(), fileAt(folder / "GlobalMidiBindings.kvmb"),
                              String("MIDI Bindings"));
     learn(handler, MidiBinding::Type::Global, 0, pc, 3);
@@ -110,7 +110,7 @@ TEST(MidiBindingsFile, ImportAndExport)
 
 TEST(MidiBindingsFile, SavingIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     const std::string path = folder / "GlobalMidiBindings.kvmb";
     writeFile(path, "{ \"PC\" : [ { \"1\" : \"Input Level\", \"Min\" : 0, \"Max\" : 1 } ] }");
     const std::string before = readFile(path);
@@ -135,7 +135,7 @@ TEST(MidiBindingsFile, SavingIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
 
 TEST(MidiBindingsFile, PresetBindingsTravelInTheProgram)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     MidiLearnHandler handler(prototype(), fileAt(folder / "g.kvmb"), String("MIDI Bindings"));
     learn(handler, MidiBinding::Type::Preset, 2, cc, 11);
 

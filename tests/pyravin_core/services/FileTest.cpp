@@ -3,10 +3,11 @@
 #include "pyravin_core/files/FileIterator.h"
 
 #include "FileContents.h"
-#include "TemporaryFolder.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -26,12 +27,20 @@ std::string cwd()
     return getcwd(buffer, sizeof(buffer)) != nullptr ? buffer : "";
 }
 
+/** Without PYRAVIN_COMMON_DATA_DIR: the folder "share" beside the test executable's folder when there is one,
+    else the system's. */
+std::string defaultCommonData()
+{
+    const auto beside = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "share";
+    return std::filesystem::is_directory(beside) ? beside.string() : std::string("/usr/local/share");
+}
+
 /** Every location variable cleared, and the home folder moved into a temporary folder. */
 struct IsolatedHome
 {
-    TemporaryFolder folder;
-    ScopedEnvironmentVariable pyravinHome{"PYRAVIN_HOME", folder.path};
-    ScopedEnvironmentVariable home{"HOME", folder.path + "/unused-real-home"};
+    PyravinTest::TempFolder folder;
+    ScopedEnvironmentVariable pyravinHome{"PYRAVIN_HOME", folder.path().string()};
+    ScopedEnvironmentVariable home{"HOME", folder.path().string() + "/unused-real-home"};
     ScopedEnvironmentVariable documents{"PYRAVIN_DOCUMENTS_DIR", std::nullopt};
     ScopedEnvironmentVariable userData{"PYRAVIN_USER_DATA_DIR", std::nullopt};
     ScopedEnvironmentVariable commonData{"PYRAVIN_COMMON_DATA_DIR", std::nullopt};
@@ -65,7 +74,7 @@ TEST(File, NullAndEmptyPaths)
 TEST(File, PathsAreMadeAbsolute)
 {
     IsolatedHome isolated;
-    const std::string home = isolated.folder.path;
+    const std::string home = isolated.folder.path().string();
     struct Case
     {
         std::string input;
@@ -181,7 +190,7 @@ TEST(File, CheckedChildNamesStayInsideTheirFolder)
 
 TEST(File, CreateDirectoryCreateAndRemove)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     const File nested{String(folder / "one/two/three")};
     Result r = nested.createDirectory();
     EXPECT_TRUE(r.success) << text(r.message);
@@ -226,10 +235,10 @@ TEST(File, CreateDirectoryCreateAndRemove)
 
 TEST(File, IteratorAndComparator)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     writeFile(folder / "b.txt", "b");
     writeFile(folder / "a.txt", "a");
-    const File directory{String(folder.path)};
+    const File directory{String(folder.path().string())};
 
     int count = 0, references = 0;
     for (FileIterator it = directory.iterator(); it.hasNext();)
@@ -264,7 +273,7 @@ TEST(File, IteratorAndComparator)
 TEST(File, LinuxLocationsResolveBelowTheHomeFolder)
 {
     IsolatedHome isolated;
-    const std::string home = isolated.folder.path;
+    const std::string home = isolated.folder.path().string();
     struct Case
     {
         File::SpecialLocation::Value location;
@@ -278,7 +287,7 @@ TEST(File, LinuxLocationsResolveBelowTheHomeFolder)
         {File::SpecialLocation::videos, home + "/Videos"},
         {File::SpecialLocation::pictures, home + "/Pictures"},
         {File::SpecialLocation::userApplicationData, home + "/.config"},
-        {File::SpecialLocation::commonApplicationData, "/usr/local/share"},
+        {File::SpecialLocation::commonApplicationData, defaultCommonData()},
         {File::SpecialLocation::sharedFolder, home + "/.local/share"},
         {File::SpecialLocation::programs, "/usr/bin"},
         {File::SpecialLocation::currentWorkingDirectory, cwd()},
@@ -309,7 +318,7 @@ TEST(File, LinuxLocationsResolveBelowTheHomeFolder)
 TEST(File, LinuxLocationsFollowTheirOverrides)
 {
     IsolatedHome isolated;
-    const std::string base = isolated.folder.path;
+    const std::string base = isolated.folder.path().string();
     ScopedEnvironmentVariable documents("PYRAVIN_DOCUMENTS_DIR", base + "/docs");
     ScopedEnvironmentVariable userData("PYRAVIN_USER_DATA_DIR", base + "/user");
     ScopedEnvironmentVariable commonData("PYRAVIN_COMMON_DATA_DIR", base + "/common/");
@@ -335,16 +344,17 @@ TEST(File, LinuxLocationsFollowTheirOverrides)
 
 TEST(File, LinuxLocationsFollowXdgWithoutAMovedHome)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     ScopedEnvironmentVariable pyravinHome("PYRAVIN_HOME", std::nullopt);
-    ScopedEnvironmentVariable home("HOME", folder.path);
+    ScopedEnvironmentVariable home("HOME", folder.path().string());
     ScopedEnvironmentVariable documents("PYRAVIN_DOCUMENTS_DIR", std::nullopt);
     ScopedEnvironmentVariable userData("PYRAVIN_USER_DATA_DIR", std::nullopt);
     ScopedEnvironmentVariable shared("PYRAVIN_SHARED_DIR", std::nullopt);
     ScopedEnvironmentVariable xdgDocuments("XDG_DOCUMENTS_DIR", folder / "Dokumente");
     ScopedEnvironmentVariable xdgConfig("XDG_CONFIG_HOME", folder / "cfg");
     ScopedEnvironmentVariable xdgData("XDG_DATA_HOME", std::nullopt);
-    EXPECT_EQ(text(File::getSpecialLocation(File::SpecialLocation::home).getFullPath()), folder.path);
+    EXPECT_EQ(text(File::getSpecialLocation(File::SpecialLocation::home).getFullPath()),
+              folder.path().string());
     EXPECT_EQ(text(File::getSpecialLocation(File::SpecialLocation::documents).getFullPath()),
               folder / "Dokumente");
     EXPECT_EQ(text(File::getSpecialLocation(File::SpecialLocation::userApplicationData).getFullPath()),

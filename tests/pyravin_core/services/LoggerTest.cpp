@@ -5,11 +5,12 @@
 #include "pyravin_core/threads/Thread.h"
 
 #include "FileContents.h"
-#include "TemporaryFolder.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -87,7 +88,7 @@ TEST(Logger, LinesBelowTheMinimumAreDroppedAndLinesAreFlushed)
 
 TEST(Logger, LineFeedsInTextReachAFileAsCrLf)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     {
         FileOutputStream stream(File(String(folder / "log.txt")), 16384);
         Logger logger(&stream, DEBUG, false, false);
@@ -102,15 +103,41 @@ TEST(Logger, LineFeedsInTextReachAFileAsCrLf)
 
 TEST(Logger, ConsoleLoggerWritesToStandardOutput)
 {
+    ConsoleLogger& console = ConsoleLogger::getInstance();
+    const LogLevel before = console.getMinimumLevel();
+    console.setMinimumLevel(INFO);
     testing::internal::CaptureStdout();
-    ConsoleLogger::getInstance().print(INFO, String("to the console"));
-    ConsoleLogger::getInstance().printRawData(DEBUG, "raw", 3);
+    console.print(INFO, String("to the console"));
+    console.printRawData(DEBUG, "dropped by default", 18);
+    console.setMinimumLevel(DEBUG);
+    console.printRawData(DEBUG, "raw", 3);
     ConsoleLogger quiet(ERROR, false);
     quiet.print(WARN, String("dropped"));
     quiet.print(FATAL, String("untagged"));
     std::cout.flush();
+    console.setMinimumLevel(before);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[INFO ] to the console\r\n[DEBUG] raw\r\nuntagged\r\n");
+}
+
+TEST(Logger, ConsoleLoggerLevelComesFromTheEnvironment)
+{
+    struct Case
+    {
+        std::optional<std::string> variable;
+        LogLevel expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, INFO},          {std::string(), INFO},          {std::string("debug"), DEBUG},
+        {std::string("DEBUG"), DEBUG}, {std::string("warn"), WARN},    {std::string("Error"), ERROR},
+        {std::string("fatal"), FATAL}, {std::string("verbose"), INFO},
+    };
+    for (const Case& c : cases)
+    {
+        ScopedEnvironmentVariable level("PYRAVIN_LOG_LEVEL", c.variable);
+        EXPECT_EQ(ConsoleLogger::getConfiguredMinimumLevel(), c.expected) << c.variable.value_or("(unset)");
+        EXPECT_EQ(ConsoleLogger().getMinimumLevel(), c.expected);
+    }
 }
 
 TEST(LoggerThreadSafety, LinesFromManyThreadsNeverInterleave)

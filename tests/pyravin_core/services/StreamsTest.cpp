@@ -4,7 +4,7 @@
 #include "pyravin_core/streams/MemoryOutputStream.h"
 
 #include "FileContents.h"
-#include "TemporaryFolder.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ TEST(Streams, MemoryOutputStreamGrowsToWhatWasWritten)
 
 TEST(Streams, FileOutputStreamAppendsAndTruncates)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     const std::string path = folder / "ten.txt";
     writeFile(path, "0123456789");
     {
@@ -111,12 +111,12 @@ TEST(Streams, FileOutputStreamAppendsAndTruncates)
         stream.write("new\ntext");
     }
     EXPECT_EQ(readFile(path), "new\r\ntext");
-    EXPECT_EQ(countEntries(folder.path), 1); // no temporary file left behind
+    EXPECT_EQ(countEntries(folder.path().string()), 1); // no temporary file left behind
 }
 
 TEST(Streams, FileOutputStreamBuffersSmallWrites)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     const std::string path = folder / "buffered.bin";
     FileOutputStream stream(File(String(path)), 8);
     stream.write("abc", 3);
@@ -131,7 +131,7 @@ TEST(Streams, FileOutputStreamBuffersSmallWrites)
 
 TEST(Streams, FailedSaveLeavesTheOldFileAndReportsFailure)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     const std::string path = folder / "bank.json";
     writeFile(path, "previous content");
 
@@ -157,12 +157,12 @@ TEST(Streams, FailedSaveLeavesTheOldFileAndReportsFailure)
     EXPECT_FALSE(status.success);
     EXPECT_FALSE(status.message.isNullOrEmpty());
     EXPECT_EQ(readFile(path), "previous content");
-    EXPECT_EQ(countEntries(folder.path), 1);
+    EXPECT_EQ(countEntries(folder.path().string()), 1);
 }
 
 TEST(Streams, SaveIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     const std::string path = folder / "bank.json";
     writeFile(path, "previous content");
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
@@ -179,12 +179,12 @@ TEST(Streams, SaveIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
                                                  });
     EXPECT_EQ(outcome, 0);
     EXPECT_EQ(readFile(path), "previous content");
-    EXPECT_EQ(countEntries(folder.path), 1);
+    EXPECT_EQ(countEntries(folder.path().string()), 1);
 }
 
 TEST(Streams, FileOutputStreamInAMissingFolderFails)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     FileOutputStream stream(File(String(folder / "missing/file.txt")), 16);
     EXPECT_FALSE(stream.getStatus().success);
     EXPECT_TRUE(stream.write("abc", 3)); // buffered
@@ -195,7 +195,7 @@ TEST(Streams, FileOutputStreamInAMissingFolderFails)
 
 TEST(Streams, FileInputStreamReadsLinesAndWholeContent)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     const std::string path = folder / "lines.txt";
     writeFile(path, std::string("a\r\nb\rc\n", 7));
     FileInputStream in{File(String(path))};
@@ -228,7 +228,7 @@ TEST(Streams, FileInputStreamReadsLinesAndWholeContent)
 
 TEST(Streams, FileInputStreamOnAMissingFile)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     FileInputStream in{File(String(folder / "missing"))};
     EXPECT_FALSE(in.getStatus().success);
     char buffer[4];
@@ -242,7 +242,7 @@ TEST(Streams, FileInputStreamOnAMissingFile)
 
 TEST(Streams, DescriptorZeroIsAValidDescriptor)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     const std::string path = folder / "zero.txt";
     writeFile(path, "read through descriptor 0");
     const int savedInput = ::dup(0);

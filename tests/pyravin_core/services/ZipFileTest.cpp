@@ -3,7 +3,7 @@
 #include "pyravin_core/streams/MemoryOutputStream.h"
 
 #include "FileContents.h"
-#include "TemporaryFolder.h"
+#include "TempFolder.h"
 
 #include "TextRepeat.h"
 
@@ -35,10 +35,10 @@ class ZipFileTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        folder = new TemporaryFolder;
+        folder = new PyravinTest::TempFolder;
         const std::string command = "/usr/bin/python3 " PYRAVIN_TEST_SOURCE_DIR
                                     "/tests/pyravin_core/services/make_test_archives.py " +
-                                    folder->path;
+                                    folder->path().string();
         generated = std::system(command.c_str()) == 0;
     }
     static void TearDownTestSuite()
@@ -58,7 +58,7 @@ protected:
         std::copy(content.begin(), content.end(), block.data);
     }
 
-    static inline TemporaryFolder* folder = nullptr;
+    static inline PyravinTest::TempFolder* folder = nullptr;
     static inline bool generated = false;
 };
 
@@ -250,7 +250,7 @@ TEST_F(ZipFileTest, Zip64EndRecordsGiveTheFullEntryCount)
 {
     const std::string command = "/usr/bin/python3 " PYRAVIN_TEST_SOURCE_DIR
                                 "/tests/pyravin_core/services/make_test_archives.py " +
-                                folder->path + " many";
+                                folder->path().string() + " many";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const ZipFile many(archive("many.zip"));
     ASSERT_EQ(many.getNumEntries(), 70000);

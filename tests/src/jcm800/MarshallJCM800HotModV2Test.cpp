@@ -2,6 +2,8 @@
 
 #include "models/generation4/jcm800/MarshallJCM800HotModV2Data.h"
 
+#include "pyravin_core/logging/ConsoleLogger.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -354,21 +356,28 @@ TEST(MarshallJCM800HotModV2, SlotPairCannotDivergeInCircuitMode)
     }
 }
 
-TEST(MarshallJCM800HotModV2, DestructionLogsTheSolverState)
+TEST(MarshallJCM800HotModV2, DestructionLogsTheSolverStateAtDebugLevelOnly)
 {
-    auto amp = makeAmp();
-    const std::string dump = [&]
+    ConsoleLogger& logger = ConsoleLogger::getInstance();
+    const LogLevel before = logger.getMinimumLevel();
+    for (const LogLevel level : {INFO, DEBUG})
     {
-        Core::VoltageState last;
-        for (int node = 0; node < Core::numNodes; ++node)
-            last[node] = amp->getCore().nodes[node].previous;
-        return last.toString().toStdString();
-    }();
-    testing::internal::CaptureStdout();
-    amp.reset();
-    std::cout.flush();
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed, "[INFO ] " + dump + "\r\n");
+        logger.setMinimumLevel(level);
+        auto amp = makeAmp();
+        const std::string dump = [&]
+        {
+            Core::VoltageState last;
+            for (int node = 0; node < Core::numNodes; ++node)
+                last[node] = amp->getCore().nodes[node].previous;
+            return last.toString().toStdString();
+        }();
+        testing::internal::CaptureStdout();
+        amp.reset();
+        std::cout.flush();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed, level == DEBUG ? "[DEBUG] " + dump + "\r\n" : std::string()) << level;
+    }
+    logger.setMinimumLevel(before);
 }
 
 } // namespace

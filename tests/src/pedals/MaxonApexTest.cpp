@@ -4,7 +4,7 @@
 #include "render/PluckedStringGenerator.h"
 
 #include "PedalTestHelpers.h"
-#include "TemporaryFolder.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -227,7 +227,7 @@ std::vector<double> clippingReference(double rate, double gainResistor, const st
                                       const std::string& name)
 {
     // A folder of this run's own: runs side by side (two checkouts testing at once) must not share the file.
-    const TemporaryFolder folder;
+    const PyravinTest::TempFolder folder;
     const std::string path = folder / ("dado_clipping_" + name + ".f64");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size() * 8));

@@ -1,5 +1,7 @@
 #include "ReportHandler.h"
 
+#include "pyravin_core/logging/ConsoleLogger.h"
+
 #include <cstring>
 #include <iostream>
 #include <random>
@@ -9,6 +11,11 @@ std::weak_ptr<ReportHandler> ReportHandler::mInstance;
 
 namespace
 {
+void logWarning(const std::string& text)
+{
+    Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN, Pyravin::String(text.c_str()));
+}
+
 class ReportHandlerMakeSharedEnabler : public ReportHandler
 {
 public:
@@ -54,7 +61,7 @@ ReportHandler::ReportHandler(std::shared_ptr<UsageReportService> service, Clock 
     catch (const std::exception& error)
     {
         // The application starts all the same; without a database the reports are drained and dropped.
-        std::cout << storageOffText << error.what() << std::endl;
+        logWarning(std::string(storageOffText) + error.what());
     }
     mLastLocalDbUpdate = mLastUpload = mLastUploadCheck = mClock();
 
@@ -77,7 +84,7 @@ ReportHandler::~ReportHandler()
                                      [this] { return mRunningThreads == 0; }))
         {
             lock.unlock();
-            std::cout << "Usage reports: the shutdown bound passed; unsaved reports are dropped" << std::endl;
+            logWarning(std::string("Usage reports: the shutdown bound passed; unsaved reports are dropped"));
             if (mDbStorage != nullptr)
                 mDbStorage->requestStop();
             mAutoLoginManager->cancelRequests();
@@ -139,7 +146,7 @@ void ReportHandler::threadEnded()
 void ReportHandler::turnStorageOff(const std::string& reason)
 {
     if (!mStorageOff.exchange(true))
-        std::cout << storageOffText << reason << std::endl;
+        logWarning(std::string(storageOffText) + reason);
 }
 
 bool ReportHandler::runStep(const std::function<void()>& step, int pauseMs, const std::string& label)
@@ -182,7 +189,7 @@ void ReportHandler::threadFuncInsertLocalDb()
         }
         catch (const std::exception& error)
         {
-            std::cout << "Usage report: " << error.what() << std::endl;
+            logWarning(std::string("Usage report: ") + error.what());
             return true;
         }
     };
@@ -314,7 +321,7 @@ void ReportHandler::threadFuncUploadToQO()
         }
         catch (const std::exception& error)
         {
-            std::cout << "Usage report upload: " << error.what() << std::endl;
+            logWarning(std::string("Usage report upload: ") + error.what());
         }
     }
     threadEnded();

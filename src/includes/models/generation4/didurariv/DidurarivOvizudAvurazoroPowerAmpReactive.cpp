@@ -177,7 +177,9 @@ void buildNetwork(Network& m, const SpeakerReactiveLoad& load, double sourceResi
 
 DidurarivOvizudAvurazoroPowerAmpReactive::DidurarivOvizudAvurazoroPowerAmpReactive(
     double sourceResistanceOhms, OutputTap::Value tap, float sampleRate)
-    : PowerAmpFilter<double, 10, 6>(sourceResistanceOhms, tap, sampleRate)
+    : PowerAmpFilter<double, 10, 6>(sourceResistanceOhms >= minimumSourceResistance ? sourceResistanceOhms
+                                                                                    : minimumSourceResistance,
+                                    tap, sampleRate)
 {
     onParameterValueChange();
 }

@@ -38,6 +38,10 @@ namespace Pyravin
 class DidurarivOvizudAvurazoroPowerAmpReactive : public PowerAmpFilter<double, 10, 6>
 {
 public:
+    /** The network divides by the source resistance: 0 (an ideal voltage source), a negative value or NaN
+        is held to this smallest resistance. */
+    static constexpr double minimumSourceResistance = 1.0e-3; // ohm
+
     DidurarivOvizudAvurazoroPowerAmpReactive(double sourceResistanceOhms, OutputTap::Value tap,
                                              float sampleRate);
 

@@ -65,10 +65,15 @@ MarshallJCM800HotModV2::~MarshallJCM800HotModV2()
     powerAmpReactiveTap2.reset();
     powerStage.reset();
 
-    Core::VoltageState last;
-    for (int node = 0; node < Core::numNodes; ++node)
-        last[node] = core.nodes[node].previous;
-    ConsoleLogger::getInstance().print(INFO, last.toString());
+    // The solver's last node voltages, a diagnostic for PYRAVIN_LOG_LEVEL=debug.
+    ConsoleLogger& logger = ConsoleLogger::getInstance();
+    if (logger.isLogging(DEBUG))
+    {
+        Core::VoltageState last;
+        for (int node = 0; node < Core::numNodes; ++node)
+            last[node] = core.nodes[node].previous;
+        logger.print(DEBUG, last.toString());
+    }
 }
 
 void MarshallJCM800HotModV2::createTriodes()

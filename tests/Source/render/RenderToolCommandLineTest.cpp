@@ -1,0 +1,184 @@
+// The render tools as a user meets them on the command line: bad files and values are refused with a message
+// that names them and a non-zero exit, the help and list texts name what the options take, and the Stereo
+// routing feeds a mono file to both inputs.
+
+#include "TempFolder.h"
+#include "render/ChainRenderer.h"
+#include "render/WavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace
+{
+struct Outcome
+{
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string readText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+/** Runs a command line (already quoted) with its outputs caught in the folder. */
+Outcome run(const PyravinTest::TempFolder& folder, const std::string& command)
+{
+    const std::string out = folder / "stdout.txt", err = folder / "stderr.txt";
+    const int status = std::system((command + " >'" + out + "' 2>'" + err + "'").c_str());
+    Outcome outcome;
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = readText(out);
+    outcome.err = readText(err);
+    return outcome;
+}
+
+double rms(const std::vector<float>& samples)
+{
+    double sum = 0.0;
+    for (const float x : samples)
+        sum += static_cast<double>(x) * x;
+    return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
+}
+} // namespace
+
+TEST(RenderToolCommandLine, RefusesBadInputClearlyAndSaysWhatItDid)
+{
+#if !defined(KAVARO_RENDER_TOOL) || !defined(KAVARO_CABINET_RENDER_TOOL)
+    GTEST_SKIP() << "the tools are run only in builds without sanitizers";
+#else
+    PyravinTest::TempFolder folder;
+    const std::string tool = std::string("'") + KAVARO_RENDER_TOOL + "'";
+    const std::string cabinetTool = std::string("'") + KAVARO_CABINET_RENDER_TOOL + "'";
+    const std::string in = folder / "in.wav", out = folder / "out.wav";
+    ASSERT_EQ(run(folder, tool + " --pluck '" + in + "' --seconds 0.5").exitCode, 0);
+    const auto write = [&](const std::string& name, const std::string& content)
+    {
+        std::ofstream(folder / name, std::ios::binary) << content;
+        return folder / name;
+    };
+    const std::string garbage = write("garbage.json", "this is not a state\n");
+    const std::string notAProgram = write("not-a-program.json", "{\"Name\": 12}\n");
+    const std::string badBank = write("bad.bank", "{ \"Programs\": [ \n");
+    const std::string chain = tool + " --chain --input '" + in + "' --output '" + out + "'";
+
+    struct Case
+    {
+        const char* what;
+        std::string command;
+        bool succeeds;
+        std::vector<std::string> inOut, inErr; // texts the standard output and error must hold
+        std::function<void()> check;           // a further check of what was written, or nothing
+    };
+    const std::vector<std::string> catalogue = Pyravin::Render::ChainRenderer::getCatalogueNames();
+    ASSERT_FALSE(catalogue.empty());
+    std::vector<std::string> listed = {"JCM800", "--insert"};
+    listed.insert(listed.end(), catalogue.begin(), catalogue.end());
+
+    const auto checkStereoOutput = [&]
+    {
+        Pyravin::Render::AudioData written;
+        std::string error;
+        ASSERT_TRUE(Pyravin::Render::WavFile::read(out, written, error)) << error;
+        ASSERT_EQ(written.getNumChannels(), 2);
+        EXPECT_GT(rms(written.channels[1]), 1e-3) << "the right output is silent";
+        EXPECT_GT(rms(written.channels[0]), 1e-3);
+    };
+    const std::function<void()> none;
+    const Case cases[] = {
+        {"a state file that is no JSON",
+         chain + " --state '" + garbage + "'",
+         false,
+         {},
+         {garbage, "does not load", "not a JSON object"},
+         none},
+        {"a state file without a program",
+         chain + " --state '" + notAProgram + "'",
+         false,
+         {},
+         {notAProgram, "does not load"},
+         none},
+        {"a missing state file",
+         chain + " --state '" + folder / "missing.json" + "'",
+         false,
+         {},
+         {folder / "missing.json"},
+         none},
+        {"a bank file that does not parse",
+         chain + " --bank '" + badBank + "' --program 0",
+         false,
+         {},
+         {badBank, "cannot load the bank"},
+         none},
+        {"a missing bank file",
+         chain + " --bank '" + folder / "missing.bank" + "' --program 0",
+         false,
+         {},
+         {folder / "missing.bank"},
+         none},
+        {"a parameter value of 1.5",
+         tool + " --model JCM800 --input '" + in + "' --output '" + out + "' --set Gain=1.5",
+         false,
+         {},
+         {"Gain=1.5", "from 0 to 1"},
+         none},
+        {"a negative host value", chain + " --host 'Output Level=-0.1'", false, {}, {"from 0 to 1"}, none},
+        {"the catalogue names beside the models", tool + " --list", true, listed, {}, none},
+        {"the render tool's help",
+         tool + " --help",
+         true,
+         {"--remove", "--insert", "--cabinets", "--state"},
+         {},
+         none},
+        {"the cabinet render tool's help",
+         cabinetTool + " --help",
+         true,
+         {"usage:", "--cabinet NAME", "--list"},
+         {},
+         none},
+        {"the cabinet render tool without arguments", cabinetTool, false, {}, {"usage:"}, none},
+        {"Stereo routing with a mono file",
+         chain + " --routing Stereo",
+         true,
+         {"input           in.wav (mono): to both inputs\n", "routing         Stereo\n"},
+         {},
+         checkStereoOutput},
+        {"a mono routing says where the file went",
+         chain + " --routing Mono",
+         true,
+         {"input           in.wav (mono): to the left input\n"},
+         {},
+         none},
+        {"a slot whose status is off", chain + " --host 'AMP P1=0'", true, {"(status off)"}, {}, none},
+    };
+    for (const Case& c : cases)
+    {
+        const Outcome outcome = run(folder, c.command);
+        if (c.succeeds)
+            EXPECT_EQ(outcome.exitCode, 0) << c.what << "\n" << outcome.err;
+        else
+            EXPECT_NE(outcome.exitCode, 0) << c.what;
+        for (const std::string& text : c.inOut)
+            EXPECT_NE(outcome.out.find(text), std::string::npos)
+                << c.what << ": '" << text << "' missing from\n"
+                << outcome.out;
+        for (const std::string& text : c.inErr)
+            EXPECT_NE(outcome.err.find(text), std::string::npos)
+                << c.what << ": '" << text << "' missing from\n"
+                << outcome.err;
+        if (c.check)
+            c.check();
+    }
+#endif
+}

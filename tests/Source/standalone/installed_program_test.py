@@ -1,0 +1,131 @@
+"""The program finds its resources wherever it runs, without PYRAVIN_COMMON_DATA_DIR.
+
+1. The program in the build tree (build/Source/marrowind) finds the generated cabinets in build/share; with
+   the variable pointing at an empty folder, its log says that no cabinet archive was found.
+2. `cmake --install` into a temporary prefix installs the program, its resource and cabinet archives, a
+   desktop entry that desktop-file-validate accepts and a 256 x 256 icon; the installed program, started
+   under a private X server, loads the installed cabinets.
+
+Usage: installed_program_test.py MARROWIND_EXECUTABLE BUILD_FOLDER
+"""
+
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program_test import PRODUCT, fail, start_x_server  # noqa: E402
+
+CABINETS = "QVN/Veloria/Marrowind/Resources/Cabinet"
+
+
+def run_and_log(executable, environment, log_path):
+    """Starts the program, waits for its window, ends it with SIGTERM and returns what it printed."""
+    with open(log_path, "wb") as log:
+        program = subprocess.Popen([executable], env=environment, stdout=log, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 60
+        window = None
+        while window is None and time.monotonic() < deadline:
+            if program.poll() is not None:
+                fail(f"{executable} ended at start-up with code {program.returncode}")
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", PRODUCT], env=environment,
+                                   capture_output=True, text=True)
+            window = found.stdout.split()[0] if found.returncode == 0 and found.stdout.split() else None
+            if window is None:
+                time.sleep(0.2)
+        if window is None:
+            program.kill()
+            fail(f"no window of {executable} appeared")
+        program.send_signal(signal.SIGTERM)
+        try:
+            code = program.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            fail("the program did not quit on SIGTERM")
+    with open(log_path, encoding="utf-8", errors="replace") as log:
+        text = log.read()
+    if code != 0:
+        fail(f"the program quit with code {code}:\n{text}")
+    return text
+
+
+def expect_cabinets_from(log, folder):
+    found = [line for line in log.splitlines() if line.startswith("[INFO ] Cabinets: ")]
+    expected_end = " archives in " + folder
+    if len(found) != 1 or not found[0].endswith(expected_end) or found[0].startswith("[INFO ] Cabinets: 0 "):
+        fail(f"expected one line 'Cabinets: N archives in {folder}', the program printed:\n{log}")
+
+
+def png_size(path):
+    with open(path, "rb") as image:
+        head = image.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n":
+        fail(f"{path} is not a PNG file")
+    return struct.unpack(">II", head[16:24])
+
+
+def main():
+    executable, build = sys.argv[1], os.path.abspath(sys.argv[2])
+    server, display = start_x_server()
+    prefix = tempfile.mkdtemp(prefix="pyravin-install-")
+    try:
+        home = tempfile.mkdtemp(prefix="pyravin-program-")
+        environment = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+        environment.update({"DISPLAY": display, "PYRAVIN_HOME": home, "HOME": home, "JACK_NO_START_SERVER": "1"})
+        for variable in ["PYRAVIN_DOCUMENTS_DIR", "PYRAVIN_USER_DATA_DIR", "PYRAVIN_SHARED_DIR",
+                         "PYRAVIN_CACHE_DIR", "PYRAVIN_COMMON_DATA_DIR", "PYRAVIN_LOG_LEVEL"]:
+            environment.pop(variable, None)
+
+        # 1. The build tree's program and the build tree's cabinets.
+        log = run_and_log(executable, environment, os.path.join(home, "build-tree.log"))
+        expect_cabinets_from(log, os.path.join(build, "share", CABINETS))
+
+        empty = tempfile.mkdtemp(prefix="pyravin-empty-")
+        log = run_and_log(executable, dict(environment, PYRAVIN_COMMON_DATA_DIR=empty),
+                          os.path.join(home, "no-cabinets.log"))
+        if f"[WARN ] No cabinet archive found in {empty}/{CABINETS}" not in log:
+            fail(f"without cabinets the log does not say so:\n{log}")
+        os.rmdir(empty)
+
+        # 2. An installation into a temporary prefix.
+        installed = subprocess.run(["cmake", "--install", build, "--prefix", prefix], capture_output=True,
+                                   text=True)
+        if installed.returncode != 0:
+            fail(f"cmake --install failed:\n{installed.stdout}\n{installed.stderr}")
+        entry = os.path.join(prefix, "share", "applications", "marrowind.desktop")
+        icon = os.path.join(prefix, "share", "icons", "hicolor", "256x256", "apps", "marrowind.png")
+        program = os.path.join(prefix, "bin", "marrowind")
+        for path in [program, entry, icon, os.path.join(prefix, "share", "QVN/Veloria/Marrowind/Resources",
+                                                        "Commons.rsc")]:
+            if not os.path.isfile(path):
+                fail(f"{path} was not installed")
+        cabinets = os.path.join(prefix, "share", CABINETS)
+        if not any(name.endswith(".kvc") for name in os.listdir(cabinets)):
+            fail(f"no cabinet archive was installed into {cabinets}")
+        if png_size(icon) != (256, 256):
+            fail(f"the icon is {png_size(icon)}, not 256 x 256")
+        validator = shutil.which("desktop-file-validate")
+        if validator is None:
+            fail("desktop-file-validate is missing (Debian package desktop-file-utils)")
+        checked = subprocess.run([validator, entry], capture_output=True, text=True)
+        if checked.returncode != 0 or checked.stdout.strip():
+            fail(f"desktop-file-validate refuses the entry:\n{checked.stdout}{checked.stderr}")
+        with open(entry, encoding="utf-8") as text:
+            if "Exec=marrowind\n" not in text.read():
+                fail("the desktop entry does not start marrowind")
+
+        log = run_and_log(program, environment, os.path.join(home, "installed.log"))
+        expect_cabinets_from(log, cabinets)
+    finally:
+        server.terminate()
+        server.wait()
+        shutil.rmtree(prefix, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
