@@ -6,7 +6,7 @@
 #include "render/PluckedStringGenerator.h"
 #include "render/WavFile.h"
 
-#include "TemporaryFolder.h"
+#include "TempFolder.h"
 
 #include "engine/application/KavaroAudioApplication.h"
 #include "engine/application/KavaroProgramLayout.h"
@@ -363,7 +363,7 @@ TEST(ChainHostileInput, TheRenderToolsChainStaysFiniteAndRecovers)
 #ifndef KAVARO_RENDER_TOOL
     GTEST_SKIP() << "the render tool runs in builds without sanitizers";
 #else
-    TemporaryFolder work;
+    PyravinTest::TempFolder work;
     Pyravin::Render::AudioData guitar;
     guitar.sampleRate = rate;
     guitar.channels.push_back(PluckedStringGenerator::render(

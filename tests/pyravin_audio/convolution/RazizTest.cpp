@@ -489,7 +489,7 @@ TEST(RazizThreadSafety, FilesParametersAndConsolidationChangeWhileBlocksRun)
 // and the load apply the same rules, so each is refused with its message and the kernel playing stays.
 TEST(Raziz, ImpulseResponsesTheLoadCannotUseAreRefusedByTheCheck)
 {
-    TemporaryFolder folder;
+    PyravinTest::TempFolder folder;
     const std::string good = folder / "good.wav";
     writeFile(good, wave16({0, 1000, -500, 200}, 44100));
     std::vector<float> decay(200);

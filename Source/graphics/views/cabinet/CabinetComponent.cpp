@@ -372,6 +372,9 @@ CabinetComponent::CabinetComponent(KavaroAudioApplication& app, const juce::Stri
 
 CabinetComponent::~CabinetComponent()
 {
+    // A knob destroyed in the middle of a drag ends it on its listeners: this view no longer hears it.
+    for (const auto& link : links)
+        link.knob->removeListener(this);
     endPartnerGestures();
 }
 

@@ -237,8 +237,8 @@ TEST(CabinetView, ChoosingACabinetLoadsItInTheChain)
 // The IR selector lists the regular ".wav" files of the stored file's folder, sorted ignoring case.
 TEST(CabinetView, ImpulseResponseSelectorListsTheFolder)
 {
-    TemporaryFolder irs;
-    const juce::File folder(irs.path);
+    PyravinTest::TempFolder irs;
+    const juce::File folder(irs.path().string());
     writeWav(folder.getChildFile("b.wav"));
     writeWav(folder.getChildFile("A.WAV"));
     folder.getChildFile("c.aif").replaceWithText("aiff");
@@ -285,8 +285,8 @@ TEST(CabinetView, ImpulseResponseSelectorListsTheFolder)
 // path; a cancel changes nothing. A folder named like a WAV file is no impulse response.
 TEST(CabinetView, LoadingAnImpulseResponseThroughTheChooser)
 {
-    TemporaryFolder irs;
-    const juce::File folder(irs.path);
+    PyravinTest::TempFolder irs;
+    const juce::File folder(irs.path().string());
     const auto good = folder.getChildFile("room.wav");
     writeWav(good);
     writeWav(folder.getChildFile("hall.wav"));

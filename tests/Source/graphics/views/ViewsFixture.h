@@ -4,7 +4,7 @@
 // the view tests; and small helpers to drive and inspect the views.
 
 #include "GuiTestEnvironment.h"
-#include "TemporaryFolder.h"
+#include "TempFolder.h"
 #include "engine/application/KavaroAudioApplication.h"
 #include "juce_ext/AudioApplication.h"
 
@@ -25,7 +25,7 @@ public:
     /** Empty archives under the given names ("A - x" gives "A - x.kvc"): listed, unloadable. */
     explicit Application(const std::vector<std::string>& junkCabinets = {}, const std::string& folder = {})
     {
-        const std::string where = folder.empty() ? cabinets.path : folder;
+        const std::string where = folder.empty() ? cabinets.path().string() : folder;
         for (const auto& name : junkCabinets)
             std::ofstream(where + "/" + name + ".kvc") << "not an archive";
         manager = std::make_unique<KavaroCabinetManager>(Pyravin::File(where.c_str()), "kvc");
@@ -60,7 +60,7 @@ public:
     }
     int undoSteps() { return application().getUndoRedoHandler().getPosition(); }
 
-    TemporaryFolder cabinets;
+    PyravinTest::TempFolder cabinets;
     std::unique_ptr<KavaroCabinetManager> manager;
     std::unique_ptr<Pyravin::juce_ext::AudioApplication> processor;
 };
