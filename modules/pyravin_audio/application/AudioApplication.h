@@ -9,6 +9,7 @@
 #include "pyravin_components/midi/MidiLearnHandler.h"
 #include "pyravin_components/programs/ProgramBackwardCompatibilityHandler.h"
 #include "pyravin_core/containers/HashMap.h"
+#include "pyravin_core/threads/HandOverQueue.h"
 #include "pyravin_core/threads/Singleton.h"
 
 #include <atomic>
@@ -33,9 +34,12 @@ class TapTempoCalculator;
  * operations to JUCE's parameter objects.
  *
  * Threads: registration, programs, metadata, state and posted calls run on the message thread; processBlock
- * on the audio thread. Host parameter values are single atomics written from either thread. Work for the
- * message thread is posted (postToMessageThread) and runs when the message thread dispatches it; a posted
- * call that runs after the application was destroyed does nothing. Rearrangements of the chain suspend
+ * on the audio thread. Host parameter values are single atomics written from either thread. What the audio
+ * thread hands to the message thread (MIDI special actions, tap times, learn completions, tempo changes) goes
+ * through one preallocated lock-free queue of plain records (handOver), which the message thread empties with
+ * dispatchHandOvers; the audio thread never locks or allocates for it. Other threads post calls
+ * (postToMessageThread), which run when the message thread dispatches them; a posted call that runs after the
+ * application was destroyed does nothing. Rearrangements of the chain suspend
  * processing: a block that starts while processing is suspended outputs silence, and suspendProcessing(true)
  * returns only once no block is running.
  */
@@ -240,12 +244,54 @@ public:
     // Message thread hand-over.
 
     using Call = std::function<void()>;
-    /** Queues a call for the message thread; the default queue runs when dispatchPostedCalls is called. */
+    /** Queues a call for the message thread from a thread other than the audio thread (it allocates and may
+        lock); the default queue runs when dispatchPostedCalls is called. */
     virtual void postToMessageThread(Call call);
     /** Hands posted calls to the host's message loop instead of the queue here. */
     void setMessagePoster(std::function<void(Call)> poster) { messagePoster = std::move(poster); }
-    /** Message thread: runs the queued calls in order; returns how many ran. */
+    /** Message thread: runs what the audio thread handed over (dispatchHandOvers), then the queued calls in
+        order; returns how many ran. */
     int dispatchPostedCalls();
+
+    /** One hand-over from the audio thread to the message thread: a plain record, copied whole. */
+    struct HandOver
+    {
+        enum class Kind : uint8_t
+        {
+            SpecialAction, // a special-action binding fired: target, binding, timeMillis
+            Tap,           // a tap binding fired: target, minimum, maximum, timeMillis
+            LearnCompletion, // the armed learn got its message: messageType, number, stop, learnToken
+            TempoChange    // the play head's tempo changed: bpm
+        };
+
+        Kind kind = Kind::SpecialAction;
+        int32_t target = -1;
+        float minimum = 0.0f, maximum = 1.0f;
+        int64_t timeMillis = 0;
+        /** The special-action binding inside the binding tables the audio thread held; those tables stay
+            alive until the record is dispatched. */
+        const MidiBinding* binding = nullptr;
+        int32_t messageType = 0;
+        uint8_t number = 0;
+        bool stop = false;
+        uint32_t learnToken = 0;
+        double bpm = 0.0;
+
+        /** A full queue drops the oldest record when it is one of these: a lost tap, a repeated press or an
+            intermediate tempo costs little, a lost learn completion would leave learning armed for nothing.
+         */
+        bool mayBeDropped() const noexcept { return kind != Kind::LearnCompletion; }
+    };
+    static constexpr size_t handOverCapacity = 256;
+
+    /** Audio thread (or any one producer at a time): queues a record; false when the queue was full and
+        refused it. Never locks, never allocates, never waits. */
+    bool handOver(const HandOver& record) noexcept;
+    /** Message thread: runs every queued record, then frees binding tables no block holds any more; returns
+        how many records ran. */
+    int dispatchHandOvers();
+    /** Records dropped or refused because the queue was full. */
+    uint64_t getNumDroppedHandOvers() const noexcept { return handOvers.getNumDropped(); }
     /** A call that runs only while this application exists. */
     Call guarded(std::function<void(AudioApplication&)> call);
 
@@ -255,9 +301,14 @@ public:
     void enableMidiLearn(int bindingType, int targetId, float minimum, float maximum, const Variant& value,
                          bool tap, const MidiMessageReference* replaced);
     void disableMidiLearn();
+    /** Audio thread: hands a CC or PC message to the message thread, which completes the armed learn with it;
+        with stop, messages that follow are swallowed until the binding is in the tables. */
     void commitMidiLearn(const MidiEvent& message, bool stop);
+    /** Audio thread: applies the bindings of a CC or PC message, reading the published tables. */
     void onMidiMessage(const MidiEvent& message);
+    /** Audio thread: hands the action over; it runs in runSpecialAction on the message thread. */
     virtual void onMidiMessageSpecialBinding(const MidiBinding& binding);
+    /** Audio thread: hands the tap's arrival time over; the tap tempo is worked out on the message thread. */
     virtual void onMidiMessageTap(const MidiBinding& binding);
     void onPresetMidiBindingChanged(MidiBindingChangeBroadcaster& source, const MidiBinding& binding,
                                     MidiBindingChangeType::Value change) override;
@@ -292,10 +343,19 @@ protected:
     virtual void onProcessBlock(float* const* channels, int numChannels, int numSamples,
                                 const MidiEvent* events, int numEvents) = 0;
 
+    /** Message thread: a special action whose binding fired (value: the binding's extra value; timeMillis:
+        when its message arrived). The framework selects presets (next, previous, user selected). */
+    virtual void runSpecialAction(int32_t target, const Variant& value, int64_t timeMillis);
+    /** Message thread: a tempo the audio thread handed over with HandOver::Kind::TempoChange. */
+    virtual void onTempoHandedOver(double) {}
+
 private:
     struct HostParameter;
 
     void applyPresetSelection(int target, const Variant& data);
+    void applyTap(const HandOver& tap);
+    void run(const HandOver& record);
+    void copyAudioThreadParameterChangesIntoProgram();
 
     const ApplicationDescriptor& descriptor;
     ProgramBankAggregator banks;
@@ -317,6 +377,11 @@ private:
     std::atomic<int> numOutputChannels{2};
     std::atomic<bool> suspended{false};
     std::atomic<bool> inBlock{false};
+
+    HandOverQueue<HandOver, handOverCapacity> handOvers;
+    /** One bit per host parameter that a MIDI binding changed inside a block: the message thread copies those
+        values into the current program, which the audio thread never touches. */
+    std::unique_ptr<std::atomic<uint64_t>[]> changedOnAudioThread;
 
     std::mutex postedCallsLock;
     std::vector<Call> postedCalls;

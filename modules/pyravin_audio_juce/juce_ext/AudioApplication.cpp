@@ -39,6 +39,22 @@ private:
     juce::AudioProcessor& processor;
 };
 
+/** Empties the application's hand-over queue on the message thread. */
+class AudioApplication::HandOverDispatcher : public juce::Timer
+{
+public:
+    explicit HandOverDispatcher(Pyravin::AudioApplication& application) : application(application)
+    {
+        startTimer(10);
+    }
+    ~HandOverDispatcher() override { stopTimer(); }
+
+    void timerCallback() override { application.dispatchHandOvers(); }
+
+private:
+    Pyravin::AudioApplication& application;
+};
+
 AudioApplication::AudioApplication(std::unique_ptr<Pyravin::AudioApplication> owned)
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), false)
@@ -79,10 +95,12 @@ AudioApplication::AudioApplication(std::unique_ptr<Pyravin::AudioApplication> ow
         });
     if (application->getPlayHead() == nullptr)
         application->setPlayHead(hostPlayHead.get());
+    handOverDispatcher = std::make_unique<HandOverDispatcher>(*application);
 }
 
 AudioApplication::~AudioApplication()
 {
+    handOverDispatcher.reset();
     alive.reset();
     for (auto* parameter : parameters)
         parameter->removeListener(this);
