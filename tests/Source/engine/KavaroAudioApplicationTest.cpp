@@ -302,13 +302,22 @@ TEST(KavaroAudioApplication, MidiBindingsLearnAndControlParameters)
     auto application = makeApplication();
     std::vector<float> silence(64, 0.0f);
 
-    // Learn a preset binding of "Output Level" from the first CC; the second CC of the block already applies
-    // it.
+    // Learn a preset binding of "Output Level" from the first CC. The message thread completes the learn;
+    // until it has, learning stays on and later messages neither learn nor act.
+    const float before = application->getHostParameterValue(192);
     application->enableMidiLearn(0, 192, 0.2f, 0.8f, Variant(), false, nullptr);
     run(*application, silence, silence, {MidiEvent::controller(1, 7, 10), MidiEvent::controller(10, 7, 64)});
+    EXPECT_TRUE(application->getMidiLearnHandler()->isLearning());
+    EXPECT_FALSE(application->getMidiLearnHandler()->hasCCBinding(7));
+    EXPECT_EQ(application->getHostParameterValue(192), before);
+    application->dispatchPostedCalls();
+    EXPECT_FALSE(application->getMidiLearnHandler()->isLearning());
+    EXPECT_TRUE(application->getCurrentProgram().getMetadataValue("MIDI Bindings").isObject());
+    run(*application, silence, silence, {MidiEvent::controller(10, 7, 64)});
     EXPECT_NEAR(application->getHostParameterValue(192), 0.50236f, 1e-5f);
     application->dispatchPostedCalls();
-    EXPECT_TRUE(application->getCurrentProgram().getMetadataValue("MIDI Bindings").isObject());
+    EXPECT_NEAR(application->getCurrentProgram().getParameterValue(192), 0.50236f, 1e-5f)
+        << "the message thread copies the value into the program";
 
     struct Case
     {
@@ -326,6 +335,7 @@ TEST(KavaroAudioApplication, MidiBindingsLearnAndControlParameters)
     // A program change toggles between the ends of its binding.
     application->enableMidiLearn(0, 1, 0.0f, 1.0f, Variant(), false, nullptr);
     run(*application, silence, silence, {MidiEvent::programChange(1, 5)});
+    application->dispatchPostedCalls();
     for (float expected : {0.0f, 1.0f})
     {
         run(*application, silence, silence, {MidiEvent::programChange(1, 5)});
