@@ -343,6 +343,33 @@ TEST(KavaroAudioApplication, MidiBindingsLearnAndControlParameters)
     }
 }
 
+// A block whose MIDI asks more of the message thread than the hand-over queue holds (300 taps of a tap
+// binding, nothing dispatched meanwhile) plays exactly as the same block without MIDI; the queue keeps its
+// newest records and counts the oldest it dropped.
+TEST(KavaroAudioApplication, AFullHandOverQueueDropsTheOldestTapsAndLeavesTheAudioAlone)
+{
+    auto tapped = makeApplication();
+    auto plain = makeApplication();
+    std::vector<float> silence(64, 0.0f);
+    tapped->enableMidiLearn(0, 176, 1.0f, 2000.0f, Variant(), true, nullptr);
+    run(*tapped, silence, silence, {MidiEvent::controller(1, 34, 127)});
+    EXPECT_EQ(tapped->dispatchHandOvers(), 1);
+    run(*plain, silence, silence);
+
+    std::vector<float> guitar(64);
+    for (int i = 0; i < 64; ++i)
+        guitar[static_cast<size_t>(i)] = 0.3f * std::sin(0.07f * static_cast<float>(i));
+    constexpr int taps = 300;
+    const std::vector<MidiEvent> midi(taps, MidiEvent::controller(1, 34, 127));
+    const auto withTaps = run(*tapped, guitar, silence, midi);
+    const auto without = run(*plain, guitar, silence);
+    EXPECT_EQ(withTaps, without);
+    const auto capacity = static_cast<int>(Pyravin::AudioApplication::handOverCapacity);
+    EXPECT_EQ(tapped->getNumDroppedHandOvers(), static_cast<uint64_t>(taps - capacity));
+    EXPECT_EQ(tapped->dispatchHandOvers(), capacity);
+    EXPECT_EQ(plain->getNumDroppedHandOvers(), 0u);
+}
+
 TEST(KavaroAudioApplication, SpecialActionsAndUndo)
 {
     auto application = makeApplication();
