@@ -6,6 +6,7 @@
 #include "pyravin_core/json/JSONSerializer.h"
 #include "pyravin_core/text/Encoding.h"
 #include "pyravin_core/threads/AudioThread.h"
+#include "pyravin_core/threads/Thread.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
 #include <algorithm>
@@ -35,6 +36,69 @@ const String parameterActionType = "Parameter";
 const String metadataActionType = "Metadata";
 const String sessionMetadataKey = "Session Metadata";
 } // namespace
+
+/** Loads the banks of a folder on its own thread (registerProgramBanksAsync); holds copies of what it needs.
+ */
+class AudioApplication::AsyncProgramBanksLoaderThread : public Runnable
+{
+public:
+    AsyncProgramBanksLoaderThread(AudioApplication& application, const File& folder, const String& extension,
+                                  const String& defaultBankName, const Program& defaultProgram)
+        : application(application), folder(folder), extension(extension), defaultBankName(defaultBankName),
+          defaultProgram(defaultProgram)
+    {
+    }
+    ~AsyncProgramBanksLoaderThread() override { thread.stopThread(-1); }
+
+    void run() override;
+    bool start() { return thread.startThread(); }
+    bool isRunning() const noexcept { return thread.isThreadRunning(); }
+    bool shouldExit() const noexcept { return thread.threadShouldExit(); }
+
+    /** The loader whose run() is on the calling thread, or null. */
+    static const AsyncProgramBanksLoaderThread*& current() noexcept
+    {
+        static thread_local const AsyncProgramBanksLoaderThread* loader = nullptr;
+        return loader;
+    }
+
+private:
+    AudioApplication& application;
+    File folder;
+    String extension;
+    String defaultBankName; // kept, not used by the thread: the application decides what follows
+    Program defaultProgram;
+    std::vector<String> issues;
+    Thread thread{"AsyncProgramBanksLoaderThread", *this};
+};
+
+void AudioApplication::AsyncProgramBanksLoaderThread::run()
+{
+    current() = this;
+    application.addProgramBanksFromFolder(folder, extension, defaultProgram, issues);
+    application.updateProgramBanksToLatestVersion();
+    if (application.hasCurrentProgram())
+    {
+        Program program(application.getCurrentProgram());
+        application.refreshProgramBanksRetainingState(program);
+    }
+    if (!shouldExit())
+    {
+        if (application.restoredProgram != nullptr && application.banks.getDefaultProgramBankIndex() >= 0)
+        {
+            Program restored(*application.restoredProgram);
+            application.refreshProgramBanksRetainingState(restored);
+        }
+        application.onProgramBanksRegistered();
+    }
+    current() = nullptr;
+}
+
+bool AudioApplication::bankLoadingShouldStop() noexcept
+{
+    const AsyncProgramBanksLoaderThread* const loader = AsyncProgramBanksLoaderThread::current();
+    return loader != nullptr && loader->shouldExit();
+}
 
 struct AudioApplication::HostParameter
 {
@@ -122,6 +186,7 @@ AudioApplication::AudioApplication(const ApplicationDescriptor& descriptorToUse)
 
 AudioApplication::~AudioApplication()
 {
+    bankLoader.reset();
     lifeToken.reset();
 }
 
@@ -275,6 +340,8 @@ int AudioApplication::addProgramBanksFromFolder(const File& folder, const String
     Array<File> entries;
     for (FileIterator it = folder.iterator(); it.hasNext();)
     {
+        if (bankLoadingShouldStop())
+            return 0;
         const File entry = it.next();
         if (!entry.isReferenceToCurrentFolder() && !entry.isReferenceToParentFolder())
             entries.insertLast(entry);
@@ -286,6 +353,8 @@ int AudioApplication::addProgramBanksFromFolder(const File& folder, const String
     int added = 0;
     for (int i = 0; i < entries.size(); ++i)
     {
+        if (bankLoadingShouldStop())
+            break;
         const File& file = entries[i];
         if (!file.getFileExtension(withDot).equals(extension))
             continue;
@@ -323,9 +392,27 @@ void AudioApplication::registerProgramBanks(const File& folder, const String& ex
     onProgramBanksRegistered();
 }
 
+void AudioApplication::registerProgramBanksAsync(const File& folder, const String& extension,
+                                                 const String& defaultBankName, const Program& defaultProgram,
+                                                 bool createIfEmpty)
+{
+    // A loader still running is stopped and waited for before the bank list changes here.
+    bankLoader.reset();
+    if (createIfEmpty)
+        banks.addProgramBank(ProgramBank(defaultBankName, defaultProgram, &descriptor), true);
+    bankLoader = std::make_unique<AsyncProgramBanksLoaderThread>(*this, folder, extension, defaultBankName,
+                                                                 defaultProgram);
+    bankLoader->start();
+}
+
+bool AudioApplication::isLoadingProgramBanks() const noexcept
+{
+    return bankLoader != nullptr && bankLoader->isRunning();
+}
+
 void AudioApplication::updateProgramBanksToLatestVersion()
 {
-    for (int i = 0; i < banks.size(); ++i)
+    for (int i = 0; i < banks.size() && !bankLoadingShouldStop(); ++i)
         compatibilityHandler->updateProgramBankToLatestVersion(banks.getProgramBank(i));
 }
 
@@ -423,6 +510,8 @@ void AudioApplication::setCurrentBank(int bankIndex)
 
 const Variant& AudioApplication::getMetadataValue(const String& key) const
 {
+    if (isLoadingProgramBanks() && restoredProgram != nullptr && restoredProgram->containsMetadata(key))
+        return restoredProgram->getMetadataValue(key);
     if (!hasCurrentProgram() || !getCurrentProgram().containsMetadata(key))
         return Variant::null;
     return getCurrentProgram().getMetadataValue(key);

@@ -172,7 +172,20 @@ public:
     virtual void registerProgramBanks(const File& folder, const String& extension,
                                       const String& defaultBankName, const Program& defaultProgram,
                                       bool createIfEmpty);
-    /** Banks added from the folder; the problems met are appended to issues. */
+    /** The same loading on a thread of its own (AsyncProgramBanksLoaderThread), which the application does not
+        use: with createIfEmpty a bank named defaultBankName holding one copy of defaultProgram is added as the
+        current bank at once; the thread then adds the folder's banks, brings them to the latest version, puts
+        the current program (and a program restored meanwhile) back into the list and calls
+        onProgramBanksRegistered on its thread. A loader still running is stopped first. While it runs the
+        bank list is the loader's: the message thread leaves it alone (isLoadingProgramBanks) and
+        getMetadataValue answers from the restored program when there is one. */
+    virtual void registerProgramBanksAsync(const File& folder, const String& extension,
+                                           const String& defaultBankName, const Program& defaultProgram,
+                                           bool createIfEmpty);
+    bool isLoadingProgramBanks() const noexcept;
+    /** Banks added from the folder; the problems met are appended to issues. On the loader thread a stop
+        request ends the listing with nothing added, or the loading between two files with the banks added so
+        far. */
     int addProgramBanksFromFolder(const File& folder, const String& extension, const Program& defaultProgram,
                                   std::vector<String>& issues);
     const std::vector<String>& getBankLoadingIssues() const noexcept { return bankLoadingIssues; }
@@ -351,8 +364,10 @@ protected:
 
 private:
     struct HostParameter;
+    class AsyncProgramBanksLoaderThread;
 
     void applyPresetSelection(int target, const Variant& data);
+    static bool bankLoadingShouldStop() noexcept;
     void applyTap(const HandOver& tap);
     void run(const HandOver& record);
     void copyAudioThreadParameterChangesIntoProgram();
@@ -365,6 +380,7 @@ private:
     std::unique_ptr<MidiLearnHandler> midiLearnHandler;
     HashMap<String, Variant> sessionMetadata{16, 0.75f};
     std::unique_ptr<Program> restoredProgram;
+    std::unique_ptr<AsyncProgramBanksLoaderThread> bankLoader;
     std::vector<String> bankLoadingIssues;
 
     std::unique_ptr<HostParameter[]> hostParameters;
