@@ -29,8 +29,8 @@
  * supplies one; the audio block's first step hands that layer one usage report.
  *
  * Scalars shared with the audio thread (gains, routing, meter levels, held peak, slot-parameter forwarding,
- * sample rate) are atomics. The audio block allocates nothing and takes no lock, MIDI included: what MIDI asks
- * of the message thread goes through the framework's hand-over queue.
+ * sample rate) are atomics. The audio block allocates nothing and takes no lock, MIDI included: what MIDI
+ * asks of the message thread goes through the framework's hand-over queue.
  */
 class KavaroAudioApplication : public Pyravin::AudioApplication, public Pyravin::MessageBroadcaster
 {

@@ -10,7 +10,8 @@
  * documents folder (banks, manual, global MIDI bindings) and the system-wide application-data folder (cabinet
  * and resource archives). Each folder is built on first use and kept; nothing is created on disk.
  */
-class PluginProperties : public Pyravin::AudioApplicationDescriptor, public Pyravin::Singleton<PluginProperties>
+class PluginProperties : public Pyravin::AudioApplicationDescriptor,
+                         public Pyravin::Singleton<PluginProperties>
 {
 public:
     /** The documents folder followed by "/QVN/Veloria/Marrowind/Banks", whatever folder was set. */

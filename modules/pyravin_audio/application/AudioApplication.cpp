@@ -711,9 +711,8 @@ int AudioApplication::dispatchHandOvers()
 {
     // Tables the audio thread let go of before this point cannot be named by a record queued after it: they
     // are taken first and freed only once the queue, which may still point into them, is empty.
-    auto released = midiLearnHandler != nullptr
-                        ? midiLearnHandler->takeReleasedTables()
-                        : std::vector<std::unique_ptr<const MidiBindingTables>>{};
+    auto released = midiLearnHandler != nullptr ? midiLearnHandler->takeReleasedTables()
+                                                : std::vector<std::unique_ptr<const MidiBindingTables>>{};
     int count = 0;
     HandOver record;
     while (handOvers.pop(record))
@@ -746,7 +745,8 @@ void AudioApplication::run(const HandOver& record)
     switch (record.kind)
     {
     case HandOver::Kind::SpecialAction:
-        runSpecialAction(record.target, record.binding != nullptr ? record.binding->extraValue : Variant::null,
+        runSpecialAction(record.target,
+                         record.binding != nullptr ? record.binding->extraValue : Variant::null,
                          record.timeMillis);
         break;
     case HandOver::Kind::Tap:

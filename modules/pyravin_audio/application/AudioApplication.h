@@ -172,10 +172,10 @@ public:
     virtual void registerProgramBanks(const File& folder, const String& extension,
                                       const String& defaultBankName, const Program& defaultProgram,
                                       bool createIfEmpty);
-    /** The same loading on a thread of its own (AsyncProgramBanksLoaderThread), which the application does not
-        use: with createIfEmpty a bank named defaultBankName holding one copy of defaultProgram is added as the
-        current bank at once; the thread then adds the folder's banks, brings them to the latest version, puts
-        the current program (and a program restored meanwhile) back into the list and calls
+    /** The same loading on a thread of its own (AsyncProgramBanksLoaderThread), which the application does
+       not use: with createIfEmpty a bank named defaultBankName holding one copy of defaultProgram is added as
+       the current bank at once; the thread then adds the folder's banks, brings them to the latest version,
+       puts the current program (and a program restored meanwhile) back into the list and calls
         onProgramBanksRegistered on its thread. A loader still running is stopped first. While it runs the
         bank list is the loader's: the message thread leaves it alone (isLoadingProgramBanks) and
         getMetadataValue answers from the restored program when there is one. */
@@ -271,10 +271,10 @@ public:
     {
         enum class Kind : uint8_t
         {
-            SpecialAction, // a special-action binding fired: target, binding, timeMillis
-            Tap,           // a tap binding fired: target, minimum, maximum, timeMillis
+            SpecialAction,   // a special-action binding fired: target, binding, timeMillis
+            Tap,             // a tap binding fired: target, minimum, maximum, timeMillis
             LearnCompletion, // the armed learn got its message: messageType, number, stop, learnToken
-            TempoChange    // the play head's tempo changed: bpm
+            TempoChange      // the play head's tempo changed: bpm
         };
 
         Kind kind = Kind::SpecialAction;

@@ -26,9 +26,9 @@ const char* architectureName() noexcept
 ApplicationDescriptor::ApplicationDescriptor()
     : name("My Application"), description("My Application Description"), vendor("Pyravin"),
       site("https://www.pyravin.com"), email("contact@pyravin.com"),
-      productIdentifier("com.pyravin.myapplication"), versionAsString("0.1.0"), fullVersionAsString("0.1.0.0"),
-      fullProductDescriptor("My Application v0.1.0"), architecture(architectureName()), internalId("0"),
-      internalVersion("0.0.0")
+      productIdentifier("com.pyravin.myapplication"), versionAsString("0.1.0"),
+      fullVersionAsString("0.1.0.0"), fullProductDescriptor("My Application v0.1.0"),
+      architecture(architectureName()), internalId("0"), internalVersion("0.0.0")
 {
 }
 

@@ -30,13 +30,17 @@ public:
     virtual bool operator==(const ApplicationDescriptor& other) const;
 
     virtual int getId() const { return id; }
-    /** The version as one integer: thousands, hundreds, tens and units are its four numbers (1220 is 1.2.2.0).
+    /** The version as one integer: thousands, hundreds, tens and units are its four numbers (1220
+     * is 1.2.2.0).
      */
     virtual int getVersion() const { return version; }
     virtual int getNumParameters() const { return numParameters; }
     virtual const String& getName() const { return name; }
     /** The name tagging bank files: the internal name, or the name while that is null or empty. */
-    virtual const String& getInternalName() const { return internalName.isNullOrEmpty() ? name : internalName; }
+    virtual const String& getInternalName() const
+    {
+        return internalName.isNullOrEmpty() ? name : internalName;
+    }
     /** The short name, or the name while that is null or empty. */
     virtual const String& getShortName() const { return shortName.isNullOrEmpty() ? name : shortName; }
     virtual const String& getDescription() const { return description; }

@@ -14,10 +14,10 @@ namespace Pyravin
     of bindings of that number, for control changes (CC) and program changes (PC). Within one set a target
     occurs at most once.
 
-    The message thread builds a state as a copy of the published one, changes the copy's maps and calls index()
-    before it publishes it; from then on the state is never changed again, so the audio thread can read it
-    while the message thread builds the next one. getBindingsInForce is the audio thread's look-up: one array
-    access, no hashing, no allocation. */
+    The message thread builds a state as a copy of the published one, changes the copy's maps and calls
+   index() before it publishes it; from then on the state is never changed again, so the audio thread can read
+   it while the message thread builds the next one. getBindingsInForce is the audio thread's look-up: one
+   array access, no hashing, no allocation. */
 class MidiBindingTables
 {
 public:

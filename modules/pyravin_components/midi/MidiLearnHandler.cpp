@@ -207,7 +207,8 @@ void MidiLearnHandler::setRangeEnd(bool global, bool isMax, int32_t parameterId,
     auto next = copyTables();
     MidiBinding changed = MidiBinding::none();
     for (const int32_t messageType : {MidiMessageType::ControlChange, MidiMessageType::ProgramChange})
-        for (BindingMap::Iterator it(next->mapOf(global, messageType)); it.hasNext() && changed.parameterId == -1;)
+        for (BindingMap::Iterator it(next->mapOf(global, messageType));
+             it.hasNext() && changed.parameterId == -1;)
             for (MidiBinding& binding : it.next().value)
                 if (binding.parameterId == parameterId)
                 {
@@ -255,7 +256,8 @@ MidiBinding MidiLearnHandler::removeGlobalBinding(int32_t parameterId, const Mid
     return removed;
 }
 
-bool MidiLearnHandler::removeGlobalSpecialBindings(MidiBindingTables& next, const MidiMessageReference& reference)
+bool MidiLearnHandler::removeGlobalSpecialBindings(MidiBindingTables& next,
+                                                   const MidiMessageReference& reference)
 {
     const int32_t number = reference.number;
     return removeWhere(next.mapOf(true, reference.messageType),

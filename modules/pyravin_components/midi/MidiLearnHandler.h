@@ -108,7 +108,10 @@ public:
 
     /** Message thread: the replaced tables the audio thread no longer holds, for the caller to free. A caller
         that queues pointers into the tables takes them before it empties its queue and frees them after. */
-    std::vector<std::unique_ptr<const MidiBindingTables>> takeReleasedTables() { return tables.takeReleased(); }
+    std::vector<std::unique_ptr<const MidiBindingTables>> takeReleasedTables()
+    {
+        return tables.takeReleased();
+    }
     size_t getNumRetiredTables() const noexcept { return tables.getNumRetired(); }
 
     // Message-thread look-ups of the published tables.
@@ -211,14 +214,20 @@ private:
     // The learn state: the arming's generation above the two state bits.
     static constexpr uint32_t idle = 0, armed = 1, claimed = 2, stateMask = 3, generationStep = 4;
 
-    static const BindingSet& setOrEmpty(const BindingSet* set) noexcept { return set != nullptr ? *set : emptySet; }
+    static const BindingSet& setOrEmpty(const BindingSet* set) noexcept
+    {
+        return set != nullptr ? *set : emptySet;
+    }
     static bool removeWhere(BindingMap& map, const auto& shouldRemove);
     static bool removeFromSet(BindingMap& map, uint8_t number, int32_t parameterId, MidiBinding* removed);
     static void addToSet(BindingMap& map, const MidiBinding& binding);
     static bool removeGlobalSpecialBindings(MidiBindingTables& next, const MidiMessageReference& reference);
 
     /** A copy of the published tables to change. */
-    std::unique_ptr<MidiBindingTables> copyTables() const { return std::make_unique<MidiBindingTables>(getTables()); }
+    std::unique_ptr<MidiBindingTables> copyTables() const
+    {
+        return std::make_unique<MidiBindingTables>(getTables());
+    }
     void publish(std::unique_ptr<MidiBindingTables> next);
     Result readBindings(const Variant& json, bool preset, BindingMap& cc, BindingMap& pc) const;
     void readEntries(const Array<Variant>& entries, bool preset, int32_t messageType, BindingMap& into) const;

@@ -63,7 +63,8 @@ public:
             Slot& slot = slots[position & mask];
             if (slot.sequence.load(std::memory_order_acquire) != position + 1)
             {
-                // Empty, unless the producer dropped this record meanwhile: then look again from the new head.
+                // Empty, unless the producer dropped this record meanwhile: then look again from the new
+                // head.
                 const size_t now = head.load(std::memory_order_acquire);
                 if (now == position)
                     return false;

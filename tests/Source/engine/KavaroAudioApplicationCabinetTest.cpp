@@ -285,14 +285,16 @@ TEST(KavaroAudioApplicationCabinets, EveryKindOfMidiBindingLeavesTheAudioThreadF
     const auto pc = [](int number) { return Pyravin::MidiEvent::programChange(1, number); };
     {
         // The global bindings, in the file the render tool's application reads from its documents folder.
-        Pyravin::MidiLearnHandler global(KavaroProgramLayout::buildPrototype(),
-                                         Pyravin::File(Pyravin::String(globalFolder + "/GlobalMidiBindings.kvmb")),
-                                         "MIDI Bindings");
-        for (const Binding& b : {Binding{191, 0.0f, 1.0f, false, cc(40)}, Binding{2, 0.0f, 1.0f, false, pc(4)},
-                                 Binding{Special::PresetNext, 0.0f, 1.0f, false, pc(10)}})
+        Pyravin::MidiLearnHandler global(
+            KavaroProgramLayout::buildPrototype(),
+            Pyravin::File(Pyravin::String(globalFolder + "/GlobalMidiBindings.kvmb")), "MIDI Bindings");
+        for (const Binding& b :
+             {Binding{191, 0.0f, 1.0f, false, cc(40)}, Binding{2, 0.0f, 1.0f, false, pc(4)},
+              Binding{Special::PresetNext, 0.0f, 1.0f, false, pc(10)}})
         {
             global.startLearningLoop({Pyravin::MidiBinding::Type::Global, b.target,
-                                      Pyravin::MidiMessageType::None, -1, b.minimum, b.maximum, Variant(), b.tap},
+                                      Pyravin::MidiMessageType::None, -1, b.minimum, b.maximum, Variant(),
+                                      b.tap},
                                      nullptr);
             ASSERT_NE(global.saveCurrentLearning({b.message.isController() ? 0 : 1, b.message.data[1]}, true),
                       nullptr);
@@ -312,7 +314,8 @@ TEST(KavaroAudioApplicationCabinets, EveryKindOfMidiBindingLeavesTheAudioThreadF
               Binding{Special::PresetNext, 0.0f, 1.0f, false, cc(30)},
               Binding{Special::PresetPrevious, 0.0f, 1.0f, false, cc(31)},
               Binding{Special::PresetUserSelected, 0.0f, 1.0f, false, cc(32)},
-              Binding{Special::TapTempo, 0.0f, 1.0f, true, cc(33)}, Binding{176, 1.0f, 2000.0f, true, cc(34)}})
+              Binding{Special::TapTempo, 0.0f, 1.0f, true, cc(33)},
+              Binding{176, 1.0f, 2000.0f, true, cc(34)}})
         {
             application.enableMidiLearn(0, b.target, b.minimum, b.maximum,
                                         b.target == Special::PresetUserSelected ? selected : Variant(), b.tap,
@@ -329,9 +332,9 @@ TEST(KavaroAudioApplicationCabinets, EveryKindOfMidiBindingLeavesTheAudioThreadF
     {
         std::ofstream script(work / "midi.txt");
         int offset = 1000;
-        for (const char* message : {"B0 15 40", "C0 03", "B0 1E 7F", "B0 1F 7F", "B0 20 7F", "B0 21 7F",
-                                    "B0 21 7F", "B0 21 7F", "B0 22 7F", "B0 22 7F", "B0 22 7F", "B0 28 40",
-                                    "C0 04", "C0 0A", "B0 15 00"})
+        for (const char* message :
+             {"B0 15 40", "C0 03", "B0 1E 7F", "B0 1F 7F", "B0 20 7F", "B0 21 7F", "B0 21 7F", "B0 21 7F",
+              "B0 22 7F", "B0 22 7F", "B0 22 7F", "B0 28 40", "C0 04", "C0 0A", "B0 15 00"})
         {
             script << offset << " " << message << "\n";
             offset += 4800;

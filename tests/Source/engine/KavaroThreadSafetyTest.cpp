@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // The audio thread runs blocks while the message thread fills, empties and moves slots and changes routing,
@@ -207,10 +207,11 @@ TEST(KavaroThreadSafety, MidiLearnsAndBindingsWhileTheMessageThreadChangesTables
     const Pyravin::File importable(Pyravin::String((folder + "/bindings.kvmb").c_str()));
     {
         Pyravin::MidiLearnHandler source(KavaroProgramLayout::buildPrototype(), importable, "MIDI Bindings");
-        for (const auto& [target, number] : {std::pair{191, 40}, std::pair{192, 41}, std::pair{int{Special::PresetNext}, 42}})
+        for (const auto& [target, number] :
+             {std::pair{191, 40}, std::pair{192, 41}, std::pair{int{Special::PresetNext}, 42}})
         {
-            source.startLearningLoop({Pyravin::MidiBinding::Type::Global, target, Pyravin::MidiMessageType::None,
-                                      -1, 0.0f, 1.0f, Variant(), false},
+            source.startLearningLoop({Pyravin::MidiBinding::Type::Global, target,
+                                      Pyravin::MidiMessageType::None, -1, 0.0f, 1.0f, Variant(), false},
                                      nullptr);
             source.saveCurrentLearning({0, static_cast<uint8_t>(number)}, true);
         }
@@ -232,7 +233,8 @@ TEST(KavaroThreadSafety, MidiLearnsAndBindingsWhileTheMessageThreadChangesTables
                 }
                 const MidiEvent events[] = {MidiEvent::controller(1, 40 + b % 4, (b * 37) % 128),
                                             MidiEvent::programChange(1, 3 + b % 2),
-                                            MidiEvent::controller(1, 34, 127), MidiEvent::controller(1, 21, b % 128)};
+                                            MidiEvent::controller(1, 34, 127),
+                                            MidiEvent::controller(1, 21, b % 128)};
                 float* channels[2] = {left.data(), right.data()};
                 application->processBlock(channels, 1, 2, 64, events, b % 3 == 0 ? 4 : 2);
                 for (int i = 0; i < 64; ++i)
@@ -251,8 +253,10 @@ TEST(KavaroThreadSafety, MidiLearnsAndBindingsWhileTheMessageThreadChangesTables
             float minimum, maximum;
             bool tap;
         };
-        const Learn learns[] = {{0, 192, 0.2f, 0.8f, false}, {1, 191, 0.0f, 1.0f, false},
-                                {0, 176, 1.0f, 2000.0f, true}, {1, Special::TapTempo, 0.0f, 1.0f, true},
+        const Learn learns[] = {{0, 192, 0.2f, 0.8f, false},
+                                {1, 191, 0.0f, 1.0f, false},
+                                {0, 176, 1.0f, 2000.0f, true},
+                                {1, Special::TapTempo, 0.0f, 1.0f, true},
                                 {0, Special::PresetNext, 0.0f, 1.0f, false}};
         const Learn& learn = learns[round % 5];
         if (!handler.isLearning())

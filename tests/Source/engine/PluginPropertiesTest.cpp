@@ -30,7 +30,8 @@ TEST(PluginProperties, TheProductsValues)
     EXPECT_EQ(properties.getNumParameters(), 193);
     EXPECT_EQ(properties.getProgramBanksExtension().toStdString(), "json");
 
-    const std::string documents = File::getSpecialLocation(File::SpecialLocation::documents).getFullPath().toStdString();
+    const std::string documents =
+        File::getSpecialLocation(File::SpecialLocation::documents).getFullPath().toStdString();
     const std::string common =
         File::getSpecialLocation(File::SpecialLocation::commonApplicationData).getFullPath().toStdString();
     struct Case
@@ -43,7 +44,8 @@ TEST(PluginProperties, TheProductsValues)
          {Case{properties.getProgramBanksFolder(), documents, "/QVN/Veloria/Marrowind/Banks"},
           Case{properties.getApplicationManualFile(), documents,
                "/QVN/Veloria/Marrowind/Manual/QVN Veloria - Marrowind - User Manual.pdf"},
-          Case{properties.getGlobalMidiBindingsFile(), documents, "/QVN/Veloria/Marrowind/GlobalMidiBindings.kvmb"},
+          Case{properties.getGlobalMidiBindingsFile(), documents,
+               "/QVN/Veloria/Marrowind/GlobalMidiBindings.kvmb"},
           Case{properties.getCabinetFolder(), common, "/QVN/Veloria/Marrowind/Resources/Cabinet"},
           Case{properties.getBinaryResourcesFolder(), common, "/QVN/Veloria/Marrowind/Resources"}})
         EXPECT_EQ(c.file.getFullPath().toStdString(), c.base + c.path);

@@ -26,8 +26,9 @@ TEST(ApplicationDescriptor, VersionTexts)
         const char* three;
         const char* four;
     };
-    for (const Case& c : {Case{1220, "1.2.2", "1.2.2.0"}, Case{100, "0.1.0", "0.1.0.0"}, Case{7, "0.0.0", "0.0.0.7"},
-                          Case{12345, "12.3.4", "12.3.4.5"}, Case{0, "0.0.0", "0.0.0.0"}})
+    for (const Case& c :
+         {Case{1220, "1.2.2", "1.2.2.0"}, Case{100, "0.1.0", "0.1.0.0"}, Case{7, "0.0.0", "0.0.0.7"},
+          Case{12345, "12.3.4", "12.3.4.5"}, Case{0, "0.0.0", "0.0.0.0"}})
     {
         ApplicationDescriptor descriptor;
         descriptor.setVersion(c.version);
@@ -68,8 +69,10 @@ TEST(ApplicationDescriptor, DefaultsAndDerivedTexts)
     EXPECT_EQ(text(descriptor.getDescription()), "My Application Description");
     EXPECT_EQ(text(descriptor.getFullProductDescriptor()), "My Application v0.1.0");
     // The default identifier is what the rule gives for the default vendor and name.
-    EXPECT_EQ(text(descriptor.getProductIdentifier()),
-              text((String("com.") + descriptor.getVendor() + ".My Application").replaceAll(" ", "").toLowerCase()));
+    EXPECT_EQ(
+        text(descriptor.getProductIdentifier()),
+        text(
+            (String("com.") + descriptor.getVendor() + ".My Application").replaceAll(" ", "").toLowerCase()));
     EXPECT_FALSE(descriptor.getSite().isNullOrEmpty());
     EXPECT_FALSE(descriptor.getEmail().isNullOrEmpty());
     EXPECT_EQ(text(descriptor.getInternalId()), "0");
@@ -166,5 +169,6 @@ TEST(AudioApplicationDescriptor, ChannelsPrecisionAndBanksFolder)
     descriptor.setProgramBanksFolder(Pyravin::File(String(folder.string())));
     EXPECT_EQ(text(descriptor.getProgramBanksFolder().getFullPath()), folder.string());
     std::filesystem::remove_all(folder);
-    EXPECT_EQ(text(descriptor.getProgramBanksFolder().getFullPath()), fallback) << "a deleted folder gives way";
+    EXPECT_EQ(text(descriptor.getProgramBanksFolder().getFullPath()), fallback)
+        << "a deleted folder gives way";
 }
