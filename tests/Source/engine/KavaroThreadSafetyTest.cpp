@@ -185,7 +185,9 @@ TEST(KavaroThreadSafety, MidiMicrophoneMovesWhileBlocksRun)
 // The audio thread sends CC and PC messages that drive parameters, tap bindings and special actions, and
 // completes the learns the message thread arms, while the message thread imports global bindings, sets
 // ranges, removes bindings, loads presets and empties the hand-over queue: the audio thread reads only
-// published tables, every block stays finite and nothing races (run under ThreadSanitizer).
+// published tables, every block stays finite and nothing races (run under ThreadSanitizer). The parameter
+// bindings drive "Output Level", an atomic gain: the hand-over is under test here, not the chain's own
+// parameter changes.
 TEST(KavaroThreadSafety, MidiLearnsAndBindingsWhileTheMessageThreadChangesTablesAndPresets)
 {
     using Special = Pyravin::MidiBinding::SpecialParameterId;
@@ -208,7 +210,7 @@ TEST(KavaroThreadSafety, MidiLearnsAndBindingsWhileTheMessageThreadChangesTables
     {
         Pyravin::MidiLearnHandler source(KavaroProgramLayout::buildPrototype(), importable, "MIDI Bindings");
         for (const auto& [target, number] :
-             {std::pair{191, 40}, std::pair{192, 41}, std::pair{int{Special::PresetNext}, 42}})
+             {std::pair{192, 40}, std::pair{192, 41}, std::pair{int{Special::PresetNext}, 42}})
         {
             source.startLearningLoop({Pyravin::MidiBinding::Type::Global, target,
                                       Pyravin::MidiMessageType::None, -1, 0.0f, 1.0f, Variant(), false},
@@ -254,7 +256,7 @@ TEST(KavaroThreadSafety, MidiLearnsAndBindingsWhileTheMessageThreadChangesTables
             bool tap;
         };
         const Learn learns[] = {{0, 192, 0.2f, 0.8f, false},
-                                {1, 191, 0.0f, 1.0f, false},
+                                {1, 192, 0.0f, 1.0f, false},
                                 {0, 176, 1.0f, 2000.0f, true},
                                 {1, Special::TapTempo, 0.0f, 1.0f, true},
                                 {0, Special::PresetNext, 0.0f, 1.0f, false}};
@@ -264,14 +266,14 @@ TEST(KavaroThreadSafety, MidiLearnsAndBindingsWhileTheMessageThreadChangesTables
                                          learn.tap, nullptr);
         if (round % 10 == 5)
             handler.importGlobalBindingsFromFile(importable);
-        handler.setGlobalBindingMinValue(191, 0.1f * static_cast<float>(round % 3));
+        handler.setGlobalBindingMinValue(192, 0.1f * static_cast<float>(round % 3));
         handler.setGlobalBindingMaxValue(192, 0.9f);
         handler.setPresetBindingMinValue(192, 0.25f);
         handler.setPresetBindingMaxValue(176, 1500.0f);
         if (round % 4 == 3)
         {
             handler.removePresetBinding(192, {Pyravin::MidiMessageType::ControlChange, 41});
-            handler.removeGlobalBinding(191, {Pyravin::MidiMessageType::ControlChange, 40});
+            handler.removeGlobalBinding(192, {Pyravin::MidiMessageType::ControlChange, 40});
         }
         if (round % 6 == 2)
             application->setCurrentProgram(round % 3, true);
