@@ -286,6 +286,8 @@ TEST(KavaroThreadSafety, MidiLearnsAndBindingsWhileTheMessageThreadChangesTables
     }
     running.store(false);
     audio.join();
+    // The first dispatch may complete learns and publish; tables replaced then are freed by the next one.
+    application->dispatchPostedCalls();
     application->dispatchPostedCalls();
     std::filesystem::remove_all(folder);
 
