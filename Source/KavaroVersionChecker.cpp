@@ -15,7 +15,7 @@ KavaroVersionChecker::KavaroVersionChecker()
     : KavaroVersionChecker(PluginProperties::getInstance().getInternalVersion().toJuceString(),
                            juce::String(QuenloSettings::load().mVersionServiceUrl),
                            PluginProperties::getInstance().getInternalId().toJuceString(),
-                           PluginProperties::getInstance().getProductName().toJuceString(),
+                           PluginProperties::getInstance().getName().toJuceString(),
                            Pyravin::CompilationInfo::getTargetOS(), true)
 {
 }

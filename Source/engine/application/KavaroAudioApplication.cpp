@@ -2,6 +2,7 @@
 
 #include "pyravin_components/compatibility/KavaroBackwardCompatibilityHandler.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
+#include "pyravin_core/threads/AudioThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,32 +12,6 @@ using Pyravin::Result;
 using Pyravin::String;
 using Pyravin::Variant;
 using Layout = KavaroProgramLayout;
-
-/** Completed learns that change global bindings are saved on the message thread. */
-class KavaroAudioApplication::MidiLearnHandlerWithPostedSaves : public Pyravin::MidiLearnHandler
-{
-public:
-    MidiLearnHandlerWithPostedSaves(KavaroAudioApplication& application, const Pyravin::Program& program)
-        : Pyravin::MidiLearnHandler(program, PluginProperties::getInstance().getGlobalMidiBindingsFile(),
-                                    Metadata::MidiBindings),
-          application(application)
-    {
-    }
-
-protected:
-    void onGlobalBindingsSaveRequested() override
-    {
-        application.postToMessageThread(application.guarded(
-            [](Pyravin::AudioApplication& app)
-            {
-                if (auto* handler = app.getMidiLearnHandler())
-                    handler->savePendingGlobalBindings();
-            }));
-    }
-
-private:
-    KavaroAudioApplication& application;
-};
 
 const char* KavaroAudioApplication::Message::getCategory() noexcept
 {
@@ -80,7 +55,8 @@ KavaroAudioApplication::KavaroAudioApplication(bool standaloneProgram, const Ser
                          prototype, true);
     for (const String& issue : getBankLoadingIssues())
         Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN, issue);
-    registerMidiLearnHandler(std::make_unique<MidiLearnHandlerWithPostedSaves>(*this, prototype));
+    registerMidiLearnHandler(std::make_unique<Pyravin::MidiLearnHandler>(
+        prototype, PluginProperties::getInstance().getGlobalMidiBindingsFile(), Metadata::MidiBindings));
     registerSessionMetadata(Metadata::Session::InputLevel, Variant(0.5));
     registerSessionMetadata(Metadata::Session::TunerSensitivity, Variant(0.5));
     registerSessionMetadata(Metadata::Session::TunerMiniVisibility, Variant(false));
@@ -106,9 +82,12 @@ KavaroAudioApplication::~KavaroAudioApplication()
 
 void KavaroAudioApplication::parameterValueChanged(int index, float value)
 {
+    // Inside a block (a MIDI binding) the program belongs to the message thread: the change is forwarded
+    // without comparing it with the program's value.
     if (index >= Layout::Index::firstStompbox && index <= Layout::Index::lastSlotParameter &&
-        slotParameterForwarding.load() && hasCurrentProgram() &&
-        !(getCurrentProgram().getParameterValue(index) == value))
+        slotParameterForwarding.load() &&
+        (Pyravin::AudioThread::isCurrent() ||
+         (hasCurrentProgram() && !(getCurrentProgram().getParameterValue(index) == value))))
     {
         SlotParameterChange change{index, value};
         broadcast(Message::SlotParameterChanged, Message::getCategory(), &change);
@@ -271,35 +250,28 @@ void KavaroAudioApplication::onMemoryReset()
 
 void KavaroAudioApplication::onBpmChange(float bpm)
 {
-    postToMessageThread(guarded(
-        [bpm](Pyravin::AudioApplication& app)
-        {
-            auto& self = static_cast<KavaroAudioApplication&>(app);
-            self.chainProcessor.setBpm(bpm);
-            self.broadcast(Message::TempoChanged, Message::getCategory());
-        }));
+    HandOver record;
+    record.kind = HandOver::Kind::TempoChange;
+    record.bpm = bpm;
+    handOver(record);
 }
 
-void KavaroAudioApplication::onMidiMessageSpecialBinding(const MidiBinding& binding)
+void KavaroAudioApplication::onTempoHandedOver(double bpm)
 {
-    Pyravin::AudioApplication::onMidiMessageSpecialBinding(binding);
-    if (binding.parameterId == MidiBinding::SpecialParameterId::TapTempo)
+    chainProcessor.setBpm(static_cast<float>(bpm));
+    broadcast(Message::TempoChanged, Message::getCategory());
+}
+
+void KavaroAudioApplication::runSpecialAction(int32_t target, const Variant& value, int64_t timeMillis)
+{
+    Pyravin::AudioApplication::runSpecialAction(target, value, timeMillis);
+    if (target == MidiBinding::SpecialParameterId::TapTempo)
     {
-        const int64_t time = currentTimeMillis();
-        postToMessageThread(guarded(
-            [time](Pyravin::AudioApplication& app)
-            {
-                static Pyravin::TapTempoCalculator tapTempo(3, 3000, 2.0, 960.0);
-                if (tapTempo.tapAsync(time))
-                    app.setMetadataValue(Metadata::PresetBPM, Variant(tapTempo.getBpm()));
-            }));
+        if (tapTempo.tapAsync(timeMillis))
+            setMetadataValue(Metadata::PresetBPM, Variant(tapTempo.getBpm()));
     }
-    else if (binding.parameterId == MidiBinding::SpecialParameterId::TunerShowHide)
-        postToMessageThread(guarded(
-            [](Pyravin::AudioApplication& app) {
-                static_cast<KavaroAudioApplication&>(app).broadcast(Message::TunerShowHide,
-                                                                    Message::getCategory());
-            }));
+    else if (target == MidiBinding::SpecialParameterId::TunerShowHide)
+        broadcast(Message::TunerShowHide, Message::getCategory());
 }
 
 //======================================================================================================================

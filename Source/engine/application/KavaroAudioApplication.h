@@ -29,8 +29,8 @@
  * supplies one; the audio block's first step hands that layer one usage report.
  *
  * Scalars shared with the audio thread (gains, routing, meter levels, held peak, slot-parameter forwarding,
- * sample rate) are atomics. The audio block allocates nothing and takes no lock unless MIDI asks for work on
- * the message thread.
+ * sample rate) are atomics. The audio block allocates nothing and takes no lock, MIDI included: what MIDI
+ * asks of the message thread goes through the framework's hand-over queue.
  */
 class KavaroAudioApplication : public Pyravin::AudioApplication, public Pyravin::MessageBroadcaster
 {
@@ -94,9 +94,8 @@ public:
     void parameterValueChanged(int index, float value) override;
     void reloadCurrentProgram() override;
     void loadProgramSettings(const Pyravin::Program& program);
-    void onMidiMessageSpecialBinding(const Pyravin::MidiBinding& binding) override;
-
-    /** Posts the tempo to the message thread, where the chain takes it and message 4 is sent. */
+    /** Audio thread: hands the tempo to the message thread, where the chain takes it and message 4 is sent.
+     */
     void onBpmChange(float bpm);
 
     float getInputGain() const noexcept { return inputGain.load(); }
@@ -135,10 +134,11 @@ protected:
     void onBlockSizeChange(int blockSize) override;
     void onProcessBlock(float* const* channels, int numChannels, int numSamples,
                         const Pyravin::MidiEvent* events, int numEvents) override;
+    /** Besides the presets: "Tap Tempo" sets the preset tempo, "Tuner - Show/Hide" sends message 7. */
+    void runSpecialAction(int32_t target, const Pyravin::Variant& value, int64_t timeMillis) override;
+    void onTempoHandedOver(double bpm) override;
 
 private:
-    class MidiLearnHandlerWithPostedSaves;
-
     void applyRoutingText(const Pyravin::Variant& value);
     void feedMeter(Meter& meter, int index, const float* samples, int n) noexcept;
     bool guard(float* samples, int n) noexcept;
@@ -162,5 +162,7 @@ private:
     std::atomic<bool> slotParameterForwarding{false};
     std::unique_ptr<ServiceLayer> serviceLayer;
     std::atomic<int> guardTrips{0};
+    /** The "Tap Tempo" action's taps, on the message thread. */
+    Pyravin::TapTempoCalculator tapTempo{3, 3000, 2.0, 960.0};
     bool standalone;
 };

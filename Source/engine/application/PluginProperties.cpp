@@ -12,20 +12,24 @@ String below(File::SpecialLocation::Value base, const char* path)
 } // namespace
 
 PluginProperties::PluginProperties()
-    : Pyravin::ApplicationDescriptor(
-          "QVN Veloria - Marrowind", String(), "Quorvane", "1.2.2", 193,
-          File(below(File::SpecialLocation::documents, "/QVN/Veloria/Marrowind/Banks")))
 {
-}
-
-String PluginProperties::getProductIdentifier() const
-{
-    return (String("com.") + getVendor() + "." + getProductName()).replaceAll(" ", "").toLowerCase();
+    PluginProperties::setId(('Q' << 24) | ('V' << 16) | ('N' << 8) | 'M');
+    setName("QVN Veloria - Marrowind");
+    setDescription("QVN Veloria - Marrowind");
+    setVendor("Quorvane");
+    setVersionFromString("1.2.2");
+    setInternalId("5");
+    setInternalVersion("1.2.2");
+    setNumInputChannels(2);
+    setNumOutputChannels(2);
+    setDoublePrecision(false);
+    setNumParameters(193);
 }
 
 const File& PluginProperties::getProgramBanksFolder() const
 {
-    return getBanksFolder();
+    static const File folder(below(File::SpecialLocation::documents, "/QVN/Veloria/Marrowind/Banks"));
+    return folder;
 }
 
 const File& PluginProperties::getApplicationManualFile() const

@@ -1,27 +1,21 @@
 #pragma once
 
-#include "pyravin_components/banks/ApplicationDescriptor.h"
+#include "pyravin_components/banks/AudioApplicationDescriptor.h"
 #include "pyravin_core/files/File.h"
 #include "pyravin_core/threads/Singleton.h"
 
 /**
- * The product's descriptor: "QVN Veloria - Marrowind" 1.2.2 by Quorvane, 193 parameters, internal id "5",
- * and the product's folders below the user's documents folder (banks, manual, global MIDI bindings) and the
- * system-wide application-data folder (cabinet and resource archives). Each folder is built on first use and
- * kept; nothing is created on disk.
+ * The product's descriptor: "QVN Veloria - Marrowind" 1.2.2 by Quorvane (id "QVNM", internal id "5"), two
+ * inputs and two outputs in single precision, 193 parameters, and the product's folders below the user's
+ * documents folder (banks, manual, global MIDI bindings) and the system-wide application-data folder (cabinet
+ * and resource archives). Each folder is built on first use and kept; nothing is created on disk.
  */
-class PluginProperties : public Pyravin::ApplicationDescriptor, public Pyravin::Singleton<PluginProperties>
+class PluginProperties : public Pyravin::AudioApplicationDescriptor,
+                         public Pyravin::Singleton<PluginProperties>
 {
 public:
-    static constexpr int numInputChannels = 2;
-    static constexpr int numOutputChannels = 2;
-
-    const Pyravin::String& getInternalId() const noexcept { return internalId; }
-    const Pyravin::String& getInternalVersion() const noexcept { return internalVersion; }
-    /** The product name, the vendor and the version text joined: "com.quorvane.qvnveloria-marrowind". */
-    Pyravin::String getProductIdentifier() const;
-
-    const Pyravin::File& getProgramBanksFolder() const;
+    /** The documents folder followed by "/QVN/Veloria/Marrowind/Banks", whatever folder was set. */
+    const Pyravin::File& getProgramBanksFolder() const override;
     const Pyravin::File& getApplicationManualFile() const;
     const Pyravin::File& getCabinetFolder() const;
     Pyravin::String getCabinetExtension() const { return "kvc"; }
@@ -33,7 +27,4 @@ public:
 private:
     friend class Pyravin::Singleton<PluginProperties>;
     PluginProperties();
-
-    Pyravin::String internalId = "5";
-    Pyravin::String internalVersion = "1.2.2";
 };

@@ -6,6 +6,7 @@
 #include "pyravin_core/json/JSONSerializer.h"
 #include "pyravin_core/text/Encoding.h"
 #include "pyravin_core/threads/AudioThread.h"
+#include "pyravin_core/threads/Thread.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
 #include <algorithm>
@@ -36,6 +37,69 @@ const String parameterActionType = "Parameter";
 const String metadataActionType = "Metadata";
 const String sessionMetadataKey = "Session Metadata";
 } // namespace
+
+/** Loads the banks of a folder on its own thread (registerProgramBanksAsync); holds copies of what it needs.
+ */
+class AudioApplication::AsyncProgramBanksLoaderThread : public Runnable
+{
+public:
+    AsyncProgramBanksLoaderThread(AudioApplication& application, const File& folder, const String& extension,
+                                  const String& defaultBankName, const Program& defaultProgram)
+        : application(application), folder(folder), extension(extension), defaultBankName(defaultBankName),
+          defaultProgram(defaultProgram)
+    {
+    }
+    ~AsyncProgramBanksLoaderThread() override { thread.stopThread(-1); }
+
+    void run() override;
+    bool start() { return thread.startThread(); }
+    bool isRunning() const noexcept { return thread.isThreadRunning(); }
+    bool shouldExit() const noexcept { return thread.threadShouldExit(); }
+
+    /** The loader whose run() is on the calling thread, or null. */
+    static const AsyncProgramBanksLoaderThread*& current() noexcept
+    {
+        static thread_local const AsyncProgramBanksLoaderThread* loader = nullptr;
+        return loader;
+    }
+
+private:
+    AudioApplication& application;
+    File folder;
+    String extension;
+    String defaultBankName; // kept, not used by the thread: the application decides what follows
+    Program defaultProgram;
+    std::vector<String> issues;
+    Thread thread{"AsyncProgramBanksLoaderThread", *this};
+};
+
+void AudioApplication::AsyncProgramBanksLoaderThread::run()
+{
+    current() = this;
+    application.addProgramBanksFromFolder(folder, extension, defaultProgram, issues);
+    application.updateProgramBanksToLatestVersion();
+    if (application.hasCurrentProgram())
+    {
+        Program program(application.getCurrentProgram());
+        application.refreshProgramBanksRetainingState(program);
+    }
+    if (!shouldExit())
+    {
+        if (application.restoredProgram != nullptr && application.banks.getDefaultProgramBankIndex() >= 0)
+        {
+            Program restored(*application.restoredProgram);
+            application.refreshProgramBanksRetainingState(restored);
+        }
+        application.onProgramBanksRegistered();
+    }
+    current() = nullptr;
+}
+
+bool AudioApplication::bankLoadingShouldStop() noexcept
+{
+    const AsyncProgramBanksLoaderThread* const loader = AsyncProgramBanksLoaderThread::current();
+    return loader != nullptr && loader->shouldExit();
+}
 
 struct AudioApplication::HostParameter
 {
@@ -123,6 +187,7 @@ AudioApplication::AudioApplication(const ApplicationDescriptor& descriptorToUse)
 
 AudioApplication::~AudioApplication()
 {
+    bankLoader.reset();
     lifeToken.reset();
 }
 
@@ -142,6 +207,10 @@ void AudioApplication::registerParameters(const Program& program)
         parameter.value.store(hasCurrentProgram() ? getCurrentProgram().getParameterValue(i)
                                                   : program.getParameterDefaultValue(i));
     }
+    const int words = (numHostParameters + 63) / 64;
+    changedOnAudioThread = std::make_unique<std::atomic<uint64_t>[]>(static_cast<size_t>(words));
+    for (int w = 0; w < words; ++w)
+        changedOnAudioThread[w].store(0, std::memory_order_relaxed);
 }
 
 float AudioApplication::getHostParameterValue(int index) const
@@ -244,6 +313,15 @@ void AudioApplication::parameterValueChanged(int index, float reported)
     const float value = heldParameterValue(index, reported);
     if (index >= 0 && index < numHostParameters)
         hostParameters[index].value.store(value, std::memory_order_relaxed);
+    if (AudioThread::isCurrent())
+    {
+        // A MIDI binding inside a block: the bank list belongs to the message thread, which copies the value
+        // into the current program when it next empties the hand-over queue.
+        if (index >= 0 && index < numHostParameters)
+            changedOnAudioThread[index / 64].fetch_or(uint64_t{1} << (index % 64), std::memory_order_release);
+        onParameterValueChanged(index, value);
+        return;
+    }
     if (hasCurrentProgram() && index >= 0 && index < getCurrentProgram().getNumParameters())
         getCurrentProgram().setParameterValue(index, value);
     onParameterValueChanged(index, value);
@@ -277,6 +355,8 @@ int AudioApplication::addProgramBanksFromFolder(const File& folder, const String
     Array<File> entries;
     for (FileIterator it = folder.iterator(); it.hasNext();)
     {
+        if (bankLoadingShouldStop())
+            return 0;
         const File entry = it.next();
         if (!entry.isReferenceToCurrentFolder() && !entry.isReferenceToParentFolder())
             entries.insertLast(entry);
@@ -288,6 +368,8 @@ int AudioApplication::addProgramBanksFromFolder(const File& folder, const String
     int added = 0;
     for (int i = 0; i < entries.size(); ++i)
     {
+        if (bankLoadingShouldStop())
+            break;
         const File& file = entries[i];
         if (!file.getFileExtension(withDot).equals(extension))
             continue;
@@ -325,9 +407,27 @@ void AudioApplication::registerProgramBanks(const File& folder, const String& ex
     onProgramBanksRegistered();
 }
 
+void AudioApplication::registerProgramBanksAsync(const File& folder, const String& extension,
+                                                 const String& defaultBankName, const Program& defaultProgram,
+                                                 bool createIfEmpty)
+{
+    // A loader still running is stopped and waited for before the bank list changes here.
+    bankLoader.reset();
+    if (createIfEmpty)
+        banks.addProgramBank(ProgramBank(defaultBankName, defaultProgram, &descriptor), true);
+    bankLoader = std::make_unique<AsyncProgramBanksLoaderThread>(*this, folder, extension, defaultBankName,
+                                                                 defaultProgram);
+    bankLoader->start();
+}
+
+bool AudioApplication::isLoadingProgramBanks() const noexcept
+{
+    return bankLoader != nullptr && bankLoader->isRunning();
+}
+
 void AudioApplication::updateProgramBanksToLatestVersion()
 {
-    for (int i = 0; i < banks.size(); ++i)
+    for (int i = 0; i < banks.size() && !bankLoadingShouldStop(); ++i)
         compatibilityHandler->updateProgramBankToLatestVersion(banks.getProgramBank(i));
 }
 
@@ -440,6 +540,8 @@ void AudioApplication::setCurrentBank(int bankIndex)
 
 const Variant& AudioApplication::getMetadataValue(const String& key) const
 {
+    if (isLoadingProgramBanks() && restoredProgram != nullptr && restoredProgram->containsMetadata(key))
+        return restoredProgram->getMetadataValue(key);
     if (!hasCurrentProgram() || !getCurrentProgram().containsMetadata(key))
         return Variant::null;
     return getCurrentProgram().getMetadataValue(key);
@@ -619,6 +721,7 @@ void AudioApplication::postToMessageThread(Call call)
 
 int AudioApplication::dispatchPostedCalls()
 {
+    const int handedOver = dispatchHandOvers();
     std::vector<Call> calls;
     {
         const std::lock_guard<std::mutex> guard(postedCallsLock);
@@ -626,7 +729,68 @@ int AudioApplication::dispatchPostedCalls()
     }
     for (Call& call : calls)
         call();
-    return static_cast<int>(calls.size());
+    return handedOver + static_cast<int>(calls.size());
+}
+
+bool AudioApplication::handOver(const HandOver& record) noexcept
+{
+    return handOvers.push(record, [](const HandOver& oldest) { return oldest.mayBeDropped(); });
+}
+
+int AudioApplication::dispatchHandOvers()
+{
+    // Tables the audio thread let go of before this point cannot be named by a record queued after it: they
+    // are taken first and freed only once the queue, which may still point into them, is empty.
+    auto released = midiLearnHandler != nullptr ? midiLearnHandler->takeReleasedTables()
+                                                : std::vector<std::unique_ptr<const MidiBindingTables>>{};
+    int count = 0;
+    HandOver record;
+    while (handOvers.pop(record))
+    {
+        run(record);
+        ++count;
+    }
+    copyAudioThreadParameterChangesIntoProgram();
+    return count;
+}
+
+void AudioApplication::copyAudioThreadParameterChangesIntoProgram()
+{
+    if (changedOnAudioThread == nullptr)
+        return;
+    for (int w = 0; w < (numHostParameters + 63) / 64; ++w)
+    {
+        uint64_t bits = changedOnAudioThread[w].exchange(0, std::memory_order_acquire);
+        for (int bit = 0; bits != 0; ++bit, bits >>= 1)
+        {
+            const int index = w * 64 + bit;
+            if ((bits & 1) != 0 && hasCurrentProgram() && index < getCurrentProgram().getNumParameters())
+                getCurrentProgram().setParameterValue(index, getHostParameterValue(index));
+        }
+    }
+}
+
+void AudioApplication::run(const HandOver& record)
+{
+    switch (record.kind)
+    {
+    case HandOver::Kind::SpecialAction:
+        runSpecialAction(record.target,
+                         record.binding != nullptr ? record.binding->extraValue : Variant::null,
+                         record.timeMillis);
+        break;
+    case HandOver::Kind::Tap:
+        applyTap(record);
+        break;
+    case HandOver::Kind::LearnCompletion:
+        if (midiLearnHandler != nullptr)
+            midiLearnHandler->completeLearning({record.messageType, record.number}, record.stop,
+                                               record.learnToken);
+        break;
+    case HandOver::Kind::TempoChange:
+        onTempoHandedOver(record.bpm);
+        break;
+    }
 }
 
 AudioApplication::Call AudioApplication::guarded(std::function<void(AudioApplication&)> call)
@@ -684,7 +848,17 @@ void AudioApplication::commitMidiLearn(const MidiEvent& message, bool stop)
         learned = {MidiMessageType::ProgramChange, static_cast<uint8_t>(message.getProgramChangeNumber())};
     else
         return;
-    midiLearnHandler->saveCurrentLearning(learned, stop);
+    const uint32_t token = midiLearnHandler->claimLearning(stop);
+    if (token == 0)
+        return; // not armed, or armed and already completing with an earlier message
+    HandOver record;
+    record.kind = HandOver::Kind::LearnCompletion;
+    record.messageType = learned.messageType;
+    record.number = learned.number;
+    record.stop = stop;
+    record.learnToken = token;
+    if (!handOver(record))
+        midiLearnHandler->returnLearning(token);
 }
 
 void AudioApplication::onMidiMessage(const MidiEvent& message)
@@ -695,69 +869,60 @@ void AudioApplication::onMidiMessage(const MidiEvent& message)
     const uint8_t number =
         static_cast<uint8_t>(controller ? message.getControllerNumber() : message.getProgramChangeNumber());
 
-    // The bindings are read under the handler's lock; parameter bindings are applied after it is released, so
-    // that the parameter hooks never run under it. Special actions and taps copy what they need and post.
-    struct Target
-    {
-        int32_t id;
-        float minimum, maximum;
-    };
-    constexpr int maximumTargets = 64;
-    Target targets[maximumTargets];
-    int count = 0;
-    {
-        const std::lock_guard<CriticalSection> guard(midiLearnHandler->getLock());
-        const bool bound =
-            controller ? midiLearnHandler->hasCCBinding(number) : midiLearnHandler->hasPCBinding(number);
-        if (!bound)
-            return;
-        const MidiLearnHandler::BindingSet& set =
-            controller ? midiLearnHandler->getCCBindings(number) : midiLearnHandler->getPCBindings(number);
-        for (int i = 0; i < set.size(); ++i)
-        {
-            const MidiBinding& binding = set[i];
-            if (binding.isSpecial())
-            {
-                // A footswitch sends its press (high value) and its release (low value): only the press acts.
-                if (!controller || message.getControllerValue() >= 64)
-                    onMidiMessageSpecialBinding(binding);
-            }
-            else if (binding.tap)
-                onMidiMessageTap(binding);
-            else if (count < maximumTargets)
-                targets[count++] = {binding.parameterId, binding.min, binding.max};
-        }
-    }
+    // The published tables stay valid while the reader holds them, whatever the message thread publishes
+    // meanwhile: no lock, and special actions queued from here may point into them.
+    const MidiLearnHandler::AudioThreadReader reader(*midiLearnHandler);
+    const MidiLearnHandler::BindingSet* const set = reader.getTables().getBindingsInForce(
+        controller ? MidiMessageType::ControlChange : MidiMessageType::ProgramChange, number);
+    if (set == nullptr)
+        return;
 
     const float v = std::clamp(static_cast<float>(message.getControllerValue()) / 127.0f, 0.0f, 1.0f);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < set->size(); ++i)
     {
-        const Target& target = targets[i];
-        if (target.id < 0 || target.id >= numHostParameters)
+        const MidiBinding& binding = (*set)[i];
+        if (binding.isSpecial())
+        {
+            // A footswitch sends its press (high value) and its release (low value): only the press acts.
+            if (!controller || message.getControllerValue() >= 64)
+                onMidiMessageSpecialBinding(binding);
             continue;
-        const float lo = std::min(target.minimum, target.maximum),
-                    hi = std::max(target.minimum, target.maximum);
+        }
+        if (binding.tap)
+        {
+            onMidiMessageTap(binding);
+            continue;
+        }
+        if (binding.parameterId < 0 || binding.parameterId >= numHostParameters)
+            continue;
+        const float lo = std::min(binding.min, binding.max), hi = std::max(binding.min, binding.max);
         float value;
         if (controller)
         {
-            const float t = target.minimum > target.maximum ? 1.0f - v : v;
+            const float t = binding.min > binding.max ? 1.0f - v : v;
             value = lo + t * (hi - lo);
         }
-        else
-            value = hi <= getCurrentProgram().getParameterValue(target.id) ? lo : hi;
-        setHostParameterValueNotifyingHost(target.id, value);
+        else // the host parameter holds the program's value; the program itself is the message thread's
+            value = hi <= getHostParameterValue(binding.parameterId) ? lo : hi;
+        setHostParameterValueNotifyingHost(binding.parameterId, value);
     }
 }
 
 void AudioApplication::onMidiMessageSpecialBinding(const MidiBinding& binding)
 {
-    const int target = binding.parameterId;
-    if (target < MidiBinding::SpecialParameterId::PresetNext ||
-        target > MidiBinding::SpecialParameterId::PresetUserSelected)
-        return;
-    const Variant data = binding.extraValue;
-    postToMessageThread(guarded([target, data](AudioApplication& application)
-                                { application.applyPresetSelection(target, data); }));
+    HandOver record;
+    record.kind = HandOver::Kind::SpecialAction;
+    record.target = binding.parameterId;
+    record.binding = &binding;
+    record.timeMillis = currentTimeMillis();
+    handOver(record);
+}
+
+void AudioApplication::runSpecialAction(int32_t target, const Variant& value, int64_t)
+{
+    if (target >= MidiBinding::SpecialParameterId::PresetNext &&
+        target <= MidiBinding::SpecialParameterId::PresetUserSelected)
+        applyPresetSelection(target, value);
 }
 
 void AudioApplication::applyPresetSelection(int target, const Variant& data)
@@ -800,37 +965,35 @@ void AudioApplication::applyPresetSelection(int target, const Variant& data)
 
 void AudioApplication::onMidiMessageTap(const MidiBinding& binding)
 {
-    const int64_t time = currentTimeMillis();
-    const float minimum = binding.min, maximum = binding.max;
-    const int target = binding.parameterId;
-    postToMessageThread(guarded(
-        [time, minimum, maximum, target](AudioApplication& application)
-        {
-            if (application.tapTempo == nullptr)
-                application.tapTempo = std::make_unique<TapTempoCalculator>(3, 3000, 2.0, 960.0);
-            if (!application.tapTempo->tapAsync(time))
-                return;
-            const float interval = static_cast<float>(application.tapTempo->getTapRateMillis());
-            const float value = interval > maximum   ? 1.0f
-                                : interval < minimum ? 0.0f
-                                                     : (interval - minimum) / (maximum - minimum);
-            if (target >= 0 && target < application.getNumHostParameters())
-                application.setHostParameterValueNotifyingHost(target, value);
-        }));
+    HandOver record;
+    record.kind = HandOver::Kind::Tap;
+    record.target = binding.parameterId;
+    record.minimum = binding.min;
+    record.maximum = binding.max;
+    record.timeMillis = currentTimeMillis();
+    handOver(record);
+}
+
+void AudioApplication::applyTap(const HandOver& tap)
+{
+    if (tapTempo == nullptr)
+        tapTempo = std::make_unique<TapTempoCalculator>(3, 3000, 2.0, 960.0);
+    if (!tapTempo->tapAsync(tap.timeMillis))
+        return;
+    const float interval = static_cast<float>(tapTempo->getTapRateMillis());
+    const float value = interval > tap.maximum   ? 1.0f
+                        : interval < tap.minimum ? 0.0f
+                                                 : (interval - tap.minimum) / (tap.maximum - tap.minimum);
+    if (tap.target >= 0 && tap.target < getNumHostParameters())
+        setHostParameterValueNotifyingHost(tap.target, value);
 }
 
 void AudioApplication::onPresetMidiBindingChanged(MidiBindingChangeBroadcaster& source, const MidiBinding&,
                                                   MidiBindingChangeType::Value)
 {
-    // A learn completes on the audio thread: the program is written on the message thread.
-    if (midiLearnHandler == nullptr || &source != midiLearnHandler.get())
-        return;
-    postToMessageThread(guarded(
-        [](AudioApplication& application)
-        {
-            if (application.midiLearnHandler != nullptr && application.hasCurrentProgram())
-                application.midiLearnHandler->copyPresetBindingsIntoProgram(application.getCurrentProgram());
-        }));
+    // Every binding change runs on the message thread, which owns the current program.
+    if (midiLearnHandler != nullptr && &source == midiLearnHandler.get() && hasCurrentProgram())
+        midiLearnHandler->copyPresetBindingsIntoProgram(getCurrentProgram());
 }
 
 } // namespace Pyravin

@@ -10,6 +10,7 @@
 #include "pyravin_components/midi/MidiLearnRequest.h"
 #include "pyravin_components/programs/ProgramBackwardCompatibilityHandler.h"
 #include "pyravin_core/containers/HashMap.h"
+#include "pyravin_core/threads/HandOverQueue.h"
 #include "pyravin_core/threads/Singleton.h"
 
 #include <atomic>
@@ -34,9 +35,12 @@ class TapTempoCalculator;
  * operations to JUCE's parameter objects.
  *
  * Threads: registration, programs, metadata, state and posted calls run on the message thread; processBlock
- * on the audio thread. Host parameter values are single atomics written from either thread. Work for the
- * message thread is posted (postToMessageThread) and runs when the message thread dispatches it; a posted
- * call that runs after the application was destroyed does nothing. Rearrangements of the chain suspend
+ * on the audio thread. Host parameter values are single atomics written from either thread. What the audio
+ * thread hands to the message thread (MIDI special actions, tap times, learn completions, tempo changes) goes
+ * through one preallocated lock-free queue of plain records (handOver), which the message thread empties with
+ * dispatchHandOvers; the audio thread never locks or allocates for it. Other threads post calls
+ * (postToMessageThread), which run when the message thread dispatches them; a posted call that runs after the
+ * application was destroyed does nothing. Rearrangements of the chain suspend
  * processing: a block that starts while processing is suspended outputs silence, and suspendProcessing(true)
  * returns only once no block is running.
  */
@@ -170,7 +174,20 @@ public:
     virtual void registerProgramBanks(const File& folder, const String& extension,
                                       const String& defaultBankName, const Program& defaultProgram,
                                       bool createIfEmpty);
-    /** Banks added from the folder; the problems met are appended to issues. */
+    /** The same loading on a thread of its own (AsyncProgramBanksLoaderThread), which the application does
+       not use: with createIfEmpty a bank named defaultBankName holding one copy of defaultProgram is added as
+       the current bank at once; the thread then adds the folder's banks, brings them to the latest version,
+       puts the current program (and a program restored meanwhile) back into the list and calls
+        onProgramBanksRegistered on its thread. A loader still running is stopped first. While it runs the
+        bank list is the loader's: the message thread leaves it alone (isLoadingProgramBanks) and
+        getMetadataValue answers from the restored program when there is one. */
+    virtual void registerProgramBanksAsync(const File& folder, const String& extension,
+                                           const String& defaultBankName, const Program& defaultProgram,
+                                           bool createIfEmpty);
+    bool isLoadingProgramBanks() const noexcept;
+    /** Banks added from the folder; the problems met are appended to issues. On the loader thread a stop
+        request ends the listing with nothing added, or the loading between two files with the banks added so
+        far. */
     int addProgramBanksFromFolder(const File& folder, const String& extension, const Program& defaultProgram,
                                   std::vector<String>& issues);
     const std::vector<String>& getBankLoadingIssues() const noexcept { return bankLoadingIssues; }
@@ -242,12 +259,54 @@ public:
     // Message thread hand-over.
 
     using Call = std::function<void()>;
-    /** Queues a call for the message thread; the default queue runs when dispatchPostedCalls is called. */
+    /** Queues a call for the message thread from a thread other than the audio thread (it allocates and may
+        lock); the default queue runs when dispatchPostedCalls is called. */
     virtual void postToMessageThread(Call call);
     /** Hands posted calls to the host's message loop instead of the queue here. */
     void setMessagePoster(std::function<void(Call)> poster) { messagePoster = std::move(poster); }
-    /** Message thread: runs the queued calls in order; returns how many ran. */
+    /** Message thread: runs what the audio thread handed over (dispatchHandOvers), then the queued calls in
+        order; returns how many ran. */
     int dispatchPostedCalls();
+
+    /** One hand-over from the audio thread to the message thread: a plain record, copied whole. */
+    struct HandOver
+    {
+        enum class Kind : uint8_t
+        {
+            SpecialAction,   // a special-action binding fired: target, binding, timeMillis
+            Tap,             // a tap binding fired: target, minimum, maximum, timeMillis
+            LearnCompletion, // the armed learn got its message: messageType, number, stop, learnToken
+            TempoChange      // the play head's tempo changed: bpm
+        };
+
+        Kind kind = Kind::SpecialAction;
+        int32_t target = -1;
+        float minimum = 0.0f, maximum = 1.0f;
+        int64_t timeMillis = 0;
+        /** The special-action binding inside the binding tables the audio thread held; those tables stay
+            alive until the record is dispatched. */
+        const MidiBinding* binding = nullptr;
+        int32_t messageType = 0;
+        uint8_t number = 0;
+        bool stop = false;
+        uint32_t learnToken = 0;
+        double bpm = 0.0;
+
+        /** A full queue drops the oldest record when it is one of these: a lost tap, a repeated press or an
+            intermediate tempo costs little, a lost learn completion would leave learning armed for nothing.
+         */
+        bool mayBeDropped() const noexcept { return kind != Kind::LearnCompletion; }
+    };
+    static constexpr size_t handOverCapacity = 256;
+
+    /** Audio thread (or any one producer at a time): queues a record; false when the queue was full and
+        refused it. Never locks, never allocates, never waits. */
+    bool handOver(const HandOver& record) noexcept;
+    /** Message thread: runs every queued record, then frees binding tables no block holds any more; returns
+        how many records ran. */
+    int dispatchHandOvers();
+    /** Records dropped or refused because the queue was full. */
+    uint64_t getNumDroppedHandOvers() const noexcept { return handOvers.getNumDropped(); }
     /** A call that runs only while this application exists. */
     Call guarded(std::function<void(AudioApplication&)> call);
 
@@ -260,9 +319,14 @@ public:
     /** A control's learn request: scope 0 arms a preset binding, scope 1 a global one, with the request's
         target, range, value and tap flag; other scopes are ignored. Message thread. */
     void onMidiLearn(const MidiLearnRequest& request) override;
+    /** Audio thread: hands a CC or PC message to the message thread, which completes the armed learn with it;
+        with stop, messages that follow are swallowed until the binding is in the tables. */
     void commitMidiLearn(const MidiEvent& message, bool stop);
+    /** Audio thread: applies the bindings of a CC or PC message, reading the published tables. */
     void onMidiMessage(const MidiEvent& message);
+    /** Audio thread: hands the action over; it runs in runSpecialAction on the message thread. */
     virtual void onMidiMessageSpecialBinding(const MidiBinding& binding);
+    /** Audio thread: hands the tap's arrival time over; the tap tempo is worked out on the message thread. */
     virtual void onMidiMessageTap(const MidiBinding& binding);
     void onPresetMidiBindingChanged(MidiBindingChangeBroadcaster& source, const MidiBinding& binding,
                                     MidiBindingChangeType::Value change) override;
@@ -300,11 +364,21 @@ protected:
     /** A stored or reported value as the application applies it: held to 0..1, a NaN taken as the current
         program's default of that parameter. */
     float heldParameterValue(int index, float value) const;
+    /** Message thread: a special action whose binding fired (value: the binding's extra value; timeMillis:
+        when its message arrived). The framework selects presets (next, previous, user selected). */
+    virtual void runSpecialAction(int32_t target, const Variant& value, int64_t timeMillis);
+    /** Message thread: a tempo the audio thread handed over with HandOver::Kind::TempoChange. */
+    virtual void onTempoHandedOver(double) {}
 
 private:
     struct HostParameter;
+    class AsyncProgramBanksLoaderThread;
 
     void applyPresetSelection(int target, const Variant& data);
+    static bool bankLoadingShouldStop() noexcept;
+    void applyTap(const HandOver& tap);
+    void run(const HandOver& record);
+    void copyAudioThreadParameterChangesIntoProgram();
 
     const ApplicationDescriptor& descriptor;
     ProgramBankAggregator banks;
@@ -314,6 +388,7 @@ private:
     std::unique_ptr<MidiLearnHandler> midiLearnHandler;
     HashMap<String, Variant> sessionMetadata{16, 0.75f};
     std::unique_ptr<Program> restoredProgram;
+    std::unique_ptr<AsyncProgramBanksLoaderThread> bankLoader;
     std::vector<String> bankLoadingIssues;
 
     std::unique_ptr<HostParameter[]> hostParameters;
@@ -326,6 +401,11 @@ private:
     std::atomic<int> numOutputChannels{2};
     std::atomic<bool> suspended{false};
     std::atomic<bool> inBlock{false};
+
+    HandOverQueue<HandOver, handOverCapacity> handOvers;
+    /** One bit per host parameter that a MIDI binding changed inside a block: the message thread copies those
+        values into the current program, which the audio thread never touches. */
+    std::unique_ptr<std::atomic<uint64_t>[]> changedOnAudioThread;
 
     std::mutex postedCallsLock;
     std::vector<Call> postedCalls;

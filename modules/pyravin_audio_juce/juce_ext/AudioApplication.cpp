@@ -68,6 +68,22 @@ private:
     juce::AudioProcessor& processor;
 };
 
+/** Empties the application's hand-over queue on the message thread. */
+class AudioApplication::HandOverDispatcher : public juce::Timer
+{
+public:
+    explicit HandOverDispatcher(Pyravin::AudioApplication& application) : application(application)
+    {
+        startTimer(10);
+    }
+    ~HandOverDispatcher() override { stopTimer(); }
+
+    void timerCallback() override { application.dispatchHandOvers(); }
+
+private:
+    Pyravin::AudioApplication& application;
+};
+
 AudioApplication::AudioApplication(std::unique_ptr<Pyravin::AudioApplication> owned)
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), false)
@@ -112,6 +128,7 @@ AudioApplication::AudioApplication(std::unique_ptr<Pyravin::AudioApplication> ow
     Bridges& bridges = Bridges::get();
     const std::lock_guard<std::mutex> guard(bridges.lock);
     bridges.list.push_back(this);
+    handOverDispatcher = std::make_unique<HandOverDispatcher>(*application);
 }
 
 AudioApplication::~AudioApplication()
@@ -121,6 +138,7 @@ AudioApplication::~AudioApplication()
         const std::lock_guard<std::mutex> guard(bridges.lock);
         bridges.list.erase(std::remove(bridges.list.begin(), bridges.list.end(), this), bridges.list.end());
     }
+    handOverDispatcher.reset();
     alive.reset();
     for (auto* parameter : parameters)
         parameter->removeListener(this);

@@ -21,8 +21,9 @@ Pyravin::String fromJuceString(const juce::String& text);
  * juce::AudioParameterFloat per host parameter (identifier and name: the parameter's name, version hint 0,
  * the value text of the parameter's descriptor) and connects them to the application, so that setting a host
  * parameter from the application goes through JUCE and JUCE's notifications come back to it; posted calls go
- * to JUCE's message loop; the host's play head reaches the application's tempo step. JUCE sees one program
- * named "Default".
+ * to JUCE's message loop; a timer on the message thread empties the application's hand-over queue (what the
+ * audio thread hands over without locking or allocating) every 10 ms; the host's play head reaches the
+ * application's tempo step. JUCE sees one program named "Default".
  */
 class AudioApplication : public juce::AudioProcessor,
                          private juce::AudioProcessorParameter::Listener,
@@ -67,6 +68,7 @@ public:
 
 private:
     class HostPlayHead;
+    class HandOverDispatcher;
 
     void parameterValueChanged(int index, float value) override;
     void parameterGestureChanged(int index, bool starting) override;
@@ -79,6 +81,7 @@ private:
 
     std::unique_ptr<Pyravin::AudioApplication> application;
     std::unique_ptr<HostPlayHead> hostPlayHead;
+    std::unique_ptr<HandOverDispatcher> handOverDispatcher;
     std::vector<juce::AudioParameterFloat*> parameters;
     std::vector<Pyravin::MidiEvent> midiEvents;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);

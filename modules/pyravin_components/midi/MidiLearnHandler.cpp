@@ -1,7 +1,5 @@
 #include "pyravin_components/midi/MidiLearnHandler.h"
 
-#include <mutex>
-
 namespace Pyravin
 {
 
@@ -13,35 +11,6 @@ MidiLearnHandler::MidiLearnHandler(const Array<String>& parameterNames, const St
 }
 
 //======================================================================================================================
-MidiLearnHandler::BindingMap& MidiLearnHandler::mapOf(bool global, int32_t messageType) noexcept
-{
-    const bool cc = messageType == MidiMessageType::ControlChange;
-    return global ? (cc ? globalCC : globalPC) : (cc ? presetCC : presetPC);
-}
-
-const MidiLearnHandler::BindingMap& MidiLearnHandler::mapOf(bool global, int32_t messageType) const noexcept
-{
-    const bool cc = messageType == MidiMessageType::ControlChange;
-    return global ? (cc ? globalCC : globalPC) : (cc ? presetCC : presetPC);
-}
-
-bool MidiLearnHandler::hasBinding(const BindingMap& preset, const BindingMap& global, uint8_t number)
-{
-    if (const BindingSet* set = preset.find(number); set != nullptr && set->size() > 0)
-        return true;
-    const BindingSet* set = global.find(number);
-    return set != nullptr && set->size() > 0;
-}
-
-const MidiLearnHandler::BindingSet& MidiLearnHandler::getBindings(const BindingMap& preset,
-                                                                  const BindingMap& global, uint8_t number)
-{
-    if (const BindingSet* set = preset.find(number); set != nullptr && set->size() > 0)
-        return *set;
-    const BindingSet* set = global.find(number);
-    return set != nullptr ? *set : emptySet;
-}
-
 /** Removes every binding of the map for which shouldRemove holds; numbers left without bindings are dropped.
  */
 bool MidiLearnHandler::removeWhere(BindingMap& map, const auto& shouldRemove)
@@ -96,10 +65,15 @@ void MidiLearnHandler::addToSet(BindingMap& map, const MidiBinding& binding)
     set->add(binding); // refused when the set holds the target already: the old binding and its range stay
 }
 
+void MidiLearnHandler::publish(std::unique_ptr<MidiBindingTables> next)
+{
+    next->index();
+    tables.publish(std::move(next));
+}
+
 //======================================================================================================================
 void MidiLearnHandler::startLearningLoop(MidiBinding binding, const MidiMessageReference* reference)
 {
-    const std::lock_guard<CriticalSection> guard(lock);
     pending = binding;
     if (pending.parameterId == MidiBinding::SpecialParameterId::TapTempo)
         pending.tap = true;
@@ -107,87 +81,102 @@ void MidiLearnHandler::startLearningLoop(MidiBinding binding, const MidiMessageR
         replaced = {binding.parameterId, reference->messageType, reference->number};
     else
         replaced = {};
-    learning.store(true, std::memory_order_release);
+    const uint32_t generation = (learnState.load(std::memory_order_relaxed) & ~stateMask) + generationStep;
+    learnState.store(generation | armed, std::memory_order_release);
 }
 
 void MidiLearnHandler::stopLearningLoop()
 {
-    const std::lock_guard<CriticalSection> guard(lock);
-    learning.store(false, std::memory_order_release);
+    const uint32_t generation = learnState.load(std::memory_order_relaxed) & ~stateMask;
+    learnState.store(generation | idle, std::memory_order_release);
+}
+
+uint32_t MidiLearnHandler::claimLearning(bool stop) noexcept
+{
+    uint32_t state = learnState.load(std::memory_order_acquire);
+    if ((state & stateMask) != armed)
+        return 0;
+    if (stop && !learnState.compare_exchange_strong(state, (state & ~stateMask) | claimed,
+                                                    std::memory_order_acq_rel, std::memory_order_acquire))
+        return 0;
+    return state;
+}
+
+void MidiLearnHandler::returnLearning(uint32_t token) noexcept
+{
+    uint32_t expected = (token & ~stateMask) | claimed;
+    learnState.compare_exchange_strong(expected, token, std::memory_order_acq_rel, std::memory_order_relaxed);
+}
+
+const MidiBinding* MidiLearnHandler::completeLearning(const MidiLearnMessage& message, bool stop,
+                                                      uint32_t token)
+{
+    const uint32_t state = learnState.load(std::memory_order_acquire);
+    if ((state & ~stateMask) != (token & ~stateMask))
+        return nullptr; // stopped and armed again since the claim: the message belonged to the old arming
+    return saveCurrentLearning(message, stop);
 }
 
 const MidiBinding* MidiLearnHandler::saveCurrentLearning(const MidiLearnMessage& message, bool stop)
 {
     using Special = MidiBinding::SpecialParameterId;
 
-    bool globalChanged = false;
-    MidiBinding learned = MidiBinding::none();
+    const uint32_t state = learnState.load(std::memory_order_acquire);
+    if ((state & stateMask) == idle)
+        return nullptr;
+
+    pending.messageType = message.messageType;
+    pending.data = message.number;
+    const bool global = pending.type == MidiBinding::Type::Global;
+    const int32_t target = pending.parameterId;
+    const bool special = Special::isSpecial(target);
+    const bool singleMessageAction = special && target != Special::PresetUserSelected;
+
+    auto next = copyTables();
+    bool globalChanged = global;
+    // A message that drives a special action carries no other global binding. Also when the action is learned
+    // for the preset, the dropped global bindings are saved, so the file and the tables never disagree.
+    if (special)
+        globalChanged = next->mapOf(true, message.messageType).removeEntry(message.number) || globalChanged;
+    if (global && !special)
+        removeGlobalSpecialBindings(*next, {message.messageType, message.number});
+
+    BindingMap& scopeCC = next->mapOf(global, MidiMessageType::ControlChange);
+    BindingMap& scopePC = next->mapOf(global, MidiMessageType::ProgramChange);
+    const auto isTarget = [target](const MidiBinding& b) { return b.parameterId == target; };
+    if (singleMessageAction)
     {
-        const std::lock_guard<CriticalSection> guard(lock);
-        if (!learning.load(std::memory_order_relaxed))
-            return nullptr;
-
-        pending.messageType = message.messageType;
-        pending.data = message.number;
-        const bool global = pending.type == MidiBinding::Type::Global;
-        const int32_t target = pending.parameterId;
-        const bool special = Special::isSpecial(target);
-        const bool singleMessageAction = special && target != Special::PresetUserSelected;
-
-        // A message that drives a special action carries no other global binding. Also when the action is
-        // learned for the preset, the dropped global bindings are saved, so the file and the tables never
-        // disagree.
-        if (special)
-            globalChanged = mapOf(true, message.messageType).removeEntry(message.number) || globalChanged;
-        if (global && !special)
-            globalChanged = removeGlobalSpecialBindingsLocked({message.messageType, message.number}) || true;
-
-        BindingMap& scopeCC = mapOf(global, MidiMessageType::ControlChange);
-        BindingMap& scopePC = mapOf(global, MidiMessageType::ProgramChange);
-        const auto isTarget = [target](const MidiBinding& b) { return b.parameterId == target; };
-        if (singleMessageAction)
-        {
-            removeWhere(scopeCC, isTarget);
-            removeWhere(scopePC, isTarget);
-        }
-        else if (replaced.parameterId != -1)
-        {
-            const auto replacedId = replaced.parameterId;
-            const auto replacedNumber = replaced.data;
-            removeWhere(mapOf(global, replaced.messageType),
-                        [replacedId, replacedNumber](const MidiBinding& b)
-                        { return b.parameterId == replacedId && b.data == replacedNumber; });
-        }
-        else if (target == Special::PresetUserSelected)
-        {
-            const Variant selected = pending.extraValue;
-            const auto selectsSamePreset = [&selected](const MidiBinding& b)
-            { return b.parameterId == Special::PresetUserSelected && b.extraValue == selected; };
-            removeWhere(scopeCC, selectsSamePreset);
-            removeWhere(scopePC, selectsSamePreset);
-        }
-
-        addToSet(mapOf(global, message.messageType), pending);
-        globalChanged = globalChanged || global;
-        if (stop)
-            learning.store(false, std::memory_order_release);
-        learned = pending;
-        completed = pending;
+        removeWhere(scopeCC, isTarget);
+        removeWhere(scopePC, isTarget);
     }
+    else if (replaced.parameterId != -1)
+    {
+        const auto replacedId = replaced.parameterId;
+        const auto replacedNumber = replaced.data;
+        removeWhere(next->mapOf(global, replaced.messageType),
+                    [replacedId, replacedNumber](const MidiBinding& b)
+                    { return b.parameterId == replacedId && b.data == replacedNumber; });
+    }
+    else if (target == Special::PresetUserSelected)
+    {
+        const Variant selected = pending.extraValue;
+        const auto selectsSamePreset = [&selected](const MidiBinding& b)
+        { return b.parameterId == Special::PresetUserSelected && b.extraValue == selected; };
+        removeWhere(scopeCC, selectsSamePreset);
+        removeWhere(scopePC, selectsSamePreset);
+    }
+
+    addToSet(next->mapOf(global, message.messageType), pending);
+    publish(std::move(next));
+    completed = pending;
+    // Learning ends only now that the published tables hold the binding.
+    if (stop)
+        learnState.store((state & ~stateMask) | idle, std::memory_order_release);
 
     if (globalChanged)
-    {
-        globalSavePending.store(true, std::memory_order_release);
-        onGlobalBindingsSaveRequested();
-    }
-    notifyListeners(learned, MidiBindingChangeType::Learned);
-    return &completed;
-}
-
-void MidiLearnHandler::savePendingGlobalBindings()
-{
-    if (globalSavePending.exchange(false, std::memory_order_acq_rel))
         persistGlobalBindings();
+    notifyListeners(completed, MidiBindingChangeType::Learned);
+    return &completed;
 }
 
 //======================================================================================================================
@@ -196,32 +185,40 @@ MidiBinding MidiLearnHandler::getBinding(int32_t type, int32_t messageType, int3
 {
     if ((type != 0 && type != 1) || (messageType != 0 && messageType != 1))
         return MidiBinding::none();
-    const std::lock_guard<CriticalSection> guard(lock);
-    if (const BindingSet* set = mapOf(type == 1, messageType).find(number))
+    if (const BindingSet* set = getTables().mapOf(type == 1, messageType).find(number))
         for (const MidiBinding& binding : *set)
             if (binding.parameterId == parameterId)
                 return binding;
     return MidiBinding::none();
 }
 
+Array<MidiBinding> MidiLearnHandler::getBindingList(bool global) const
+{
+    Array<MidiBinding> list;
+    for (const int32_t messageType : {MidiMessageType::ControlChange, MidiMessageType::ProgramChange})
+        for (BindingMap::Iterator it(getTables().mapOf(global, messageType)); it.hasNext();)
+            for (const MidiBinding& binding : it.next().value)
+                list.add(binding);
+    return list;
+}
+
 void MidiLearnHandler::setRangeEnd(bool global, bool isMax, int32_t parameterId, float value)
 {
+    auto next = copyTables();
     MidiBinding changed = MidiBinding::none();
-    {
-        const std::lock_guard<CriticalSection> guard(lock);
-        for (const int32_t messageType : {MidiMessageType::ControlChange, MidiMessageType::ProgramChange})
-            for (BindingMap::Iterator it(mapOf(global, messageType));
-                 it.hasNext() && changed.parameterId == -1;)
-                for (MidiBinding& binding : it.next().value)
-                    if (binding.parameterId == parameterId)
-                    {
-                        (isMax ? binding.max : binding.min) = value;
-                        changed = binding;
-                        break;
-                    }
-        if (changed.parameterId == -1)
-            return;
-    }
+    for (const int32_t messageType : {MidiMessageType::ControlChange, MidiMessageType::ProgramChange})
+        for (BindingMap::Iterator it(next->mapOf(global, messageType));
+             it.hasNext() && changed.parameterId == -1;)
+            for (MidiBinding& binding : it.next().value)
+                if (binding.parameterId == parameterId)
+                {
+                    (isMax ? binding.max : binding.min) = value;
+                    changed = binding;
+                    break;
+                }
+    if (changed.parameterId == -1)
+        return;
+    publish(std::move(next));
     notifyListeners(changed, isMax ? MidiBindingChangeType::MaxChanged : MidiBindingChangeType::MinChanged);
     if (global)
         persistGlobalBindings();
@@ -230,11 +227,10 @@ void MidiLearnHandler::setRangeEnd(bool global, bool isMax, int32_t parameterId,
 MidiBinding MidiLearnHandler::removePresetBinding(int32_t parameterId, const MidiMessageReference& reference)
 {
     MidiBinding removed = MidiBinding::none();
-    {
-        const std::lock_guard<CriticalSection> guard(lock);
-        if (!removeFromSet(mapOf(false, reference.messageType), reference.number, parameterId, &removed))
-            return removed;
-    }
+    auto next = copyTables();
+    if (!removeFromSet(next->mapOf(false, reference.messageType), reference.number, parameterId, &removed))
+        return removed;
+    publish(std::move(next));
     notifyListeners(removed, MidiBindingChangeType::Removed);
     return removed;
 }
@@ -243,11 +239,10 @@ MidiBinding MidiLearnHandler::removeBinding(int32_t parameterId, const MidiMessa
                                             bool preset)
 {
     MidiBinding removed = MidiBinding::none();
-    {
-        const std::lock_guard<CriticalSection> guard(lock);
-        if (!removeFromSet(mapOf(!preset, reference.messageType), reference.number, parameterId, &removed))
-            return removed;
-    }
+    auto next = copyTables();
+    if (!removeFromSet(next->mapOf(!preset, reference.messageType), reference.number, parameterId, &removed))
+        return removed;
+    publish(std::move(next));
     if (!preset)
         persistGlobalBindings();
     return removed;
@@ -261,27 +256,28 @@ MidiBinding MidiLearnHandler::removeGlobalBinding(int32_t parameterId, const Mid
     return removed;
 }
 
-bool MidiLearnHandler::removeGlobalSpecialBindingsLocked(const MidiMessageReference& reference)
+bool MidiLearnHandler::removeGlobalSpecialBindings(MidiBindingTables& next,
+                                                   const MidiMessageReference& reference)
 {
     const int32_t number = reference.number;
-    return removeWhere(mapOf(true, reference.messageType),
+    return removeWhere(next.mapOf(true, reference.messageType),
                        [number](const MidiBinding& b) { return b.isSpecial() && b.data == number; });
 }
 
 void MidiLearnHandler::removeSpecialParameterBindingsByMessageReference(const MidiMessageReference& reference)
 {
-    {
-        const std::lock_guard<CriticalSection> guard(lock);
-        removeGlobalSpecialBindingsLocked(reference);
-    }
+    auto next = copyTables();
+    if (removeGlobalSpecialBindings(*next, reference))
+        publish(std::move(next));
     persistGlobalBindings();
 }
 
 void MidiLearnHandler::clearPresetBindings()
 {
-    const std::lock_guard<CriticalSection> guard(lock);
-    presetCC.clear();
-    presetPC.clear();
+    auto next = copyTables();
+    next->mapOf(false, MidiMessageType::ControlChange).clear();
+    next->mapOf(false, MidiMessageType::ProgramChange).clear();
+    publish(std::move(next));
 }
 
 //======================================================================================================================

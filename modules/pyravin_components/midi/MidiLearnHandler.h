@@ -2,15 +2,18 @@
 
 #include "pyravin_components/midi/MidiBinding.h"
 #include "pyravin_components/midi/MidiBindingChangeBroadcaster.h"
+#include "pyravin_components/midi/MidiBindingTables.h"
 #include "pyravin_core/containers/Array.h"
 #include "pyravin_core/containers/HashMap.h"
 #include "pyravin_core/containers/Set.h"
 #include "pyravin_core/files/File.h"
 #include "pyravin_core/services/Result.h"
-#include "pyravin_core/threads/CriticalSection.h"
+#include "pyravin_core/threads/PublishedSnapshot.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace Pyravin
 {
@@ -25,17 +28,22 @@ class Program;
     global bindings of that type and number. Within one set a target occurs at most once, and a special action
     (other than "Preset - User selected") keeps one message per scope.
 
-    Threads: the audio thread completes learning (saveCurrentLearning) and applies bindings; everything else
-    runs on the message thread. The tables are guarded by one lock held only for table work: the audio thread
-    holds getLock() while it asks hasCCBinding/getCCBindings and iterates the set. Files are never written on
-    the completing thread: a completion that changes global bindings marks the save as pending and calls
-    onGlobalBindingsSaveRequested, whose override posts savePendingGlobalBindings to the message thread.
-    Listeners are told outside the lock. */
+    Threads: every change runs on the message thread, which builds a new MidiBindingTables for it (learn
+    completion, import, Min and Max, removal, a preset's bindings on program load), publishes it in one atomic
+    step and frees the states it replaced once the audio thread no longer holds them (takeReleasedTables).
+    The audio thread reads the published state through AudioThreadReader, without lock or allocation, and
+    takes part in learning only by claiming the armed learn (claimLearning) and handing the message to the
+    message thread, which completes it (completeLearning): the tables change, the global file is written for
+    a global binding and the listeners are told there, and isLearning() stays true until the tables hold the
+    new binding. Listeners are always called on the message thread.
+
+    The MIDI settings popup reads getTables() (or getBindingList) and changes bindings through the range
+    setters, the removals and the import on the message thread; each change is published at once. */
 class MidiLearnHandler : public MidiBindingChangeBroadcaster
 {
 public:
-    using BindingSet = Set<MidiBinding>;
-    using BindingMap = HashMap<uint8_t, BindingSet>;
+    using BindingSet = MidiBindingTables::BindingSet;
+    using BindingMap = MidiBindingTables::BindingMap;
 
     /** parameterNames are the names of the application's parameters; a name's index is the parameter id of a
         binding to it. bindingsKey is the program metadata key holding the preset bindings ("MIDI Bindings").
@@ -51,33 +59,90 @@ public:
     const String& getBindingsKey() const noexcept { return bindingsKey; }
 
     //==================================================================================================================
+    // Learning, message thread.
+
     /** Arms learning for a copy of binding (its scope, target, range, extra value and tap flag); a "Tap
        Tempo" target always learns a tap binding. With replaced, the completion removes that existing binding.
-     */
+       A completion the audio thread handed over for an earlier arming is ignored. */
     void startLearningLoop(MidiBinding binding, const MidiMessageReference* replaced);
     void stopLearningLoop();
-    bool isLearning() const noexcept { return learning.load(std::memory_order_acquire); }
+    /** True from arming until a completion with the stop flag has published the binding, or until stopped. */
+    bool isLearning() const noexcept
+    {
+        return (learnState.load(std::memory_order_acquire) & stateMask) != idle;
+    }
 
-    /** Completes the armed binding with the message: clears what it replaces, adds it to its scope and tells
-        the listeners (change 0). Learning stays armed unless stop is set. Null when not learning. */
+    /** Completes the armed binding with the message: clears what it replaces, adds it to its scope, publishes
+        the tables, writes the global file for a global change and tells the listeners (change 0). Learning
+        stays armed unless stop is set. Null when not learning. */
     const MidiBinding* saveCurrentLearning(const MidiLearnMessage& message, bool stop);
+    /** saveCurrentLearning for a message the audio thread claimed with token; null when learning was stopped
+        or armed again since the claim. */
+    const MidiBinding* completeLearning(const MidiLearnMessage& message, bool stop, uint32_t token);
 
     //==================================================================================================================
-    /** The lock guarding the tables: hold it while asking the four lookups below and iterating their sets. */
-    CriticalSection& getLock() const noexcept { return lock; }
+    // Learning, audio thread: no lock, no allocation.
 
-    bool hasCCBinding(uint8_t number) const { return hasBinding(presetCC, globalCC, number); }
+    /** Claims the armed learn for one message. With stop, later messages find it claimed until the message
+        thread completes it (or returnLearning gives it back). 0 when nothing is armed or it is claimed. */
+    uint32_t claimLearning(bool stop) noexcept;
+    /** Gives a claim back when its message could not be handed over; the next message claims it again. */
+    void returnLearning(uint32_t token) noexcept;
+
+    //==================================================================================================================
+    // Reading the tables.
+
+    /** The published tables; on the message thread only, valid until the next change there. */
+    const MidiBindingTables& getTables() const noexcept { return tables.getCurrent(); }
+
+    /** Holds the published tables on the audio thread for its lifetime (one real-time reader at a time). */
+    class AudioThreadReader
+    {
+    public:
+        explicit AudioThreadReader(const MidiLearnHandler& handler) noexcept : reader(handler.tables) {}
+        const MidiBindingTables& getTables() const noexcept { return reader.get(); }
+
+    private:
+        PublishedSnapshot<MidiBindingTables>::Reader reader;
+    };
+
+    /** Message thread: the replaced tables the audio thread no longer holds, for the caller to free. A caller
+        that queues pointers into the tables takes them before it empties its queue and frees them after. */
+    std::vector<std::unique_ptr<const MidiBindingTables>> takeReleasedTables()
+    {
+        return tables.takeReleased();
+    }
+    size_t getNumRetiredTables() const noexcept { return tables.getNumRetired(); }
+
+    // Message-thread look-ups of the published tables.
+    bool hasCCBinding(uint8_t number) const
+    {
+        return getTables().getBindingsInForce(MidiMessageType::ControlChange, number) != nullptr;
+    }
     /** The preset set of the number when it has bindings, otherwise the global one; ask hasCCBinding first.
      */
-    const BindingSet& getCCBindings(uint8_t number) const { return getBindings(presetCC, globalCC, number); }
-    bool hasPCBinding(uint8_t number) const { return hasBinding(presetPC, globalPC, number); }
-    const BindingSet& getPCBindings(uint8_t number) const { return getBindings(presetPC, globalPC, number); }
+    const BindingSet& getCCBindings(uint8_t number) const
+    {
+        return setOrEmpty(getTables().getBindingsInForce(MidiMessageType::ControlChange, number));
+    }
+    bool hasPCBinding(uint8_t number) const
+    {
+        return getTables().getBindingsInForce(MidiMessageType::ProgramChange, number) != nullptr;
+    }
+    const BindingSet& getPCBindings(uint8_t number) const
+    {
+        return setOrEmpty(getTables().getBindingsInForce(MidiMessageType::ProgramChange, number));
+    }
 
     /** A copy of the binding of parameterId under that number, or none() when there is none (also for a type
         or message type other than 0 and 1). */
     MidiBinding getBinding(int32_t type, int32_t messageType, int32_t parameterId, uint8_t number) const;
+    /** Every binding of a scope, CC map first, then PC, each in map order: the rows of a bindings table. */
+    Array<MidiBinding> getBindingList(bool global) const;
 
     //==================================================================================================================
+    // Changes, message thread.
+
     /** Change the range end of the first binding of the target in the scope (CC map first, then PC); nothing
         happens when the target has no binding. */
     void setPresetBindingMinValue(int32_t parameterId, float value)
@@ -138,20 +203,6 @@ public:
     Result importGlobalBindingsFromFile(const File& file);
     const File& getGlobalFile() const noexcept { return globalFile; }
 
-    //==================================================================================================================
-    /** Whether global bindings changed on the audio thread and wait for savePendingGlobalBindings. */
-    bool isGlobalSavePending() const noexcept { return globalSavePending.load(std::memory_order_acquire); }
-    /** On the message thread: writes the global bindings when a save is pending. */
-    void savePendingGlobalBindings();
-
-protected:
-    /** Called on the thread that completed a learning which changed global bindings; an override posts
-        savePendingGlobalBindings to the message thread. */
-    virtual void onGlobalBindingsSaveRequested() {}
-
-    BindingMap& mapOf(bool global, int32_t messageType) noexcept;
-    const BindingMap& mapOf(bool global, int32_t messageType) const noexcept;
-
 private:
     struct ReplacedReference
     {
@@ -160,13 +211,24 @@ private:
         int32_t data = -1;
     };
 
-    static bool hasBinding(const BindingMap& preset, const BindingMap& global, uint8_t number);
-    static const BindingSet& getBindings(const BindingMap& preset, const BindingMap& global, uint8_t number);
+    // The learn state: the arming's generation above the two state bits.
+    static constexpr uint32_t idle = 0, armed = 1, claimed = 2, stateMask = 3, generationStep = 4;
+
+    static const BindingSet& setOrEmpty(const BindingSet* set) noexcept
+    {
+        return set != nullptr ? *set : emptySet;
+    }
     static bool removeWhere(BindingMap& map, const auto& shouldRemove);
     static bool removeFromSet(BindingMap& map, uint8_t number, int32_t parameterId, MidiBinding* removed);
     static void addToSet(BindingMap& map, const MidiBinding& binding);
+    static bool removeGlobalSpecialBindings(MidiBindingTables& next, const MidiMessageReference& reference);
 
-    bool removeGlobalSpecialBindingsLocked(const MidiMessageReference& reference);
+    /** A copy of the published tables to change. */
+    std::unique_ptr<MidiBindingTables> copyTables() const
+    {
+        return std::make_unique<MidiBindingTables>(getTables());
+    }
+    void publish(std::unique_ptr<MidiBindingTables> next);
     Result readBindings(const Variant& json, bool preset, BindingMap& cc, BindingMap& pc) const;
     void readEntries(const Array<Variant>& entries, bool preset, int32_t messageType, BindingMap& into) const;
     Result writeGlobalBindings(const File& file) const;
@@ -176,19 +238,11 @@ private:
     String bindingsKey;
     File globalFile;
 
-    mutable CriticalSection lock;
-    std::atomic<bool> learning{false};
-    std::atomic<bool> globalSavePending{false};
+    PublishedSnapshot<MidiBindingTables> tables{std::make_unique<MidiBindingTables>()};
+    std::atomic<uint32_t> learnState{idle};
     MidiBinding pending = MidiBinding::none();
-    /** The binding as the last completion left it, written only by the completing thread: the caller reads it
-        after the lock is released, while the message thread may already arm the next learning. */
     MidiBinding completed = MidiBinding::none();
     ReplacedReference replaced;
-
-    BindingMap presetCC{16, 0.75f};
-    BindingMap presetPC{16, 0.75f};
-    BindingMap globalCC{16, 0.75f};
-    BindingMap globalPC{16, 0.75f};
 
     static const BindingSet emptySet;
 };

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace Pyravin
 {
@@ -36,10 +35,9 @@ int messageNumberOf(const String& name)
 
 void MidiLearnHandler::exportBindingsToJSON(Variant& object, bool preset) const
 {
-    const std::lock_guard<CriticalSection> guard(lock);
     for (const int32_t messageType : {MidiMessageType::ControlChange, MidiMessageType::ProgramChange})
     {
-        const BindingMap& map = mapOf(!preset, messageType);
+        const BindingMap& map = getTables().mapOf(!preset, messageType);
         if (map.isEmpty())
             continue;
         Variant entries(Variant::Type::Array);
@@ -119,9 +117,10 @@ Result MidiLearnHandler::importBindingsFromJSON(const Variant& json, bool preset
     const Result read = readBindings(json, preset, cc, pc);
     if (!read.success)
         return read;
-    const std::lock_guard<CriticalSection> guard(lock);
-    mapOf(!preset, MidiMessageType::ControlChange) = cc;
-    mapOf(!preset, MidiMessageType::ProgramChange) = pc;
+    auto next = copyTables();
+    next->mapOf(!preset, MidiMessageType::ControlChange) = cc;
+    next->mapOf(!preset, MidiMessageType::ProgramChange) = pc;
+    publish(std::move(next));
     return read;
 }
 

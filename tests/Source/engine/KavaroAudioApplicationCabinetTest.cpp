@@ -1,6 +1,8 @@
 #include "GeneratedCabinetFolder.h"
 #include "cabinets/Biquad.h"
 #include "engine/application/KavaroAudioApplication.h"
+#include "engine/application/KavaroProgramLayout.h"
+#include "pyravin_core/variant/NamedVariantSet.h"
 #include "render/ChainRenderer.h"
 #include "render/PluckedStringGenerator.h"
 #include "render/WavFile.h"
@@ -169,8 +171,8 @@ TEST(KavaroAudioApplicationCabinets, TheRenderToolsAudioThreadNeitherAllocatesNo
 }
 
 // A MIDI controller bound to "Cab1 Mic X Position" moves the microphone from inside the render tool's audio
-// blocks: the audio thread still allocates nothing (the kernels are built on the cabinets' builder threads)
-// and locks only the MIDI bindings to look the controller up, and the response changes from the block after
+// blocks: the audio thread still allocates and locks nothing (the kernels are built on the cabinets' builder
+// threads, the bindings are read from published tables), and the response changes from the block after
 // the controller message on, fading over 200 ms to the new position. Controllers bound to the other eight
 // controls of cabinet 1, moved after that fade, allocate nothing either.
 TEST(KavaroAudioApplicationCabinets, AMidiBoundMicrophoneMoveAllocatesNothingOnTheAudioThread)
@@ -232,7 +234,7 @@ TEST(KavaroAudioApplicationCabinets, AMidiBoundMicrophoneMoveAllocatesNothingOnT
     const std::string report = render("moved.wav", "--midi '" + work / "move.txt" + "'");
     render("still.wav", "");
     for (const char* line :
-         {"audio thread    0 allocations, 9 lock acquisitions after preparation\n", "guard trips     0\n"})
+         {"audio thread    0 allocations, 0 lock acquisitions after preparation\n", "guard trips     0\n"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "missing from\n" << report;
 
     Pyravin::Render::AudioData moved, still;
@@ -257,5 +259,104 @@ TEST(KavaroAudioApplicationCabinets, AMidiBoundMicrophoneMoveAllocatesNothingOnT
     EXPECT_GT(differs(moveAt + block, moveAt + 2 * block), 0.0); // the fade starts at the next block
     EXPECT_GT(differs(moveAt + block + fade, moveAt + 2 * fade), 0.1)
         << "the edge of the speaker sounds unlike its centre";
+#endif
+}
+
+// The render tool plays a state whose preset holds CC and PC bindings of parameters and the special actions
+// (next, previous and a selected preset, tap tempo, a tap binding), with global CC and PC bindings of
+// parameters and of an action beside them, and MIDI that fires each of them: what the bindings ask of the
+// message thread is handed over without a lock or an allocation on the audio thread.
+TEST(KavaroAudioApplicationCabinets, EveryKindOfMidiBindingLeavesTheAudioThreadFreeOfLocksAndAllocations)
+{
+#ifndef KAVARO_RENDER_TOOL
+    GTEST_SKIP() << "the render tool counts allocations and locks only in builds without sanitizers";
+#else
+    using Special = Pyravin::MidiBinding::SpecialParameterId;
+    TemporaryFolder work;
+    const std::string documents = work / "documents";
+    const std::string globalFolder = documents + "/QVN/Veloria/Marrowind";
+    ASSERT_EQ(std::system(("mkdir -p '" + globalFolder + "'").c_str()), 0);
+    struct Binding
+    {
+        int target;
+        float minimum, maximum;
+        bool tap;
+        Pyravin::MidiEvent message;
+    };
+    const auto cc = [](int number) { return Pyravin::MidiEvent::controller(1, number, 100); };
+    const auto pc = [](int number) { return Pyravin::MidiEvent::programChange(1, number); };
+    {
+        // The global bindings, in the file the render tool's application reads from its documents folder.
+        Pyravin::MidiLearnHandler global(
+            KavaroProgramLayout::buildPrototype(),
+            Pyravin::File(Pyravin::String(globalFolder + "/GlobalMidiBindings.kvmb")), "MIDI Bindings");
+        for (const Binding& b :
+             {Binding{191, 0.0f, 1.0f, false, cc(40)}, Binding{2, 0.0f, 1.0f, false, pc(4)},
+              Binding{Special::PresetNext, 0.0f, 1.0f, false, pc(10)}})
+        {
+            global.startLearningLoop({Pyravin::MidiBinding::Type::Global, b.target,
+                                      Pyravin::MidiMessageType::None, -1, b.minimum, b.maximum, Variant(),
+                                      b.tap},
+                                     nullptr);
+            ASSERT_NE(global.saveCurrentLearning({b.message.isController() ? 0 : 1, b.message.data[1]}, true),
+                      nullptr);
+        }
+    }
+    {
+        KavaroAudioApplication application(false);
+        application.prepareToPlay(48000.0, 64);
+        std::vector<float> left(64), right(64);
+        float* channels[2] = {left.data(), right.data()};
+        Pyravin::NamedVariantSet selection;
+        selection.set("Bank", Variant("Default"));
+        selection.set("Preset", Variant(application.getCurrentProgram().getName()));
+        const Variant selected(selection);
+        for (const Binding& b :
+             {Binding{192, 0.2f, 0.8f, false, cc(21)}, Binding{1, 0.0f, 1.0f, false, pc(3)},
+              Binding{Special::PresetNext, 0.0f, 1.0f, false, cc(30)},
+              Binding{Special::PresetPrevious, 0.0f, 1.0f, false, cc(31)},
+              Binding{Special::PresetUserSelected, 0.0f, 1.0f, false, cc(32)},
+              Binding{Special::TapTempo, 0.0f, 1.0f, true, cc(33)},
+              Binding{176, 1.0f, 2000.0f, true, cc(34)}})
+        {
+            application.enableMidiLearn(0, b.target, b.minimum, b.maximum,
+                                        b.target == Special::PresetUserSelected ? selected : Variant(), b.tap,
+                                        nullptr);
+            application.processBlock(channels, 1, 2, 64, &b.message, 1);
+            application.dispatchPostedCalls();
+            ASSERT_FALSE(application.getMidiLearnHandler()->isLearning());
+        }
+        std::vector<uint8_t> state;
+        application.getStateInformation(state);
+        std::ofstream(work / "state.json", std::ios::binary)
+            .write(reinterpret_cast<const char*>(state.data()), static_cast<std::streamsize>(state.size()));
+    }
+    {
+        std::ofstream script(work / "midi.txt");
+        int offset = 1000;
+        for (const char* message :
+             {"B0 15 40", "C0 03", "B0 1E 7F", "B0 1F 7F", "B0 20 7F", "B0 21 7F", "B0 21 7F", "B0 21 7F",
+              "B0 22 7F", "B0 22 7F", "B0 22 7F", "B0 28 40", "C0 04", "C0 0A", "B0 15 00"})
+        {
+            script << offset << " " << message << "\n";
+            offset += 4800;
+        }
+    }
+    const std::string tool = KAVARO_RENDER_TOOL;
+    ASSERT_EQ(
+        std::system(("'" + tool + "' --pluck '" + work / "in.wav" + "' --seconds 2 >/dev/null").c_str()), 0);
+    const std::string command = "PYRAVIN_DOCUMENTS_DIR='" + documents + "' '" + tool + "' --chain --input '" +
+                                work / "in.wav" + "' --output '" + work / "out.wav" + "' --state '" +
+                                work / "state.json" + "' --midi '" + work / "midi.txt" + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string report;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+        report += buffer;
+    EXPECT_EQ(::pclose(pipe), 0) << report;
+    for (const char* line :
+         {"audio thread    0 allocations, 0 lock acquisitions after preparation\n", "guard trips     0\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "missing from\n" << report;
 #endif
 }

@@ -310,13 +310,22 @@ TEST(KavaroAudioApplication, MidiBindingsLearnAndControlParameters)
     auto application = makeApplication();
     std::vector<float> silence(64, 0.0f);
 
-    // Learn a preset binding of "Output Level" from the first CC; the second CC of the block already applies
-    // it.
+    // Learn a preset binding of "Output Level" from the first CC. The message thread completes the learn;
+    // until it has, learning stays on and later messages neither learn nor act.
+    const float before = application->getHostParameterValue(192);
     application->enableMidiLearn(0, 192, 0.2f, 0.8f, Variant(), false, nullptr);
     run(*application, silence, silence, {MidiEvent::controller(1, 7, 10), MidiEvent::controller(10, 7, 64)});
+    EXPECT_TRUE(application->getMidiLearnHandler()->isLearning());
+    EXPECT_FALSE(application->getMidiLearnHandler()->hasCCBinding(7));
+    EXPECT_EQ(application->getHostParameterValue(192), before);
+    application->dispatchPostedCalls();
+    EXPECT_FALSE(application->getMidiLearnHandler()->isLearning());
+    EXPECT_TRUE(application->getCurrentProgram().getMetadataValue("MIDI Bindings").isObject());
+    run(*application, silence, silence, {MidiEvent::controller(10, 7, 64)});
     EXPECT_NEAR(application->getHostParameterValue(192), 0.50236f, 1e-5f);
     application->dispatchPostedCalls();
-    EXPECT_TRUE(application->getCurrentProgram().getMetadataValue("MIDI Bindings").isObject());
+    EXPECT_NEAR(application->getCurrentProgram().getParameterValue(192), 0.50236f, 1e-5f)
+        << "the message thread copies the value into the program";
 
     struct Case
     {
@@ -334,11 +343,39 @@ TEST(KavaroAudioApplication, MidiBindingsLearnAndControlParameters)
     // A program change toggles between the ends of its binding.
     application->enableMidiLearn(0, 1, 0.0f, 1.0f, Variant(), false, nullptr);
     run(*application, silence, silence, {MidiEvent::programChange(1, 5)});
+    application->dispatchPostedCalls();
     for (float expected : {0.0f, 1.0f})
     {
         run(*application, silence, silence, {MidiEvent::programChange(1, 5)});
         EXPECT_EQ(application->getHostParameterValue(1), expected);
     }
+}
+
+// A block whose MIDI asks more of the message thread than the hand-over queue holds (300 taps of a tap
+// binding, nothing dispatched meanwhile) plays exactly as the same block without MIDI; the queue keeps its
+// newest records and counts the oldest it dropped.
+TEST(KavaroAudioApplication, AFullHandOverQueueDropsTheOldestTapsAndLeavesTheAudioAlone)
+{
+    auto tapped = makeApplication();
+    auto plain = makeApplication();
+    std::vector<float> silence(64, 0.0f);
+    tapped->enableMidiLearn(0, 176, 1.0f, 2000.0f, Variant(), true, nullptr);
+    run(*tapped, silence, silence, {MidiEvent::controller(1, 34, 127)});
+    EXPECT_EQ(tapped->dispatchHandOvers(), 1);
+    run(*plain, silence, silence);
+
+    std::vector<float> guitar(64);
+    for (int i = 0; i < 64; ++i)
+        guitar[static_cast<size_t>(i)] = 0.3f * std::sin(0.07f * static_cast<float>(i));
+    constexpr int taps = 300;
+    const std::vector<MidiEvent> midi(taps, MidiEvent::controller(1, 34, 127));
+    const auto withTaps = run(*tapped, guitar, silence, midi);
+    const auto without = run(*plain, guitar, silence);
+    EXPECT_EQ(withTaps, without);
+    const auto capacity = static_cast<int>(Pyravin::AudioApplication::handOverCapacity);
+    EXPECT_EQ(tapped->getNumDroppedHandOvers(), static_cast<uint64_t>(taps - capacity));
+    EXPECT_EQ(tapped->dispatchHandOvers(), capacity);
+    EXPECT_EQ(plain->getNumDroppedHandOvers(), 0u);
 }
 
 TEST(KavaroAudioApplication, SpecialActionsAndUndo)

@@ -1,13 +1,18 @@
 #include "AudioThreadRunner.h"
 #include "GeneratedCabinetFolder.h"
 #include "engine/application/KavaroAudioApplication.h"
+#include "engine/application/KavaroProgramLayout.h"
 #include "pyravin_audio/application/MidiEvent.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // The audio thread runs blocks while the message thread fills, empties and moves slots and changes routing,
@@ -174,5 +179,120 @@ TEST(KavaroThreadSafety, MidiMicrophoneMovesWhileBlocksRun)
     for (int b = 0; b < 2 * 152 && cabinet.getActiveCore().getParameterValue(1) != expected; ++b)
         ASSERT_TRUE(playBlock(0, nullptr));
     EXPECT_EQ(cabinet.getActiveCore().getParameterValue(1), expected);
+    EXPECT_EQ(application->getGuardTrips(), 0);
+}
+
+// The audio thread sends CC and PC messages that drive parameters, tap bindings and special actions, and
+// completes the learns the message thread arms, while the message thread imports global bindings, sets
+// ranges, removes bindings, loads presets and empties the hand-over queue: the audio thread reads only
+// published tables, every block stays finite and nothing races (run under ThreadSanitizer). The parameter
+// bindings drive "Output Level", an atomic gain: the hand-over is under test here, not the chain's own
+// parameter changes.
+TEST(KavaroThreadSafety, MidiLearnsAndBindingsWhileTheMessageThreadChangesTablesAndPresets)
+{
+    using Special = Pyravin::MidiBinding::SpecialParameterId;
+    using Pyravin::MidiEvent;
+    using Pyravin::Variant;
+    auto application = std::make_unique<KavaroAudioApplication>(false);
+    application->prepareToPlay(48000.0, 64);
+    auto& handler = *application->getMidiLearnHandler();
+    auto& bank = application->getProgramBanks().getDefaultProgramBank();
+    for (const char* name : {"02 Second", "03 Third"})
+    {
+        Pyravin::Program program = application->getCurrentProgram();
+        program.setName(name);
+        bank.addProgram(program, false);
+    }
+
+    char pattern[] = "/tmp/kavaro-midi-XXXXXX";
+    const std::string folder = ::mkdtemp(pattern);
+    const Pyravin::File importable(Pyravin::String((folder + "/bindings.kvmb").c_str()));
+    {
+        Pyravin::MidiLearnHandler source(KavaroProgramLayout::buildPrototype(), importable, "MIDI Bindings");
+        for (const auto& [target, number] :
+             {std::pair{192, 40}, std::pair{192, 41}, std::pair{int{Special::PresetNext}, 42}})
+        {
+            source.startLearningLoop({Pyravin::MidiBinding::Type::Global, target,
+                                      Pyravin::MidiMessageType::None, -1, 0.0f, 1.0f, Variant(), false},
+                                     nullptr);
+            source.saveCurrentLearning({0, static_cast<uint8_t>(number)}, true);
+        }
+    }
+
+    std::atomic<bool> running{true};
+    std::atomic<bool> finite{true};
+    std::atomic<int> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            std::vector<float> left(64), right(64);
+            for (int b = 0; running.load() || b < 200; ++b)
+            {
+                for (int i = 0; i < 64; ++i)
+                {
+                    left[static_cast<size_t>(i)] = 0.3f * std::sin(0.05f * static_cast<float>(b * 64 + i));
+                    right[static_cast<size_t>(i)] = 0.0f;
+                }
+                const MidiEvent events[] = {MidiEvent::controller(1, 40 + b % 4, (b * 37) % 128),
+                                            MidiEvent::programChange(1, 3 + b % 2),
+                                            MidiEvent::controller(1, 34, 127),
+                                            MidiEvent::controller(1, 21, b % 128)};
+                float* channels[2] = {left.data(), right.data()};
+                application->processBlock(channels, 1, 2, 64, events, b % 3 == 0 ? 4 : 2);
+                for (int i = 0; i < 64; ++i)
+                    if (!std::isfinite(left[static_cast<size_t>(i)]))
+                        finite.store(false);
+                blocks.fetch_add(1);
+            }
+        });
+
+    int learned = 0;
+    for (int round = 0; round < 60; ++round)
+    {
+        struct Learn
+        {
+            int scope, target;
+            float minimum, maximum;
+            bool tap;
+        };
+        const Learn learns[] = {{0, 192, 0.2f, 0.8f, false},
+                                {1, 192, 0.0f, 1.0f, false},
+                                {0, 176, 1.0f, 2000.0f, true},
+                                {1, Special::TapTempo, 0.0f, 1.0f, true},
+                                {0, Special::PresetNext, 0.0f, 1.0f, false}};
+        const Learn& learn = learns[round % 5];
+        if (!handler.isLearning())
+            application->enableMidiLearn(learn.scope, learn.target, learn.minimum, learn.maximum, Variant(),
+                                         learn.tap, nullptr);
+        if (round % 10 == 5)
+            handler.importGlobalBindingsFromFile(importable);
+        handler.setGlobalBindingMinValue(192, 0.1f * static_cast<float>(round % 3));
+        handler.setGlobalBindingMaxValue(192, 0.9f);
+        handler.setPresetBindingMinValue(192, 0.25f);
+        handler.setPresetBindingMaxValue(176, 1500.0f);
+        if (round % 4 == 3)
+        {
+            handler.removePresetBinding(192, {Pyravin::MidiMessageType::ControlChange, 41});
+            handler.removeGlobalBinding(192, {Pyravin::MidiMessageType::ControlChange, 40});
+        }
+        if (round % 6 == 2)
+            application->setCurrentProgram(round % 3, true);
+        const int blocksNow = blocks.load();
+        while (blocks.load() < blocksNow + 2)
+            std::this_thread::yield();
+        const bool wasLearning = handler.isLearning();
+        application->dispatchPostedCalls();
+        learned += wasLearning && !handler.isLearning() ? 1 : 0;
+    }
+    running.store(false);
+    audio.join();
+    // The first dispatch may complete learns and publish; tables replaced then are freed by the next one.
+    application->dispatchPostedCalls();
+    application->dispatchPostedCalls();
+    std::filesystem::remove_all(folder);
+
+    EXPECT_TRUE(finite.load());
+    EXPECT_GT(learned, 10) << "learns complete while the message thread works";
+    EXPECT_EQ(handler.getNumRetiredTables(), 0u) << "no block holds replaced tables any more";
     EXPECT_EQ(application->getGuardTrips(), 0);
 }

@@ -19,9 +19,15 @@ namespace BankFixtures
 /** The application as the banks see it, with three parameters. */
 inline const Pyravin::ApplicationDescriptor& descriptor()
 {
-    static const Pyravin::ApplicationDescriptor instance(
-        Pyravin::String("QVN Veloria - Marrowind"), Pyravin::String(""), Pyravin::String("Quorvane"),
-        Pyravin::String("1.2.2"), 3, Pyravin::File(Pyravin::String("/nonexistent/Banks")));
+    static const Pyravin::ApplicationDescriptor instance = []
+    {
+        Pyravin::ApplicationDescriptor d;
+        d.setName("QVN Veloria - Marrowind");
+        d.setVendor("Quorvane");
+        d.setVersionFromString("1.2.2");
+        d.setNumParameters(3);
+        return d;
+    }();
     return instance;
 }
 

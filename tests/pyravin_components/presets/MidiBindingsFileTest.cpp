@@ -28,7 +28,6 @@ void learn(MidiLearnHandler& handler, MidiBinding::Type::Value scope, int32_t pa
     handler.startLearningLoop({scope, parameterId, MidiMessageType::None, -1, 0.0f, 1.0f, Variant(), false},
                               nullptr);
     handler.saveCurrentLearning({messageType, number}, true);
-    handler.savePendingGlobalBindings();
 }
 } // namespace
 

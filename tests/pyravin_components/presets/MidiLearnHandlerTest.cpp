@@ -15,23 +15,19 @@ using namespace MidiFixtures;
 namespace
 {
 
-/** Counts the writes of the global bindings and the save requests of completions. */
+/** Counts the writes of the global bindings. */
 class TestHandler : public MidiLearnHandler
 {
 public:
     TestHandler() : MidiLearnHandler(applicationParameterNames(), String("MIDI Bindings")) {}
 
     std::atomic<int> writes{0};
-    std::atomic<int> saveRequests{0};
 
     Result persistGlobalBindings() override
     {
         ++writes;
         return Result::OK;
     }
-
-protected:
-    void onGlobalBindingsSaveRequested() override { ++saveRequests; }
 };
 
 struct Change
@@ -206,7 +202,6 @@ TEST_F(MidiLearnHandlerTest, RangeEditsOfUnboundTargetsDoNothing)
 
     learn(target(MidiBinding::Type::Global, 1), cc, 60);
     learn(target(MidiBinding::Type::Global, 1), cc, 61);
-    handler.savePendingGlobalBindings();
     const int writesBefore = handler.writes;
     handler.setGlobalBindingMaxValue(1, 0.5f);
     EXPECT_EQ(handler.writes, writesBefore + 1);
@@ -249,28 +244,70 @@ TEST_F(MidiLearnHandlerTest, ReplacedReferenceIsRemovedOnCompletion)
     EXPECT_EQ(handler.getBinding(0, pc, 3, 9).parameterId, 3);
 }
 
-TEST_F(MidiLearnHandlerTest, CompletionDefersGlobalWritesToTheMessageThread)
+TEST_F(MidiLearnHandlerTest, CompletionWritesTheGlobalFileWhenGlobalBindingsChange)
 {
     learn(target(MidiBinding::Type::Global, 1), cc, 80);
-    EXPECT_EQ(handler.writes, 0);
-    EXPECT_EQ(handler.saveRequests, 1);
-    EXPECT_TRUE(handler.isGlobalSavePending());
-    handler.savePendingGlobalBindings();
-    handler.savePendingGlobalBindings();
     EXPECT_EQ(handler.writes, 1);
-    EXPECT_FALSE(handler.isGlobalSavePending());
 
     // A preset-scope special action clears the global set of its message: that change is saved too.
     learn(target(MidiBinding::Type::Preset, Special::PresetNext), cc, 80);
     EXPECT_FALSE(handler.getBinding(1, cc, 1, 80).parameterId == 1);
-    EXPECT_TRUE(handler.isGlobalSavePending());
-    EXPECT_EQ(handler.saveRequests, 2);
+    EXPECT_EQ(handler.writes, 2);
 
     // A preset parameter binding leaves the global bindings alone.
-    handler.savePendingGlobalBindings();
     learn(target(MidiBinding::Type::Preset, 2), cc, 81);
-    EXPECT_FALSE(handler.isGlobalSavePending());
-    EXPECT_EQ(handler.saveRequests, 2);
+    EXPECT_EQ(handler.writes, 2);
+}
+
+// The audio thread claims the armed learn for a message and the message thread completes it: learning stays
+// on until the published tables hold the binding, a second message meanwhile finds the learn claimed, a
+// claim given back (its message could not be handed over) is claimed again, and a completion for an earlier
+// arming is ignored.
+TEST_F(MidiLearnHandlerTest, HandedOverCompletions)
+{
+    EXPECT_EQ(handler.claimLearning(true), 0u) << "nothing armed";
+    handler.startLearningLoop(target(MidiBinding::Type::Preset, 2), nullptr);
+    const uint32_t token = handler.claimLearning(true);
+    ASSERT_NE(token, 0u);
+    EXPECT_EQ(handler.claimLearning(true), 0u) << "claimed until completed";
+    EXPECT_TRUE(handler.isLearning());
+    EXPECT_FALSE(handler.hasCCBinding(40));
+    ASSERT_NE(handler.completeLearning({cc, 40}, true, token), nullptr);
+    EXPECT_TRUE(handler.hasCCBinding(40));
+    EXPECT_FALSE(handler.isLearning());
+
+    handler.startLearningLoop(target(MidiBinding::Type::Preset, 3), nullptr);
+    const uint32_t refused = handler.claimLearning(true);
+    handler.returnLearning(refused);
+    const uint32_t again = handler.claimLearning(true);
+    EXPECT_EQ(again, refused);
+
+    handler.stopLearningLoop();
+    handler.startLearningLoop(target(MidiBinding::Type::Preset, 1), nullptr);
+    EXPECT_EQ(handler.completeLearning({cc, 41}, true, again), nullptr) << "the message of an earlier arming";
+    EXPECT_FALSE(handler.hasCCBinding(41));
+    EXPECT_TRUE(handler.isLearning());
+}
+
+// Every change publishes new tables; the replaced ones wait until no reader holds them.
+TEST_F(MidiLearnHandlerTest, ReplacedTablesAreFreedOnceNoReaderHoldsThem)
+{
+    learn(target(MidiBinding::Type::Preset, 2), cc, 30);
+    handler.takeReleasedTables();
+    ASSERT_EQ(handler.getNumRetiredTables(), 0u);
+    {
+        const MidiLearnHandler::AudioThreadReader reader(handler);
+        const MidiBindingTables& held = reader.getTables();
+        handler.setPresetBindingMinValue(2, 0.25f);
+        handler.removePresetBinding(2, {cc, 30});
+        EXPECT_EQ(handler.takeReleasedTables().size(), 1u) << "the intermediate tables nobody read";
+        EXPECT_EQ(handler.getNumRetiredTables(), 1u);
+        ASSERT_NE(held.getBindingsInForce(cc, 30), nullptr) << "the held tables are intact";
+        EXPECT_EQ((*held.getBindingsInForce(cc, 30))[0].min, 0.0f);
+        EXPECT_FALSE(handler.hasCCBinding(30));
+    }
+    EXPECT_EQ(handler.takeReleasedTables().size(), 1u);
+    EXPECT_EQ(handler.getNumRetiredTables(), 0u);
 }
 
 TEST_F(MidiLearnHandlerTest, RemovalsAndClearing)
@@ -278,18 +315,18 @@ TEST_F(MidiLearnHandlerTest, RemovalsAndClearing)
     learn(target(MidiBinding::Type::Global, 1), cc, 90);
     learn(target(MidiBinding::Type::Global, Special::MetronomeOnOff), pc, 90);
     learn(target(MidiBinding::Type::Preset, 2), cc, 91);
-    handler.savePendingGlobalBindings();
     listener.changes.clear();
+    const int writes = handler.writes;
 
     EXPECT_EQ(handler.removeBinding(1, {cc, 91}, false).parameterId, -1);
-    EXPECT_EQ(handler.writes, 1);
+    EXPECT_EQ(handler.writes, writes);
     EXPECT_EQ(handler.removeGlobalBinding(1, {cc, 90}).parameterId, 1);
-    EXPECT_EQ(handler.writes, 2);
+    EXPECT_EQ(handler.writes, writes + 1);
     EXPECT_FALSE(handler.hasCCBinding(90));
 
     handler.removeSpecialParameterBindingsByMessageReference({pc, 90});
     EXPECT_FALSE(handler.hasPCBinding(90));
-    EXPECT_EQ(handler.writes, 3);
+    EXPECT_EQ(handler.writes, writes + 2);
 
     handler.clearPresetBindings();
     EXPECT_FALSE(handler.hasCCBinding(91));
@@ -298,50 +335,47 @@ TEST_F(MidiLearnHandlerTest, RemovalsAndClearing)
     EXPECT_EQ(listener.changes[0].change, MidiBindingChangeType::Removed);
 }
 
-TEST(MidiLearnHandlerThreadSafetyTest, CompletingWhileAnotherThreadApplies)
+// The audio thread reads the published tables and claims learns while the message thread completes them,
+// edits ranges, removes, clears and imports: the tables a reader holds stay intact (run under
+// ThreadSanitizer), and every replaced state is freed once no reader holds it.
+TEST(MidiLearnHandlerThreadSafetyTest, ReadingAndClaimingWhileTheMessageThreadChangesTables)
 {
     TestHandler handler;
     RecordingListener listener;
-    std::atomic<bool> done{false};
-    std::atomic<long> applied{0};
     handler.attachListener(&listener);
+    std::atomic<bool> done{false};
+    std::atomic<uint32_t> claim{0};
+    std::atomic<long> applied{0};
 
     std::thread audio(
         [&]
         {
-            for (int i = 0; i < 2000; ++i)
-            {
-                const auto scope = i % 3 == 0 ? MidiBinding::Type::Global : MidiBinding::Type::Preset;
-                handler.startLearningLoop(target(scope, i % 4, 0.0f, 1.0f), nullptr);
-                if (const MidiBinding* learned =
-                        handler.saveCurrentLearning({i % 2, static_cast<uint8_t>(i % 8)}, true))
-                    applied += learned->data >= 0 ? 0 : 1;
-            }
-            done = true;
-        });
-
-    std::thread applier(
-        [&]
-        {
+            long sum = 0;
             while (!done)
+            {
+                if (claim.load() == 0)
+                    claim.store(handler.claimLearning(true));
+                const MidiLearnHandler::AudioThreadReader reader(handler);
                 for (uint8_t number = 0; number < 8; ++number)
-                {
-                    const std::lock_guard<CriticalSection> guard(handler.getLock());
-                    if (handler.hasCCBinding(number))
-                        for (const MidiBinding& binding : handler.getCCBindings(number))
-                            applied += static_cast<long>(binding.min + binding.max) + binding.parameterId;
-                }
+                    if (const auto* set = reader.getTables().getBindingsInForce(cc, number))
+                        for (const MidiBinding& binding : *set)
+                            sum += static_cast<long>(binding.min + binding.max) + binding.parameterId;
+            }
+            applied = sum;
         });
 
-    for (int i = 0; !done; ++i)
+    for (int i = 0; i < 2000; ++i)
     {
+        const auto scope = i % 3 == 0 ? MidiBinding::Type::Global : MidiBinding::Type::Preset;
+        if (!handler.isLearning())
+            handler.startLearningLoop(target(scope, i % 4, 0.0f, 1.0f), nullptr);
+        if (const uint32_t token = claim.exchange(0))
+            handler.completeLearning({i % 2, static_cast<uint8_t>(i % 8)}, true, token);
         handler.setPresetBindingMinValue(i % 4, 0.25f);
-        handler.removePresetBinding(i % 4, {MidiMessageType::ControlChange, static_cast<uint8_t>(i % 8)});
-        handler.savePendingGlobalBindings();
+        handler.setGlobalBindingMaxValue(i % 4, 0.75f);
+        handler.removePresetBinding(i % 4, {cc, static_cast<uint8_t>((i + 3) % 8)});
         if (i % 50 == 0)
             handler.clearPresetBindings();
-        if (i % 7 == 0) // the user arms another target while the audio thread completes
-            handler.startLearningLoop(target(MidiBinding::Type::Preset, 2), nullptr);
         if (i % 20 == 10)
         {
             // A program change: the preset bindings are written into the program and read back.
@@ -349,10 +383,11 @@ TEST(MidiLearnHandlerThreadSafetyTest, CompletingWhileAnotherThreadApplies)
             handler.exportBindingsToJSON(bindings, true);
             handler.importPresetBindingsFromJSON(bindings);
         }
+        handler.takeReleasedTables();
     }
+    done = true;
     audio.join();
-    applier.join();
-    handler.savePendingGlobalBindings();
-    EXPECT_FALSE(handler.isGlobalSavePending());
+    handler.takeReleasedTables();
+    EXPECT_EQ(handler.getNumRetiredTables(), 0u);
     EXPECT_GE(applied.load(), 0);
 }
