@@ -272,7 +272,7 @@ TEST(KavaroAudioApplicationCabinets, EveryKindOfMidiBindingLeavesTheAudioThreadF
     GTEST_SKIP() << "the render tool counts allocations and locks only in builds without sanitizers";
 #else
     using Special = Pyravin::MidiBinding::SpecialParameterId;
-    TemporaryFolder work;
+    PyravinTest::TempFolder work;
     const std::string documents = work / "documents";
     const std::string globalFolder = documents + "/QVN/Veloria/Marrowind";
     ASSERT_EQ(std::system(("mkdir -p '" + globalFolder + "'").c_str()), 0);

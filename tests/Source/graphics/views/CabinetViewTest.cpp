@@ -200,7 +200,7 @@ TEST(CabinetView, ChoosingACabinetLoadsItInTheChain)
     PyravinTest::GeneratedCabinetFolder generated(PyravinTest::factoryPresetCabinets());
     ASSERT_EQ(generated.written, 2);
     std::ofstream(generated / "Broken Box - Mic.kvc") << "not an archive";
-    Application app({}, generated.path);
+    Application app({}, generated.path().string());
     CabinetComponent view(app.application(), "CabinetView");
     view.populateCabinetSelectors();
     const int index = app.manager->getCabinetIndex("4x12 Cali Rect V30 TL - Dyn 57");
