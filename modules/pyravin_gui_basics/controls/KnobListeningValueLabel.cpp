@@ -12,8 +12,7 @@ KnobListeningValueLabel::KnobListeningValueLabel(juce::Slider* slider)
     setSize(60, 24);
     setMinimumHorizontalScale(0.5f);
     setEditable(true, false, false);
-    if (slider != nullptr)
-        slider->addListener(this);
+    attachTo(slider);
     onEditorHide = [this]
     {
         if (!fixedVisibility)
@@ -21,7 +20,21 @@ KnobListeningValueLabel::KnobListeningValueLabel(juce::Slider* slider)
     };
 }
 
-KnobListeningValueLabel::~KnobListeningValueLabel() = default;
+void KnobListeningValueLabel::attachTo(juce::Slider* slider)
+{
+    if (listenedSlider != nullptr)
+        listenedSlider->removeListener(this);
+    attachedSlider = slider;
+    listenedSlider = slider;
+    if (slider != nullptr)
+        slider->addListener(this);
+}
+
+KnobListeningValueLabel::~KnobListeningValueLabel()
+{
+    if (listenedSlider != nullptr)
+        listenedSlider->removeListener(this);
+}
 
 void KnobListeningValueLabel::synchronizeValue()
 {

@@ -13,6 +13,9 @@ public:
     explicit KnobListeningValueLabel(juce::Slider* slider = nullptr);
     ~KnobListeningValueLabel() override;
 
+    /** Listens to the given slider (and no longer to the one before) and reads and sets its value. */
+    void attachTo(juce::Slider* slider);
+
     /** Refreshes the text from the attached slider unless the editor is open. */
     void synchronizeValue();
 
@@ -31,6 +34,11 @@ protected:
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
     void textEditorFocusLost(juce::TextEditor& editor) override;
+
+private:
+    /** The slider this label listens to, so that a label that goes first (a member declared after its knob)
+        leaves no listener behind for the knob's last drag notification. */
+    juce::Component::SafePointer<juce::Slider> listenedSlider;
 };
 
 namespace Widgets

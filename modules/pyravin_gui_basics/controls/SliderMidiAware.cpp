@@ -27,11 +27,7 @@ SliderMidiAware::~SliderMidiAware() = default;
 void attachValueLabelTo(juce::Slider& slider, KnobListeningValueLabel& label,
                         const Pyravin::ParameterTextToValueMapper<double>& mapper)
 {
-    slider.addListener(&label);
-    if (label.attachedSlider != nullptr)
-        label.attachedSlider->removeListener(&label);
-    label.attachedSlider = &slider;
-    slider.addListener(&label);
+    label.attachTo(&slider);
     label.textMapper = mapper;
     label.sliderValueChanged(label.attachedSlider);
 }

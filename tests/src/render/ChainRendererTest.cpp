@@ -55,7 +55,7 @@ TEST(ChainRenderer, PlaysTheFactoryPresetAndTheJCM800InEveryRouting)
         }
         else
         {
-            EXPECT_LT(peakOf(result.right), 1e-6) << c.routing; // silent right input, mono guitar
+            EXPECT_GT(peakOf(result.right), 0.01) << c.routing; // a mono guitar feeds both inputs
         }
     }
 }

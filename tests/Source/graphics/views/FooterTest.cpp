@@ -245,6 +245,7 @@ TEST(Footer, MidiLearnOnTheOutputKnob)
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::controllerEvent(1, 20, 100), 0);
     app.processor->processBlock(buffer, midi);
+    app.application().dispatchHandOvers(); // the learn completes on the message thread
     PyravinTest::dispatchPendingMessages();
     EXPECT_FALSE(handler->isLearning());
     footer.idle(true);

@@ -192,6 +192,7 @@ TEST_F(HeaderControls, GlobalOnlyMidiLearnOfTheFourControls)
         EXPECT_TRUE(handler->isLearning());
 
         application().commitMidiLearn(Pyravin::MidiEvent::controller(1, c.cc, 100), true);
+        application().dispatchHandOvers(); // the learn completes on the message thread
         PyravinTest::dispatchPendingMessages();
         EXPECT_FALSE(handler->isLearning());
         const Pyravin::MidiBinding binding = handler->getBinding(

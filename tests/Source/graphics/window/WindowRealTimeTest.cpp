@@ -178,9 +178,9 @@ TEST_F(WindowRealTime, AudioThreadAllocatesAndLocksNothingWhileTheWindowTicksAnd
     filter->releaseResources();
 }
 
-// Waits for the audio thread's lock-free hand-over to the message thread: today the block that meets a new
-// play head tempo posts it with postToMessageThread (an allocation and the message queue's lock).
-TEST_F(WindowRealTime, DISABLED_TempoChangesFromTheHeaderReachTheChainWithoutAllocating)
+// A tempo typed or tapped in the header reaches the chain through the play head; the block that meets it hands
+// it to the message thread through the lock-free hand-over queue, with no allocation and no lock.
+TEST_F(WindowRealTime, TempoChangesFromTheHeaderReachTheChainWithoutAllocating)
 {
     start(true, 1.0);
     filter->prepareToPlay(sampleRate, blockSize);
