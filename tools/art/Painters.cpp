@@ -724,7 +724,8 @@ void paintAmpPanel(Graphics& g, Image& image, const Entry& e, float scale)
     const bool nameOnPlate = plateRight - right >= 300.0f;
 
     g.setFont(italicFont(110.0f * scale).boldened());
-    const auto nameArea = grille.withSizeKeepingCentre(grille.getWidth(), 160.0f * scale);
+    // In the grille's lower part: the amplifier view's model button sits over its upper part.
+    const auto nameArea = Rectangle<float>(grille.getX(), 275.0f * scale, grille.getWidth(), 160.0f * scale);
     if (!nameOnPlate)
     {
         g.setColour(Colour(0x80000000));
