@@ -5,7 +5,8 @@ First start: the window appears with the muted-input strip (the window is the ed
 file whose "filterState" decodes to the application state (the current program's JSON and a NUL byte).
 Second start, after a parameter value was changed in the stored state: the program restores it and stores it
 again on quit. Two more starts with "GUIScalingFactor" 1.0 and 0.5 stored: the main window opens at 1600 x 900
-and 800 x 450 (screenshots standalone-1600x900.png and standalone-800x450.png).
+and 800 x 450 (screenshots standalone-1600x900.png and standalone-800x450.png); a last one with "ActiveView"
+"Cab" and the default scale opens the cabinet view at 1200 x 675 (standalone-cab-1200x675.png).
 
 Usage: program_test.py MARROWIND_EXECUTABLE OUTPUT_FOLDER
 """
@@ -184,22 +185,28 @@ def main():
         # With the build's generated art, as scripts/run-app.sh starts the program.
         share = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(executable))), "share")
         environment["PYRAVIN_COMMON_DATA_DIR"] = share
-        for scale, width, height in [(1.0, 1600, 900), (0.5, 800, 450)]:
+        for scale, width, height, view in [(1.0, 1600, 900, None), (0.5, 800, 450, None), (0.75, 1200, 675, "Cab")]:
             tree, values = read_settings(settings_path)
             state = decode_state(values["filterState"])
             state.setdefault("Session Metadata", {})["GUIScalingFactor"] = scale
+            if view:
+                state["Session Metadata"]["ActiveView"] = view
             text = json.dumps(state, indent=None).encode("utf-8") + b"\0"
             values["filterState"].set("val", juce_base64_encode(text))
             tree.write(settings_path, encoding="UTF-8", xml_declaration=True)
             expected = {"WIDTH": width, "HEIGHT": height + 30}
-            size = run_program(executable, environment, os.path.join(output, f"standalone-{width}x{height}.png"),
-                               expected)
+            name = f"standalone-{view.lower()}-{width}x{height}.png" if view else f"standalone-{width}x{height}.png"
+            size = run_program(executable, environment, os.path.join(output, name), expected)
             if size != expected:
                 fail(f"with GUIScalingFactor {scale} the window is {size}, not {expected}")
             _, values = read_settings(settings_path)
             stored = decode_state(values["filterState"]).get("Session Metadata", {}).get("GUIScalingFactor")
             if stored is None or abs(stored - scale) > 1e-9:
                 fail(f"GUIScalingFactor {scale} came back as {stored}")
+            if view:
+                stored_view = decode_state(values["filterState"]).get("Session Metadata", {}).get("ActiveView")
+                if stored_view != view:
+                    fail(f"ActiveView {view} came back as {stored_view}")
     finally:
         server.terminate()
         server.wait()

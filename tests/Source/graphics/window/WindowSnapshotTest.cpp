@@ -46,3 +46,57 @@ TEST_F(WindowSnapshot, BothSizesArePaintedWithTheGeneratedArt)
         EXPECT_TRUE(logoDrawn);
     }
 }
+
+namespace
+{
+void writeSnapshot(juce::Component& window, const juce::String& name)
+{
+    const juce::Image image = PyravinTest::paintToImage(window);
+    const juce::File file = juce::File(PYRAVIN_TEST_BINARY_DIR)
+                                .getChildFile("window-" + name + "-" + juce::String(image.getWidth()) + "x" +
+                                              juce::String(image.getHeight()) + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    ASSERT_TRUE(stream.openedOk());
+    juce::PNGImageFormat().writeImageToStream(image, stream);
+}
+} // namespace
+
+// The whole window with each of its four views, and with each amplifier's panel in the amplifier view (the
+// factory preset fills the stompbox and effect slots with the other six panels), at both ends of the size
+// range: window-<view>-<width>x<height>.png beside the test program, for a look by eye.
+TEST_F(WindowSnapshot, EveryViewAndEveryPanelInItsView)
+{
+    start(true, 1.0);
+    using View = KavaroAudioApplicationEditor::View;
+    const std::pair<View::Value, const char*> views[] = {
+        {View::Stomps, "stomps"}, {View::Amp, "amp"}, {View::Cab, "cab"}, {View::Effects, "effects"}};
+    for (const int height : {900, 450})
+    {
+        window->setSize(height * 16 / 9, height);
+        for (const auto& [view, name] : views)
+        {
+            window->setActiveView(view);
+            tick();
+            EXPECT_EQ(window->getActiveView(), view);
+            writeSnapshot(*window, name);
+        }
+    }
+
+    window->setActiveView(View::Amp);
+    const std::pair<Kavaro::Model::Value, const char*> amplifiers[] = {
+        {Kavaro::Model::VudaveDuzeder, "amp-dodud-oridud"},
+        {Kavaro::Model::MarshallJCM800HotModV2, "amp-vere-ruzirir"},
+        {Kavaro::Model::DidurarivOvizudAvurazoro, "amp-didurariv"}};
+    for (const auto& [model, name] : amplifiers)
+    {
+        ASSERT_NE(application().getController().insertModule(model, 4), nullptr) << name;
+        window->refreshAllViews(); // as the model selector's closing does
+        for (const int height : {900, 450})
+        {
+            window->setSize(height * 16 / 9, height);
+            tick();
+            writeSnapshot(*window, name);
+        }
+    }
+}
