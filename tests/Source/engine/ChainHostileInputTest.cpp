@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -377,8 +378,39 @@ TEST(ChainHostileInput, TheRenderToolsChainStaysFiniteAndRecovers)
         const char* input; // the WAV file played
         const char* state; // a state written by prepare, or nothing
         std::function<void(KavaroAudioApplication&)> prepare;
+        const char* cabinets = ""; // a cabinet folder below the work folder, or the tool's default
     };
     using Layout = KavaroProgramLayout;
+    // Cabinet archives that once exhausted memory or time or played non-finite output, and impulse responses
+    // that once poisoned the kernel: the chain refuses them and plays on.
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + std::string(PYRAVIN_TEST_SOURCE_DIR) +
+                           "/tests/Source/cabinet/reference/make_cabinet_archives.py' '" + work / "hostile" +
+                           "' hostile")
+                              .c_str()),
+              0);
+    for (const auto& [file, value] : {std::pair<const char*, float>{"subnormal.wav", 1e-39f}, {"huge.wav", 3e38f}})
+    {
+        Pyravin::Render::AudioData ir;
+        ir.sampleRate = rate;
+        ir.channels.push_back(std::vector<float>(4800, value));
+        ASSERT_TRUE(Pyravin::Render::WavFile::write(work / file, ir, error)) << error;
+    }
+    const auto hostileCabinet = [](const char* name)
+    {
+        return [name](KavaroAudioApplication& a)
+        {
+            a.getCurrentProgram().setMetadataValue(Layout::Metadata::Cab1Model, Variant(name));
+            a.getCurrentProgram().setMetadataValue(Layout::Metadata::Cab2Model, Variant(name));
+        };
+    };
+    const auto hostileImpulseResponse = [&work](const char* file)
+    {
+        return [path = work / file](KavaroAudioApplication& a)
+        {
+            a.getCurrentProgram().setMetadataValue(Layout::Metadata::Cab1Type, Variant("Cab1TypeExternal"));
+            a.getCurrentProgram().setMetadataValue(Layout::Metadata::Cab1IRPath, Variant(path.c_str()));
+        };
+    };
     const auto everyParameter = [](float value)
     {
         return [value](KavaroAudioApplication& application)
@@ -408,6 +440,11 @@ TEST(ChainHostileInput, TheRenderToolsChainStaysFiniteAndRecovers)
         {"Cab1Model a number", "guitar.wav", "cab.json",
          [](KavaroAudioApplication& a)
          { a.getCurrentProgram().setMetadataValue(Layout::Metadata::Cab1Model, Variant(5)); }},
+        {"archive counts of a thousand", "guitar.wav", "counts.json", hostileCabinet("counts_thousand"), "hostile"},
+        {"archive rate of 1e30", "guitar.wav", "rate.json", hostileCabinet("rate_1e30"), "hostile"},
+        {"archive of 3e38 samples", "guitar.wav", "huge-archive.json", hostileCabinet("ir_huge_values"), "hostile"},
+        {"subnormal impulse response", "guitar.wav", "subnormal.json", hostileImpulseResponse("subnormal.wav")},
+        {"impulse response of 3e38", "guitar.wav", "huge-ir.json", hostileImpulseResponse("huge.wav")},
     };
     for (const Case& c : cases)
     {
@@ -429,6 +466,8 @@ TEST(ChainHostileInput, TheRenderToolsChainStaysFiniteAndRecovers)
             writeState(renderer.getApplication(), work / c.state);
             arguments += " --state '" + work / c.state + "'";
         }
+        if (*c.cabinets != 0)
+            arguments += " --cabinets '" + work / c.cabinets + "'";
         std::string report;
         ASSERT_EQ(runTool(arguments, report), 0) << c.name << "\n" << report;
         Pyravin::Render::AudioData out;
