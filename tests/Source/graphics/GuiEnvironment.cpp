@@ -1,11 +1,12 @@
 // The GUI tests of the main window, its views, the model editors and the popups share one environment: a
 // private X server, JUCE's GUI, the application's look-and-feel, the generated artwork of the build as the
-// resource archives, and a temporary home when the caller gave none. Only one GUI environment may run per
-// executable: this one steps aside when another has brought JUCE up already, and leaves folder variables that
-// are set alone.
+// resource archives, every slot instance with its model's panel (as the program registers the panels), and a
+// temporary home when the caller gave none. Only one GUI environment may run per executable: this one steps
+// aside when another has brought JUCE up already, and leaves folder variables that are set alone.
 
 #include "GuiTestEnvironment.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
+#include "graphics/modules/ModuleEditors.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,7 @@ public:
                                .parent_path()
                                .parent_path();
         setenv("PYRAVIN_COMMON_DATA_DIR", share.c_str(), 0);
+        ModuleEditors::registerWithModelFactory();
         if (std::getenv("PYRAVIN_HOME") == nullptr)
         {
             std::string pattern =
