@@ -47,7 +47,7 @@ FooterComponent::FooterComponent(KavaroAudioApplication& app, const juce::String
       inputMeterRight(KavaroLookAndFeelImpl::getThemeSecondaryColour(), meterBackground(), 48, {}),
       outputMeterRight(KavaroLookAndFeelImpl::getThemeSecondaryColour(), meterBackground(), 48, {}),
       inputLevelListener(app), tuner(app), tunerMini(app), midiSettings(app), application(app),
-      processor(KavaroViews::processorOf(app)), midiLearn(app)
+      processor(KavaroViews::processorOf(app))
 {
     setInterceptsMouseClicks(false, true);
     midiLearnAlert.setAlwaysOnTop(true);
@@ -56,12 +56,12 @@ FooterComponent::FooterComponent(KavaroAudioApplication& app, const juce::String
          {&tunerButton, &stompsButton, &ampButton, &cabButton, &effectsButton, &midiSettingsButton})
         button->setMouseWheelSensitivity(0.0f);
 
-    stompsButton.setMidiLearn(&midiLearn, KavaroViews::learnDataFor(1), nullptr);
-    ampButton.setMidiLearn(&midiLearn, KavaroViews::learnDataFor(2), nullptr);
-    cabButton.setMidiLearn(&midiLearn, KavaroViews::learnDataFor(3), nullptr);
-    effectsButton.setMidiLearn(&midiLearn, KavaroViews::learnDataFor(4), nullptr);
-    gateKnob.setMidiLearn(&midiLearn, KavaroViews::learnDataFor(0), nullptr);
-    outputKnob.setMidiLearn(&midiLearn, KavaroViews::learnDataFor(192), nullptr);
+    stompsButton.setMidiLearn(&application, KavaroViews::learnDataFor(1), nullptr);
+    ampButton.setMidiLearn(&application, KavaroViews::learnDataFor(2), nullptr);
+    cabButton.setMidiLearn(&application, KavaroViews::learnDataFor(3), nullptr);
+    effectsButton.setMidiLearn(&application, KavaroViews::learnDataFor(4), nullptr);
+    gateKnob.setMidiLearn(&application, KavaroViews::learnDataFor(0), nullptr);
+    outputKnob.setMidiLearn(&application, KavaroViews::learnDataFor(192), nullptr);
 
     const std::pair<juce::Label*, const char*> captions[] = {
         {&inputCaption, "INPUT"},        {&gateCaption, "GATE"},     {&tunerCaption, "TUNER"},
@@ -80,7 +80,7 @@ FooterComponent::FooterComponent(KavaroAudioApplication& app, const juce::String
         addMakeVisibleAndListen(*button, -1);
     tunerButton.setConfigurationMenuItemChecker(
         MidiConfigurableControl::getGlobalOnlyMenuItemStatusChecker());
-    tunerButton.setMidiLearn(&midiLearn, KavaroViews::learnDataFor(0x10003), nullptr);
+    tunerButton.setMidiLearn(&application, KavaroViews::learnDataFor(0x10003), nullptr);
     tunerButton.addConfigurationMenuSeparator();
     tunerButton.addConfigurationMenuItem("Toggle Mini Tuner", [this] { toggleMiniTuner(); });
 

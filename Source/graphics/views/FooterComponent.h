@@ -70,5 +70,4 @@ private:
 
     KavaroAudioApplication& application;
     juce::AudioProcessor& processor;
-    KavaroViews::ApplicationMidiLearn midiLearn;
 };

@@ -20,16 +20,6 @@ KavaroModuleEditor* editorOf(const KavaroModule::Instance* instance)
     return instance != nullptr ? ModuleEditorHandle::editorOf(instance->getEditor()) : nullptr;
 }
 
-void ApplicationMidiLearn::onMidiLearn(const Pyravin::MidiLearnRequest& request)
-{
-    if (request.scope != 0 && request.scope != 1)
-        return;
-    if (application.getMidiLearnHandler() == nullptr)
-        return;
-    application.enableMidiLearn(request.scope, request.data.parameterId, request.data.min, request.data.max,
-                                request.data.value, request.data.tap, nullptr);
-}
-
 Pyravin::MidiLearnRequest::Data learnDataFor(int target)
 {
     Pyravin::MidiLearnRequest::Data data;

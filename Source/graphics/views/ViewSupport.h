@@ -20,18 +20,6 @@ juce::AudioProcessor& processorOf(KavaroAudioApplication& application);
 /** The model editor of a slot instance, or null for no instance or an instance without an editor. */
 KavaroModuleEditor* editorOf(const KavaroModule::Instance* instance);
 
-/** Sends the learn requests of a control bound to a host parameter to the application: scope 0 learns a
-    preset binding, scope 1 a global one, other scopes nothing. */
-class ApplicationMidiLearn : public Pyravin::MidiLearnListener
-{
-public:
-    explicit ApplicationMidiLearn(KavaroAudioApplication& application) : application(application) {}
-    void onMidiLearn(const Pyravin::MidiLearnRequest& request) override;
-
-private:
-    KavaroAudioApplication& application;
-};
-
 /** The learn data of a control bound to a target (a host parameter index or a special action id). */
 Pyravin::MidiLearnRequest::Data learnDataFor(int target);
 

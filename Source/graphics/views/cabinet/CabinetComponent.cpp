@@ -96,7 +96,7 @@ CabinetComponent::CabinetComponent(KavaroAudioApplication& app, const juce::Stri
       cab2LPFKnob(image("KnobDefault.png"), 111, false, {}), blendSlider(juce::Slider::LinearVertical, {}),
       cab1LevelSlider(juce::Slider::LinearVertical, {}), cab2LevelSlider(juce::Slider::LinearVertical, {}),
       application(app), processor(KavaroViews::processorOf(app)),
-      cabinetManager(app.getChainProcessor().getCabinetManager()), midiLearn(app)
+      cabinetManager(app.getChainProcessor().getCabinetManager())
 {
     sides[0] = {&Metadata::Cab1Model,
                 &Metadata::Cab1IRPath,
@@ -331,7 +331,7 @@ CabinetComponent::CabinetComponent(KavaroAudioApplication& app, const juce::Stri
         {&cab2LPFKnob, 188},      {&cab1LevelSlider, 181},   {&cab2LevelSlider, 190},
         {&blendSlider, 191},      {&cab1PhaseButton, 180},   {&cab2PhaseButton, 189}};
     for (const auto& [control, target] : learnable)
-        control->setMidiLearn(&midiLearn, KavaroViews::learnDataFor(target), nullptr);
+        control->setMidiLearn(&application, KavaroViews::learnDataFor(target), nullptr);
 
     const std::pair<juce::Component*, const char*> accessibleTitles[] = {
         {&cab1InternalPowerButton, "Internal Cabinet 1 Model"},

@@ -135,7 +135,6 @@ private:
     KavaroAudioApplication& application;
     juce::AudioProcessor& processor;
     KavaroCabinetManager& cabinetManager;
-    KavaroViews::ApplicationMidiLearn midiLearn;
     Side sides[2];
     Link links[6];
     juce::Slider* draggedKnob = nullptr;
