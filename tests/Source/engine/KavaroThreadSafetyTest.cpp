@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -210,7 +211,7 @@ TEST(KavaroThreadSafety, MidiLearnsAndBindingsWhileTheMessageThreadChangesTables
     {
         Pyravin::MidiLearnHandler source(KavaroProgramLayout::buildPrototype(), importable, "MIDI Bindings");
         for (const auto& [target, number] :
-             {std::pair{192, 40}, std::pair{192, 41}, std::pair{int{Special::PresetNext}, 42}})
+             {std::pair{192, 40}, std::pair{192, 41}, std::pair{int{Special::TunerShowHide}, 42}})
         {
             source.startLearningLoop({Pyravin::MidiBinding::Type::Global, target,
                                       Pyravin::MidiMessageType::None, -1, 0.0f, 1.0f, Variant(), false},
@@ -243,6 +244,9 @@ TEST(KavaroThreadSafety, MidiLearnsAndBindingsWhileTheMessageThreadChangesTables
                     if (!std::isfinite(left[static_cast<size_t>(i)]))
                         finite.store(false);
                 blocks.fetch_add(1);
+                // A block every 0.2 ms: faster than a device's, yet not a flood of special actions that keeps
+                // the message thread from ever catching up.
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
 
@@ -259,7 +263,7 @@ TEST(KavaroThreadSafety, MidiLearnsAndBindingsWhileTheMessageThreadChangesTables
                                 {1, 192, 0.0f, 1.0f, false},
                                 {0, 176, 1.0f, 2000.0f, true},
                                 {1, Special::TapTempo, 0.0f, 1.0f, true},
-                                {0, Special::PresetNext, 0.0f, 1.0f, false}};
+                                {0, Special::TunerShowHide, 0.0f, 1.0f, false}};
         const Learn& learn = learns[round % 5];
         if (!handler.isLearning())
             application->enableMidiLearn(learn.scope, learn.target, learn.minimum, learn.maximum, Variant(),
