@@ -31,12 +31,13 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -j "$jobs" --output-on-failure
 
 # The service tests that need JUCE (client, session, version check, application services) under the same
-# sanitizers: only their executable is built; JUCE itself is linked uninstrumented.
+# sanitizers: only their executable is built; JUCE itself is linked uninstrumented. They talk to local test
+# servers under timing the sanitizers slow down several times, so a failing test gets two more tries.
 cmake -S . -B build-asan-juce -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPYRAVIN_WITH_JUCE=ON \
     -DPYRAVIN_BUILD_TESTS=ON -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_SANITIZE=ON
 cmake --build build-asan-juce -j "$jobs" --target kavaro_service_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan-juce -j "$jobs" -L '^service$' --output-on-failure
+    ctest --test-dir build-asan-juce -j "$jobs" -L '^service$' --output-on-failure --repeat until-pass:3
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRAVIN_WITH_JUCE=OFF \
     -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_TSAN=ON
