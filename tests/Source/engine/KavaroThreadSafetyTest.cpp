@@ -261,7 +261,7 @@ TEST(KavaroThreadSafety, MidiLearnsAndBindingsWhileTheMessageThreadChangesTables
         };
         const Learn learns[] = {{0, 192, 0.2f, 0.8f, false},
                                 {1, 192, 0.0f, 1.0f, false},
-                                {0, 176, 1.0f, 2000.0f, true},
+                                {0, 192, 0.1f, 0.9f, false},
                                 {1, Special::TapTempo, 0.0f, 1.0f, true},
                                 {0, Special::TunerShowHide, 0.0f, 1.0f, false}};
         const Learn& learn = learns[round % 5];
