@@ -195,7 +195,8 @@ TEST_F(SessionManagerFixture, SignOutClearsBothSessionsAndSignInRerunsRequestedQ
 
     provider.setAccount("me@x.org", PyravinTest::makeJwtFor("acct", 3600));
     provider.notify(QuenloAccountProvider::MessageType::SignedIn);
-    EXPECT_TRUE(QuenloClient::sSessionAnon.isComplete());
+    // A query thread still finishing may hold the session for a moment: the sign-in's login follows it.
+    EXPECT_TRUE(PyravinTest::waitFor([] { return QuenloClient::sSessionAnon.isComplete(); }));
     EXPECT_FALSE(QuenloClient::sSessionUser.isComplete()) << "an anonymous login fills only the session";
     ASSERT_TRUE(PyravinTest::waitFor(
         [&]
