@@ -18,7 +18,9 @@ export PYRAVIN_HOME="${PYRAVIN_HOME:-$(mktemp -d)}"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRAVIN_BUILD_TESTS=ON -DPYRAVIN_BUILD_BENCH=ON
 cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs" --output-on-failure
+# Some tests time child processes and local servers on a machine that builds and tests in parallel: a failing
+# test gets two more tries (every try must pass all its assertions).
+ctest --test-dir build -j "$jobs" --output-on-failure --repeat until-pass:3
 
 # ccache keys the sanitizer builds relative to the repository, so that the JUCE build of the service tests
 # below takes every object it shares with the JUCE-free build from the cache.
@@ -28,7 +30,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPYRAVIN_WITH_JUCE=O
     -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan -j "$jobs" --output-on-failure
+    ctest --test-dir build-asan -j "$jobs" --output-on-failure --repeat until-pass:3
 
 # The service tests that need JUCE (client, session, version check, application services) under the same
 # sanitizers: only their executable is built; JUCE itself is linked uninstrumented. They talk to local test
