@@ -73,6 +73,9 @@ public:
         sqlite3_open_v2(path.c_str(), &mDb, SQLITE_OPEN_READWRITE, nullptr);
         const std::string keyText = "x'" + key + "'";
         sqlite3_key(mDb, keyText.data(), static_cast<int>(keyText.size()));
+        // The program may be in the middle of a write when this connection asks: wait for it, as a second
+        // program would, rather than give up at once and leave the database free.
+        sqlite3_busy_timeout(mDb, 5000);
         mHeld = sqlite3_exec(mDb, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ~ExclusiveHolder()
@@ -348,7 +351,15 @@ TEST(StorageFaults, StartAndQuitAreBoundedAndOnlyDamageReplacesTheFile)
         std::unique_ptr<ExclusiveHolder> heldLater;
         auto environmentWithPath = environment;
         environmentWithPath.push_back(std::string(childPathVariable) + "=" + path);
-        const ChildRun run = runChild(environmentWithPath, [&] { heldLater = c.afterStart(path); });
+        const ChildRun run = runChild(environmentWithPath,
+                                      [&]
+                                      {
+                                          heldLater = c.afterStart(path);
+                                          if (heldLater)
+                                          {
+                                              EXPECT_TRUE(heldLater->held()) << "the second program holds it";
+                                          }
+                                      });
         heldLater.reset();
         heldAtStart.reset();
         ::chmod(folder.c_str(), 0755);
