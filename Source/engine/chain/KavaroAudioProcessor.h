@@ -99,6 +99,7 @@ public:
     void moveProcessor(int from, int to);
 
     void refreshGraphs();
+    /** Blends the two cabinets' loads by the balance and gives the amplifier the result; any thread. */
     void refreshCabinetSpeakerLoad();
     void refreshMasterProcessingMode();
 
@@ -158,6 +159,7 @@ protected:
                          int n) override;
 
 private:
+    void applyBlendedSpeakerLoad();
     void applyCabinetModel(int cabinet, const Pyravin::Variant& value);
     void applyCabinetType(int cabinet, const Pyravin::Variant& value);
     void runCabinets(CabinetMixer& mixer, double* samples, int n) noexcept;
@@ -184,4 +186,7 @@ private:
     int splitSlot = 4;
     /** The last blend, for inspection; written where it is computed. */
     std::atomic<double> blendedLoad[11] = {};
+    /** refreshCabinetSpeakerLoad's hand-over: a blend is asked for, one is being computed. */
+    std::atomic<bool> speakerLoadRequested{false};
+    std::atomic<bool> speakerLoadRefreshing{false};
 };

@@ -183,6 +183,83 @@ TEST(KavaroThreadSafety, MidiMicrophoneMovesWhileBlocksRun)
     EXPECT_EQ(application->getGuardTrips(), 0);
 }
 
+// A MIDI controller bound to the cabinet balance re-blends the amplifier's speaker load from inside the audio
+// blocks while the message thread changes the cabinet models (each brings its own load) and the amplifier:
+// one thread at a time computes and publishes the amplifier's load, every block stays finite and nothing
+// races; once the controller stops, the amplifier holds the blend of its last value.
+TEST(KavaroThreadSafety, MidiBalanceMovesWhileCabinetsAndAmplifiersChange)
+{
+    const auto names = PyravinTest::factoryPresetCabinets();
+    PyravinTest::GeneratedCabinetFolder cabinets(names);
+    KavaroCabinetManager manager(Pyravin::File(Pyravin::String(cabinets.path().string())), "kvc");
+    auto application = std::make_unique<KavaroAudioApplication>(
+        false, KavaroAudioApplication::ServiceLayerFactory{}, manager);
+    application->prepareToPlay(48000.0, 64);
+    constexpr int balance = KavaroProgramLayout::Index::cabsBalance, controllerNumber = 21;
+
+    std::vector<float> left(64), right(64);
+    int counter = 0;
+    auto playBlock = [&](int numEvents, const Pyravin::MidiEvent* events)
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            left[i] = 0.3f * std::sin(0.05f * static_cast<float>(counter++));
+            right[i] = 0.0f;
+        }
+        float* channels[2] = {left.data(), right.data()};
+        application->processBlock(channels, 1, 2, 64, events, numEvents);
+        for (int i = 0; i < 64; ++i)
+            if (!std::isfinite(left[i]))
+                return false;
+        return true;
+    };
+    application->enableMidiLearn(0, balance, 0.0f, 1.0f, Pyravin::Variant(), false, nullptr);
+    const auto learn = Pyravin::MidiEvent::controller(1, controllerNumber, 64);
+    ASSERT_TRUE(playBlock(1, &learn));
+    application->dispatchPostedCalls();
+
+    std::atomic<bool> running{true};
+    std::atomic<bool> finite{true};
+    std::thread audio(
+        [&]
+        {
+            for (int b = 0; running.load() || b < 300; ++b)
+            {
+                const auto move = Pyravin::MidiEvent::controller(1, controllerNumber, (b * 37) % 128);
+                if (!playBlock(b % 2, &move))
+                    finite.store(false);
+            }
+        });
+    auto& controller = application->getController();
+    const Kavaro::Model::Value amplifiers[] = {Kavaro::Model::MarshallJCM800HotModV2,
+                                            Kavaro::Model::DidurarivOvizudAvurazoro};
+    const Pyravin::Variant models[] = {Pyravin::Variant(names[0].c_str()),
+                                       Pyravin::Variant(names[1].c_str())};
+    for (int round = 0; round < 6; ++round)
+    {
+        application->setMetadataValue("Cab1Model", models[round % 2]);
+        application->setMetadataValue("Cab2Model", models[(round + 1) % 2]);
+        if (round % 3 == 2)
+            controller.insertModule(amplifiers[round % 2], 4);
+        application->dispatchPostedCalls();
+    }
+    running.store(false);
+    audio.join();
+    EXPECT_TRUE(finite.load());
+
+    // Round 5 left cabinet 2 on the first model; the balance all the way over plays cabinet 2's load alone.
+    const auto last = Pyravin::MidiEvent::controller(1, controllerNumber, 127);
+    ASSERT_TRUE(playBlock(1, &last));
+    application->dispatchPostedCalls();
+    const Pyravin::SpeakerReactiveLoad expected =
+        manager.getCabinet(manager.getCabinetIndex(names[0].c_str()))->speakerLoad;
+    const Pyravin::SpeakerReactiveLoad blended = application->getChainProcessor().getBlendedSpeakerLoad();
+    EXPECT_EQ(blended.R0, expected.R0);
+    EXPECT_EQ(blended.RP, expected.RP);
+    EXPECT_EQ(blended.L3, expected.L3);
+    EXPECT_EQ(application->getGuardTrips(), 0);
+}
+
 // The audio thread sends CC and PC messages that drive parameters, tap bindings and special actions, and
 // completes the learns the message thread arms, while the message thread imports global bindings, sets
 // ranges, removes bindings, loads presets and empties the hand-over queue: the audio thread reads only
