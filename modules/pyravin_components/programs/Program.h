@@ -46,6 +46,8 @@ public:
 
     bool isModified() const noexcept { return modified.get(); }
     void markAsModified() noexcept { modified.set(true); }
+    /** For a load that only brings the stored values into their played form. */
+    void clearModified() noexcept { modified.set(false); }
     bool isReadOnly() const noexcept { return readOnly; }
     void setReadOnly(bool shouldBeReadOnly) noexcept { readOnly = shouldBeReadOnly; }
     /** Kept in memory only; not part of the JSON form. */

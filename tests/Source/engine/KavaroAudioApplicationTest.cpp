@@ -48,6 +48,9 @@ TEST(KavaroAudioApplication, StartsFromTheFactoryPresetWithoutBanks)
     EXPECT_FLOAT_EQ(application->getHostParameterValue(192), 0.5f);
     EXPECT_TRUE(application->getCurrentProgram().getMetadataValue("CabsLinkDistance").boolValue());
     EXPECT_EQ(application->getHostParameterText(192, 0).toStdString(), "0.50 ");
+    EXPECT_FALSE(application->getCurrentProgram().isModified()) << "nothing has changed the preset yet";
+    application->setCurrentProgram(0, true);
+    EXPECT_FALSE(application->getCurrentProgram().isModified()) << "a load is no change";
 
     // Gates: threshold from the preset and switched on; attack and decay as the application sets them.
     auto& gate = application->getNoiseGate(1);
