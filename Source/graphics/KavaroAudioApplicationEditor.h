@@ -138,6 +138,8 @@ public:
     void removePreset();
     void addBank();
     void renameBank();
+    /** Whether a new bank may take the name (file: its bank file); otherwise says why, then restarts. */
+    bool checkNewBankName(const Pyravin::String& name, Pyravin::File& file, std::function<void()> restart);
     void removeBank();
     void savePresetIntoBank(int bankIndex);
 
@@ -183,6 +185,8 @@ private:
         callback runs only while that dialog still exists. */
     void showDialog(std::unique_ptr<juce::AlertWindow> dialog, std::function<void(int)> onResult);
     void showError(const juce::String& message, std::function<void()> afterClosing);
+    /** A "Warning" with Yes and No; the answer's callback runs only while the window still exists. */
+    void askYesOrNo(const juce::String& question, std::function<void()> onYes, std::function<void()> onNo);
     juce::String banksFolderPath() const;
     Pyravin::ProgramBankAggregator& banks() const noexcept { return application.getProgramBanks(); }
     bool hasUsableCurrentPreset() const;

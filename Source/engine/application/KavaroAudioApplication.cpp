@@ -192,8 +192,8 @@ void KavaroAudioApplication::onSessionMetadataValueChanged(const String& key, co
 void KavaroAudioApplication::reloadCurrentProgram()
 {
     // The modules take their programs from the preset and write their host blocks back in the form they play
-    // (a two-position switch stored at 0.5 plays, and reads back, as 1): that is no change of the user's, so a
-    // preset that was unmodified before its load stays so.
+    // (a two-position switch stored at 0.5 plays, and reads back, as 1): that is no change of the user's, so
+    // a preset that was unmodified before its load stays so.
     const bool wasModified = hasCurrentProgram() && getCurrentProgram().isModified();
     Pyravin::AudioApplication::reloadCurrentProgram();
     broadcast(Message::ProgramReloaded, Message::getCategory());

@@ -254,10 +254,10 @@ void KavaroAudioProcessor::refreshMasterProcessingMode()
 
 void KavaroAudioProcessor::refreshCabinetSpeakerLoad()
 {
-    // Either thread asks: the message thread for a new cabinet or amplifier, the audio thread for a MIDI-driven
-    // balance. One of them blends and publishes at a time; a thread that finds the work taken leaves its
-    // request to the one doing it, which blends again before it lets go. The last request always lands and
-    // neither thread waits.
+    // Either thread asks: the message thread for a new cabinet or amplifier, the audio thread for a
+    // MIDI-driven balance. One of them blends and publishes at a time; a thread that finds the work taken
+    // leaves its request to the one doing it, which blends again before it lets go. The last request always
+    // lands and neither thread waits.
     speakerLoadRequested.store(true, std::memory_order_release);
     while (!speakerLoadRefreshing.exchange(true, std::memory_order_acquire))
     {

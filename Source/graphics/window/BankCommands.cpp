@@ -32,6 +32,24 @@ juce::String existsError(const Pyravin::String& name)
 }
 } // namespace
 
+bool KavaroAudioApplicationEditor::checkNewBankName(const Pyravin::String& name, Pyravin::File& file,
+                                                    std::function<void()> restart)
+{
+    const Pyravin::Result valid = Pyravin::BankFiles::checkName(name);
+    if (!valid.success || !BankFileRewrite::fileOf(name, file))
+    {
+        showError(toJuceString(valid.message), std::move(restart));
+        return false;
+    }
+    // A file of that name in the banks folder is another bank too, loaded or not: never overwritten.
+    if (banks().containsProgramBank(name) || file.exists())
+    {
+        showError(existsError(name), std::move(restart));
+        return false;
+    }
+    return true;
+}
+
 void KavaroAudioApplicationEditor::addBank()
 {
     broadcastWindowMessage(Message::BankCreation);
@@ -59,20 +77,9 @@ void KavaroAudioApplicationEditor::addBank()
                        self.showError("Bank name cannot be empty.", restart);
                        return;
                    }
-                   const Pyravin::Result valid = Pyravin::BankFiles::checkName(name);
                    Pyravin::File file;
-                   if (!valid.success || !BankFileRewrite::fileOf(name, file))
-                   {
-                       self.showError(toJuceString(valid.message), restart);
+                   if (!self.checkNewBankName(name, file, restart))
                        return;
-                   }
-                   // A file of that name in the banks folder is another bank too, loaded or not: never
-                   // overwritten.
-                   if (self.banks().containsProgramBank(name) || file.exists())
-                   {
-                       self.showError(existsError(name), restart);
-                       return;
-                   }
                    const int capturedIndex = findBank(self.banks(), captured);
                    if (capturedIndex < 0 || captured->size() == 0 || captured->getDefaultProgramIndex() < 0 ||
                        captured->getDefaultProgramIndex() >= captured->size())
@@ -133,18 +140,9 @@ void KavaroAudioApplicationEditor::renameBank()
                        shown->setVisible(false);
                        return;
                    }
-                   const Pyravin::Result valid = Pyravin::BankFiles::checkName(name);
                    Pyravin::File newFile;
-                   if (!valid.success || !BankFileRewrite::fileOf(name, newFile))
-                   {
-                       self.showError(toJuceString(valid.message), restart);
+                   if (!self.checkNewBankName(name, newFile, restart))
                        return;
-                   }
-                   if (self.banks().containsProgramBank(name) || newFile.exists())
-                   {
-                       self.showError(existsError(name), restart);
-                       return;
-                   }
 
                    Pyravin::ProgramBank& live = self.banks().getProgramBank(index);
                    Pyravin::File oldFile;
@@ -260,71 +258,68 @@ void KavaroAudioApplicationEditor::savePresetIntoBank(int bankIndex)
         "Set preset name", "Enter the preset name:", "PresetName",
         toJuceString(banks().getDefaultProgramBank().getDefaultProgram().getName()));
     juce::Component::SafePointer<juce::AlertWindow> shown(dialog.get());
-    showDialog(std::move(dialog),
-               [window, shown, target, bankIndex](int result)
-               {
-                   auto& self = *window;
-                   if (result != 1)
-                   {
-                       shown->setVisible(false);
-                       return;
-                   }
-                   auto restart = [window, bankIndex]
-                   {
-                       if (window != nullptr)
-                           window->savePresetIntoBank(bankIndex);
-                   };
-                   const Pyravin::String name = WindowDialogs::enteredName(*shown, "PresetName");
-                   if (name.isNullOrEmpty())
-                   {
-                       self.showError("Preset name cannot be empty.", restart);
-                       return;
-                   }
-                   const int index = findBank(self.banks(), target);
-                   if (index < 0 || target->isReadOnly())
-                   {
-                       shown->setVisible(false);
-                       return;
-                   }
-                   auto store = [window, shown, target, name, restart]
-                   {
-                       if (window == nullptr)
-                           return;
-                       auto& self = *window;
-                       const int index = findBank(self.banks(), target);
-                       if (index < 0 || !self.hasUsableCurrentPreset())
-                       {
-                           if (shown != nullptr)
-                               shown->setVisible(false);
-                           return;
-                       }
-                       Pyravin::ProgramBank& live = self.banks().getProgramBank(index);
-                       const bool taken = live.containsProgram(name);
-                       const Pyravin::Program copy = self.banks().getDefaultProgramBank().getDefaultProgram();
-                       BankFileRewrite rewrite(self.application, live);
-                       const Pyravin::Program created = Pyravin::Program::buildFromPrototype(name, copy);
-                       if (!taken && rewrite.workCopy.containsProgram(name))
-                       {
-                           self.showAlertErrorPresetNameAlreadyUsed(toJuceString(name));
-                           if (shown != nullptr)
-                               shown->setVisible(false);
-                           return;
-                       }
-                       rewrite.workCopy.addProgram(created, false);
-                       if (!rewrite.write())
-                       {
-                           self.showError(presetSaveError + self.banksFolderPath(), restart);
-                           return;
-                       }
-                       live.addProgram(created, true);
-                       self.banks().getDefaultProgramBank().getDefaultProgram().resetParametersToDefaultValue(
-                           true);
-                       self.application.setCurrentBank(index);
-                       self.application.setCurrentProgram(live.getDefaultProgramIndex(), true);
-                       self.application.getUndoRedoHandler().resetHistory();
-                       if (shown != nullptr)
-                           shown->setVisible(false);
-                   };
-                   self.evaluateProgramOverwrite(toJuceString(name), index, false, store, restart);
-               });
+    showDialog(
+        std::move(dialog),
+        [window, shown, target, bankIndex](int result)
+        {
+            auto& self = *window;
+            if (result != 1)
+            {
+                shown->setVisible(false);
+                return;
+            }
+            auto restart = [window, bankIndex]
+            {
+                if (window != nullptr)
+                    window->savePresetIntoBank(bankIndex);
+            };
+            const Pyravin::String name = WindowDialogs::enteredName(*shown, "PresetName");
+            if (name.isNullOrEmpty())
+            {
+                self.showError("Preset name cannot be empty.", restart);
+                return;
+            }
+            const int index = findBank(self.banks(), target);
+            if (index < 0 || target->isReadOnly())
+            {
+                shown->setVisible(false);
+                return;
+            }
+            auto store = [window, shown, target, name, restart]
+            {
+                if (window == nullptr)
+                    return;
+                auto& self = *window;
+                const int index = findBank(self.banks(), target);
+                if (index < 0 || !self.hasUsableCurrentPreset())
+                {
+                    if (shown != nullptr)
+                        shown->setVisible(false);
+                    return;
+                }
+                Pyravin::ProgramBank& live = self.banks().getProgramBank(index);
+                const auto added = BankFileRewrite::addPreset(
+                    self.application, live, name, self.banks().getDefaultProgramBank().getDefaultProgram());
+                if (added.outcome == BankFileRewrite::PresetAddition::nameUsedInFile)
+                {
+                    self.showAlertErrorPresetNameAlreadyUsed(toJuceString(name));
+                    if (shown != nullptr)
+                        shown->setVisible(false);
+                    return;
+                }
+                if (added.outcome == BankFileRewrite::PresetAddition::writeFailed)
+                {
+                    self.showError(presetSaveError + self.banksFolderPath(), restart);
+                    return;
+                }
+                live.addProgram(*added.created, true);
+                self.banks().getDefaultProgramBank().getDefaultProgram().resetParametersToDefaultValue(true);
+                self.application.setCurrentBank(index);
+                self.application.setCurrentProgram(live.getDefaultProgramIndex(), true);
+                self.application.getUndoRedoHandler().resetHistory();
+                if (shown != nullptr)
+                    shown->setVisible(false);
+            };
+            self.evaluateProgramOverwrite(toJuceString(name), index, false, store, restart);
+        });
 }

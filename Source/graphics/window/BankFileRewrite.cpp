@@ -51,3 +51,24 @@ bool BankFileRewrite::writeBank(const Pyravin::File& target, const Pyravin::Prog
     Pyravin::JSONProgramBankPersistenceManager persistence;
     return persistence.saveToFile(target, bank).success;
 }
+
+BankFileRewrite::PresetAddition BankFileRewrite::addPreset(Pyravin::AudioApplication& application,
+                                                           Pyravin::ProgramBank& live,
+                                                           const Pyravin::String& name,
+                                                           const Pyravin::Program& source)
+{
+    // Taken before the rewrite, which may bring the live bank to the current version.
+    const bool taken = live.containsProgram(name);
+    const Pyravin::Program copy = source;
+    BankFileRewrite rewrite(application, live);
+    PresetAddition addition{PresetAddition::written, Pyravin::Program::buildFromPrototype(name, copy)};
+    if (!taken && rewrite.workCopy.containsProgram(name))
+        addition.outcome = PresetAddition::nameUsedInFile;
+    else
+    {
+        rewrite.workCopy.addProgram(*addition.created, false);
+        if (!rewrite.write())
+            addition.outcome = PresetAddition::writeFailed;
+    }
+    return addition;
+}

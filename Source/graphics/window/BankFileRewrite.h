@@ -4,6 +4,8 @@
 #include "pyravin_components/banks/ProgramBank.h"
 #include "pyravin_core/files/File.h"
 
+#include <optional>
+
 /**
  * How the main window changes a bank's file: the file is read anew (so presets another running instance
  * stored there meanwhile stay), a copy of the bank is changed and written whole, and the bank in memory is
@@ -27,6 +29,22 @@ public:
 
     /** The bank file of a bank name; false when the name cannot be a bank file name. */
     static bool fileOf(const Pyravin::String& bankName, Pyravin::File& file);
+    /** What adding a preset to a bank's file came to; created holds the new preset. */
+    struct PresetAddition
+    {
+        enum Outcome
+        {
+            written,
+            nameUsedInFile, // another instance stored a preset of that name the live bank does not hold
+            writeFailed
+        } outcome;
+        std::optional<Pyravin::Program> created;
+    };
+    /** Adds a preset of the name, built from source, to the live bank's file, replacing one of that name the
+        live bank holds; the live bank itself is left to the caller. */
+    static PresetAddition addPreset(Pyravin::AudioApplication& application, Pyravin::ProgramBank& live,
+                                    const Pyravin::String& name, const Pyravin::Program& source);
+
     /** Writes the bank whole to the file (temporary file, sync, rename); true when it succeeded. */
     static bool writeBank(const Pyravin::File& file, const Pyravin::ProgramBank& bank);
 

@@ -64,26 +64,23 @@ void KavaroAudioApplicationEditor::addPreset()
                            return;
                        }
                        Pyravin::ProgramBank& live = self.banks().getDefaultProgramBank();
-                       const bool taken = live.containsProgram(name);
-                       const Pyravin::Program copy = live.getDefaultProgram();
-                       BankFileRewrite rewrite(self.application, live);
-                       const Pyravin::Program created = Pyravin::Program::buildFromPrototype(name, copy);
-                       if (!taken && rewrite.workCopy.containsProgram(name))
+                       const auto added =
+                           BankFileRewrite::addPreset(self.application, live, name, live.getDefaultProgram());
+                       if (added.outcome == BankFileRewrite::PresetAddition::nameUsedInFile)
                        {
                            self.showAlertErrorPresetNameAlreadyUsed(toJuceString(name));
                            if (shown != nullptr)
                                shown->setVisible(false);
                            return;
                        }
-                       rewrite.workCopy.addProgram(created, false);
-                       if (!rewrite.write())
+                       if (added.outcome == BankFileRewrite::PresetAddition::writeFailed)
                        {
                            self.showError(saveError + self.banksFolderPath(),
                                           [window] { window->addPreset(); });
                            return;
                        }
                        live.getDefaultProgram().resetParametersToDefaultValue(true);
-                       live.addProgram(created, true);
+                       live.addProgram(*added.created, true);
                        self.application.getUndoRedoHandler().resetHistory();
                        self.refreshPresetSelector(true);
                        if (shown != nullptr)

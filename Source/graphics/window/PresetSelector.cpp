@@ -156,19 +156,8 @@ void KavaroAudioApplicationEditor::evaluateProgramIsTemporary(const Pyravin::Pro
             onProceed();
         return;
     }
-    juce::Component::SafePointer<KavaroAudioApplicationEditor> window(this);
-    Pyravin::juce_ext::AsyncDialogs::get().showOkCancelBox(
-        juce::MessageBoxIconType::WarningIcon, "Warning",
-        "Current preset is not saved and will be discarded, do you wish to continue?", "Yes", "No", this,
-        [window, onProceed = std::move(onProceed), onCancel = std::move(onCancel)](int result)
-        {
-            if (window == nullptr)
-                return;
-            if (result == 1 && onProceed)
-                onProceed();
-            else if (result != 1 && onCancel)
-                onCancel();
-        });
+    askYesOrNo("Current preset is not saved and will be discarded, do you wish to continue?",
+               std::move(onProceed), std::move(onCancel));
 }
 
 void KavaroAudioApplicationEditor::evaluateProgramIsUnsaved(const Pyravin::Program&,
@@ -192,20 +181,25 @@ void KavaroAudioApplicationEditor::evaluateProgramOverwrite(const juce::String& 
             onProceed();
         return;
     }
+    askYesOrNo("A Preset named '" + name + "' already exists in the " +
+                   (isCurrentBank ? "current" : "selected") + " bank, do you wish to overwrite it?",
+               std::move(onProceed), std::move(onCancel));
+}
+
+void KavaroAudioApplicationEditor::askYesOrNo(const juce::String& question, std::function<void()> onYes,
+                                              std::function<void()> onNo)
+{
     juce::Component::SafePointer<KavaroAudioApplicationEditor> window(this);
     Pyravin::juce_ext::AsyncDialogs::get().showOkCancelBox(
-        juce::MessageBoxIconType::WarningIcon, "Warning",
-        "A Preset named '" + name + "' already exists in the " + (isCurrentBank ? "current" : "selected") +
-            " bank, do you wish to overwrite it?",
-        "Yes", "No", this,
-        [window, onProceed = std::move(onProceed), onCancel = std::move(onCancel)](int result)
+        juce::MessageBoxIconType::WarningIcon, "Warning", question, "Yes", "No", this,
+        [window, onYes = std::move(onYes), onNo = std::move(onNo)](int result)
         {
             if (window == nullptr)
                 return;
-            if (result == 1 && onProceed)
-                onProceed();
-            else if (result != 1 && onCancel)
-                onCancel();
+            if (result == 1 && onYes)
+                onYes();
+            else if (result != 1 && onNo)
+                onNo();
         });
 }
 

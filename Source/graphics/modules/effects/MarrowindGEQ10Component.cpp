@@ -11,23 +11,11 @@ juce::Image image(const char* name)
 {
     return BinaryResources::getImage(name, model);
 }
-
-#define KAVARO_FADER image("FaderThumb.png"), 240, juce::Slider::LinearVertical, juce::String()
 } // namespace
 
 MarrowindGEQ10Component::MarrowindGEQ10Component(Pyravin::juce_ext::AudioApplicationEditor* masterEditor)
     : KavaroModuleEditor(masterEditor, 14, &Pyravin::FalseParameterBinder::getInstance()),
-      faders{{{KAVARO_FADER},
-              {KAVARO_FADER},
-              {KAVARO_FADER},
-              {KAVARO_FADER},
-              {KAVARO_FADER},
-              {KAVARO_FADER},
-              {KAVARO_FADER},
-              {KAVARO_FADER},
-              {KAVARO_FADER},
-              {KAVARO_FADER},
-              {KAVARO_FADER}}},
+      faders(makeVerticalFaders<11>(image("FaderThumb.png"), 240)),
       subLowsKnob(image("Knob.png"), 99, false, {}), highNotchKnob(image("Knob.png"), 99, false, {}),
       statusFootswitch(image("ButtonFootswitch.png"), false, {}),
       statusIndicator(image("IndicatorPower.png"), false, {})
@@ -56,8 +44,6 @@ MarrowindGEQ10Component::MarrowindGEQ10Component(Pyravin::juce_ext::AudioApplica
                                                         0.0, 100.0, Pyravin::ScaleType::Linear, 0, "%"));
     setResizable(533, 533);
 }
-
-#undef KAVARO_FADER
 
 MarrowindGEQ10Component::~MarrowindGEQ10Component() = default;
 

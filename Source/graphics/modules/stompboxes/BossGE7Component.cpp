@@ -11,20 +11,11 @@ juce::Image image(const char* name)
 {
     return BinaryResources::getImage(name, model);
 }
-
-#define KAVARO_FADER image("FaderThumb.png"), 254, juce::Slider::LinearVertical, juce::String()
 } // namespace
 
 BossGE7Component::BossGE7Component(Pyravin::juce_ext::AudioApplicationEditor* masterEditor)
     : KavaroModuleEditor(masterEditor, 9, &Pyravin::FalseParameterBinder::getInstance()),
-      faders{{{KAVARO_FADER},
-              {KAVARO_FADER},
-              {KAVARO_FADER},
-              {KAVARO_FADER},
-              {KAVARO_FADER},
-              {KAVARO_FADER},
-              {KAVARO_FADER},
-              {KAVARO_FADER}}},
+      faders(makeVerticalFaders<8>(image("FaderThumb.png"), 254)),
       footswitch(image("ButtonFootswitch.png"), false, {}), powerLed(image("IndicatorPower.png"), false, {})
 {
     powerLed.setEnabled(false);
@@ -41,8 +32,6 @@ BossGE7Component::BossGE7Component(Pyravin::juce_ext::AudioApplicationEditor* ma
                                                    -15.0, 15.0, Pyravin::ScaleType::Linear, 1, "dB"));
     setResizable(533, 533);
 }
-
-#undef KAVARO_FADER
 
 BossGE7Component::~BossGE7Component() = default;
 
