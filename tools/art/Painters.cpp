@@ -849,8 +849,8 @@ void paintApplicationPanel(Graphics& g, Image& image, const Entry& e, float scal
             const bool centre = tick == 5;
             g.setColour(centre ? KavaroLookAndFeelImpl::getThemePrimaryColour() : Colour(0x80ffffff));
             const float length = (centre ? 14.0f : tick % 5 == 0 ? 10.0f : 6.0f) * scale;
-            g.fillRect(x - (centre ? 1.5f : 1.0f) * scale, 90 * scale - length, (centre ? 3.0f : 2.0f) * scale,
-                       length);
+            g.fillRect(x - (centre ? 1.5f : 1.0f) * scale, 90 * scale - length,
+                       (centre ? 3.0f : 2.0f) * scale, length);
         }
         const auto recess = [&](Rectangle<float> area, float corner)
         {
