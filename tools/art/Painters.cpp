@@ -1000,8 +1000,12 @@ juce::Image paint(const Entry& e)
             paintModuleButton(g, w, h, on, e.label);
             break;
         case Kind::IconToggle:
+            // The tuner's mute lights up red, so that a silenced output is seen at a glance on the dark
+            // panel.
             drawIcon(g, w, e.label,
-                     on ? KavaroLookAndFeelImpl::getThemePrimaryColour().darker(0.4f) : Colour(0xff8e969d));
+                     !on                 ? Colour(0xff8e969d)
+                     : e.label == "mute" ? Colour(0xffe5483c)
+                                         : KavaroLookAndFeelImpl::getThemePrimaryColour().darker(0.4f));
             break;
         case Kind::Icon:
             drawIcon(g, w, e.label, Colour(0xff2f3439));

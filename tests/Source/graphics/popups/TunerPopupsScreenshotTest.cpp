@@ -63,7 +63,20 @@ TEST_F(TunerPopupsScreenshot, EachPopupOverTheWindowAtBothSizes)
         f.buttonClicked(&f.tunerButton);
         tick();
         ASSERT_TRUE(f.tuner.isShowing());
+        // Muted (as by a click, without the click's brief pressed look): the idle step shows it.
+        application().getTuner().setParameterValue(KavaroAudioApplication::Tuner::muteParameter, 1.0f);
+        tick();
+        EXPECT_TRUE(f.tuner.muteButton.getToggleState());
         auto image = snapshot("tuner");
+        // The mute button lit: its icon red on the dark panel.
+        bool red = false;
+        const auto mute = f.tuner.muteButton.getBounds();
+        for (int x = mute.getX(); x < mute.getRight(); ++x)
+            for (int y = mute.getY(); y < mute.getBottom(); ++y)
+                if (const auto c = pixelOf(image, f.tuner, {x, y}, *window);
+                    c.getRed() > 180 && c.getGreen() < 100)
+                    red = true;
+        EXPECT_TRUE(red);
         EXPECT_EQ(f.tuner.getHeight(), juce::roundToInt(331.0 * height / 900.0));
         EXPECT_EQ(f.tuner.noteLabel.getText(), "A");
         // The dimmed window around the popup, the popup's own art inside it.
