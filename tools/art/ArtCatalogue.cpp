@@ -84,7 +84,7 @@ void addCommons(std::vector<Entry>& list)
                    {"LOW PASS", 1400}},
                   835),
               row({{"CABINET 1", 400}, {"CABINET 2", 1200}}, 120, 20.0f)}));
-    add(list, commons, "TunerView.png", Kind::Panel, s, 1, 2000, 700, "tuner");
+    add(list, commons, "TunerView.png", Kind::Panel, s, 1, 2000, 662, "tuner");
     add(list, commons, "Logo.png", Kind::Logo, s, 1, 700, 140, "QVN Veloria - Marrowind");
     add(list, commons, "KnobDefault.png", Kind::Knob, s, 111, 128, 128);
     add(list, commons, "KnobTuner.png", Kind::Knob, s, 111, 128, 128);

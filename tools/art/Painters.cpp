@@ -835,12 +835,37 @@ void paintApplicationPanel(Graphics& g, Image& image, const Entry& e, float scal
     const float h = static_cast<float>(image.getHeight());
     if (e.label == "tuner")
     {
+        // The tuner popup on its 1000 x 331 layout: a line under the title, a recessed track under the ball
+        // meter (880 x 45 at (500, 121)) with a scale of ten-cent ticks above it, a window for the note name
+        // (160 x 104 at (500, 248)) and one for the reference pitch (120 x 60 at (882, 244)).
         g.setGradientFill(juce::ColourGradient(Colour(0xff2a2f36), 0, 0, Colour(0xff121417), 0, h, false));
         g.fillAll();
         addTexture(image, image.getBounds(), 0.04f, true, 19);
-        g.setColour(Colour(0xff0b0c0e));
-        g.fillRoundedRectangle(60 * scale, 88 * scale, 880 * scale, 66 * scale, 33 * scale);
-        g.fillRoundedRectangle(410 * scale, 190 * scale, 180 * scale, 116 * scale, 10 * scale);
+        g.setColour(Colour(0x30ffffff));
+        g.fillRect(20 * scale, 46 * scale, 960 * scale, 1 * scale);
+        for (int tick = 0; tick <= 10; ++tick)
+        {
+            const float x = (60.0f + 88.0f * static_cast<float>(tick)) * scale;
+            const bool centre = tick == 5;
+            g.setColour(centre ? KavaroLookAndFeelImpl::getThemePrimaryColour() : Colour(0x80ffffff));
+            const float length = (centre ? 14.0f : tick % 5 == 0 ? 10.0f : 6.0f) * scale;
+            g.fillRect(x - (centre ? 1.5f : 1.0f) * scale, 90 * scale - length,
+                       (centre ? 3.0f : 2.0f) * scale, length);
+        }
+        const auto recess = [&](Rectangle<float> area, float corner)
+        {
+            g.setColour(Colour(0xff0b0c0e));
+            g.fillRoundedRectangle(area, corner);
+            g.setColour(Colour(0x24ffffff));
+            g.drawRoundedRectangle(area.reduced(0.5f * scale), corner, 1.0f * scale);
+        };
+        recess({52 * scale, 94 * scale, 896 * scale, 54 * scale}, 27 * scale);
+        recess({410 * scale, 188 * scale, 180 * scale, 120 * scale}, 10 * scale);
+        recess({816 * scale, 210 * scale, 132 * scale, 68 * scale}, 8 * scale);
+        // A light plate under the close button (28 x 28 at (976, 24)), whose dark cross is drawn for light
+        // surfaces.
+        g.setColour(Colour(0xffc4cad0));
+        g.fillRoundedRectangle(962 * scale, 10 * scale, 28 * scale, 28 * scale, 5.6f * scale);
         g.setColour(Colour(0x40ffffff));
         g.drawRoundedRectangle(Rectangle<float>(4 * scale, 4 * scale, w - 8 * scale, h - 8 * scale),
                                12 * scale, 2 * scale);
@@ -975,8 +1000,12 @@ juce::Image paint(const Entry& e)
             paintModuleButton(g, w, h, on, e.label);
             break;
         case Kind::IconToggle:
+            // The tuner's mute lights up red, so that a silenced output is seen at a glance on the dark
+            // panel.
             drawIcon(g, w, e.label,
-                     on ? KavaroLookAndFeelImpl::getThemePrimaryColour().darker(0.4f) : Colour(0xff8e969d));
+                     !on                 ? Colour(0xff8e969d)
+                     : e.label == "mute" ? Colour(0xffe5483c)
+                                         : KavaroLookAndFeelImpl::getThemePrimaryColour().darker(0.4f));
             break;
         case Kind::Icon:
             drawIcon(g, w, e.label, Colour(0xff2f3439));

@@ -1,17 +1,25 @@
 #pragma once
 
-// Stand-in until the compact tuner lands: 64 x 92, takes no mouse clicks, not modal.
-
 #include "graphics/views/ViewSupport.h"
 #include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
+#include "pyravin_gui_basics/meters/VectorSimpleTunerMeterV2.h"
 
+/** The compact tuner that sits on the footer's tuner button: a ball meter over the pitch class of the note
+    being played, nothing else. It is never modal and takes no mouse clicks, so a click on it reaches the
+    button below; it only reads the tuner (atomics the audio thread writes) and changes nothing. */
 class TunerMiniComponent : public Pyravin::juce_ext::AudioApplicationEditor
 {
 public:
-    explicit TunerMiniComponent(KavaroAudioApplication& application)
-        : AudioApplicationEditor(KavaroViews::processorOf(application), "TunerMiniView")
-    {
-        setInterceptsMouseClicks(false, false);
-        setReferenceSize(64, 92);
-    }
+    explicit TunerMiniComponent(KavaroAudioApplication& application);
+    ~TunerMiniComponent() override;
+
+    void paint(juce::Graphics&) override {}
+    void onIdle() override;
+    void onResize() override;
+
+    VectorSimpleTunerMeterV2 tunerMeter;
+    juce::Label noteLabel;
+
+private:
+    KavaroAudioApplication& application;
 };
