@@ -329,8 +329,14 @@ void KavaroAudioApplicationEditor::setVersionCheck(std::function<bool()> isLates
     versionIsLatest = std::move(isLatestVersion);
 }
 
+void KavaroAudioApplicationEditor::setVersionSource(UpdatedVersionAvailableComponent::VersionSource source)
+{
+    updateNotice.setVersionSource(std::move(source));
+}
+
 void KavaroAudioApplicationEditor::setDocumentOpener(std::function<bool(const juce::String&)> opener)
 {
+    updateNotice.setOpener(opener);
     documentOpener = std::move(opener);
 }
 
