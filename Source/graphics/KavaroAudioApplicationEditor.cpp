@@ -123,6 +123,8 @@ KavaroAudioApplicationEditor::KavaroAudioApplicationEditor(KavaroAudioApplicatio
       updateNotice(app, "UpdatedVersionAvailableView"), resizer(this, &constrainer)
 {
     footer.setAlwaysOnTop(true);
+    // The update notice and its dimmer lie over everything, the footer included.
+    updateNotice.setAlwaysOnTop(true);
 
     const juce::Image logoImage = BinaryResources::getImage("Logo.png");
     logo.setImage(logoImage);

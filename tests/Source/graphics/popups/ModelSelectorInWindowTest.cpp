@@ -217,9 +217,11 @@ TEST_F(ModelSelectorInWindow, AModelChosenInTheEffectsViewPlays)
     PopupTest::pressOn(*window, view.getSelectButton(0));
     ASSERT_TRUE(selector.isCurrentlyModal());
     EXPECT_EQ(selector.getSlotId(), 6);
-    // The selector lies over the visible part of the view, inside the window.
-    EXPECT_TRUE(window->getLocalBounds().contains(
-        window->getLocalArea(&selector, selector.getLocalBounds()).getCentre()));
+    // The selector lies over the visible part of the view, below the header and over the slot controls.
+    const auto shown = window->getLocalArea(&selector, selector.getLocalBounds());
+    EXPECT_EQ(shown.getCentreX(), 800);
+    EXPECT_EQ(shown.getY(), 120);
+    EXPECT_LT(shown.getY(), window->getLocalArea(&view, view.getSelectButton(0).getBounds()).getY());
     auto* row = rowOf(selector, Model::DigitalDelay);
     ASSERT_NE(row, nullptr);
     PopupTest::pressOn(*window, *row);

@@ -125,7 +125,9 @@ TEST_F(UpdateNotice, LayoutAtTwoSizes)
         EXPECT_TRUE(n.isCurrentlyModal());
         ASSERT_EQ(n.getDimmer().getParentComponent(), n.getParentComponent());
         EXPECT_EQ(n.getDimmer().getBounds(), window->getLocalBounds());
+        // Both in front of every other child of the window, the footer included.
         const auto* parent = n.getParentComponent();
+        EXPECT_EQ(parent->getIndexOfChildComponent(&n), parent->getNumChildComponents() - 1);
         EXPECT_EQ(parent->getIndexOfChildComponent(&n.getDimmer()) + 1, parent->getIndexOfChildComponent(&n));
         hide();
     }
