@@ -209,6 +209,8 @@ TEST_F(ModelSelectorInWindow, AModelChosenInTheEffectsViewPlays)
     auto& view = effectsView();
     EXPECT_EQ(view.getSelectButton(0).getButtonText(), "Select...");
 
+    // A first run lets the chain take up what it loads on its first blocks (the cabinets' responses).
+    render();
     const std::vector<float> without = render();
     ASSERT_GT(rms(without), 1e-4);
     EXPECT_LT(rms(render(), &without), 1e-4 * rms(without)) << "the chain does not start from the same state";
