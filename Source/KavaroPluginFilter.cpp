@@ -6,8 +6,8 @@
 #include "KavaroVersionChecker.h"
 #include "graphics/KavaroAudioApplicationEditor.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
-#include "graphics/popups/alerts/AlertManagerDialogs.h"
 #include "graphics/modules/ModuleEditors.h"
+#include "graphics/popups/alerts/AlertManagerDialogs.h"
 #include "standalone/StandalonePluginHolder.h"
 
 KavaroPluginFilter::KavaroPluginFilter(std::unique_ptr<KavaroAudioApplication> application)
@@ -33,6 +33,7 @@ juce::AudioProcessorEditor* KavaroPluginFilter::createEditor()
 {
     auto* window = new KavaroAudioApplicationEditor(getKavaroApplication());
     window->setVersionCheck(versionCheck);
+    window->setVersionSource(versionSource);
     getKavaroApplication().getController().setAudioApplicationEditor(window);
     // The model panels report to the main window (their learn menus, their idle ticks).
     getKavaroApplication().getController().setModuleMasterEditor(window);
@@ -55,5 +56,12 @@ juce::AudioProcessor* createPluginFilter()
         std::make_unique<KavaroAudioApplication>(standalone, &KavaroApplicationServices::create));
     filter->setVersionCheck(
         [] { return Pyravin::Singleton<const KavaroVersionChecker>::getInstance().isLatest(); });
+    filter->setVersionSource(
+        {[] { return Pyravin::Singleton<const KavaroVersionChecker>::getInstance().mInstalledVersion; },
+         [] { return Pyravin::Singleton<const KavaroVersionChecker>::getInstance().getLatestVersion(); },
+         [] {
+             return Pyravin::Singleton<const KavaroVersionChecker>::getInstance()
+                 .getLatestVersionDownloadURL();
+         }});
     return filter;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/application/KavaroAudioApplication.h"
+#include "graphics/popups/UpdatedVersionAvailableComponent.h"
 #include "juce_ext/AudioApplication.h"
 #include "pyravin_gui_basics/editors/EditorApplicationAccess.h"
 
@@ -31,6 +32,11 @@ public:
 
     /** How each new window learns whether the installed version is the latest (default: always). */
     void setVersionCheck(std::function<bool()> isLatestVersion) { versionCheck = std::move(isLatestVersion); }
+    /** Where each new window's update notice reads its versions and download address (default: none). */
+    void setVersionSource(UpdatedVersionAvailableComponent::VersionSource source)
+    {
+        versionSource = std::move(source);
+    }
 
     const Pyravin::Program& getEditorCurrentProgram() const override
     {
@@ -47,4 +53,5 @@ public:
 
 private:
     std::function<bool()> versionCheck;
+    UpdatedVersionAvailableComponent::VersionSource versionSource;
 };

@@ -123,6 +123,8 @@ KavaroAudioApplicationEditor::KavaroAudioApplicationEditor(KavaroAudioApplicatio
       updateNotice(app, "UpdatedVersionAvailableView"), resizer(this, &constrainer)
 {
     footer.setAlwaysOnTop(true);
+    // The update notice and its dimmer lie over everything, the footer included.
+    updateNotice.setAlwaysOnTop(true);
 
     const juce::Image logoImage = BinaryResources::getImage("Logo.png");
     logo.setImage(logoImage);
@@ -329,8 +331,14 @@ void KavaroAudioApplicationEditor::setVersionCheck(std::function<bool()> isLates
     versionIsLatest = std::move(isLatestVersion);
 }
 
+void KavaroAudioApplicationEditor::setVersionSource(UpdatedVersionAvailableComponent::VersionSource source)
+{
+    updateNotice.setVersionSource(std::move(source));
+}
+
 void KavaroAudioApplicationEditor::setDocumentOpener(std::function<bool(const juce::String&)> opener)
 {
+    updateNotice.setOpener(opener);
     documentOpener = std::move(opener);
 }
 

@@ -153,9 +153,11 @@ public:
     /** The routing selector's preparation before its list opens. */
     void prepareRoutingPopup();
 
-    /** Seams: how the window learns whether the installed version is the latest (default: always), and how
-        it opens a document in the desktop's viewer (default: Pyravin::juce_ext::SystemViewer). */
+    /** Seams: how the window learns whether the installed version is the latest (default: always), where the
+        update notice reads its versions and download address (default: none known), and how it opens a
+        document or an address in the desktop's viewer (default: Pyravin::juce_ext::SystemViewer). */
     void setVersionCheck(std::function<bool()> isLatestVersion);
+    void setVersionSource(UpdatedVersionAvailableComponent::VersionSource source);
     void setDocumentOpener(std::function<bool(const juce::String&)> opener);
 
     /** The dialog now open in the dialog slot, or null. */

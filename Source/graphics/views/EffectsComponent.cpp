@@ -120,8 +120,10 @@ void EffectsComponent::selectClicked(int column)
     {
         const double ratio = getHeight() / 900.0;
         const auto area = viewport->getViewArea();
+        // Between the window's header and the slot controls' top edge: higher up, the header's controls would
+        // lie over the first row; lower down, the slot controls would show above the selector.
         helper->setCenter(modelSelector, static_cast<int>((area.getX() + area.getWidth() / 2) / ratio),
-                          900 / 2 + viewport->getScrollBarThickness());
+                          900 / 2 + 90);
     }
     modelSelector.setVisible(true);
     modelSelector.setSlotId(firstSlot + column);
