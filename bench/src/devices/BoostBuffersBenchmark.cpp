@@ -1,11 +1,14 @@
-// Nanoseconds per sample of the Didurariv Ovizud Avurazoro boost at 192 kHz (48 kHz four times oversampled) on
-// the plucked-string test phrase: the whole boost, and each of its two transistor buffers with the solver it
-// plays with beside the Newton solver from a cubic guess it replaced, measured in the same run. A sample at
-// 192 kHz lasts 5208 ns.
+// Nanoseconds per sample of the Didurariv Ovizud Avurazoro boost at 192 kHz (48 kHz four times oversampled)
+// on the plucked-string test phrase: the whole boost; its signal path (input buffer, DC blocker, clipping
+// stage, tone and level network, output buffer) with the buffers' closed form and, as the reference in the
+// same run, with their Newton solver from a cubic guess; each buffer alone both ways; the clipping stage
+// alone. A sample at 192 kHz lasts 5208 ns.
 
 #include "devices/stages/DiodeClippingOpAmpStage.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTS.h"
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroTSToneLevelCircuit.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTriodeModels.h"
+#include "pyravin_dsp/filters/DCFilter.h"
 #include "render/PluckedStringGenerator.h"
 
 #include <benchmark/benchmark.h>
@@ -83,6 +86,28 @@ void WholeBoost(benchmark::State& state)
 }
 BENCHMARK(WholeBoost);
 
+/** The boost's signal path at its default controls, with the buffers solved in closed form or by Newton. */
+template <bool byNewton>
+void SignalPath(benchmark::State& state)
+{
+    DidurarivOvizudAvurazoroTSInputBuffer input(rate);
+    DCFilter dcBlocker(15.915494309189533, rate);
+    dcBlocker.setMemory(4.5, 0.0, true);
+    DiodeClippingOpAmpStage clipping(DidurarivOvizudAvurazoroTSDiodeModels::shockleyModel, 51000.0, 4700.0,
+                                     47e-9, 51e-12, rate);
+    DidurarivOvizudAvurazoroTSToneLevelCircuit toneLevel(0.0, static_cast<float>(rate));
+    DidurarivOvizudAvurazoroTSOutputBuffer output(rate);
+    runSamples(state, phrase(),
+               [&](double x)
+               {
+                   const double buffered = byNewton ? input.processByNewton(x) : input.process(x);
+                   const double shaped = toneLevel.process(clipping.process(dcBlocker.process(buffered)));
+                   return byNewton ? output.processByNewton(shaped + 4.5) : output.process(shaped + 4.5);
+               });
+}
+BENCHMARK(SignalPath<false>)->Name("SignalPath");
+BENCHMARK(SignalPath<true>)->Name("SignalPathByNewton");
+
 void InputBuffer(benchmark::State& state)
 {
     DidurarivOvizudAvurazoroTSInputBuffer buffer(rate);
@@ -113,8 +138,8 @@ BENCHMARK(OutputBufferByNewton);
 
 void ClippingStage(benchmark::State& state)
 {
-    DiodeClippingOpAmpStage stage(DidurarivOvizudAvurazoroTSDiodeModels::shockleyModel, 51000.0, 4700.0, 47e-9,
-                                  51e-12, rate);
+    DiodeClippingOpAmpStage stage(DidurarivOvizudAvurazoroTSDiodeModels::shockleyModel, 51000.0, 4700.0,
+                                  47e-9, 51e-12, rate);
     runSamples(state, phrase(), [&](double x) { return stage.process(x); });
 }
 BENCHMARK(ClippingStage);
