@@ -37,15 +37,15 @@ TEST(WrightOmega, TableStaysWithin1e10OfTheExactValue)
 {
     const WrightOmega omega;
     double largest = 0.0, largestAt = 0.0;
-    // Every piece, at its node (where the table holds the exact value) and inside it, where cubic
-    // interpolation errs most.
+    // Every piece, at its node (where the table holds the exact value, up to the last bit) and inside it,
+    // where cubic interpolation errs most.
     for (int octave = 0; octave < WrightOmega::numOctaves; ++octave)
     {
         const double h = std::ldexp(1.0, octave) / WrightOmega::piecesPerOctave;
         for (int k = 0; k < WrightOmega::piecesPerOctave; ++k)
         {
             const double node = std::ldexp(1.0, octave) + k * h - WrightOmega::shift;
-            ASSERT_EQ(omega(node), WrightOmega::exact(node)) << node;
+            ASSERT_NEAR(omega(node), WrightOmega::exact(node), 2.3e-16 * WrightOmega::exact(node)) << node;
             for (const double fraction : {0.21, 0.5, 0.79, 0.999})
             {
                 const double t = node + fraction * h;

@@ -9,17 +9,10 @@ namespace Pyravin
 
 namespace
 {
-/** w(x) in extended precision for finite x from -745 up. */
-long double extendedOmega(long double x) noexcept
+/** Newton's method on w + ln w = x in extended precision from a start below the root or above it, written
+    so that w stays positive: w <- w (1 + x - ln w) / (1 + w). */
+long double refineOmega(long double x, long double w) noexcept
 {
-    long double w;
-    if (x <= -1.0L)
-        w = std::exp(x);
-    else if (x < 1.0L)
-        w = 0.5671432904097838L + 0.4328567095902162L * x; // through w(0) and w(1) = 1
-    else
-        w = x - std::log(x);
-    // Newton's method on w + ln w = t, written so that w stays positive: w <- w (1 + t - ln w) / (1 + w).
     for (int step = 0; step < 100; ++step)
     {
         const long double next = w * (1.0L + x - std::log(w)) / (1.0L + w);
@@ -29,6 +22,17 @@ long double extendedOmega(long double x) noexcept
             break;
     }
     return w;
+}
+
+/** w(x) in extended precision for finite x from -745 up. */
+long double extendedOmega(long double x) noexcept
+{
+    if (x <= -1.0L)
+        return refineOmega(x, std::exp(x));
+    if (x < 1.0L)
+        return refineOmega(x,
+                           0.5671432904097838L + 0.4328567095902162L * x); // the chord through w(0), w(1) = 1
+    return refineOmega(x, x - std::log(x));
 }
 } // namespace
 
@@ -46,6 +50,7 @@ WrightOmega::WrightOmega() noexcept
     static const std::array<Piece, numPieces> table = []
     {
         std::array<Piece, numPieces> built{};
+        long double w1 = extendedOmega(1.0 - shift);
         for (int octave = 0; octave < numOctaves; ++octave)
         {
             const double start = std::ldexp(1.0, octave);
@@ -55,7 +60,10 @@ WrightOmega::WrightOmega() noexcept
                 // Nodes are exact doubles: start + k h has at most 8 fraction bits.
                 const double left = start + k * h - shift;
                 const double right = left + h;
-                const long double w0 = extendedOmega(left), w1 = extendedOmega(right);
+                // The piece's left value is the last piece's right one; the next node's value starts from
+                // it, below the root as w rises.
+                const long double w0 = w1;
+                w1 = refineOmega(right, w0);
                 const long double d0 = w0 / (1.0L + w0), d1 = w1 / (1.0L + w1);
                 const long double secant = (w1 - w0) / h;
                 built[static_cast<size_t>(octave * piecesPerOctave + k)] = {
