@@ -66,7 +66,9 @@ double DidurarivOvizudAvurazoroTSInputBuffer::process(double x) noexcept
     outputWave = (wavePerWave * s + waveAtNoWave) + wavePerOmega * w;
 
     const double vE = (emitterAtNoWave + emitterPerWave * s) + (1.0 / inverseThermalVoltage) * w;
-    const double vO = (s + gLoad * bias + kOut * vE) * inverseOutputNode;
+    // The output node from the capacitor's own state, which the wave above follows: a rounding difference
+    // between the two then decays instead of adding up.
+    const double vO = (hOut + kOut * (vE - uOut) + gLoad * bias) * inverseOutputNode;
     constexpr double baseToNodeA = (gBias + gIn) / gIn;
     constexpr double biasToNodeA = gBias / gIn * bias;
     const double va = baseToNodeA * vB - biasToNodeA;

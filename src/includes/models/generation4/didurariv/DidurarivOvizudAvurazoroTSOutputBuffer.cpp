@@ -59,6 +59,8 @@ double DidurarivOvizudAvurazoroTSOutputBuffer::process(double vB) noexcept
     wave = (wavePerWave * s + waveAtNoWave) + wavePerOmega * w;
 
     const double vE = (emitterAtNoWave + emitterPerWave * s) + (1.0 / inverseThermalVoltage) * w;
+    // The load from the capacitor's own state, which the wave above follows: a rounding difference between
+    // the two then decays instead of adding up.
     const double vO = loadPerCharge * (kC * (vE - uC) - hC);
     const double u = vE - vO * (1.0 + gLoad / gSeries);
     hC = kC * (u - uC) - hC;
