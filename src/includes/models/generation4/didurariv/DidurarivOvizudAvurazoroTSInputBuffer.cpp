@@ -15,6 +15,34 @@ void DidurarivOvizudAvurazoroTSInputBuffer::setSampleRate(double sampleRate) noe
 {
     kIn = 2.0 * sampleRate * inputCapacitor;
     kOut = 2.0 * sampleRate * outputCapacitor;
+
+    // Base: vB = baseGain (hIn + kIn (x - uIn)) + baseRest.
+    const double baseNode = gIn * gBias + kIn * (gBias + gIn);
+    baseGain = gIn / baseNode;
+    baseRest = (kIn + gIn) * gBias * bias / baseNode;
+
+    // Emitter: with the output capacitor's wave s = hOut - kOut uOut, the emitter node's equation
+    // J (exp((vB - vE) / Vt) - 1) - L vE + gLoad (kOut bias - s) = 0 has the root
+    // vE = e0 - e1 s + Vt w(t), t = (vB - e0 + e1 s) / Vt + ln(J / (L Vt)), with e0 = (gLoad kOut bias - J) /
+    // L and e1 = gLoad / L.
+    const double junction = (kOut + gLoad) * saturationCurrent;
+    const double linear = gEmitter * gLoad + gEmitter * kOut + gLoad * kOut;
+    const double thermalVoltage = 1.0 / inverseThermalVoltage;
+    emitterAtNoWave = (gLoad * kOut * bias - junction) / linear;
+    emitterPerWave = -gLoad / linear;
+    shiftedArgumentAtNoWave = std::log(junction / (linear * thermalVoltage)) -
+                              emitterAtNoWave * inverseThermalVoltage + WrightOmega::shift;
+    argumentPerWave = -emitterPerWave * inverseThermalVoltage;
+
+    // Output node: vO = (s + gLoad bias + kOut vE) / (kOut + gLoad); the next wave is
+    // s' = -s - 2 kOut (vE - vO) = (2 kOut / N - 1) s - (2 kOut gLoad / N) (vE - bias), N = kOut + gLoad,
+    // which with vE from above is linear in s and w.
+    inverseOutputNode = 1.0 / (kOut + gLoad);
+    const double waveFromEmitter = -2.0 * kOut * gLoad * inverseOutputNode;
+    wavePerWave = 2.0 * kOut * inverseOutputNode - 1.0 + waveFromEmitter * emitterPerWave;
+    waveAtNoWave = waveFromEmitter * (emitterAtNoWave - bias);
+    wavePerOmega = waveFromEmitter * thermalVoltage;
+    takeOverOutputWave();
 }
 
 void DidurarivOvizudAvurazoroTSInputBuffer::resetMemory() noexcept
@@ -23,9 +51,35 @@ void DidurarivOvizudAvurazoroTSInputBuffer::resetMemory() noexcept
     hIn = 0.0;
     uOut = restEmitter - bias;
     hOut = 0.0;
+    takeOverOutputWave();
 }
 
 double DidurarivOvizudAvurazoroTSInputBuffer::process(double x) noexcept
+{
+    const double vB = baseGain * (hIn + kIn * (x - uIn)) + baseRest;
+    const double s = outputWave;
+    const double w =
+        omega.atShifted((vB * inverseThermalVoltage + shiftedArgumentAtNoWave) + argumentPerWave * s);
+    if (std::isnan(w))
+        return processByNewton(x);
+    // The next sample's wave straight from w, so that it does not wait for the output node.
+    outputWave = (wavePerWave * s + waveAtNoWave) + wavePerOmega * w;
+
+    const double vE = (emitterAtNoWave + emitterPerWave * s) + (1.0 / inverseThermalVoltage) * w;
+    // The output node from the capacitor's own state, which the wave above follows: a rounding difference
+    // between the two then decays instead of adding up.
+    const double vO = (hOut + kOut * (vE - uOut) + gLoad * bias) * inverseOutputNode;
+    constexpr double baseToNodeA = (gBias + gIn) / gIn;
+    constexpr double biasToNodeA = gBias / gIn * bias;
+    const double va = baseToNodeA * vB - biasToNodeA;
+    hIn = kIn * (uIn - (x - va)) - hIn;
+    uIn = x - va;
+    hOut = kOut * (uOut - (vE - vO)) - hOut;
+    uOut = vE - vO;
+    return vO;
+}
+
+double DidurarivOvizudAvurazoroTSInputBuffer::processByNewton(double x) noexcept
 {
     const double vB =
         (gIn * (hIn + kIn * (x - uIn)) + (kIn + gIn) * gBias * bias) / (gIn * gBias + kIn * (gBias + gIn));
@@ -58,6 +112,7 @@ double DidurarivOvizudAvurazoroTSInputBuffer::process(double x) noexcept
     uIn = x - va;
     hOut = kOut * (uOut - (vE - vO)) - hOut;
     uOut = vE - vO;
+    takeOverOutputWave();
     return vO;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/junctions/WrightOmega.h"
+
 namespace Pyravin
 {
 
@@ -7,8 +9,12 @@ namespace Pyravin
     Input buffer of the TS-type boost: an NPN emitter follower biased at 4.5 V. The input couples
     through 27 nF and 1 kohm into the base, which 510 kohm ties to the bias; the 10 kohm emitter
     resistor and, through 1 uF, the 10 kohm load to the bias. The base-emitter junction is a Shockley
-    diode (base current neglected), solved for the emitter voltage by Newton's method from a cubic
-    guess; the capacitors are trapezoidal companions. The output rests at 4.5 V.
+    diode (base current neglected); the capacitors are trapezoidal companions. The output rests at 4.5 V.
+
+    process() takes the emitter voltage in closed form through the Wright omega function; where the
+    solution lies outside its table (the junction nearly cut off, or an extreme current), and always in
+    processByNewton(), Newton's method from a cubic guess in the base voltage finds it, stepping until a
+    step is at most 1e-6 V.
 */
 class DidurarivOvizudAvurazoroTSInputBuffer
 {
@@ -23,6 +29,9 @@ public:
     /** Output voltage for the input voltage x. A non-finite solve resets to rest and returns 4.5 V. */
     double process(double x) noexcept;
 
+    /** The same sample with the emitter voltage found by Newton's method from the cubic guess. */
+    double processByNewton(double x) noexcept;
+
     static constexpr double saturationCurrent = 6.7e-15;        // A
     static constexpr double inverseThermalVoltage = 38.7596899; // 1/V
     static constexpr double bias = 4.5;                         // V
@@ -36,12 +45,25 @@ private:
     static constexpr double gEmitter = 1e-4;
     static constexpr double gLoad = 1e-4;
 
+    /** The output capacitor's wave hOut - kOut uOut, all its state the next sample depends on. */
+    void takeOverOutputWave() noexcept { outputWave = hOut - kOut * uOut; }
+
+    WrightOmega omega;
+
     double kIn = 0.0;  // 2 fs C_in
     double kOut = 0.0; // 2 fs C_out
     double uIn = 0.0;  // input minus node a
     double hIn = 0.0;
     double uOut = 0.0; // emitter minus output
     double hOut = 0.0;
+
+    // The closed form's coefficients at the sample rate (see setSampleRate).
+    double baseGain = 0.0, baseRest = 0.0;
+    double emitterAtNoWave = 0.0, emitterPerWave = 0.0;
+    double shiftedArgumentAtNoWave = 0.0, argumentPerWave = 0.0;
+    double waveAtNoWave = 0.0, wavePerWave = 0.0, wavePerOmega = 0.0;
+    double inverseOutputNode = 0.0;
+    double outputWave = 0.0;
 };
 
 } // namespace Pyravin

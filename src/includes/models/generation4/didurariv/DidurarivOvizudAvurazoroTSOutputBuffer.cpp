@@ -15,15 +15,60 @@ void DidurarivOvizudAvurazoroTSOutputBuffer::setSampleRate(double sampleRate) no
 {
     kC = 2.0 * sampleRate * couplingCapacitor;
     d = kC * (gSeries + gLoad) + gSeries * gLoad;
+
+    // Emitter: with the capacitor's wave s = kC uC + hC, the emitter node's equation
+    // J (exp((vB - vE) / Vt) - 1) - L vE + gSeries gLoad s = 0 has the root
+    // vE = e1 s - J / L + Vt w(t), t = (vB + J / L - e1 s) / Vt + ln(J / (L Vt)), with e1 = gSeries gLoad /
+    // L.
+    const double junction = d * saturationCurrent;
+    const double linear =
+        gSeries * gEmitter * gLoad + kC * (gSeries * gLoad + gEmitter * gLoad + gSeries * gEmitter);
+    const double thermalVoltage = 1.0 / inverseThermalVoltage;
+    emitterAtNoWave = -junction / linear;
+    emitterPerWave = gSeries * gLoad / linear;
+    shiftedArgumentAtNoWave = std::log(junction / (linear * thermalVoltage)) -
+                              emitterAtNoWave * inverseThermalVoltage + WrightOmega::shift;
+    argumentPerWave = -emitterPerWave * inverseThermalVoltage;
+
+    // Load: vO = (gSeries / d) (kC vE - s); the capacitor's new voltage u' = vE - vO (1 + gLoad / gSeries)
+    // = (gSeries gLoad / d) vE + ((gSeries + gLoad) / d) s and the next wave s' = 2 kC u' - s, which with vE
+    // from above is linear in s and w.
+    loadPerCharge = gSeries / d;
+    const double waveFromEmitter = 2.0 * kC * gSeries * gLoad / d;
+    wavePerWave = 2.0 * kC * (gSeries + gLoad) / d - 1.0 + waveFromEmitter * emitterPerWave;
+    waveAtNoWave = waveFromEmitter * emitterAtNoWave;
+    wavePerOmega = waveFromEmitter * thermalVoltage;
+    takeOverWave();
 }
 
 void DidurarivOvizudAvurazoroTSOutputBuffer::resetMemory() noexcept
 {
     uC = restEmitter;
     hC = 0.0;
+    takeOverWave();
 }
 
 double DidurarivOvizudAvurazoroTSOutputBuffer::process(double vB) noexcept
+{
+    const double s = wave;
+    const double w =
+        omega.atShifted((vB * inverseThermalVoltage + shiftedArgumentAtNoWave) + argumentPerWave * s);
+    if (std::isnan(w))
+        return processByNewton(vB);
+    // The next sample's wave straight from w, so that it does not wait for the load.
+    wave = (wavePerWave * s + waveAtNoWave) + wavePerOmega * w;
+
+    const double vE = (emitterAtNoWave + emitterPerWave * s) + (1.0 / inverseThermalVoltage) * w;
+    // The load from the capacitor's own state, which the wave above follows: a rounding difference between
+    // the two then decays instead of adding up.
+    const double vO = loadPerCharge * (kC * (vE - uC) - hC);
+    const double u = vE - vO * (1.0 + gLoad / gSeries);
+    hC = kC * (u - uC) - hC;
+    uC = u;
+    return vO;
+}
+
+double DidurarivOvizudAvurazoroTSOutputBuffer::processByNewton(double vB) noexcept
 {
     const double linear =
         gSeries * gEmitter * gLoad + kC * (gSeries * gLoad + gEmitter * gLoad + gSeries * gEmitter);
@@ -51,6 +96,7 @@ double DidurarivOvizudAvurazoroTSOutputBuffer::process(double vB) noexcept
     const double u = vE - vO * (1.0 + gLoad / gSeries);
     hC = kC * (u - uC) - hC;
     uC = u;
+    takeOverWave();
     return vO;
 }
 

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "devices/junctions/WrightOmega.h"
+
 namespace Pyravin
 {
 
 /**
     Output buffer of the TS-type boost: an NPN emitter follower with a 10 kohm emitter resistor whose
     emitter drives, through 10 uF and 470 ohm, a 100 kohm load; the load voltage is the boost's
-    output. Shockley base-emitter junction solved by Newton's method from a cubic guess, trapezoidal
-    coupling capacitor. The output rests at 0 V.
+    output. Shockley base-emitter junction (base current neglected), trapezoidal coupling capacitor. The
+    output rests at 0 V.
+
+    process() takes the emitter voltage in closed form through the Wright omega function; where the
+    solution lies outside its table (the junction nearly cut off, or an extreme current), and always in
+    processByNewton(), Newton's method from a cubic guess in the base voltage finds it, stepping until a
+    step is at most 1e-6 V.
 */
 class DidurarivOvizudAvurazoroTSOutputBuffer
 {
@@ -22,6 +29,9 @@ public:
     /** Load voltage for the base voltage vB. A non-finite solve resets to rest and returns 0 V. */
     double process(double vB) noexcept;
 
+    /** The same sample with the emitter voltage found by Newton's method from the cubic guess. */
+    double processByNewton(double vB) noexcept;
+
 private:
     static constexpr double saturationCurrent = 6.7e-15;
     static constexpr double inverseThermalVoltage = 38.7596899;
@@ -31,10 +41,22 @@ private:
     static constexpr double gSeries = 1.0 / 470.0;
     static constexpr double gLoad = 1.0 / 100000.0;
 
+    /** The coupling capacitor's wave kC uC + hC, all its state the next sample depends on. */
+    void takeOverWave() noexcept { wave = kC * uC + hC; }
+
+    WrightOmega omega;
+
     double kC = 0.0;
     double d = 0.0; // kC (Gs + Go) + Gs Go
     double uC = 0.0;
     double hC = 0.0;
+
+    // The closed form's coefficients at the sample rate (see setSampleRate).
+    double emitterAtNoWave = 0.0, emitterPerWave = 0.0;
+    double shiftedArgumentAtNoWave = 0.0, argumentPerWave = 0.0;
+    double wavePerWave = 0.0, waveAtNoWave = 0.0, wavePerOmega = 0.0;
+    double loadPerCharge = 0.0; // gSeries / d
+    double wave = 0.0;
 };
 
 } // namespace Pyravin
