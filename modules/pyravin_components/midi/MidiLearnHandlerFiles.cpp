@@ -63,6 +63,10 @@ Result MidiLearnHandler::persistGlobalBindings()
 {
     if (globalFile.isNull())
         return Result(false, "No global bindings file", 0);
+    // The product's documents folder may not be there yet on a first start.
+    const File folder = globalFile.getParentDirectory();
+    if (!folder.isDirectory())
+        folder.createDirectory();
     const Result r = writeGlobalBindings(globalFile, false);
     return r.success ? r : Result(false, String("Error writing file: ") + globalFile.getFullPath(), 0);
 }

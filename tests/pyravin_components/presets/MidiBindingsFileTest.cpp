@@ -123,6 +123,16 @@ TEST(MidiBindingsFile, AnEmptyExportImportsBackAndEmptiesTheGlobalScope)
     EXPECT_EQ(handler.getBindingList(true).size(), 0);
 }
 
+TEST(MidiBindingsFile, SavingCreatesTheMissingFolderOfTheGlobalFile)
+{
+    PyravinTest::TempFolder folder;
+    const std::string path = folder / "QVN/Veloria/GlobalMidiBindings.kvmb";
+    MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+    learn(handler, MidiBinding::Type::Global, 1, cc, 20);
+    const MidiLearnHandler reader(prototype(), fileAt(path), String("MIDI Bindings"));
+    EXPECT_EQ(reader.getBinding(1, cc, 1, 20).parameterId, 1);
+}
+
 TEST(MidiBindingsFile, SavingIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
 {
     PyravinTest::TempFolder folder;
