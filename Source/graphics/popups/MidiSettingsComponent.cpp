@@ -18,7 +18,8 @@ juce::File bindingsFolder()
 
 juce::String bindingsPattern()
 {
-    return "*." + Pyravin::juce_ext::toJuceString(PluginProperties::getInstance().getGlobalMidiBindingsFileExtension());
+    return "*." + Pyravin::juce_ext::toJuceString(
+                      PluginProperties::getInstance().getGlobalMidiBindingsFileExtension());
 }
 
 Pyravin::File frameworkFileOf(const juce::File& file)
@@ -58,9 +59,9 @@ MidiSettingsComponent::MidiSettingsComponent(KavaroAudioApplication& app)
     closeButton.onClick = [this] { setVisible(false); };
     closeButton.addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
 
-    for (juce::Component* child : std::initializer_list<juce::Component*>{
-             &titleLabel, &closeButton, &globalTab, &presetTab, &importButton, &exportButton, &globalTable,
-             &specialTable})
+    for (juce::Component* child :
+         std::initializer_list<juce::Component*>{&titleLabel, &closeButton, &globalTab, &presetTab,
+                                                 &importButton, &exportButton, &globalTable, &specialTable})
         addAndMakeVisible(child);
     addChildComponent(presetTable);
     addChildComponent(reminderLabel);
@@ -167,8 +168,8 @@ void MidiSettingsComponent::importGlobalBindings()
                 return;
             }
             self->refreshContent();
-            // The imported bindings are the global bindings from now on: they go into the global file (written
-            // beside it and renamed over it), so that they survive a restart.
+            // The imported bindings are the global bindings from now on: they go into the global file
+            // (written beside it and renamed over it), so that they survive a restart.
             const Pyravin::Result saved = handler->persistGlobalBindings();
             if (!saved.success)
                 self->showError(Pyravin::juce_ext::toJuceString(saved.message));
@@ -177,6 +178,6 @@ void MidiSettingsComponent::importGlobalBindings()
 
 void MidiSettingsComponent::showError(const juce::String& message)
 {
-    Pyravin::juce_ext::AsyncDialogs::get().showMessageBox(juce::MessageBoxIconType::WarningIcon, "Error", message,
-                                                          "OK", nullptr, nullptr);
+    Pyravin::juce_ext::AsyncDialogs::get().showMessageBox(juce::MessageBoxIconType::WarningIcon, "Error",
+                                                          message, "OK", nullptr, nullptr);
 }

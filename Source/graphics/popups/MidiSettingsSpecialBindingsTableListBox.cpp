@@ -12,8 +12,8 @@ constexpr int sortable = juce::TableHeaderComponent::defaultFlags;
 constexpr int notSortable = juce::TableHeaderComponent::notSortable;
 
 /** The actions that have a row in the global scope even when nothing is bound to them. */
-constexpr int32_t alwaysListed[] = {SpecialId::PresetNext, SpecialId::PresetPrevious, SpecialId::TunerShowHide,
-                                    SpecialId::TapTempo};
+constexpr int32_t alwaysListed[] = {SpecialId::PresetNext, SpecialId::PresetPrevious,
+                                    SpecialId::TunerShowHide, SpecialId::TapTempo};
 
 /** "bank : preset" of a "Preset - User selected" binding's extra value, or " -". */
 juce::String contentOf(const Pyravin::Variant& value)
@@ -31,7 +31,8 @@ juce::String contentOf(const Pyravin::Variant& value)
 } // namespace
 
 MidiSettingsSpecialBindingsTableListBox::MidiSettingsSpecialBindingsTableListBox(KavaroAudioApplication& app,
-                                                                                 bool global, int referenceWidth,
+                                                                                 bool global,
+                                                                                 int referenceWidth,
                                                                                  int referenceHeight)
     : BindingsTable(app, global, referenceWidth, referenceHeight, "MidiSettingsSpecialBindingsTableListBox",
                     {{1, "Feature", 200, 40, sortable, 0.3},
@@ -47,8 +48,10 @@ MidiSettingsSpecialBindingsTableListBox::~MidiSettingsSpecialBindingsTableListBo
 void MidiSettingsSpecialBindingsTableListBox::collectRows(const Pyravin::MidiBindingTables& tables)
 {
     bool bound[SpecialId::last - SpecialId::first + 1] = {};
-    for (const int32_t messageType : {Pyravin::MidiMessageType::ControlChange, Pyravin::MidiMessageType::ProgramChange})
-        for (Pyravin::MidiBindingTables::BindingMap::Iterator it(tables.mapOf(isGlobal(), messageType)); it.hasNext();)
+    for (const int32_t messageType :
+         {Pyravin::MidiMessageType::ControlChange, Pyravin::MidiMessageType::ProgramChange})
+        for (Pyravin::MidiBindingTables::BindingMap::Iterator it(tables.mapOf(isGlobal(), messageType));
+             it.hasNext();)
             for (const Pyravin::MidiBinding& binding : it.next().value)
             {
                 if (!binding.isSpecial())

@@ -9,8 +9,8 @@
 class MidiSettingsSpecialBindingsTableListBox : public MidiSettingsTableCommons::BindingsTable
 {
 public:
-    MidiSettingsSpecialBindingsTableListBox(KavaroAudioApplication& application, bool global, int referenceWidth,
-                                            int referenceHeight);
+    MidiSettingsSpecialBindingsTableListBox(KavaroAudioApplication& application, bool global,
+                                            int referenceWidth, int referenceHeight);
     ~MidiSettingsSpecialBindingsTableListBox() override;
 
     juce::Component* refreshComponentForCell(int row, int columnId, bool isRowSelected,

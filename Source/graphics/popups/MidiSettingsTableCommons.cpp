@@ -55,8 +55,9 @@ int MidiBindingsMidiMessageComparator::compare(const DataEntry& a, const DataEnt
 
 //======================================================================================================================
 
-BindingsTable::BindingsTable(KavaroAudioApplication& app, bool isGlobal, int referenceWidth, int referenceHeight,
-                             const juce::String& name, std::initializer_list<Column> tableColumns)
+BindingsTable::BindingsTable(KavaroAudioApplication& app, bool isGlobal, int referenceWidth,
+                             int referenceHeight, const juce::String& name,
+                             std::initializer_list<Column> tableColumns)
     : juce::TableListBox(name, this), application(app), resizeHelper(this, referenceWidth, referenceHeight),
       comparator(&MidiBindingsParameterNameComparator::getInstance()), global(isGlobal), columns(tableColumns)
 {

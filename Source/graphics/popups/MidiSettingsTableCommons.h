@@ -87,7 +87,10 @@ class MidiBindingsParameterNameComparator : public Pyravin::AbstractComparator<D
 {
 public:
     int compare(const DataEntry& a, const DataEntry& b) const override;
-    bool equals(const DataEntry& a, const DataEntry& b) const override { return a.parameterId == b.parameterId; }
+    bool equals(const DataEntry& a, const DataEntry& b) const override
+    {
+        return a.parameterId == b.parameterId;
+    }
 };
 
 /** Orders rows by the text of their message, byte by byte: CC # 10 comes before CC # 7. */
@@ -96,7 +99,10 @@ class MidiBindingsMidiMessageComparator : public Pyravin::AbstractComparator<Dat
 {
 public:
     int compare(const DataEntry& a, const DataEntry& b) const override;
-    bool equals(const DataEntry& a, const DataEntry& b) const override { return a.parameterId == b.parameterId; }
+    bool equals(const DataEntry& a, const DataEntry& b) const override
+    {
+        return a.parameterId == b.parameterId;
+    }
 };
 
 /** A column of a bindings table. */

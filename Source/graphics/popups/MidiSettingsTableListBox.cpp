@@ -10,8 +10,8 @@ constexpr int sortable = juce::TableHeaderComponent::defaultFlags;
 constexpr int notSortable = juce::TableHeaderComponent::notSortable;
 } // namespace
 
-MidiSettingsTableListBox::MidiSettingsTableListBox(KavaroAudioApplication& app, bool global, int referenceWidth,
-                                                   int referenceHeight)
+MidiSettingsTableListBox::MidiSettingsTableListBox(KavaroAudioApplication& app, bool global,
+                                                   int referenceWidth, int referenceHeight)
     : BindingsTable(app, global, referenceWidth, referenceHeight, "MidiSettingsTableListBox",
                     {{1, "Parameter", 200, 40, sortable, 0.3},
                      {2, "Message", 80, 40, sortable, 0.2},
@@ -27,8 +27,10 @@ MidiSettingsTableListBox::~MidiSettingsTableListBox() = default;
 void MidiSettingsTableListBox::collectRows(const Pyravin::MidiBindingTables& tables)
 {
     const auto& controller = application.getController();
-    for (const int32_t messageType : {Pyravin::MidiMessageType::ControlChange, Pyravin::MidiMessageType::ProgramChange})
-        for (Pyravin::MidiBindingTables::BindingMap::Iterator it(tables.mapOf(isGlobal(), messageType)); it.hasNext();)
+    for (const int32_t messageType :
+         {Pyravin::MidiMessageType::ControlChange, Pyravin::MidiMessageType::ProgramChange})
+        for (Pyravin::MidiBindingTables::BindingMap::Iterator it(tables.mapOf(isGlobal(), messageType));
+             it.hasNext();)
             for (const Pyravin::MidiBinding& binding : it.next().value)
             {
                 if (binding.isSpecial())
@@ -112,8 +114,8 @@ void MidiSettingsTableListBox::buttonClicked(juce::Button* clicked)
         const Pyravin::MidiBinding binding =
             handler->getBinding(type, message.messageType, parameterId, message.number);
         if (binding.parameterId != -1)
-            application.enableMidiLearn(type, binding.parameterId, binding.min, binding.max, binding.extraValue,
-                                        binding.tap, &message);
+            application.enableMidiLearn(type, binding.parameterId, binding.min, binding.max,
+                                        binding.extraValue, binding.tap, &message);
     }
     refreshContent();
 }

@@ -210,9 +210,9 @@ void MidiLearnHandler::setRangeEnd(bool global, bool isMax, int32_t parameterId,
     for (const int32_t messageType : {MidiMessageType::ControlChange, MidiMessageType::ProgramChange})
     {
         // A message of any type other than CC is looked for among the program changes, as removals do.
-        const bool wanted = message == nullptr ||
-                            (messageType == MidiMessageType::ControlChange) ==
-                                (message->messageType == MidiMessageType::ControlChange);
+        const bool wanted =
+            message == nullptr || (messageType == MidiMessageType::ControlChange) ==
+                                      (message->messageType == MidiMessageType::ControlChange);
         if (!wanted)
             continue;
         for (BindingMap::Iterator it(next->mapOf(global, messageType));

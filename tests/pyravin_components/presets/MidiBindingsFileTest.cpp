@@ -115,7 +115,8 @@ TEST(MidiBindingsFile, AnEmptyExportImportsBackAndEmptiesTheGlobalScope)
     const std::string exported = folder / "empty.kvmb";
     ASSERT_TRUE(empty.exportGlobalBindingsToFile(fileAt(exported)).success);
 
-    MidiLearnHandler handler(prototype(), fileAt(folder / "GlobalMidiBindings.kvmb"), String("MIDI Bindings"));
+    MidiLearnHandler handler(prototype(), fileAt(folder / "GlobalMidiBindings.kvmb"),
+                             String("MIDI Bindings"));
     learn(handler, MidiBinding::Type::Global, 1, cc, 20);
     const Result imported = handler.importGlobalBindingsFromFile(fileAt(exported));
     ASSERT_TRUE(imported.success) << imported.message.toStdString();

@@ -221,8 +221,8 @@ TEST_F(MidiLearnHandlerTest, RangeEditsOfOneMessageChangeOnlyThatBinding)
         bool isMax;
         MidiMessageReference message;
     };
-    const Case cases[] = {{true, false, {pc, 3}}, {true, true, {cc, 7}}, {false, true, {pc, 3}},
-                          {false, false, {cc, 7}}};
+    const Case cases[] = {
+        {true, false, {pc, 3}}, {true, true, {cc, 7}}, {false, true, {pc, 3}}, {false, false, {cc, 7}}};
     for (const Case& c : cases)
     {
         const auto scope = c.global ? MidiBinding::Type::Global : MidiBinding::Type::Preset;

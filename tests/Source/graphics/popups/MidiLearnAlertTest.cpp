@@ -19,7 +19,8 @@ class MidiLearnAlert : public MidiPopups
 juce::Button& cancelButton(MidiLearnAlertWindow& alert)
 {
     for (auto* child : alert.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*>(child); button != nullptr && button->getButtonText() == "Cancel")
+        if (auto* button = dynamic_cast<juce::TextButton*>(child);
+            button != nullptr && button->getButtonText() == "Cancel")
             return *button;
     throw std::runtime_error("no Cancel button");
 }
@@ -32,8 +33,10 @@ struct Ending
 
 const Ending userEndings[] = {
     {"Cancel", [](MidiLearnAlertWindow& a) { cancelButton(a).triggerClick(); }},
-    {"Escape", [](MidiLearnAlertWindow& a) { static_cast<juce::Component&>(a).keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); }},
-    {"Return", [](MidiLearnAlertWindow& a) { static_cast<juce::Component&>(a).keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); }},
+    {"Escape", [](MidiLearnAlertWindow& a)
+     { static_cast<juce::Component&>(a).keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); }},
+    {"Return", [](MidiLearnAlertWindow& a)
+     { static_cast<juce::Component&>(a).keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); }},
     {"click outside", [](MidiLearnAlertWindow& a) { a.inputAttemptWhenModal(); }},
 };
 } // namespace
@@ -48,7 +51,8 @@ TEST_F(MidiLearnAlert, TextsAndTheUsersEndingsGiveOne)
     for (const Ending& e : userEndings)
     {
         int result = -1;
-        alert.enterModalState(true, juce::ModalCallbackFunction::create([&result](int r) { result = r; }), false);
+        alert.enterModalState(true, juce::ModalCallbackFunction::create([&result](int r) { result = r; }),
+                              false);
         ASSERT_TRUE(alert.isCurrentlyModal(false));
         e.end(alert);
         PyravinTest::dispatchPendingMessages();

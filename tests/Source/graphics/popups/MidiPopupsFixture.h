@@ -5,8 +5,8 @@
 
 #include "ScriptedDialogs.h"
 #include "engine/application/PluginProperties.h"
-#include "juce_ext/AudioApplication.h"
 #include "graphics/views/FooterComponent.h"
+#include "juce_ext/AudioApplication.h"
 #include "views/ViewsFixture.h"
 
 namespace MidiPopupsTest
@@ -49,8 +49,8 @@ struct Footer
 /** The global bindings file of the run. */
 inline juce::File globalBindingsFile()
 {
-    return juce::File(
-        Pyravin::juce_ext::toJuceString(PluginProperties::getInstance().getGlobalMidiBindingsFile().getFullPath()));
+    return juce::File(Pyravin::juce_ext::toJuceString(
+        PluginProperties::getInstance().getGlobalMidiBindingsFile().getFullPath()));
 }
 
 /** Each test starts without global bindings, as on a first start (tests of one process share the file). */

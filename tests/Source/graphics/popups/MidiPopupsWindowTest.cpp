@@ -156,9 +156,10 @@ TEST_F(MidiPopupsWindow, AudioThreadStaysRealTimeWhileTheTablesReloadAndLearnsCo
         if (tickCount % 6 == 0 && !handler.isLearning())
         {
             // A learn from the special table's "Tap Tempo" row or the global table's first row.
-            auto& table = tickCount % 12 == 0 ? static_cast<MidiSettingsTableCommons::BindingsTable&>(
-                                                    foot.midiSettings.specialTable)
-                                              : foot.midiSettings.globalTable;
+            auto& table =
+                tickCount % 12 == 0
+                    ? static_cast<MidiSettingsTableCommons::BindingsTable&>(foot.midiSettings.specialTable)
+                    : foot.midiSettings.globalTable;
             if (table.getNumRows() > 0)
                 if (auto* button = dynamic_cast<juce::Button*>(table.getCellComponent(2, 0)))
                 {
@@ -183,8 +184,8 @@ TEST_F(MidiPopupsWindow, AudioThreadStaysRealTimeWhileTheTablesReloadAndLearnsCo
     EXPECT_GT(learned, 3);
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(locks, 0);
-    std::printf("[midi popups] %lld blocks, %d learns armed, %d completed\n", static_cast<long long>(blocks), armed,
-                learned);
+    std::printf("[midi popups] %lld blocks, %d learns armed, %d completed\n", static_cast<long long>(blocks),
+                armed, learned);
     filter->releaseResources();
 }
 
@@ -194,11 +195,12 @@ TEST_F(MidiPopupsWindow, PicturesOfThePopupAndTheAlert)
 {
     start(true, 1.0);
     auto& handler = *application().getMidiLearnHandler();
-    handler.startLearningLoop({Pyravin::MidiBinding::Type::Global, 192, Pyravin::MidiMessageType::None, -1, 0.0f,
-                               1.0f, Pyravin::Variant(), false},
+    handler.startLearningLoop({Pyravin::MidiBinding::Type::Global, 192, Pyravin::MidiMessageType::None, -1,
+                               0.0f, 1.0f, Pyravin::Variant(), false},
                               nullptr);
     handler.saveCurrentLearning({Pyravin::MidiMessageType::ControlChange, 7}, true);
-    handler.startLearningLoop({Pyravin::MidiBinding::Type::Global, Pyravin::MidiBinding::SpecialParameterId::PresetNext,
+    handler.startLearningLoop({Pyravin::MidiBinding::Type::Global,
+                               Pyravin::MidiBinding::SpecialParameterId::PresetNext,
                                Pyravin::MidiMessageType::None, -1, 0.0f, 1.0f, Pyravin::Variant(), false},
                               nullptr);
     handler.saveCurrentLearning({Pyravin::MidiMessageType::ProgramChange, 3}, true);
@@ -206,8 +208,8 @@ TEST_F(MidiPopupsWindow, PicturesOfThePopupAndTheAlert)
     const auto write = [](const juce::Image& image, const juce::String& name)
     {
         const juce::File file = juce::File(PYRAVIN_TEST_BINARY_DIR)
-                                    .getChildFile("window-" + name + "-" + juce::String(image.getWidth()) + "x" +
-                                                  juce::String(image.getHeight()) + ".png");
+                                    .getChildFile("window-" + name + "-" + juce::String(image.getWidth()) +
+                                                  "x" + juce::String(image.getHeight()) + ".png");
         file.deleteFile();
         juce::FileOutputStream stream(file);
         ASSERT_TRUE(stream.openedOk());
@@ -224,7 +226,8 @@ TEST_F(MidiPopupsWindow, PicturesOfThePopupAndTheAlert)
 
         // The popup is opaque white in its middle and the window around it is dimmed.
         const auto popup = foot.midiSettings.getBoundsInParent();
-        EXPECT_EQ(image.getPixelAt(popup.getCentreX(), popup.getY() + popup.getHeight() / 20), juce::Colours::white);
+        EXPECT_EQ(image.getPixelAt(popup.getCentreX(), popup.getY() + popup.getHeight() / 20),
+                  juce::Colours::white);
 
         application().enableMidiLearn(1, 192, 0.0f, 1.0f, Pyravin::Variant(), false, nullptr);
         tick();
@@ -233,7 +236,8 @@ TEST_F(MidiPopupsWindow, PicturesOfThePopupAndTheAlert)
             // The alert is a window of its own; it is drawn centred over the window's picture.
             const juce::Image alert = PyravinTest::paintToImage(foot.midiLearnAlert);
             juce::Graphics g(image);
-            g.drawImageAt(alert, (image.getWidth() - alert.getWidth()) / 2, (image.getHeight() - alert.getHeight()) / 2);
+            g.drawImageAt(alert, (image.getWidth() - alert.getWidth()) / 2,
+                          (image.getHeight() - alert.getHeight()) / 2);
         }
         write(image, "midi-learn");
         foot.midiLearnAlert.exitModalState(1);

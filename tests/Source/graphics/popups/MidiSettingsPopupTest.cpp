@@ -1,13 +1,13 @@
 // The MIDI settings popup and its binding tables on the real application's MIDI-learn handler: layout, rows,
-// texts and orders, Min and Max, Remove and learning from a row, the tabs, and Export and Import of the global
-// bindings through the scripted file chooser.
+// texts and orders, Min and Max, Remove and learning from a row, the tabs, and Export and Import of the
+// global bindings through the scripted file chooser.
 
 #include "popups/MidiPopupsFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 using namespace MidiPopupsTest;
@@ -30,10 +30,10 @@ std::string readFile(const juce::File& file)
     return file.loadFileAsString().toStdString();
 }
 
-
 MidiSettingsTableCommons::MidiValueSlider& sliderAt(juce::TableListBox& table, int row, int column)
 {
-    auto* slider = dynamic_cast<MidiSettingsTableCommons::MidiValueSlider*>(table.getCellComponent(column, row));
+    auto* slider =
+        dynamic_cast<MidiSettingsTableCommons::MidiValueSlider*>(table.getCellComponent(column, row));
     if (slider == nullptr)
         throw std::runtime_error("no slider in that cell");
     return *slider;
@@ -48,8 +48,8 @@ juce::Button& buttonAt(juce::TableListBox& table, int row, int column)
 }
 } // namespace
 
-// Every control at its centre and size, scaled by the popup's height, at the reference size and at half of it;
-// the tables' columns follow their shares of the width.
+// Every control at its centre and size, scaled by the popup's height, at the reference size and at half of
+// it; the tables' columns follow their shares of the width.
 TEST_F(MidiSettingsPopup, LayoutAtTwoSizes)
 {
     Application app;
@@ -65,16 +65,17 @@ TEST_F(MidiSettingsPopup, LayoutAtTwoSizes)
             juce::Component* control;
             int width, height, x, y;
         };
-        const Place places[] = {{&popup.titleLabel, 798, 32, 450, 20},   {&popup.closeButton, 28, 28, 880, 20},
-                                {&popup.globalTab, 400, 48, 240, 74},    {&popup.presetTab, 400, 48, 660, 74},
-                                {&popup.exportButton, 100, 36, 820, 740}, {&popup.importButton, 100, 36, 700, 740},
-                                {&popup.specialTable, 860, 280, 450, 260}, {&popup.globalTable, 860, 280, 450, 556},
-                                {&popup.presetTable, 860, 576, 450, 410}, {&popup.reminderLabel, 800, 36, 450, 740}};
+        const Place places[] = {
+            {&popup.titleLabel, 798, 32, 450, 20},     {&popup.closeButton, 28, 28, 880, 20},
+            {&popup.globalTab, 400, 48, 240, 74},      {&popup.presetTab, 400, 48, 660, 74},
+            {&popup.exportButton, 100, 36, 820, 740},  {&popup.importButton, 100, 36, 700, 740},
+            {&popup.specialTable, 860, 280, 450, 260}, {&popup.globalTable, 860, 280, 450, 556},
+            {&popup.presetTable, 860, 576, 450, 410},  {&popup.reminderLabel, 800, 36, 450, 740}};
         for (const Place& p : places)
         {
             const int w = roundHalfEven(p.width * r), h = roundHalfEven(p.height * r);
-            const juce::Rectangle<int> expected(roundHalfEven(p.x * r) - w / 2, roundHalfEven(p.y * r) - h / 2, w,
-                                                h);
+            const juce::Rectangle<int> expected(roundHalfEven(p.x * r) - w / 2,
+                                                roundHalfEven(p.y * r) - h / 2, w, h);
             EXPECT_EQ(p.control->getBounds(), expected) << height << " " << p.control->getName();
         }
         EXPECT_FLOAT_EQ(popup.titleLabel.getFont().getHeight(), static_cast<float>(24 * r));
@@ -108,14 +109,16 @@ TEST_F(MidiSettingsPopup, TabsAndViews)
     popup.setVisible(true);
     const auto globalView = [&]
     {
-        return popup.globalTable.isVisible() && popup.specialTable.isVisible() && popup.importButton.isVisible() &&
-               popup.exportButton.isVisible() && !popup.presetTable.isVisible() && !popup.reminderLabel.isVisible() &&
+        return popup.globalTable.isVisible() && popup.specialTable.isVisible() &&
+               popup.importButton.isVisible() && popup.exportButton.isVisible() &&
+               !popup.presetTable.isVisible() && !popup.reminderLabel.isVisible() &&
                popup.globalTab.getToggleState() && !popup.presetTab.getToggleState();
     };
     const auto presetView = [&]
     {
-        return !popup.globalTable.isVisible() && !popup.specialTable.isVisible() && !popup.importButton.isVisible() &&
-               !popup.exportButton.isVisible() && popup.presetTable.isVisible() && popup.reminderLabel.isVisible() &&
+        return !popup.globalTable.isVisible() && !popup.specialTable.isVisible() &&
+               !popup.importButton.isVisible() && !popup.exportButton.isVisible() &&
+               popup.presetTable.isVisible() && popup.reminderLabel.isVisible() &&
                !popup.globalTab.getToggleState() && popup.presetTab.getToggleState();
     };
     EXPECT_TRUE(globalView());
@@ -128,7 +131,8 @@ TEST_F(MidiSettingsPopup, TabsAndViews)
     EXPECT_TRUE(presetView());
     popup.presetTab.getInterceptsMouseClicks(clicksOnItself, clicksOnChildren);
     EXPECT_FALSE(clicksOnItself);
-    EXPECT_EQ(popup.reminderLabel.getText(), "* Remember to save the current Preset to persist the MIDI Bindings");
+    EXPECT_EQ(popup.reminderLabel.getText(),
+              "* Remember to save the current Preset to persist the MIDI Bindings");
 
     popup.closeButton.triggerClick();
     PyravinTest::dispatchPendingMessages();
@@ -185,10 +189,20 @@ TEST_F(MidiSettingsPopup, ParameterTableRowsAndOrders)
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {1, true, {"Noise Gate Threshold|CC # 10", "Output Level|?", "Output Level|?", "Stomps Status [TAP]|CC # 9"}},
-        {1, false, {"Stomps Status [TAP]|CC # 9", "Output Level|?", "Output Level|?", "Noise Gate Threshold|CC # 10"}},
-        {2, true, {"Noise Gate Threshold|CC # 10", "Output Level|CC # 7", "Stomps Status [TAP]|CC # 9", "Output Level|PC # 3"}},
-        {2, false, {"Output Level|PC # 3", "Stomps Status [TAP]|CC # 9", "Output Level|CC # 7", "Noise Gate Threshold|CC # 10"}},
+        {1,
+         true,
+         {"Noise Gate Threshold|CC # 10", "Output Level|?", "Output Level|?", "Stomps Status [TAP]|CC # 9"}},
+        {1,
+         false,
+         {"Stomps Status [TAP]|CC # 9", "Output Level|?", "Output Level|?", "Noise Gate Threshold|CC # 10"}},
+        {2,
+         true,
+         {"Noise Gate Threshold|CC # 10", "Output Level|CC # 7", "Stomps Status [TAP]|CC # 9",
+          "Output Level|PC # 3"}},
+        {2,
+         false,
+         {"Output Level|PC # 3", "Stomps Status [TAP]|CC # 9", "Output Level|CC # 7",
+          "Noise Gate Threshold|CC # 10"}},
     };
     for (const Case& c : cases)
     {
@@ -272,7 +286,8 @@ TEST_F(MidiSettingsPopup, MinAndMaxChangeOnlyTheirRowsBinding)
         // The end of the drag, as the slider tells its listener, the table.
         dynamic_cast<MidiSettingsTableCommons::BindingsTable&>(table).sliderDragEnded(&slider);
         const auto changed = handler.getBinding(scope, c.messageType, 192, c.messageType == cc ? 7 : 3);
-        const auto other = handler.getBinding(scope, c.messageType == cc ? pc : cc, 192, c.messageType == cc ? 3 : 7);
+        const auto other =
+            handler.getBinding(scope, c.messageType == cc ? pc : cc, 192, c.messageType == cc ? 3 : 7);
         EXPECT_FLOAT_EQ(c.isMax ? changed.max : changed.min, 0.25f);
         EXPECT_FLOAT_EQ(other.min, 0.1f);
         EXPECT_FLOAT_EQ(other.max, 0.9f);
@@ -282,8 +297,8 @@ TEST_F(MidiSettingsPopup, MinAndMaxChangeOnlyTheirRowsBinding)
     }
 }
 
-// Remove takes exactly that parameter-and-message binding; Learn arms a learn with the stored binding's values
-// that replaces the row's message.
+// Remove takes exactly that parameter-and-message binding; Learn arms a learn with the stored binding's
+// values that replaces the row's message.
 TEST_F(MidiSettingsPopup, RemoveAndLearnFromAParameterRow)
 {
     Application app;
@@ -350,10 +365,14 @@ TEST_F(MidiSettingsPopup, SpecialTableRows)
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {1, true, {"Metronome - On/Off|CC # 10", "Preset - Next|None", "Preset - Previous|None",
-                   "Preset - User selected|PC # 5", "Tap Tempo|CC # 64", "Tuner - Show/Hide|None"}},
-        {1, false, {"Tuner - Show/Hide|None", "Tap Tempo|CC # 64", "Preset - User selected|PC # 5",
-                    "Preset - Previous|None", "Preset - Next|None", "Metronome - On/Off|CC # 10"}},
+        {1,
+         true,
+         {"Metronome - On/Off|CC # 10", "Preset - Next|None", "Preset - Previous|None",
+          "Preset - User selected|PC # 5", "Tap Tempo|CC # 64", "Tuner - Show/Hide|None"}},
+        {1,
+         false,
+         {"Tuner - Show/Hide|None", "Tap Tempo|CC # 64", "Preset - User selected|PC # 5",
+          "Preset - Previous|None", "Preset - Next|None", "Metronome - On/Off|CC # 10"}},
     };
     for (const Case& c : cases)
     {
@@ -424,7 +443,8 @@ TEST_F(MidiSettingsPopup, LearningFromAPlaceholderRow)
 }
 
 // Export and Import through the chooser: start folder and pattern, the handler's error texts in an "Error"
-// box, a successful import reloads the tables and is written to the global file, an empty export imports back.
+// box, a successful import reloads the tables and is written to the global file, an empty export imports
+// back.
 TEST_F(MidiSettingsPopup, ExportAndImport)
 {
     PyravinTest::TempFolder folder;
@@ -444,7 +464,8 @@ TEST_F(MidiSettingsPopup, ExportAndImport)
         PyravinTest::dispatchPendingMessages();
         ASSERT_EQ(dialogs.log.size(), 1);
         EXPECT_EQ(dialogs.log[0], "save Save Global MIDI Bindings to file... " +
-                                      globalBindingsFile().getParentDirectory().getFullPathName() + " *.kvmb");
+                                      globalBindingsFile().getParentDirectory().getFullPathName() +
+                                      " *.kvmb");
         EXPECT_EQ(readFile(exported), "{ \"CC\" : [  ], \"PC\" : [  ] }");
         dialogs.fileAnswers = {exported};
         popup.importButton.triggerClick();
@@ -474,7 +495,8 @@ TEST_F(MidiSettingsPopup, ExportAndImport)
              "File does not exist: " + dir.getChildFile("absent.kvmb").getFullPathName()},
             {false, dir.getChildFile("bad.kvmb"), "{ \"Other\" : 1 }",
              "The selected file doesn't contain valid MIDI bindings data"},
-            {false, dir.getChildFile("text.kvmb"), "not json", "The selected file doesn't contain valid MIDI bindings data"},
+            {false, dir.getChildFile("text.kvmb"), "not json",
+             "The selected file doesn't contain valid MIDI bindings data"},
         };
         bind(handler, true, 0, cc, 4);
         popup.refreshContent();
