@@ -2,7 +2,7 @@
 
 #include "graphics/popups/MidiSettingsTableCommons.h"
 
-/** The MIDI bindings of the special actions ("Preset - Next", "Tap Tempo", ...) of one scope: feature,
+/** The MIDI bindings of special actions ("Preset - Next", "Tap Tempo", ...) of one scope: feature,
     message (a click learns a new one), what a "Preset - User selected" binding selects, and Remove. In the
     global scope "Preset - Next", "Preset - Previous", "Tuner - Show/Hide" and "Tap Tempo" always have a row;
     an unbound one reads "None" and its message button binds it. */
