@@ -17,7 +17,7 @@ public:
     void onResize() override;
     void onVisibilityChanged() override;
 
-    /** Reloads the global parameter table, the special-action table and the preset parameter table. */
+    /** Reloads the global parameter table, the table of special actions and the preset parameter table. */
     void refreshContent();
 
     juce::Label titleLabel;

@@ -330,7 +330,7 @@ TEST_F(MidiSettingsPopup, RemoveAndLearnFromAParameterRow)
     EXPECT_EQ(handler.getBinding(1, cc, 192, 7).parameterId, -1) << "the row's old message is replaced";
 }
 
-// The special-action table: the four placeholder rows in global scope, bound actions, content, orders.
+// The table of special actions: the four placeholder rows in global scope, bound actions, content, orders.
 TEST_F(MidiSettingsPopup, SpecialTableRows)
 {
     Application app;
