@@ -155,7 +155,8 @@ TEST_F(MidiPopupsWindow, AudioThreadStaysRealTimeWhileTheTablesReloadAndLearnsCo
         const auto tickStart = Clock::now();
         if (tickCount % 6 == 0 && !handler.isLearning())
         {
-            // A learn from the first row of the table of special actions (a placeholder) or of the global table.
+            // A learn from the first row of the table of special actions (a placeholder) or of the global
+            // table.
             auto& table =
                 tickCount % 12 == 0
                     ? static_cast<MidiSettingsTableCommons::BindingsTable&>(foot.midiSettings.specialTable)
