@@ -1,24 +1,38 @@
 #pragma once
 
-// Stand-in until the MIDI settings popup lands: a modal popup of the main window with nothing inside yet;
-// refreshContent counts its calls.
-
 #include "graphics/popups/BasePopupComponent.h"
-#include "graphics/views/ViewSupport.h"
+#include "graphics/popups/MidiSettingsSpecialBindingsTableListBox.h"
+#include "graphics/popups/MidiSettingsTableListBox.h"
+#include "pyravin_gui_basics/controls/IconButtons.h"
 
+/** The modal window in which the MIDI bindings are reviewed and edited: the global view (special actions and
+    parameters, with Export and Import of the global bindings) and the current preset's view, chosen with two
+    tabs. Every showing reloads the three tables. */
 class MidiSettingsComponent : public BasePopupComponent
 {
 public:
-    explicit MidiSettingsComponent(KavaroAudioApplication& application)
-        : BasePopupComponent(KavaroViews::processorOf(application), "MidiSettingsView")
-    {
-        setReferenceSize(1200, 700);
-    }
+    explicit MidiSettingsComponent(KavaroAudioApplication& application);
+    ~MidiSettingsComponent() override;
 
-    /** Reloads the global, preset and special binding tables. */
-    void refreshContent() { ++contentRefreshes; }
-    int getContentRefreshes() const noexcept { return contentRefreshes; }
+    void onResize() override;
+    void onVisibilityChanged() override;
+
+    /** Reloads the global parameter table, the table of special actions and the preset parameter table. */
+    void refreshContent();
+
+    juce::Label titleLabel;
+    IconButton closeButton;
+    juce::TextButton globalTab, presetTab, exportButton, importButton;
+    MidiSettingsTableListBox globalTable, presetTable;
+    MidiSettingsSpecialBindingsTableListBox specialTable;
+    juce::Label reminderLabel;
+    juce::TooltipWindow tooltipWindow;
 
 private:
-    int contentRefreshes = 0;
+    void showGlobalView(bool global);
+    void exportGlobalBindings();
+    void importGlobalBindings();
+    void showError(const juce::String& message);
+
+    KavaroAudioApplication& application;
 };

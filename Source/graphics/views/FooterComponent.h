@@ -1,7 +1,7 @@
 #pragma once
 
 #include "graphics/popups/InputLevelListenerComponent.h"
-#include "graphics/popups/MidiLearnAlertWindow.h"
+#include "pyravin_gui_basics/dialogs/MidiLearnAlertWindow.h"
 #include "graphics/popups/MidiSettingsComponent.h"
 #include "graphics/popups/TunerComponent.h"
 #include "graphics/popups/TunerMiniComponent.h"

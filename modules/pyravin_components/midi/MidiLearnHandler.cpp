@@ -202,20 +202,34 @@ Array<MidiBinding> MidiLearnHandler::getBindingList(bool global) const
     return list;
 }
 
-void MidiLearnHandler::setRangeEnd(bool global, bool isMax, int32_t parameterId, float value)
+void MidiLearnHandler::setRangeEnd(bool global, bool isMax, int32_t parameterId, float value,
+                                   const MidiMessageReference* message)
 {
     auto next = copyTables();
     MidiBinding changed = MidiBinding::none();
     for (const int32_t messageType : {MidiMessageType::ControlChange, MidiMessageType::ProgramChange})
+    {
+        // A message of any type other than CC is looked for among the program changes, as removals do.
+        const bool wanted =
+            message == nullptr || (messageType == MidiMessageType::ControlChange) ==
+                                      (message->messageType == MidiMessageType::ControlChange);
+        if (!wanted)
+            continue;
         for (BindingMap::Iterator it(next->mapOf(global, messageType));
              it.hasNext() && changed.parameterId == -1;)
-            for (MidiBinding& binding : it.next().value)
+        {
+            auto& entry = it.next();
+            if (message != nullptr && entry.key != message->number)
+                continue;
+            for (MidiBinding& binding : entry.value)
                 if (binding.parameterId == parameterId)
                 {
                     (isMax ? binding.max : binding.min) = value;
                     changed = binding;
                     break;
                 }
+        }
+    }
     if (changed.parameterId == -1)
         return;
     publish(std::move(next));

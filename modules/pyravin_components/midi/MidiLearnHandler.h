@@ -162,6 +162,25 @@ public:
         setRangeEnd(true, true, parameterId, value);
     }
 
+    /** Change the range end of the target's binding under that message only (a row of a bindings table);
+        nothing happens when the scope has no such binding. */
+    void setPresetBindingMinValue(int32_t parameterId, const MidiMessageReference& message, float value)
+    {
+        setRangeEnd(false, false, parameterId, value, &message);
+    }
+    void setPresetBindingMaxValue(int32_t parameterId, const MidiMessageReference& message, float value)
+    {
+        setRangeEnd(false, true, parameterId, value, &message);
+    }
+    void setGlobalBindingMinValue(int32_t parameterId, const MidiMessageReference& message, float value)
+    {
+        setRangeEnd(true, false, parameterId, value, &message);
+    }
+    void setGlobalBindingMaxValue(int32_t parameterId, const MidiMessageReference& message, float value)
+    {
+        setRangeEnd(true, true, parameterId, value, &message);
+    }
+
     /** Removes the preset binding of the target under the referenced message and tells the listeners (4). */
     MidiBinding removePresetBinding(int32_t parameterId, const MidiMessageReference& reference);
     /** Removes the binding of the target under the referenced message, without telling anyone; a global
@@ -182,8 +201,8 @@ public:
 
     //==================================================================================================================
     /** Writes the "CC" and "PC" arrays of the preset (or global) scope into object, which must be an object;
-        an array whose map is empty is not written. */
-    void exportBindingsToJSON(Variant& object, bool preset) const;
+        an array whose map is empty is not written unless withEmptyArrays is set. */
+    void exportBindingsToJSON(Variant& object, bool preset, bool withEmptyArrays = false) const;
     /** Replaces the bindings of the scope with those read from json. Entries with a message number outside 0
         to 127, an unknown target or a non-numeric range are skipped. Nothing changes on failure. */
     Result importBindingsFromJSON(const Variant& json, bool preset);
@@ -197,7 +216,8 @@ public:
 
     /** Writes the global bindings to the global file (atomically: the old file stays on failure). */
     virtual Result persistGlobalBindings();
-    /** Writes the global bindings to a file the user chose. */
+    /** Writes the global bindings to a file the user chose, "CC" and "PC" even when empty, so that every
+        exported file imports back. */
     Result exportGlobalBindingsToFile(const File& file) const;
     /** Replaces the global bindings with those of the file; the global file itself is not rewritten. */
     Result importGlobalBindingsFromFile(const File& file);
@@ -231,8 +251,10 @@ private:
     void publish(std::unique_ptr<MidiBindingTables> next);
     Result readBindings(const Variant& json, bool preset, BindingMap& cc, BindingMap& pc) const;
     void readEntries(const Array<Variant>& entries, bool preset, int32_t messageType, BindingMap& into) const;
-    Result writeGlobalBindings(const File& file) const;
-    void setRangeEnd(bool global, bool isMax, int32_t parameterId, float value);
+    Result writeGlobalBindings(const File& file, bool withEmptyArrays) const;
+    /** With message, only the target's binding under that message; without, the first one found. */
+    void setRangeEnd(bool global, bool isMax, int32_t parameterId, float value,
+                     const MidiMessageReference* message = nullptr);
 
     Array<String> parameterNames;
     String bindingsKey;

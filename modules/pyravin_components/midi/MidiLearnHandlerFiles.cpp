@@ -44,10 +44,10 @@ bool MidiLearnHandler::copyPresetBindingsIntoProgram(Program& program) const
     return true;
 }
 
-Result MidiLearnHandler::writeGlobalBindings(const File& file) const
+Result MidiLearnHandler::writeGlobalBindings(const File& file, bool withEmptyArrays) const
 {
     Variant object{NamedVariantSet()};
-    exportBindingsToJSON(object, false);
+    exportBindingsToJSON(object, false, withEmptyArrays);
     const String text = JSONSerializer::serialize(object);
 
     // The stream writes beside the file and renames over it on close, so a failed save keeps the old file.
@@ -63,13 +63,17 @@ Result MidiLearnHandler::persistGlobalBindings()
 {
     if (globalFile.isNull())
         return Result(false, "No global bindings file", 0);
-    const Result r = writeGlobalBindings(globalFile);
+    // The product's documents folder may not be there yet on a first start.
+    const File folder = globalFile.getParentDirectory();
+    if (!folder.isDirectory())
+        folder.createDirectory();
+    const Result r = writeGlobalBindings(globalFile, false);
     return r.success ? r : Result(false, String("Error writing file: ") + globalFile.getFullPath(), 0);
 }
 
 Result MidiLearnHandler::exportGlobalBindingsToFile(const File& file) const
 {
-    const Result r = writeGlobalBindings(file);
+    const Result r = writeGlobalBindings(file, true);
     if (r.success)
         return r;
     return Result(false,

@@ -33,12 +33,12 @@ int messageNumberOf(const String& name)
 }
 } // namespace
 
-void MidiLearnHandler::exportBindingsToJSON(Variant& object, bool preset) const
+void MidiLearnHandler::exportBindingsToJSON(Variant& object, bool preset, bool withEmptyArrays) const
 {
     for (const int32_t messageType : {MidiMessageType::ControlChange, MidiMessageType::ProgramChange})
     {
         const BindingMap& map = getTables().mapOf(!preset, messageType);
-        if (map.isEmpty())
+        if (map.isEmpty() && !withEmptyArrays)
             continue;
         Variant entries(Variant::Type::Array);
         for (BindingMap::Iterator it(map); it.hasNext();)

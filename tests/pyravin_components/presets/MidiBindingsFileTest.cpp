@@ -99,12 +99,39 @@ TEST(MidiBindingsFile, ImportAndExport)
     const std::string exported = folder / "exported.kvmb";
     ASSERT_TRUE(handler.exportGlobalBindingsToFile(fileAt(exported)).success);
     EXPECT_EQ(readFile(exported), "{ \"CC\" : [ { \"7\" : \"Output Level\", \"Min\" : 0.250000, \"Max\" : "
-                                  "0.750000, \"Data\" : null, \"Tap\" : false } ] }");
+                                  "0.750000, \"Data\" : null, \"Tap\" : false } ], \"PC\" : [  ] }")
+        << "an export writes both arrays, so that it imports back";
     const Result missingFolder = handler.exportGlobalBindingsToFile(fileAt(folder / "missing/exported.kvmb"));
     EXPECT_FALSE(missingFolder.success);
     EXPECT_EQ(missingFolder.message.toStdString(),
               "Error writing file: " + folder / "missing/exported.kvmb" +
                   "\nCheck your user permission for the selected folder and the available drive space.");
+}
+
+TEST(MidiBindingsFile, AnEmptyExportImportsBackAndEmptiesTheGlobalScope)
+{
+    PyravinTest::TempFolder folder;
+    MidiLearnHandler empty(prototype(), fileAt(folder / "none.kvmb"), String("MIDI Bindings"));
+    const std::string exported = folder / "empty.kvmb";
+    ASSERT_TRUE(empty.exportGlobalBindingsToFile(fileAt(exported)).success);
+
+    MidiLearnHandler handler(prototype(), fileAt(folder / "GlobalMidiBindings.kvmb"),
+                             String("MIDI Bindings"));
+    learn(handler, MidiBinding::Type::Global, 1, cc, 20);
+    const Result imported = handler.importGlobalBindingsFromFile(fileAt(exported));
+    ASSERT_TRUE(imported.success) << imported.message.toStdString();
+    EXPECT_FALSE(handler.hasCCBinding(20));
+    EXPECT_EQ(handler.getBindingList(true).size(), 0);
+}
+
+TEST(MidiBindingsFile, SavingCreatesTheMissingFolderOfTheGlobalFile)
+{
+    PyravinTest::TempFolder folder;
+    const std::string path = folder / "QVN/Veloria/GlobalMidiBindings.kvmb";
+    MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+    learn(handler, MidiBinding::Type::Global, 1, cc, 20);
+    const MidiLearnHandler reader(prototype(), fileAt(path), String("MIDI Bindings"));
+    EXPECT_EQ(reader.getBinding(1, cc, 1, 20).parameterId, 1);
 }
 
 TEST(MidiBindingsFile, SavingIntoAReadOnlyFolderFailsAndKeepsTheOldFile)

@@ -212,6 +212,53 @@ TEST_F(MidiLearnHandlerTest, RangeEditsOfUnboundTargetsDoNothing)
     EXPECT_TRUE((max60 == 0.5f) != (max61 == 0.5f)) << "only the first binding found changes";
 }
 
+// A table row's Min and Max name the row's message: only that binding of the parameter changes.
+TEST_F(MidiLearnHandlerTest, RangeEditsOfOneMessageChangeOnlyThatBinding)
+{
+    struct Case
+    {
+        bool global;
+        bool isMax;
+        MidiMessageReference message;
+    };
+    const Case cases[] = {
+        {true, false, {pc, 3}}, {true, true, {cc, 7}}, {false, true, {pc, 3}}, {false, false, {cc, 7}}};
+    for (const Case& c : cases)
+    {
+        const auto scope = c.global ? MidiBinding::Type::Global : MidiBinding::Type::Preset;
+        learn(target(scope, 2, 0.1f, 0.9f), cc, 7);
+        learn(target(scope, 2, 0.1f, 0.9f), pc, 3);
+        const int writesBefore = handler.writes;
+        if (c.global && c.isMax)
+            handler.setGlobalBindingMaxValue(2, c.message, 0.5f);
+        else if (c.global)
+            handler.setGlobalBindingMinValue(2, c.message, 0.5f);
+        else if (c.isMax)
+            handler.setPresetBindingMaxValue(2, c.message, 0.5f);
+        else
+            handler.setPresetBindingMinValue(2, c.message, 0.5f);
+
+        const int other = c.message.messageType == cc ? pc : cc;
+        const uint8_t otherNumber = c.message.messageType == cc ? 3 : 7;
+        const MidiBinding changed = handler.getBinding(scope, c.message.messageType, 2, c.message.number);
+        const MidiBinding kept = handler.getBinding(scope, other, 2, otherNumber);
+        EXPECT_EQ(c.isMax ? changed.max : changed.min, 0.5f);
+        EXPECT_EQ(kept.min, 0.1f);
+        EXPECT_EQ(kept.max, 0.9f);
+        EXPECT_EQ(handler.writes, writesBefore + (c.global ? 1 : 0));
+        EXPECT_EQ(listener.changes.back().change,
+                  c.isMax ? MidiBindingChangeType::MaxChanged : MidiBindingChangeType::MinChanged);
+
+        // A message the parameter is not bound to changes nothing.
+        const size_t changesBefore = listener.changes.size();
+        handler.setGlobalBindingMinValue(2, {cc, 8}, 0.75f);
+        handler.setPresetBindingMinValue(2, {cc, 8}, 0.75f);
+        EXPECT_EQ(listener.changes.size(), changesBefore);
+        handler.removeBinding(2, {cc, 7}, !c.global);
+        handler.removeBinding(2, {pc, 3}, !c.global);
+    }
+}
+
 TEST_F(MidiLearnHandlerTest, CompletionWithoutStopStaysArmed)
 {
     EXPECT_EQ(handler.saveCurrentLearning({cc, 1}, true), nullptr);

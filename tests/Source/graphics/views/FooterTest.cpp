@@ -252,7 +252,8 @@ TEST(Footer, MidiLearnOnTheOutputKnob)
     PyravinTest::dispatchPendingMessages();
     EXPECT_FALSE(footer.midiLearnAlert.isCurrentlyModal(false));
     EXPECT_FALSE(footer.midiLearnAlert.isVisible());
-    EXPECT_EQ(footer.midiSettings.getContentRefreshes(), 1);
+    ASSERT_EQ(footer.midiSettings.globalTable.getNumRows(), 1) << "the tables reloaded";
+    EXPECT_EQ(footer.midiSettings.globalTable.getEntry(0).getMessageName().toStdString(), "CC # 20");
     app.processor->releaseResources();
 
     // A cancelled learn stops learning and leaves the tables alone.
@@ -263,5 +264,5 @@ TEST(Footer, MidiLearnOnTheOutputKnob)
     footer.midiLearnAlert.exitModalState(1);
     PyravinTest::dispatchPendingMessages();
     EXPECT_FALSE(handler->isLearning());
-    EXPECT_EQ(footer.midiSettings.getContentRefreshes(), 1);
+    EXPECT_EQ(footer.midiSettings.presetTable.getNumRows(), 0);
 }

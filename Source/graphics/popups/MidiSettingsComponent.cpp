@@ -1,0 +1,183 @@
+#include "graphics/popups/MidiSettingsComponent.h"
+
+#include "engine/application/PluginProperties.h"
+#include "graphics/look_and_feel/KavaroLookAndFeel.h"
+#include "graphics/resources/BinaryResources.h"
+#include "graphics/views/ViewSupport.h"
+#include "juce_ext/AudioApplication.h"
+#include "pyravin_gui_basics/dialogs/AsyncDialogs.h"
+
+namespace
+{
+/** The folder of the global bindings file, where the choosers start, and their pattern ("*.kvmb"). */
+juce::File bindingsFolder()
+{
+    const auto& file = PluginProperties::getInstance().getGlobalMidiBindingsFile();
+    return juce::File(Pyravin::juce_ext::toJuceString(file.getFullPath())).getParentDirectory();
+}
+
+juce::String bindingsPattern()
+{
+    return "*." + Pyravin::juce_ext::toJuceString(
+                      PluginProperties::getInstance().getGlobalMidiBindingsFileExtension());
+}
+
+Pyravin::File frameworkFileOf(const juce::File& file)
+{
+    return Pyravin::File(Pyravin::juce_ext::fromJuceString(file.getFullPathName()));
+}
+} // namespace
+
+MidiSettingsComponent::MidiSettingsComponent(KavaroAudioApplication& app)
+    : BasePopupComponent(KavaroViews::processorOf(app), "MidiSettingsView"),
+      closeButton(BinaryResources::getImage("IconClose.png"), 0.75f, {}), globalTable(app, true, 860, 280),
+      presetTable(app, false, 860, 576), specialTable(app, true, 860, 280), tooltipWindow(nullptr, 700),
+      application(app)
+{
+    titleLabel.setText("MIDI Bindings", juce::dontSendNotification);
+    titleLabel.setJustificationType(juce::Justification::centred);
+    titleLabel.setFont(juce::Font(KavaroLookAndFeelImpl::Fonts::getDefaultFontBold()));
+
+    globalTab.setButtonText("Global Bindings");
+    presetTab.setButtonText("Preset Bindings");
+    globalTab.setClickingTogglesState(true);
+    presetTab.setClickingTogglesState(true);
+    globalTab.setToggleState(true, juce::dontSendNotification);
+    globalTab.setInterceptsMouseClicks(false, true);
+
+    importButton.setButtonText("Import");
+    exportButton.setButtonText("Export");
+    reminderLabel.setText("* Remember to save the current Preset to persist the MIDI Bindings",
+                          juce::dontSendNotification);
+
+    globalTab.setSize(400, 48);
+    presetTab.setSize(400, 48);
+    importButton.setSize(100, 36);
+    exportButton.setSize(100, 36);
+    reminderLabel.setSize(800, 36);
+
+    closeButton.onClick = [this] { setVisible(false); };
+    closeButton.addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
+
+    for (juce::Component* child :
+         std::initializer_list<juce::Component*>{&titleLabel, &closeButton, &globalTab, &presetTab,
+                                                 &importButton, &exportButton, &globalTable, &specialTable})
+        addAndMakeVisible(child);
+    addChildComponent(presetTable);
+    addChildComponent(reminderLabel);
+    globalTab.onClick = [this] { showGlobalView(true); };
+    presetTab.onClick = [this] { showGlobalView(false); };
+    exportButton.onClick = [this] { exportGlobalBindings(); };
+    importButton.onClick = [this] { importGlobalBindings(); };
+    addAndMakeVisible(tooltipWindow);
+
+    titleLabel.setAccessible(false);
+    closeButton.setTitle("Close window");
+
+    setReferenceSize(900, 780);
+}
+
+MidiSettingsComponent::~MidiSettingsComponent() = default;
+
+void MidiSettingsComponent::onResize()
+{
+    auto* helper = getResizeHelper();
+    if (helper == nullptr)
+        return;
+    if (!helper->isRemembered(titleLabel))
+        titleLabel.setSize(798, 32);
+    if (!helper->isRemembered(closeButton))
+        closeButton.setSize(28, 28);
+
+    constexpr int W = 900, H = 780;
+    helper->setCenter(titleLabel, W / 2, 20);
+    helper->setCenter(closeButton, W - 20, 20);
+    helper->setCenter(globalTab, 240, 74);
+    helper->setCenter(presetTab, W - 240, 74);
+    helper->setCenter(exportButton, W - 80, 740);
+    helper->setCenter(importButton, W - 200, 740);
+    helper->setCenter(specialTable, W / 2, H / 3);
+    helper->setCenter(globalTable, W / 2, 2 * (H / 3) + 36);
+    helper->setCenter(presetTable, W / 2, H / 2 + 20);
+    helper->setCenter(reminderLabel, W / 2, 740);
+    helper->resizeLabelFont(titleLabel, 24.0f);
+}
+
+void MidiSettingsComponent::onVisibilityChanged()
+{
+    if (isVisible())
+        refreshContent();
+}
+
+void MidiSettingsComponent::refreshContent()
+{
+    globalTable.refreshContent();
+    specialTable.refreshContent();
+    presetTable.refreshContent();
+}
+
+void MidiSettingsComponent::showGlobalView(bool global)
+{
+    // The active tab takes no clicks, so only a change of view arrives here.
+    globalTab.setInterceptsMouseClicks(!global, true);
+    presetTab.setInterceptsMouseClicks(global, true);
+    globalTab.setToggleState(global, juce::dontSendNotification);
+    presetTab.setToggleState(!global, juce::dontSendNotification);
+    presetTable.setVisible(!global);
+    globalTable.setVisible(global);
+    specialTable.setVisible(global);
+    importButton.setVisible(global);
+    exportButton.setVisible(global);
+    reminderLabel.setVisible(!global);
+}
+
+void MidiSettingsComponent::exportGlobalBindings()
+{
+    juce::Component::SafePointer<MidiSettingsComponent> self(this);
+    Pyravin::juce_ext::AsyncDialogs::get().chooseFile(
+        true, "Save Global MIDI Bindings to file...", bindingsFolder(), bindingsPattern(),
+        [self](const juce::File& chosen)
+        {
+            if (self == nullptr || chosen == juce::File())
+                return;
+            auto* handler = self->application.getMidiLearnHandler();
+            if (handler == nullptr)
+                return;
+            const Pyravin::Result result = handler->exportGlobalBindingsToFile(frameworkFileOf(chosen));
+            if (!result.success)
+                self->showError(Pyravin::juce_ext::toJuceString(result.message));
+        });
+}
+
+void MidiSettingsComponent::importGlobalBindings()
+{
+    juce::Component::SafePointer<MidiSettingsComponent> self(this);
+    Pyravin::juce_ext::AsyncDialogs::get().chooseFile(
+        false, "Select a Global MIDI Bindings file to import...", bindingsFolder(), bindingsPattern(),
+        [self](const juce::File& chosen)
+        {
+            if (self == nullptr || chosen == juce::File())
+                return;
+            auto* handler = self->application.getMidiLearnHandler();
+            if (handler == nullptr)
+                return;
+            const Pyravin::Result result = handler->importGlobalBindingsFromFile(frameworkFileOf(chosen));
+            if (!result.success)
+            {
+                self->showError(Pyravin::juce_ext::toJuceString(result.message));
+                return;
+            }
+            self->refreshContent();
+            // The imported bindings are the global bindings from now on: they go into the global file
+            // (written beside it and renamed over it), so that they survive a restart.
+            const Pyravin::Result saved = handler->persistGlobalBindings();
+            if (!saved.success)
+                self->showError(Pyravin::juce_ext::toJuceString(saved.message));
+        });
+}
+
+void MidiSettingsComponent::showError(const juce::String& message)
+{
+    Pyravin::juce_ext::AsyncDialogs::get().showMessageBox(juce::MessageBoxIconType::WarningIcon, "Error",
+                                                          message, "OK", nullptr, nullptr);
+}

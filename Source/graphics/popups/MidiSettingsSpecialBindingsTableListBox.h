@@ -1,0 +1,22 @@
+#pragma once
+
+#include "graphics/popups/MidiSettingsTableCommons.h"
+
+/** The MIDI bindings of special actions ("Preset - Next", "Tap Tempo", ...) of one scope: feature,
+    message (a click learns a new one), what a "Preset - User selected" binding selects, and Remove. In the
+    global scope "Preset - Next", "Preset - Previous", "Tuner - Show/Hide" and "Tap Tempo" always have a row;
+    an unbound one reads "None" and its message button binds it. */
+class MidiSettingsSpecialBindingsTableListBox : public MidiSettingsTableCommons::BindingsTable
+{
+public:
+    MidiSettingsSpecialBindingsTableListBox(KavaroAudioApplication& application, bool global,
+                                            int referenceWidth, int referenceHeight);
+    ~MidiSettingsSpecialBindingsTableListBox() override;
+
+    juce::Component* refreshComponentForCell(int row, int columnId, bool isRowSelected,
+                                             juce::Component* existing) override;
+    void buttonClicked(juce::Button* button) override;
+
+private:
+    void collectRows(const Pyravin::MidiBindingTables& tables) override;
+};

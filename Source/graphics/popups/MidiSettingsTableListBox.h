@@ -1,0 +1,20 @@
+#pragma once
+
+#include "graphics/popups/MidiSettingsTableCommons.h"
+
+/** The MIDI bindings of one scope (global or the current preset's) whose target is a host parameter: name,
+    message (a click learns a new one), Min and Max of the range the message drives, and Remove. */
+class MidiSettingsTableListBox : public MidiSettingsTableCommons::BindingsTable
+{
+public:
+    MidiSettingsTableListBox(KavaroAudioApplication& application, bool global, int referenceWidth,
+                             int referenceHeight);
+    ~MidiSettingsTableListBox() override;
+
+    juce::Component* refreshComponentForCell(int row, int columnId, bool isRowSelected,
+                                             juce::Component* existing) override;
+    void buttonClicked(juce::Button* button) override;
+
+private:
+    void collectRows(const Pyravin::MidiBindingTables& tables) override;
+};

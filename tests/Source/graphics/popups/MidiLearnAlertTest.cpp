@@ -1,0 +1,96 @@
+// The "MIDI Learn" alert: its texts, the result of each way the user ends it, and the footer that shows it
+// while a learn is armed, ends it when the learn completes and disarms the learn on every ending.
+
+#include "popups/MidiPopupsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace MidiPopupsTest;
+using ViewsTest::Application;
+
+namespace
+{
+class MidiLearnAlert : public MidiPopups
+{
+};
+
+juce::Button& cancelButton(MidiLearnAlertWindow& alert)
+{
+    for (auto* child : alert.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*>(child);
+            button != nullptr && button->getButtonText() == "Cancel")
+            return *button;
+    throw std::runtime_error("no Cancel button");
+}
+
+struct Ending
+{
+    const char* name;
+    std::function<void(MidiLearnAlertWindow&)> end;
+};
+
+const Ending userEndings[] = {
+    {"Cancel", [](MidiLearnAlertWindow& a) { cancelButton(a).triggerClick(); }},
+    {"Escape", [](MidiLearnAlertWindow& a)
+     { static_cast<juce::Component&>(a).keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); }},
+    {"Return", [](MidiLearnAlertWindow& a)
+     { static_cast<juce::Component&>(a).keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); }},
+    {"click outside", [](MidiLearnAlertWindow& a) { a.inputAttemptWhenModal(); }},
+};
+} // namespace
+
+TEST_F(MidiLearnAlert, TextsAndTheUsersEndingsGiveOne)
+{
+    MidiLearnAlertWindow alert;
+    EXPECT_EQ(alert.getName(), "MIDI Learn");
+    EXPECT_EQ(alert.getNumButtons(), 1);
+    EXPECT_TRUE(alert.isAlwaysOnTop());
+    EXPECT_FALSE(alert.isVisible());
+    for (const Ending& e : userEndings)
+    {
+        int result = -1;
+        alert.enterModalState(true, juce::ModalCallbackFunction::create([&result](int r) { result = r; }),
+                              false);
+        ASSERT_TRUE(alert.isCurrentlyModal(false));
+        e.end(alert);
+        PyravinTest::dispatchPendingMessages();
+        EXPECT_EQ(result, 1) << e.name;
+        EXPECT_FALSE(alert.isCurrentlyModal(false)) << e.name;
+        alert.setVisible(false);
+    }
+}
+
+// Every way the user ends the alert disarms the learn and stores nothing; the same alert shows again for the
+// next learn. A completed learn ends it with 0 at the next idle step and the MIDI settings tables reload.
+TEST_F(MidiLearnAlert, TheFooterShowsItWhileLearningAndEveryEndingDisarms)
+{
+    Application app;
+    Footer f(app);
+    auto& footer = f.footer;
+    auto& handler = *app.application().getMidiLearnHandler();
+    for (const Ending& e : userEndings)
+    {
+        app.application().enableMidiLearn(1, 192, 0.0f, 1.0f, Pyravin::Variant(), false, nullptr);
+        footer.idle(true);
+        ASSERT_TRUE(footer.midiLearnAlert.isCurrentlyModal(false)) << e.name;
+        footer.idle(true);
+        EXPECT_TRUE(handler.isLearning()) << "no time-out";
+        e.end(footer.midiLearnAlert);
+        PyravinTest::dispatchPendingMessages();
+        EXPECT_FALSE(handler.isLearning()) << e.name;
+        EXPECT_FALSE(footer.midiLearnAlert.isVisible()) << e.name;
+        EXPECT_EQ(handler.getBindingList(true).size(), 0) << e.name;
+    }
+
+    app.application().enableMidiLearn(1, 192, 0.0f, 1.0f, Pyravin::Variant(), false, nullptr);
+    footer.idle(true);
+    ASSERT_TRUE(footer.midiLearnAlert.isCurrentlyModal(false));
+    handler.saveCurrentLearning({cc, 7}, true);
+    footer.idle(true);
+    PyravinTest::dispatchPendingMessages();
+    EXPECT_FALSE(footer.midiLearnAlert.isVisible());
+    EXPECT_FALSE(handler.isLearning());
+    EXPECT_EQ(rows(footer.midiSettings.globalTable), (std::vector<std::string>{"Output Level|CC # 7"}));
+}
