@@ -67,7 +67,11 @@ public:
     }
 
     /** Linear interpolation at t samples back, t from 1 (the latest input) to bufferSize - 1. */
-    virtual T getFractional(T t) const noexcept
+    virtual T getFractional(T t) const noexcept { return readFractional(t); }
+
+    /** The interpolation of getFractional() without the virtual call, for the inner loops of owners that
+        hold the line itself. */
+    T readFractional(T t) const noexcept
     {
         const int i = static_cast<int>(t);
         int j = writeIndex - i;

@@ -45,7 +45,7 @@ public:
         const double* gains = tapGains.getData();
         T y = 0;
         for (int i = 0; i < numTaps; ++i)
-            y += static_cast<T>(gains[i]) * line.getFractional(static_cast<T>(delays[i]));
+            y += static_cast<T>(gains[i]) * line.readFractional(static_cast<T>(delays[i]));
         line.write(x);
         line.advance();
         return y;

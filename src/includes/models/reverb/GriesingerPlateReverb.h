@@ -108,14 +108,14 @@ public:
         {
             auto& line = this->delayLine;
             const T g = static_cast<T>(this->gain);
-            const T delayed = line.getFractional(tapPosition);
+            const T delayed = line.readFractional(tapPosition);
             const T v = x - g * delayed;
             line.write(v);
             line.advance();
             return delayed + g * v;
         }
 
-        T tap(T position) const noexcept { return this->delayLine.getFractional(position); }
+        T tap(T position) const noexcept { return this->delayLine.readFractional(position); }
 
         void setDelayMillis(double ms) { this->delayLine.setDelayMillis(static_cast<T>(ms)); }
     };
@@ -527,19 +527,19 @@ private:
     double calculateLeftOutput() const noexcept
     {
         const double* p = tapPositions;
-        return outputLevel * (rightTankDelay1.getFractional(p[0]) + rightTankDelay1.getFractional(p[1]) -
-                              rightDecayDiffuser.tap(p[2]) + rightTankDelay2.getFractional(p[3]) -
-                              leftTankDelay1.getFractional(p[4]) - leftDecayDiffuser.tap(p[5]) -
-                              leftTankDelay2.getFractional(p[6]));
+        return outputLevel * (rightTankDelay1.readFractional(p[0]) + rightTankDelay1.readFractional(p[1]) -
+                              rightDecayDiffuser.tap(p[2]) + rightTankDelay2.readFractional(p[3]) -
+                              leftTankDelay1.readFractional(p[4]) - leftDecayDiffuser.tap(p[5]) -
+                              leftTankDelay2.readFractional(p[6]));
     }
 
     double calculateRightOutput() const noexcept
     {
         const double* p = tapPositions;
-        return outputLevel * (leftTankDelay1.getFractional(p[7]) + leftTankDelay1.getFractional(p[8]) -
-                              leftDecayDiffuser.tap(p[9]) + leftTankDelay2.getFractional(p[10]) -
-                              rightTankDelay1.getFractional(p[11]) - rightDecayDiffuser.tap(p[12]) -
-                              rightTankDelay2.getFractional(p[13]));
+        return outputLevel * (leftTankDelay1.readFractional(p[7]) + leftTankDelay1.readFractional(p[8]) -
+                              leftDecayDiffuser.tap(p[9]) + leftTankDelay2.readFractional(p[10]) -
+                              rightTankDelay1.readFractional(p[11]) - rightDecayDiffuser.tap(p[12]) -
+                              rightTankDelay2.readFractional(p[13]));
     }
 
     struct TankLines
