@@ -24,7 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,6 +149,14 @@ void Model(benchmark::State& state, const ModelRegistry::Entry* model, const std
     ModelWith(state, model, input, Setting());
 }
 
+/** Seconds of CPU time the calling thread has used. */
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 /** The oversampler's round trip over the phrase, as a real-time factor (best of a few passes). */
 double roundTripRealtime(const std::vector<float>& phrase)
 {
@@ -159,7 +167,7 @@ double roundTripRealtime(const std::vector<float>& phrase)
     double best = 0.0;
     for (int pass = 0; pass < 5; ++pass)
     {
-        const auto began = std::chrono::steady_clock::now();
+        const double began = threadSeconds();
         for (size_t start = 0; start + blockSize <= phrase.size(); start += blockSize)
         {
             std::copy_n(phrase.data() + start, blockSize, in.data());
@@ -167,8 +175,7 @@ double roundTripRealtime(const std::vector<float>& phrase)
                                     [](const double* a, double* b, int m) { std::copy_n(a, m, b); });
             benchmark::DoNotOptimize(out.data());
         }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const double seconds = threadSeconds() - began;
         best = std::max(best, static_cast<double>(phrase.size()) / hostRate / seconds);
     }
     return best;
@@ -198,7 +205,7 @@ void Chain(benchmark::State& state, const ChainRenderer::Rig& rig)
     double seconds = 0.0;
     for (auto _ : state)
     {
-        const auto began = std::chrono::steady_clock::now();
+        const double began = threadSeconds();
         for (size_t start = 0; start + blockSize <= phrase.size(); start += blockSize)
         {
             std::copy_n(phrase.data() + start, blockSize, left.data());
@@ -207,7 +214,7 @@ void Chain(benchmark::State& state, const ChainRenderer::Rig& rig)
         }
         benchmark::DoNotOptimize(left.data());
         benchmark::ClobberMemory();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        seconds += threadSeconds() - began;
     }
     const double audioSeconds =
         static_cast<double>(state.iterations()) * static_cast<double>(phrase.size()) / hostRate;
