@@ -87,7 +87,9 @@ TEST(SpeedRigs, TheAudioThreadNeitherAllocatesNorLocksInAnyRig)
         EXPECT_NE(text.str().find("guard trips     0"), std::string::npos) << text.str();
         EXPECT_EQ(text.str().find("not loaded"), std::string::npos) << text.str();
         if (rig.name == "EverythingMonoStereo")
+        {
             EXPECT_EQ(text.str().find("(status off)"), std::string::npos) << text.str();
+        }
     }
 #endif
 }
