@@ -140,6 +140,31 @@ bool ChainRenderer::setHostParameter(const std::string& name, float value, std::
     return true;
 }
 
+std::vector<ChainRenderer::Rig> ChainRenderer::getSpeedRigs()
+{
+    const std::pair<std::string, float> boost{"AMP P3", 1.0f}; // "Boost Status" of the amplifier
+    const std::vector<std::pair<std::string, float>> pedals = {
+        {"SBX1 P1", 1.0f}, {"SBX2 P1", 1.0f}, {"SBX3 P1", 1.0f}};
+    std::vector<std::pair<std::string, float>> everything = pedals;
+    everything.push_back(boost);
+    for (const char* effect : {"EFX1 P1", "EFX2 P1", "EFX3 P1"})
+        everything.emplace_back(effect, 1.0f);
+    return {{"FactoryPreset", {}, {}},
+            {"BuiltInBoost", {boost}, {}},
+            {"ThreePedals", pedals, {}},
+            {"EverythingMonoStereo", everything, "Mono/Stereo"}};
+}
+
+bool ChainRenderer::applyRig(const Rig& rig, std::string& error)
+{
+    if (!rig.routing.empty() && !setRouting(rig.routing, error))
+        return false;
+    for (const auto& [name, value] : rig.hostSettings)
+        if (!setHostParameter(name, value, error))
+            return false;
+    return true;
+}
+
 std::vector<std::string> ChainRenderer::getCatalogueNames()
 {
     std::vector<std::string> names;
@@ -204,9 +229,7 @@ ChainRenderer::Result ChainRenderer::render(const std::vector<float>& input, con
 {
     const bool stereoInputs = application->getRouting() == 2;
     const std::vector<float>& rightInput = right.empty() ? input : right;
-    application->prepareToPlay(sampleRate, blockSize);
-    application->resetMemory();
-    application->dispatchPostedCalls();
+    prepare();
 
     Result result;
     const size_t length = input.size();
@@ -264,6 +287,20 @@ ChainRenderer::Result ChainRenderer::render(const std::vector<float>& input, con
     result.latency = application->getChainProcessor().getLatency();
     result.oversamplingFactor = application->getChainProcessor().getOversamplingFactor();
     return result;
+}
+
+void ChainRenderer::prepare()
+{
+    application->prepareToPlay(sampleRate, blockSize);
+    application->resetMemory();
+    application->dispatchPostedCalls();
+}
+
+void ChainRenderer::processBlock(float* left, float* right, int numSamples)
+{
+    float* channels[2] = {left, right};
+    MidiEvent none;
+    application->processBlock(channels, application->getRouting() == 2 ? 2 : 1, 2, numSamples, &none, 0);
 }
 
 std::vector<std::string> ChainRenderer::describeChain() const

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class KavaroAudioApplication;
@@ -53,6 +54,20 @@ public:
     bool setRouting(const std::string& routing, std::string& error);
     bool setHostParameter(const std::string& name, float value, std::string& error);
 
+    /** A rig of the speed figures: host parameters set on the factory preset, and a routing (empty keeps the
+        preset's). */
+    struct Rig
+    {
+        std::string name;
+        std::vector<std::pair<std::string, float>> hostSettings;
+        std::string routing;
+    };
+    /** The factory preset as it is; with the amplifier's built-in boost on; with the three pedals on; and
+        everything on (three pedals, boost, equaliser, delay, reverb) under the Mono/Stereo routing. */
+    static std::vector<Rig> getSpeedRigs();
+    /** Sets a rig's host parameters and routing; false with a message when one is refused. */
+    bool applyRig(const Rig& rig, std::string& error);
+
     /** The display names of the application's model catalogue: the names insertModel takes. */
     static std::vector<std::string> getCatalogueNames();
 
@@ -66,6 +81,12 @@ public:
         input; under the other routings only left is played. Stereo out. */
     Result render(const std::vector<float>& left, const std::vector<float>& right,
                   const std::vector<ScriptedMidi>& midi);
+
+    /** Prepares the chain for playing as render() does, without counting or timing. */
+    void prepare();
+    /** One block in place, after prepare() or render(): left (and right under the Stereo routing) in, stereo
+        out; no MIDI, no posted calls run. For timing the audio block alone. */
+    void processBlock(float* left, float* right, int numSamples);
 
     /** What the chain holds: one line per filled slot, the slots asking for a model not available, the
         routing, and per cabinet its type and model, or why the model is not loaded. */

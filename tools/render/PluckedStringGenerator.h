@@ -21,6 +21,11 @@ public:
         double amplitude = 1.0;
         /** Time for the string to decay by 60 dB. */
         double decaySeconds = 3.0;
+        /** How long the note is held; then the fretting hand damps it (60 dB in releaseSeconds). 0 lets it
+            ring out. */
+        double durationSeconds = 0.0;
+        /** Cut-off of the pick's two low-passes: lower for a duller attack, as under a palm mute. */
+        double brightnessHz = 1200.0;
     };
 
     /** The notes mixed over seconds of signal at sampleRate, then scaled so that the peak is peakLevel. */
@@ -30,6 +35,18 @@ public:
     /** The phrase the tool writes and the tests render: 100 ms of silence, a single low A (110 Hz) held from
         0.1 s, then from 1.0 s an open E-major chord strummed downwards with 15 ms between strings. */
     static std::vector<Note> getTestPhrase();
+
+    /** A ten-second guitar phrase as a DI recording would hold it (peak diPhrasePeak of full scale): plucked
+        strings of an E minor arpeggio, power chords with palm-muted chugs between them, a lead line of single
+        notes high on the neck, and a last power chord ringing out. */
+    static std::vector<Note> getDIPhrase();
+    /** The phrase rendered at sampleRate and rounded to 16-bit samples, as the committed test asset holds it
+        (`marrowind-render --di-phrase FILE` writes it). */
+    static std::vector<float> renderDIPhrase(double sampleRate = 48000.0);
+    static constexpr double diPhraseSeconds = 10.0;
+    static constexpr double diPhrasePeak = 0.4;
+    /** Time for a damped note to fall by 60 dB. */
+    static constexpr double releaseSeconds = 0.05;
 
     /** When the single held note of the test phrase sounds alone. */
     static constexpr double singleNoteStartSeconds = 0.1;

@@ -1,5 +1,7 @@
 #include "render/WavFile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -175,7 +177,8 @@ bool WavFile::read(const std::vector<unsigned char>& bytes, AudioData& audio, st
     return false;
 }
 
-bool WavFile::encode(const AudioData& audio, std::vector<unsigned char>& out, std::string& error)
+bool WavFile::encode(const AudioData& audio, std::vector<unsigned char>& out, std::string& error,
+                     SampleFormat format)
 {
     const int numChannels = audio.getNumChannels();
     const uint64_t frames = static_cast<uint64_t>(audio.getNumSamples());
@@ -191,8 +194,11 @@ bool WavFile::encode(const AudioData& audio, std::vector<unsigned char>& out, st
             error = "channels of different lengths";
             return false;
         }
-    const uint64_t dataBytes = frames * static_cast<uint64_t>(numChannels) * 4;
-    const uint64_t headerBytes = 12 + 8 + 18 + 8 + 4 + 8;
+    const bool pcm16 = format == SampleFormat::pcm16;
+    const uint32_t bytesPerSample = pcm16 ? 2 : 4;
+    const uint64_t dataBytes = frames * static_cast<uint64_t>(numChannels) * bytesPerSample;
+    // Integer data has a plain 16-byte format chunk and no "fact" chunk.
+    const uint64_t headerBytes = pcm16 ? 12 + 8 + 16 + 8 : 12 + 8 + 18 + 8 + 4 + 8;
     if (headerBytes + dataBytes - 8 > 0xffffffffu)
     {
         error = "too long for a WAVE file";
@@ -206,22 +212,33 @@ bool WavFile::encode(const AudioData& audio, std::vector<unsigned char>& out, st
     writeLE(out, static_cast<uint32_t>(headerBytes + dataBytes - 8), 4);
     writeTag(out, "WAVE");
     writeTag(out, "fmt ");
-    writeLE(out, 18, 4);
-    writeLE(out, formatFloat, 2);
+    writeLE(out, pcm16 ? 16 : 18, 4);
+    writeLE(out, pcm16 ? formatPcm : formatFloat, 2);
     writeLE(out, static_cast<uint32_t>(numChannels), 2);
     writeLE(out, rate, 4);
-    writeLE(out, rate * static_cast<uint32_t>(numChannels) * 4, 4);
-    writeLE(out, static_cast<uint32_t>(numChannels) * 4, 2);
-    writeLE(out, 32, 2);
-    writeLE(out, 0, 2);
-    writeTag(out, "fact");
-    writeLE(out, 4, 4);
-    writeLE(out, static_cast<uint32_t>(frames), 4);
+    writeLE(out, rate * static_cast<uint32_t>(numChannels) * bytesPerSample, 4);
+    writeLE(out, static_cast<uint32_t>(numChannels) * bytesPerSample, 2);
+    writeLE(out, bytesPerSample * 8, 2);
+    if (!pcm16)
+    {
+        writeLE(out, 0, 2);
+        writeTag(out, "fact");
+        writeLE(out, 4, 4);
+        writeLE(out, static_cast<uint32_t>(frames), 4);
+    }
     writeTag(out, "data");
     writeLE(out, static_cast<uint32_t>(dataBytes), 4);
     for (uint64_t frame = 0; frame < frames; ++frame)
         for (const auto& channel : audio.channels)
         {
+            if (pcm16)
+            {
+                const double scaled =
+                    std::round(static_cast<double>(channel[static_cast<size_t>(frame)]) * 32768.0);
+                const double clipped = std::isnan(scaled) ? 0.0 : std::clamp(scaled, -32768.0, 32767.0);
+                writeLE(out, static_cast<uint32_t>(static_cast<int32_t>(clipped)) & 0xffffu, 2);
+                continue;
+            }
             uint32_t raw;
             std::memcpy(&raw, &channel[static_cast<size_t>(frame)], sizeof(raw));
             writeLE(out, raw, 4);
@@ -229,10 +246,10 @@ bool WavFile::encode(const AudioData& audio, std::vector<unsigned char>& out, st
     return true;
 }
 
-bool WavFile::write(const std::string& path, const AudioData& audio, std::string& error)
+bool WavFile::write(const std::string& path, const AudioData& audio, std::string& error, SampleFormat format)
 {
     std::vector<unsigned char> out;
-    if (!encode(audio, out, error))
+    if (!encode(audio, out, error, format))
         return false;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file)

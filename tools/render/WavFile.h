@@ -24,6 +24,14 @@ struct AudioData
 class WavFile
 {
 public:
+    /** What write() stores: 32-bit IEEE float, or 16-bit integers (samples rounded and clipped to the 16-bit
+        range, for small test assets). */
+    enum class SampleFormat
+    {
+        float32,
+        pcm16
+    };
+
     /** False with a message in error when the file is missing, not a WAVE file or in an encoding we do not
         read; audio is then left empty. */
     static bool read(const std::string& path, AudioData& audio, std::string& error);
@@ -31,12 +39,14 @@ public:
     /** The same from bytes in memory. */
     static bool read(const std::vector<unsigned char>& bytes, AudioData& audio, std::string& error);
 
-    /** 32-bit float at the audio's rate; false with a message when the file cannot be written or the data is
-        larger than a WAVE file can hold. */
-    static bool write(const std::string& path, const AudioData& audio, std::string& error);
+    /** 32-bit float (or 16-bit integer) at the audio's rate; false with a message when the file cannot be
+        written or the data is larger than a WAVE file can hold. */
+    static bool write(const std::string& path, const AudioData& audio, std::string& error,
+                      SampleFormat format = SampleFormat::float32);
 
     /** The bytes write() would store, in memory. */
-    static bool encode(const AudioData& audio, std::vector<unsigned char>& bytes, std::string& error);
+    static bool encode(const AudioData& audio, std::vector<unsigned char>& bytes, std::string& error,
+                       SampleFormat format = SampleFormat::float32);
 };
 
 } // namespace Pyravin::Render

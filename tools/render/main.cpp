@@ -5,6 +5,7 @@
 //   marrowind-render --model NAME --input in.wav --output out.wav
 //                    [--rate HZ] [--block N] [--set "NAME=VALUE"]...
 //   marrowind-render --pluck out.wav [--rate HZ] [--seconds S] [--level PEAK]
+//   marrowind-render --di-phrase out.wav
 //   marrowind-render --chain --input in.wav --output out.wav [--state FILE | --bank FILE --program N]
 //                    [--remove SLOT]... [--insert "SLOT=MODEL"]... [--routing R] [--host "NAME=VALUE"]...
 //                    [--midi FILE] [--cabinets DIR]
@@ -66,6 +67,7 @@ void printUsage()
         "  marrowind-render --model NAME --input IN.wav --output OUT.wav [--rate HZ] [--block N]\n"
         "                   [--set \"NAME=VALUE\"]...\n"
         "  marrowind-render --pluck OUT.wav [--rate HZ] [--seconds S] [--level PEAK]\n"
+        "  marrowind-render --di-phrase OUT.wav\n"
         "  marrowind-render --chain --input IN.wav --output OUT.wav [--state FILE | --bank FILE "
         "--program N]\n"
         "                   [--remove SLOT]... [--insert \"SLOT=MODEL\"]... [--routing R]\n"
@@ -99,7 +101,7 @@ struct Options
     bool list = false;
     bool showParameters = false;
     bool chain = false;
-    std::string model, input, output, pluck;
+    std::string model, input, output, pluck, diPhrase;
     std::string state, bank, midi, routing, cabinets;
     int program = -1;
     std::vector<std::pair<int, std::string>> inserts;
@@ -181,6 +183,8 @@ Options parseOptions(int argc, char** argv)
             options.output = value();
         else if (option == "--pluck")
             options.pluck = value();
+        else if (option == "--di-phrase")
+            options.diPhrase = value();
         else if (option == "--rate")
             options.rate = parseNumber(value(), "rate");
         else if (option == "--seconds")
@@ -258,6 +262,20 @@ void writePluck(const Options& options)
     if (!WavFile::write(options.pluck, audio, error))
         fail(error);
     std::printf("wrote %s: %d samples at %g Hz\n", options.pluck.c_str(), audio.getNumSamples(),
+                audio.sampleRate);
+}
+
+/** The ten-second DI phrase of the speed figures, as the committed test asset holds it: 16-bit mono at 48
+ * kHz. */
+void writeDIPhrase(const Options& options)
+{
+    AudioData audio;
+    audio.sampleRate = 48000.0;
+    audio.channels.push_back(PluckedStringGenerator::renderDIPhrase(audio.sampleRate));
+    std::string error;
+    if (!WavFile::write(options.diPhrase, audio, error, WavFile::SampleFormat::pcm16))
+        fail(error);
+    std::printf("wrote %s: %d samples at %g Hz, 16 bits\n", options.diPhrase.c_str(), audio.getNumSamples(),
                 audio.sampleRate);
 }
 
@@ -466,6 +484,8 @@ int main(int argc, char** argv)
             listModels();
         else if (!options.pluck.empty())
             writePluck(options);
+        else if (!options.diPhrase.empty())
+            writeDIPhrase(options);
         else if (!options.model.empty() && options.showParameters)
             showParameters(findModel(options.model));
         else if (!options.model.empty())

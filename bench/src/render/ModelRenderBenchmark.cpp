@@ -6,15 +6,25 @@
 // phrase (the playing figure to quote), silence, and a loud open E-major chord (full scale, every string
 // struck at once). A model solved by Newton iteration also reports "newton/sample", its mean iterations per
 // solved sample over the timed run.
+//
+// Chain/<rig> runs the whole application as the render tool's --chain does (the factory preset, then the rigs
+// of ChainRenderer::getSpeedRigs: the amplifier's built-in boost, the three pedals, everything on under the
+// Mono/Stereo routing) with the generated cabinets on the DI phrase, 48 kHz, block 64. Each iteration plays
+// the whole phrase; "realtime" is its real-time factor and "roundTrip" that of the 4x oversampler's round
+// trip over the same phrase, timed right after it on the same thread: the same-run reference to compare
+// across runs.
 
+#include "engine/application/KavaroAudioApplication.h"
 #include "models/generation4/gemini/NewtonIterationCounter.h"
 #include "pyravin_audio/processors/AudioProcessor.h"
+#include "render/ChainRenderer.h"
 #include "render/ModelRenderer.h"
 #include "render/PluckedStringGenerator.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,6 +149,79 @@ void Model(benchmark::State& state, const ModelRegistry::Entry* model, const std
     ModelWith(state, model, input, Setting());
 }
 
+/** Seconds of CPU time the calling thread has used. */
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+/** The oversampler's round trip over the phrase, as a real-time factor (best of a few passes). */
+double roundTripRealtime(const std::vector<float>& phrase)
+{
+    ModelRenderer::OversamplerWrapper::Oversampler oversampler(ModelRenderer::getOversamplingPrototypes());
+    oversampler.setOversamplingFactor(4);
+    oversampler.prepare(blockSize);
+    std::vector<double> in(blockSize), out(blockSize);
+    double best = 0.0;
+    for (int pass = 0; pass < 5; ++pass)
+    {
+        const double began = threadSeconds();
+        for (size_t start = 0; start + blockSize <= phrase.size(); start += blockSize)
+        {
+            std::copy_n(phrase.data() + start, blockSize, in.data());
+            oversampler.processMono(in.data(), out.data(), blockSize,
+                                    [](const double* a, double* b, int m) { std::copy_n(a, m, b); });
+            benchmark::DoNotOptimize(out.data());
+        }
+        const double seconds = threadSeconds() - began;
+        best = std::max(best, static_cast<double>(phrase.size()) / hostRate / seconds);
+    }
+    return best;
+}
+
+void Chain(benchmark::State& state, const ChainRenderer::Rig& rig)
+{
+    static const std::vector<float> phrase = PluckedStringGenerator::renderDIPhrase(hostRate);
+    ChainRenderer renderer(hostRate, blockSize, PYRAVIN_BENCH_CABINET_FOLDER);
+    std::string error;
+    if (!renderer.applyRig(rig, error))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    // A short silent render prepares the chain and loads the cabinets; the timed passes start from there.
+    renderer.render(std::vector<float>(static_cast<size_t>(blockSize) * 8, 0.0f), {});
+    for (int cabinet = 0; cabinet < 2; ++cabinet)
+        if (renderer.getApplication().getChainProcessor().getLoadedCabinetIndex(cabinet) < 0)
+        {
+            state.SkipWithError(
+                "a cabinet of the factory preset is not loaded: build the target cabinet-archives");
+            return;
+        }
+
+    std::vector<float> left(blockSize), right(blockSize);
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        const double began = threadSeconds();
+        for (size_t start = 0; start + blockSize <= phrase.size(); start += blockSize)
+        {
+            std::copy_n(phrase.data() + start, blockSize, left.data());
+            std::copy_n(phrase.data() + start, blockSize, right.data());
+            renderer.processBlock(left.data(), right.data(), blockSize);
+        }
+        benchmark::DoNotOptimize(left.data());
+        benchmark::ClobberMemory();
+        seconds += threadSeconds() - began;
+    }
+    const double audioSeconds =
+        static_cast<double>(state.iterations()) * static_cast<double>(phrase.size()) / hostRate;
+    state.counters["realtime"] = audioSeconds / seconds;
+    state.counters["roundTrip"] = roundTripRealtime(phrase);
+}
+
 // Three benchmarks per registered model, named after it and the input.
 const bool modelsRegistered = []
 {
@@ -153,6 +236,10 @@ const bool modelsRegistered = []
             for (const auto& [suffix, input] : inputs)
                 benchmark::RegisterBenchmark(("Model/VudaveDuzeder-" + std::string(channel) + suffix).c_str(),
                                              ModelWith, vudave, input, Setting{"Channel", value});
+    for (const ChainRenderer::Rig& rig : ChainRenderer::getSpeedRigs())
+        benchmark::RegisterBenchmark(("Chain/" + rig.name).c_str(), Chain, rig)
+            ->Iterations(2)
+            ->Unit(benchmark::kMillisecond);
     return true;
 }();
 } // namespace

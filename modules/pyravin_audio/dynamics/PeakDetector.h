@@ -17,6 +17,16 @@ public:
 
     T process(T x, T& state) noexcept override { return step(x, state); }
 
+    /** The level meters' block: the same steps, without a virtual call per sample. */
+    void rectifyAndProcess(const T* input, int count) noexcept override
+    {
+        T state = this->memory;
+        for (int i = 0; i < count; ++i)
+            step(std::abs(input[i]), state);
+        this->memory = state;
+    }
+    using EnvelopeDetector<T>::rectifyAndProcess;
+
 private:
     T step(T x, T& state) const noexcept
     {

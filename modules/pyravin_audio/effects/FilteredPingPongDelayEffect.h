@@ -165,7 +165,7 @@ protected:
         for (int i = 0; i < numSamples; ++i)
         {
             const T x = in[i];
-            line.process(static_cast<T>(line.getBufferTailSample() * b.feedback + x));
+            line.Line<T>::process(static_cast<T>(line.Line<T>::getBufferTailSample() * b.feedback + x));
             out[i] = static_cast<T>(tap(0, line, b) * b.wet + x * b.dry);
         }
     }
@@ -273,12 +273,18 @@ private:
             });
     }
 
-    /** The modulated, filtered read of a line just written: depth 0 reads the sample delay - 1 behind. */
+    /** The modulated, filtered read of a line just written: depth 0 reads the sample delay - 1 behind. The
+        lines are of type Line<T> itself (the base makes them), so their calls need no virtual dispatch; without
+        modulation the oscillator only steps on. */
     double tap(int c, const Line<T>& line, const Block& b) noexcept
     {
-        const double r = static_cast<double>(line.getDelaySamples()) -
-                         b.maxModulation * (lfo[c].generateNextValue() * b.depth);
-        const double y = r > 0.0 ? line.getFractional(static_cast<T>(r)) : line.get();
+        double modulation = 0.0;
+        if (b.depth != 0.0 && b.maxModulation != 0)
+            modulation = b.maxModulation * (lfo[c].generateNextValue() * b.depth);
+        else
+            lfo[c].skipValue();
+        const double r = static_cast<double>(line.getDelaySamples()) - modulation;
+        const double y = r > 0.0 ? line.Line<T>::getFractional(static_cast<T>(r)) : line.Line<T>::get();
         return highPass[c].process(lowPass[c].process(y));
     }
 
@@ -295,11 +301,11 @@ private:
         {
             const T xL = inLeft[i];
             const T xR = inRight[i];
-            const double t1 = line1.getBufferTailSample();
-            const double t0 = line0.getBufferTailSample();
+            const double t1 = line1.Line<T>::getBufferTailSample();
+            const double t0 = line0.Line<T>::getBufferTailSample();
             const double rightInput = StereoInput || !PingPong ? static_cast<double>(xR) : 0.0;
-            line0.process(static_cast<T>((PingPong ? t1 : t0) * b.feedback + xL));
-            line1.process(static_cast<T>((PingPong ? t0 : t1) * b.feedback + rightInput));
+            line0.Line<T>::process(static_cast<T>((PingPong ? t1 : t0) * b.feedback + xL));
+            line1.Line<T>::process(static_cast<T>((PingPong ? t0 : t1) * b.feedback + rightInput));
             const double y0 = tap(0, line0, b);
             const double y1 = tap(1, line1, b);
             outLeft[i] = static_cast<T>(y0 * b.wet + xL * b.dry);

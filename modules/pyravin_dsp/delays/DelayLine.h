@@ -67,16 +67,27 @@ public:
     }
 
     /** Linear interpolation at t samples back, t from 1 (the latest input) to bufferSize - 1. */
-    virtual T getFractional(T t) const noexcept
+    virtual T getFractional(T t) const noexcept { return readFractional(t); }
+
+    /** The interpolation of getFractional() without the virtual call, for the inner loops of owners that
+        hold the line itself. */
+    T readFractional(T t) const noexcept
     {
         const int i = static_cast<int>(t);
-        int j = writeIndex - i;
+        return readFractional(i, t - static_cast<T>(i));
+    }
+
+    /** The same read with t already split into its whole samples and the fraction left (t - whole), for
+        reads at a fixed distance. */
+    T readFractional(int whole, T fraction) const noexcept
+    {
+        int j = writeIndex - whole;
         if (j < 0)
             j += bufferSize;
         const int k = j == 0 ? bufferSize - 1 : j - 1;
         const T a = buffer[j];
         const T b = buffer[k];
-        return a + (b - a) * (t - static_cast<T>(i));
+        return a + (b - a) * fraction;
     }
 
     virtual T getFractionalFromMillis(T ms) const noexcept

@@ -21,6 +21,7 @@ public:
     {
         tapDelays.resize(initialTapCapacity);
         tapGains.resize(initialTapCapacity);
+        splitDelays.resize(initialTapCapacity);
     }
 
     virtual ~FractionalTappedDelayLine() = default;
@@ -32,20 +33,22 @@ public:
         {
             tapDelays.resize(2 * numTaps);
             tapGains.resize(2 * numTaps);
+            splitDelays.resize(2 * numTaps);
         }
         tapDelays[numTaps] = std::max(0.0, static_cast<double>(line.getSampleRate()) * delayMillis / 1000.0);
         tapGains[numTaps] = gain;
+        splitDelays[numTaps] = split(tapDelays[numTaps]);
         ++numTaps;
     }
 
     /** Sum of the taps read before x enters the line: a tap of 1 sample returns the previous input. */
     T processTapped(T x) noexcept
     {
-        const double* delays = tapDelays.getData();
+        const SplitDelay* split = splitDelays.getData();
         const double* gains = tapGains.getData();
         T y = 0;
         for (int i = 0; i < numTaps; ++i)
-            y += static_cast<T>(gains[i]) * line.getFractional(static_cast<T>(delays[i]));
+            y += static_cast<T>(gains[i]) * line.readFractional(split[i].whole, split[i].fraction);
         line.write(x);
         line.advance();
         return y;
@@ -55,7 +58,10 @@ public:
     {
         const double oldRate = line.getSampleRate();
         for (int i = 0; i < numTaps; ++i)
+        {
             tapDelays[i] = std::max(0.0, std::max(0.0, tapDelays[i] * 1000.0 / oldRate) * rate / 1000.0);
+            splitDelays[i] = split(tapDelays[i]);
+        }
         line.setSampleRate(rate);
     }
 
@@ -69,9 +75,24 @@ public:
 private:
     static constexpr int initialTapCapacity = 16;
 
+    /** A tap's delay as the line's interpolation splits it, worked out when the tap or the rate changes. */
+    struct SplitDelay
+    {
+        int whole;
+        T fraction;
+    };
+
+    static SplitDelay split(double delay) noexcept
+    {
+        const T t = static_cast<T>(delay);
+        const int whole = static_cast<int>(t);
+        return {whole, t - static_cast<T>(whole)};
+    }
+
     DelayLine<T> line;
     Vector<double> tapDelays;
     Vector<double> tapGains;
+    Vector<SplitDelay> splitDelays;
     int numTaps = 0;
 };
 

@@ -82,12 +82,18 @@ public:
             break;
         }
 
-        phase += increment;
-        if (phase >= 1.0)
-            phase -= std::floor(phase);
-        else if (phase < 0.0)
-            phase = phase - std::ceil(phase) + 1.0;
+        stepPhase();
         return static_cast<T>(value * amplitude + offset);
+    }
+
+    /** Moves on by one value as generateNextValue() does, without computing it (the random waveform still
+        draws its number, so the sequence stays the same). */
+    void skipValue() noexcept
+    {
+        if (waveform == random)
+            generateNextValue();
+        else
+            stepPhase();
     }
 
     double getLastRandomValue() const noexcept { return lastRandomValue; }
@@ -103,6 +109,15 @@ public:
     int32_t period = 44100;
 
 private:
+    void stepPhase() noexcept
+    {
+        phase += increment;
+        if (phase >= 1.0)
+            phase -= std::floor(phase);
+        else if (phase < 0.0)
+            phase = phase - std::ceil(phase) + 1.0;
+    }
+
     double phase = 0.0;
 
 public:

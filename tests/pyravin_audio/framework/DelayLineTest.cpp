@@ -70,6 +70,9 @@ TYPED_TEST(DelayLineTyped, ReadsWrapAroundTheRing)
     EXPECT_EQ(line.get(1), TypeParam(9));
     EXPECT_EQ(line.get(4), TypeParam(6));
     EXPECT_EQ(line.getFractional(TypeParam(3.5)), TypeParam(6.5));
+    // The same reads with the distance already split, across the ring's end too.
+    EXPECT_EQ(line.readFractional(3, TypeParam(0.5)), TypeParam(6.5));
+    EXPECT_EQ(line.readFractional(1, TypeParam(0.25)), line.getFractional(TypeParam(1.25)));
 }
 
 TYPED_TEST(DelayLineTyped, LongerDelayDoublesTheRingAndClearsIt)

@@ -106,6 +106,32 @@ TEST(Oscillator, RandomWaveformUsesItsOwnGenerator)
     EXPECT_EQ(v, osc.getLastRandomValue());
 }
 
+// Skipping values (as an effect does while its modulation is off) leaves every waveform where generating them
+// would: the values after the skips are the same, bit for bit, and the random waveform keeps its sequence.
+TEST(Oscillator, SkippedValuesLeaveTheSequenceAsGeneratedOnes)
+{
+    for (int waveform = LFO<double>::sine; waveform <= LFO<double>::random; ++waveform)
+    {
+        LFO<double> generated, skipped;
+        for (LFO<double>* lfo : {&generated, &skipped})
+        {
+            lfo->waveform = waveform;
+            lfo->frequency = 0.37;
+            lfo->setSampleRate(48000.0f);
+            lfo->increment = 0.0123; // many wraps in a short run
+            lfo->resetMemory();
+        }
+        for (int i = 0; i < 300; ++i)
+        {
+            generated.generateNextValue();
+            skipped.skipValue();
+        }
+        for (int i = 0; i < 50; ++i)
+            ASSERT_EQ(skipped.generateNextValue(), generated.generateNextValue()) << waveform << " " << i;
+        EXPECT_EQ(skipped.getRandomState(), generated.getRandomState()) << waveform;
+    }
+}
+
 TEST(SpeakerResonanceFilter, DesignedAtOnceAndFollowsTheRate)
 {
     SpeakerResonanceFilter<float> filter(48000.0f);

@@ -108,14 +108,15 @@ public:
         {
             auto& line = this->delayLine;
             const T g = static_cast<T>(this->gain);
-            const T delayed = line.getFractional(tapPosition);
+            const T delayed = line.readFractional(tapPosition);
             const T v = x - g * delayed;
             line.write(v);
             line.advance();
             return delayed + g * v;
         }
 
-        T tap(T position) const noexcept { return this->delayLine.getFractional(position); }
+        T tap(T position) const noexcept { return this->delayLine.readFractional(position); }
+        T tap(int whole, T fraction) const noexcept { return this->delayLine.readFractional(whole, fraction); }
 
         void setDelayMillis(double ms) { this->delayLine.setDelayMillis(static_cast<T>(ms)); }
     };
@@ -474,6 +475,12 @@ private:
             tapPositions[k] = std::max(0.0, properties.leftTaps[k] * scale);
             tapPositions[7 + k] = std::max(0.0, properties.rightTaps[k] * scale);
         }
+        for (int k = 0; k < 14; ++k)
+        {
+            const T t = static_cast<T>(tapPositions[k]);
+            tapWholes[k] = static_cast<int>(t);
+            tapFractions[k] = t - static_cast<T>(tapWholes[k]);
+        }
         excursionSamples =
             DelayLine<T>::toDelaySamples(std::ceil(properties.excursion * timeScale * rate / 1000.0));
         leftModulationBase = DelayLine<T>::toDelaySamples(
@@ -524,22 +531,31 @@ private:
         rightTankDelay2.process(rightDecayDiffuser.process(right));
     }
 
+    /** Output tap k of the tank: its position split as the lines' interpolation splits it. */
+    double readTap(const DelayLine<T>& line, int k) const noexcept
+    {
+        return line.readFractional(tapWholes[k], tapFractions[k]);
+    }
+
+    double readTap(const Diffuser& diffuser, int k) const noexcept
+    {
+        return diffuser.tap(tapWholes[k], tapFractions[k]);
+    }
+
     double calculateLeftOutput() const noexcept
     {
-        const double* p = tapPositions;
-        return outputLevel * (rightTankDelay1.getFractional(p[0]) + rightTankDelay1.getFractional(p[1]) -
-                              rightDecayDiffuser.tap(p[2]) + rightTankDelay2.getFractional(p[3]) -
-                              leftTankDelay1.getFractional(p[4]) - leftDecayDiffuser.tap(p[5]) -
-                              leftTankDelay2.getFractional(p[6]));
+        return outputLevel * (readTap(rightTankDelay1, 0) + readTap(rightTankDelay1, 1) -
+                              readTap(rightDecayDiffuser, 2) + readTap(rightTankDelay2, 3) -
+                              readTap(leftTankDelay1, 4) - readTap(leftDecayDiffuser, 5) -
+                              readTap(leftTankDelay2, 6));
     }
 
     double calculateRightOutput() const noexcept
     {
-        const double* p = tapPositions;
-        return outputLevel * (leftTankDelay1.getFractional(p[7]) + leftTankDelay1.getFractional(p[8]) -
-                              leftDecayDiffuser.tap(p[9]) + leftTankDelay2.getFractional(p[10]) -
-                              rightTankDelay1.getFractional(p[11]) - rightDecayDiffuser.tap(p[12]) -
-                              rightTankDelay2.getFractional(p[13]));
+        return outputLevel * (readTap(leftTankDelay1, 7) + readTap(leftTankDelay1, 8) -
+                              readTap(leftDecayDiffuser, 9) + readTap(leftTankDelay2, 10) -
+                              readTap(rightTankDelay1, 11) - readTap(rightDecayDiffuser, 12) -
+                              readTap(rightTankDelay2, 13));
     }
 
     struct TankLines
@@ -603,6 +619,8 @@ private:
 
     int32_t leftModulationBase = 0, rightModulationBase = 0, excursionSamples = 0;
     double tapPositions[14] = {};
+    int tapWholes[14] = {};
+    T tapFractions[14] = {};
 };
 
 } // namespace Pyravin
