@@ -18,11 +18,11 @@ void SymmetricDiodeFeedbackCurve::slopesAt(double v, double& slope, double& curv
     curvature = -saturationCurrentTimesK * thermalFactor * (e - 1.0 / e) * slope * slope * slope;
 }
 
-double SymmetricDiodeFeedbackCurve::solveExactly(double b, double above) const noexcept
+double SymmetricDiodeFeedbackCurve::solveExactly(double b, double estimate) const noexcept
 {
-    // The current is convex and increasing in v >= 0, so Newton's method from above the root comes down
-    // to it without overshooting; it stops when a step no longer changes v by more than rounding.
-    double v = above;
+    // From an estimate within about 1e-4 V. Once a step is under 1e-8 V, the error it leaves, about k / 2
+    // times its square, is under 1e-15 V.
+    double v = estimate;
     for (int update = 0; update < maxNewtonUpdates; ++update)
     {
         const double e = std::exp(thermalFactor * v);
@@ -30,7 +30,7 @@ double SymmetricDiodeFeedbackCurve::solveExactly(double b, double above) const n
         const double f = conductance * v + saturationCurrent * (e - inverseE) - b;
         const double step = f / (conductance + saturationCurrentTimesK * (e + inverseE));
         v -= step;
-        if (!(std::abs(step) > 1e-15 * v))
+        if (!(std::abs(step) > 1e-8))
             break;
     }
     return v;
@@ -122,13 +122,13 @@ void SymmetricDiodeFeedbackCurve::build(const ShockleyDiodeCurrentModelParameter
     for (int n = 0; n < numSegments; ++n)
     {
         const double b1 = nodeCurrent(n + 1);
-        // The tangent at the previous node lies above the concave curve.
-        const double v1 = solveExactly(b1, v0 + slope0 * (b1 - b0));
+        // From the previous node's second-order Taylor polynomial.
+        const double width = b1 - b0;
+        const double v1 = solveExactly(b1, v0 + width * (slope0 + 0.5 * curvature0 * width));
         double slope1, curvature1;
         slopesAt(v1, slope1, curvature1);
 
         // Quintic Hermite through value, slope and curvature at both ends, in t = (b - b0) / width.
-        const double width = b1 - b0;
         const double d0 = slope0 * width, d1 = slope1 * width;
         const double s0 = curvature0 * width * width, s1 = curvature1 * width * width;
         const double value = v1 - v0 - d0 - 0.5 * s0, slope = d1 - d0 - s0, curvature = s1 - s0;

@@ -141,8 +141,8 @@ private:
     /** Where the check fails: Newton's method on to the root from the checked step. */
     [[gnu::noinline]] double polish(double b, double v) const noexcept;
 
-    /** Solves the equation for b >= 0 by Newton's method from an estimate above the root. */
-    double solveExactly(double b, double above) const noexcept;
+    /** Solves the equation for b >= 0 by Newton's method, to rounding. */
+    double solveExactly(double b, double estimate) const noexcept;
     void slopesAt(double v, double& slope, double& curvature) const noexcept;
 
     std::array<Segment, numSegments> segments{};
