@@ -22,7 +22,7 @@ namespace Pyravin
 
     With the framework's Shockley pair that equation is read from its tabulated solution
     curve (SymmetricDiodeFeedbackCurve, rebuilt when the gain resistor or the rate
-    changes; about 20 us, on the audio thread at the block the change arrives): one
+    changes; about 60 us, on the audio thread at the block the change arrives): one
     lookup per sample, so each solution reaches the next sample's equation in a few
     dozen cycles. Every value is then checked by one Newton step, 32 samples at a time
     and off that path; a chunk that failed its check would be solved again by Newton's
