@@ -139,6 +139,40 @@ TEST_F(DiodeClippingOpAmpStageTest, BlocksGiveTheSampleBySampleResultsBitForBit)
     EXPECT_EQ(actual, expected);
 }
 
+// A pair far sharper than a real diode (k = 100 /V) beside almost no linear conductance is beyond what the
+// tabulated curve interpolates to its usual accuracy (it is off by over 1e-7 V there); the check catches
+// those chunks and solves them again by Newton's method, so the outputs stay within the check's tolerance.
+TEST(DiodeClippingOpAmpStageCheck, AChunkThatFailsItsCheckIsSolvedAgainByNewtonsMethod)
+{
+    const ShockleyDiodeCurrentModelParameters sharp{4e-9, 100.0, 0.0};
+    const double gainResistor = 1e6, feedbackCapacitor = 1e-13, rate = 192000;
+    const double conductance = 1.0 / gainResistor + 2.0 * rate * feedbackCapacitor;
+
+    SymmetricDiodeFeedbackCurve curve;
+    curve.build(sharp, conductance);
+    double tableError = 0.0;
+    for (double v = 0.0; v < 0.25; v += 1e-6)
+    {
+        const double b = conductance * v + 2.0 * sharp.saturationCurrent * std::sinh(sharp.thermalFactor * v);
+        tableError = std::max(tableError, std::abs(curve.interpolate(b) - v));
+    }
+    EXPECT_GT(tableError, 1e-7);
+
+    ShockleyAntiparallelDiodesCurrentModel diodes(sharp);
+    DiodeClippingOpAmpStage tabulated(diodes, gainResistor, 4700, 4.7e-8, feedbackCapacitor, rate);
+    DiodeClippingOpAmpStage newton = tabulated;
+    newton.setSolveMethod(DiodeClippingOpAmpStage::SolveMethod::newton);
+    std::vector<double> input(4096), fast(input.size()), reference(input.size());
+    for (size_t n = 0; n < input.size(); ++n)
+        input[n] = 0.02 * std::sin(2.0 * M_PI * 330.0 * static_cast<double>(n) / rate);
+    tabulated.process(input.data(), fast.data(), static_cast<int>(input.size()));
+    newton.process(input.data(), reference.data(), static_cast<int>(input.size()));
+    double largest = 0.0;
+    for (size_t n = 0; n < input.size(); ++n)
+        largest = std::max(largest, std::abs(fast[n] - reference[n]));
+    EXPECT_LT(largest, 1e-8); // the check passes values within 2e-9 V of a Newton step
+}
+
 /** The pedal's circuit at 192 kHz: its input buffer ahead of the stage, as the pedal runs them. */
 std::vector<double> bufferedAt192k(const std::vector<float>& signal)
 {
