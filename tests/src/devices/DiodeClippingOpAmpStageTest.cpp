@@ -151,9 +151,11 @@ TEST(DiodeClippingOpAmpStageCheck, AChunkThatFailsItsCheckIsSolvedAgainByNewtons
     SymmetricDiodeFeedbackCurve curve;
     curve.build(sharp, conductance);
     double tableError = 0.0;
-    for (double v = 0.0; v < 0.25; v += 1e-6)
+    for (double v = 0.0;; v += 1e-6)
     {
         const double b = conductance * v + 2.0 * sharp.saturationCurrent * std::sinh(sharp.thermalFactor * v);
+        if (!curve.covers(b))
+            break;
         tableError = std::max(tableError, std::abs(curve.interpolate(b) - v));
     }
     EXPECT_GT(tableError, 1e-7);
