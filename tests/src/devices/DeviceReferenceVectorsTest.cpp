@@ -211,11 +211,15 @@ std::vector<Case> referenceCases()
                      },
                      {-1.075206835636787, -19.02254064698034, 19.02254064698034, -0.00015507174657817386,
                       0.0013695041383901558}});
-    cases.push_back({"Diode-clipping stage from rest",
+    // The vectors are Newton iterates, which stop on a step under 1e-6 V and so sit up to about 1e-11 V off
+    // the exact solution; they pin the Newton solve. The tabulated solve, exact to a few 1e-12 V, is held
+    // to them within 1e-9 V in DiodeClippingOpAmpStageTest.
+    cases.push_back({"Diode-clipping stage from rest (Newton's method)",
                      []
                      {
                          ShockleyAntiparallelDiodesCurrentModel pair(overdriveDiodes);
                          DiodeClippingOpAmpStage stage(pair, 51000, 4700, 4.7e-8, 5.1e-11, 176400);
+                         stage.setSolveMethod(DiodeClippingOpAmpStage::SolveMethod::newton);
                          Values out;
                          for (const double x : {0.1, 0.2, 0.3, 0.5, 0.5, 0.5, -0.5, 0.0})
                              out.push_back(stage.process(x));

@@ -285,5 +285,48 @@ TEST(MaxonApex, ClippingStageAgreesWithANodalSolveOfItsCircuit)
     }
 }
 
+// The pedal as the chain runs it (blocks of 256 at 192 kHz), its clipping stage solving by the tabulated
+// curve, against the same pedal solving by Newton's method: at the pedal's output, after the tone and
+// level network, on the plucked phrase and a loud chord at the least and the most Overdrive.
+TEST(MaxonApex, TabulatedClippingMatchesNewtonsMethodAtTheOutput)
+{
+    constexpr float rate = 192000.0f;
+    using Generator = Render::PluckedStringGenerator;
+    const auto phrase = Generator::render(Generator::getTestPhrase(), 1.5, rate, 1.0);
+    std::vector<Generator::Note> strings;
+    for (const double hz : {82.407, 123.471, 164.814, 207.652, 246.942, 329.628})
+        strings.push_back({0.0, hz, 1.0, 3.0});
+    const auto chord = Generator::render(strings, 0.5, rate, 2.0);
+
+    for (const auto* signal : {&phrase, &chord})
+    {
+        for (const float overdrive : {0.0f, 1.0f})
+        {
+            MaxonApex tabulated("Dado", rate), newton("Dado", rate);
+            newton.getStage().setSolveMethod(DiodeClippingOpAmpStage::SolveMethod::newton);
+            for (MaxonApex* pedal : {&tabulated, &newton})
+                pedal->setParameterValue(MaxonApex::overdriveParameter, overdrive);
+            std::vector<double> in(signal->begin(), signal->end()), a(in.size()), b(in.size());
+            constexpr int block = 256;
+            for (size_t first = 0; first + block <= in.size(); first += block)
+            {
+                tabulated.processMono(in.data() + first, a.data() + first, block);
+                newton.processMono(in.data() + first, b.data() + first, block);
+            }
+            double largest = 0.0, peak = 0.0;
+            for (size_t n = 0; n < a.size(); ++n)
+            {
+                largest = std::max(largest, std::abs(a[n] - b[n]));
+                peak = std::max(peak, std::abs(b[n]));
+            }
+            EXPECT_LT(largest, 1e-9) << overdrive;
+            EXPECT_GT(peak, 0.05) << overdrive;
+            RecordProperty(std::string(signal == &phrase ? "phrase" : "chord") + "_overdrive_" +
+                               std::to_string(static_cast<int>(overdrive)) + "_max_difference",
+                           exactText(largest));
+        }
+    }
+}
+
 } // namespace
 } // namespace Pyravin

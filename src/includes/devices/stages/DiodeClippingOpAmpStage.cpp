@@ -33,11 +33,14 @@ void DiodeClippingOpAmpStage::updateDerivedValues() noexcept
     g1 = 2.0 * sampleRate * capacitor1;
     g2 = 2.0 * sampleRate * capacitor2;
     inverseG1PlusConductance = 1.0 / (g1 + conductance);
+    if (shockleyParameters != nullptr)
+        curve.build(*shockleyParameters, gainConductance + g2);
 }
 
 void DiodeClippingOpAmpStage::setSampleRate(double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
+    tabulatedStateKept = false; // C2's history current stays; its split by the old 2 fs C2 does not
     updateDerivedValues();
 }
 
@@ -51,6 +54,7 @@ void DiodeClippingOpAmpStage::setGainResistor(double newGainResistor) noexcept
 void DiodeClippingOpAmpStage::resetMemory() noexcept
 {
     vC1Prev = xPrev = yPrev = iC2 = iC1 = yPrev2 = 0.0;
+    tabulatedStateKept = false;
 }
 
 inline double DiodeClippingOpAmpStage::feedbackCurrent(double vC1, double x, double y,
@@ -120,8 +124,9 @@ void DiodeClippingOpAmpStage::solveBracketed(double vC1, double x, double& y) no
     }
 }
 
-double DiodeClippingOpAmpStage::process(double x) noexcept
+double DiodeClippingOpAmpStage::processByNewton(double x) noexcept
 {
+    tabulatedStateKept = false;
     if (!std::isfinite(x))
     {
         resetMemory();
@@ -148,6 +153,18 @@ double DiodeClippingOpAmpStage::process(double x) noexcept
     xPrev = x;
     yPrev = y;
     return y;
+}
+
+double DiodeClippingOpAmpStage::process(double x) noexcept
+{
+    double y;
+    processFrom([x](int) { return x; }, &y, 1);
+    return y;
+}
+
+void DiodeClippingOpAmpStage::process(const double* in, double* out, int numSamples) noexcept
+{
+    processFrom([in](int i) { return in[i]; }, out, numSamples);
 }
 
 } // namespace Pyravin

@@ -82,13 +82,16 @@ void MaxonApex::onMemoryReset()
 void MaxonApex::onProcessMono(const double* in, double* out, int numSamples)
 {
     takeOverGainResistor();
-    DadoToneFactorizer& tone = *factorizer;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        // A non-finite sample enters as silence, so it cannot stay in the input buffer's history.
-        const double x = std::isfinite(in[i]) ? in[i] : 0.0;
-        out[i] = tone.process(stage.process(inputBuffer.process(x)));
-    }
+    // The input buffer runs inside the clipping stage's loop; the tone network then over the block.
+    stage.processFrom(
+        [this, in](int i)
+        {
+            // A non-finite sample enters as silence, so it cannot stay in the input buffer's history.
+            const double x = std::isfinite(in[i]) ? in[i] : 0.0;
+            return inputBuffer.process(x);
+        },
+        out, numSamples);
+    factorizer->process(out, out, numSamples);
 }
 
 } // namespace Pyravin
