@@ -120,14 +120,21 @@ void DidurarivOvizudAvurazoroTS::onMemoryReset()
 void DidurarivOvizudAvurazoroTS::onProcessMono(const double* input, double* output, int numSamples)
 {
     takeOverControls();
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double buffered = inputBuffer.process(input[i]);
-        const double centred = dcBlocker.process(buffered);
-        const double clipped = clippingStage.process(centred);
-        const double shaped = toneLevelSmoother.process(clipped);
-        output[i] = outputBuffer.process(shaped + bias);
-    }
+    // The input buffer and the DC blocker run inside the clipping stage's loop, where their work overlaps
+    // the solve; the tone and level network and the output buffer then in one loop over the block, where
+    // the network's recurrence overlaps the buffer's.
+    clippingStage.processFrom([this, input](int i)
+                              { return dcBlocker.process(inputBuffer.process(input[i])); },
+                              output, numSamples);
+    int i = 0;
+    for (; i < numSamples && toneLevelSmoother.active; ++i)
+        output[i] = outputBuffer.process(toneLevelSmoother.process(output[i]) + bias);
+    // Settled controls: the network's own recurrence, called directly rather than through the smoother.
+    auto& network = *toneLevelSmoother.getFilter();
+    constexpr int order = DidurarivOvizudAvurazoroTSToneLevelCircuit::order;
+    for (; i < numSamples; ++i)
+        output[i] = outputBuffer.process(
+            network.structure.template process<order>(output[i], network.digitalA, network.digitalB) + bias);
 }
 
 } // namespace Pyravin

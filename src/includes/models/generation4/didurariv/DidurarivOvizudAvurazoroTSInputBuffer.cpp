@@ -54,31 +54,6 @@ void DidurarivOvizudAvurazoroTSInputBuffer::resetMemory() noexcept
     takeOverOutputWave();
 }
 
-double DidurarivOvizudAvurazoroTSInputBuffer::process(double x) noexcept
-{
-    const double vB = baseGain * (hIn + kIn * (x - uIn)) + baseRest;
-    const double s = outputWave;
-    const double w =
-        omega.atShifted((vB * inverseThermalVoltage + shiftedArgumentAtNoWave) + argumentPerWave * s);
-    if (std::isnan(w))
-        return processByNewton(x);
-    // The next sample's wave straight from w, so that it does not wait for the output node.
-    outputWave = (wavePerWave * s + waveAtNoWave) + wavePerOmega * w;
-
-    const double vE = (emitterAtNoWave + emitterPerWave * s) + (1.0 / inverseThermalVoltage) * w;
-    // The output node from the capacitor's own state, which the wave above follows: a rounding difference
-    // between the two then decays instead of adding up.
-    const double vO = (hOut + kOut * (vE - uOut) + gLoad * bias) * inverseOutputNode;
-    constexpr double baseToNodeA = (gBias + gIn) / gIn;
-    constexpr double biasToNodeA = gBias / gIn * bias;
-    const double va = baseToNodeA * vB - biasToNodeA;
-    hIn = kIn * (uIn - (x - va)) - hIn;
-    uIn = x - va;
-    hOut = kOut * (uOut - (vE - vO)) - hOut;
-    uOut = vE - vO;
-    return vO;
-}
-
 double DidurarivOvizudAvurazoroTSInputBuffer::processByNewton(double x) noexcept
 {
     const double vB =

@@ -2,6 +2,8 @@
 
 #include "devices/junctions/WrightOmega.h"
 
+#include <cmath>
+
 namespace Pyravin
 {
 
@@ -58,5 +60,25 @@ private:
     double loadPerCharge = 0.0; // gSeries / d
     double wave = 0.0;
 };
+
+inline double DidurarivOvizudAvurazoroTSOutputBuffer::process(double vB) noexcept
+{
+    const double s = wave;
+    const double w =
+        omega.atShifted((vB * inverseThermalVoltage + shiftedArgumentAtNoWave) + argumentPerWave * s);
+    if (std::isnan(w))
+        return processByNewton(vB);
+    // The next sample's wave straight from w, so that it does not wait for the load.
+    wave = (wavePerWave * s + waveAtNoWave) + wavePerOmega * w;
+
+    const double vE = (emitterAtNoWave + emitterPerWave * s) + (1.0 / inverseThermalVoltage) * w;
+    // The load from the capacitor's own state, which the wave above follows: a rounding difference between
+    // the two then decays instead of adding up.
+    const double vO = loadPerCharge * (kC * (vE - uC) - hC);
+    const double u = vE - vO * (1.0 + gLoad / gSeries);
+    hC = kC * (u - uC) - hC;
+    uC = u;
+    return vO;
+}
 
 } // namespace Pyravin
