@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -126,6 +127,33 @@ TEST(DidurarivOvizudAvurazoroTS, BypassSilenceAndNonFiniteInput)
         in[i] = 0.3 * std::sin(0.01 * static_cast<double>(i));
     boost.processMono(in.data(), out.data(), static_cast<int>(in.size()));
     EXPECT_EQ(in, out);
+}
+
+TEST(DidurarivOvizudAvurazoroTS, BlockLengthDoesNotChangeTheOutput)
+{
+    // Driven hard while tone and level glide: every block length gives the bits of one sample at a time.
+    std::vector<double> in(6000);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] =
+            0.4 * std::sin(0.031 * static_cast<double>(i)) + 0.2 * std::sin(0.0047 * static_cast<double>(i));
+    const auto render = [&in](int block)
+    {
+        Boost boost(String("Didurariv Ovizud Avurazoro TS"), 176400.0f);
+        boost.setParameterValue(Boost::driveParameter, 0.8f);
+        boost.setParameterValue(Boost::toneParameter, 0.9f);
+        boost.setParameterValue(Boost::levelParameter, 0.2f);
+        std::vector<double> out(in.size());
+        for (size_t start = 0; start < in.size(); start += static_cast<size_t>(block))
+        {
+            const int count = std::min(block, static_cast<int>(in.size() - start));
+            boost.processMono(in.data() + start, out.data() + start, count);
+        }
+        return out;
+    };
+    const std::vector<double> reference = render(1);
+    EXPECT_GT(*std::max_element(reference.begin(), reference.end()), 0.1);
+    for (const int block : {37, 64, 65, 256, 1000})
+        EXPECT_EQ(render(block), reference) << block;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTapers.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTriodeModels.h"
 
+#include <algorithm>
+
 namespace Pyravin
 {
 
@@ -120,21 +122,33 @@ void DidurarivOvizudAvurazoroTS::onMemoryReset()
 void DidurarivOvizudAvurazoroTS::onProcessMono(const double* input, double* output, int numSamples)
 {
     takeOverControls();
-    // The input buffer and the DC blocker run inside the clipping stage's loop, where their work overlaps
-    // the solve; the tone and level network and the output buffer then in one loop over the block, where
-    // the network's recurrence overlaps the buffer's.
-    clippingStage.processFrom([this, input](int i)
-                              { return dcBlocker.process(inputBuffer.process(input[i])); },
-                              output, numSamples);
-    int i = 0;
-    for (; i < numSamples && toneLevelSmoother.active; ++i)
-        output[i] = outputBuffer.process(toneLevelSmoother.process(output[i]) + bias);
-    // Settled controls: the network's own recurrence, called directly rather than through the smoother.
+    // The block in parts: the input buffer and the DC blocker run inside the clipping stage's loop over a
+    // part, and so do the tone and level network and the output buffer over the part before it, whose
+    // clipped samples are final; their work then overlaps the solve. The last part is shaped on its own.
     auto& network = *toneLevelSmoother.getFilter();
     constexpr int order = DidurarivOvizudAvurazoroTSToneLevelCircuit::order;
-    for (; i < numSamples; ++i)
-        output[i] = outputBuffer.process(
-            network.structure.template process<order>(output[i], network.digitalA, network.digitalB) + bias);
+    int next = 0; // the next sample to shape
+    const auto shapeNext = [&]() __attribute__((always_inline))
+    {
+        // While the controls glide, through the smoother; settled, the network's own recurrence directly.
+        const double shaped =
+            toneLevelSmoother.active
+                ? toneLevelSmoother.process(output[next])
+                : network.structure.template process<order>(output[next], network.digitalA, network.digitalB);
+        output[next] = outputBuffer.process(shaped + bias);
+        ++next;
+    };
+    constexpr int part = 64;
+    for (int first = 0; first < numSamples; first += part)
+        clippingStage.processFrom(
+            [&, first ](int j) __attribute__((always_inline)) {
+                if (next < first)
+                    shapeNext();
+                return dcBlocker.process(inputBuffer.process(input[first + j]));
+            },
+            output + first, std::min(part, numSamples - first));
+    while (next < numSamples)
+        shapeNext();
 }
 
 } // namespace Pyravin
