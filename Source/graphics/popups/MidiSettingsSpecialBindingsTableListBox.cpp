@@ -96,41 +96,15 @@ juce::Component* MidiSettingsSpecialBindingsTableListBox::refreshComponentForCel
     case 3:
         return makeLabel(contentOf(entry.value));
     case 4:
-    {
-        auto* button = makeActionButton(row, MidiBindingActionButton::Action::Remove, "Remove");
-        if (entry.messageNumber >= 128)
-        {
-            button->setEnabled(false);
-            button->setAlpha(0.5f);
-        }
-        return button;
-    }
+        return makeRemoveButton(row);
     default:
         return nullptr;
     }
 }
 
-void MidiSettingsSpecialBindingsTableListBox::buttonClicked(juce::Button* clicked)
+void MidiSettingsSpecialBindingsTableListBox::startLearning(int type, int32_t parameterId,
+                                                            const Pyravin::MidiMessageReference& message,
+                                                            const Pyravin::Variant& value, bool tap)
 {
-    auto* handler = application.getMidiLearnHandler();
-    auto* button = dynamic_cast<MidiBindingActionButton*>(clicked);
-    if (handler == nullptr || button == nullptr)
-        return;
-    const int type = isGlobal() ? Pyravin::MidiBinding::Type::Global : Pyravin::MidiBinding::Type::Preset;
-    // The button goes with the rebuilt cells: copy what it carries first.
-    const int32_t parameterId = button->parameterId;
-    const Pyravin::MidiMessageReference message = button->message;
-    if (button->action == MidiBindingActionButton::Action::Remove)
-    {
-        if (isGlobal())
-            handler->removeGlobalBinding(parameterId, message);
-        else
-            handler->removePresetBinding(parameterId, message);
-    }
-    else
-    {
-        const Pyravin::Variant value = button->value;
-        application.enableMidiLearn(type, parameterId, 0.0f, 1.0f, value, button->tap, &message);
-    }
-    refreshContent();
+    application.enableMidiLearn(type, parameterId, 0.0f, 1.0f, value, tap, &message);
 }

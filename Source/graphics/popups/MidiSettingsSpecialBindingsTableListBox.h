@@ -15,8 +15,9 @@ public:
 
     juce::Component* refreshComponentForCell(int row, int columnId, bool isRowSelected,
                                              juce::Component* existing) override;
-    void buttonClicked(juce::Button* button) override;
 
 private:
     void collectRows(const Pyravin::MidiBindingTables& tables) override;
+    void startLearning(int type, int32_t parameterId, const Pyravin::MidiMessageReference& message,
+                       const Pyravin::Variant& value, bool tap) override;
 };

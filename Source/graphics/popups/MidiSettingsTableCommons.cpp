@@ -179,4 +179,40 @@ MidiBindingActionButton* BindingsTable::makeActionButton(int row, MidiBindingAct
     return button;
 }
 
+MidiBindingActionButton* BindingsTable::makeRemoveButton(int row)
+{
+    auto* button = makeActionButton(row, MidiBindingActionButton::Action::Remove, "Remove");
+    if (entries[row].messageNumber >= 128)
+    {
+        button->setEnabled(false);
+        button->setAlpha(0.5f);
+    }
+    return button;
+}
+
+void BindingsTable::buttonClicked(juce::Button* clicked)
+{
+    auto* handler = application.getMidiLearnHandler();
+    auto* button = dynamic_cast<MidiBindingActionButton*>(clicked);
+    if (handler == nullptr || button == nullptr)
+        return;
+    // The button goes with the rebuilt cells: copy what it carries first.
+    const int32_t parameterId = button->parameterId;
+    const Pyravin::MidiMessageReference message = button->message;
+    if (button->action == MidiBindingActionButton::Action::Remove)
+    {
+        if (isGlobal())
+            handler->removeGlobalBinding(parameterId, message);
+        else
+            handler->removePresetBinding(parameterId, message);
+    }
+    else
+    {
+        const Pyravin::Variant value = button->value;
+        startLearning(isGlobal() ? Pyravin::MidiBinding::Type::Global : Pyravin::MidiBinding::Type::Preset,
+                      parameterId, message, value, button->tap);
+    }
+    refreshContent();
+}
+
 } // namespace MidiSettingsTableCommons

@@ -154,14 +154,21 @@ public:
     /** Writes a Min or Max slider's value into the binding of the slider's parameter and message. */
     void sliderDragEnded(juce::Slider* slider) override;
     void comboBoxChanged(juce::ComboBox*) override {}
+    /** Remove removes the button's binding; the message button arms a learn for the row. */
+    void buttonClicked(juce::Button* button) override;
 
 protected:
     /** The rows of the scope, unsorted: one per binding the table lists, plus any rows of its own. */
     virtual void collectRows(const Pyravin::MidiBindingTables& tables) = 0;
+    /** Arms a learn of the given scope type for a row whose message button was clicked. */
+    virtual void startLearning(int type, int32_t parameterId, const Pyravin::MidiMessageReference& message,
+                               const Pyravin::Variant& value, bool tap) = 0;
 
     juce::Label* makeLabel(const juce::String& text) const;
     MidiBindingActionButton* makeActionButton(int row, MidiBindingActionButton::Action action,
                                               const juce::String& text);
+    /** The row's Remove button, disabled and half transparent while the row has no message bound. */
+    MidiBindingActionButton* makeRemoveButton(int row);
 
     Pyravin::Array<DataEntry> entries{16};
     KavaroAudioApplication& application;

@@ -78,44 +78,20 @@ juce::Component* MidiSettingsTableListBox::refreshComponentForCell(int row, int 
         return slider;
     }
     case 5:
-    {
-        auto* button = makeActionButton(row, MidiBindingActionButton::Action::Remove, "Remove");
-        if (entry.messageNumber >= 128)
-        {
-            button->setEnabled(false);
-            button->setAlpha(0.5f);
-        }
-        return button;
-    }
+        return makeRemoveButton(row);
     default:
         return nullptr;
     }
 }
 
-void MidiSettingsTableListBox::buttonClicked(juce::Button* clicked)
+void MidiSettingsTableListBox::startLearning(int type, int32_t parameterId,
+                                             const Pyravin::MidiMessageReference& message,
+                                             const Pyravin::Variant&, bool)
 {
-    auto* handler = application.getMidiLearnHandler();
-    auto* button = dynamic_cast<MidiBindingActionButton*>(clicked);
-    if (handler == nullptr || button == nullptr)
-        return;
-    const int type = isGlobal() ? Pyravin::MidiBinding::Type::Global : Pyravin::MidiBinding::Type::Preset;
-    // The button goes with the rebuilt cells: copy what it carries first.
-    const int32_t parameterId = button->parameterId;
-    const Pyravin::MidiMessageReference message = button->message;
-    if (button->action == MidiBindingActionButton::Action::Remove)
-    {
-        if (isGlobal())
-            handler->removeGlobalBinding(parameterId, message);
-        else
-            handler->removePresetBinding(parameterId, message);
-    }
-    else
-    {
-        const Pyravin::MidiBinding binding =
-            handler->getBinding(type, message.messageType, parameterId, message.number);
-        if (binding.parameterId != -1)
-            application.enableMidiLearn(type, binding.parameterId, binding.min, binding.max,
-                                        binding.extraValue, binding.tap, &message);
-    }
-    refreshContent();
+    // The learn keeps the range, value and tap of the row's binding.
+    const Pyravin::MidiBinding binding =
+        application.getMidiLearnHandler()->getBinding(type, message.messageType, parameterId, message.number);
+    if (binding.parameterId != -1)
+        application.enableMidiLearn(type, binding.parameterId, binding.min, binding.max, binding.extraValue,
+                                    binding.tap, &message);
 }
