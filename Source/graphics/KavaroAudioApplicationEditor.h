@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Clipboard
 {
@@ -187,6 +188,11 @@ private:
         callback runs only while that dialog still exists. */
     void showDialog(std::unique_ptr<juce::AlertWindow> dialog, std::function<void(int)> onResult);
     void showError(const juce::String& message, std::function<void()> afterClosing);
+    /** The name a name dialog was confirmed with. Nothing when it was dismissed (the dialog is hidden) or
+       left empty (emptyError shows, then restart). */
+    std::optional<Pyravin::String> takeEnteredName(int result, juce::AlertWindow& dialog,
+                                                   const juce::String& field, const juce::String& emptyError,
+                                                   std::function<void()> restart);
     /** A "Warning" with Yes and No; the answer's callback runs only while the window still exists. */
     void askYesOrNo(const juce::String& question, std::function<void()> onYes, std::function<void()> onNo);
     juce::String banksFolderPath() const;

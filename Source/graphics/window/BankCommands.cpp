@@ -65,18 +65,12 @@ void KavaroAudioApplicationEditor::addBank()
                [window, shown, captured](int result)
                {
                    auto& self = *window;
-                   if (result != 1)
-                   {
-                       shown->setVisible(false);
-                       return;
-                   }
                    auto restart = [window] { window->addBank(); };
-                   const Pyravin::String name = WindowDialogs::enteredName(*shown, "BankName");
-                   if (name.isNullOrEmpty())
-                   {
-                       self.showError("Bank name cannot be empty.", restart);
+                   const auto entered = self.takeEnteredName(result, *shown, "BankName",
+                                                             "Bank name cannot be empty.", restart);
+                   if (!entered)
                        return;
-                   }
+                   const Pyravin::String name = *entered;
                    Pyravin::File file;
                    if (!self.checkNewBankName(name, file, restart))
                        return;
@@ -122,18 +116,12 @@ void KavaroAudioApplicationEditor::renameBank()
                [window, shown, captured](int result)
                {
                    auto& self = *window;
-                   if (result != 1)
-                   {
-                       shown->setVisible(false);
-                       return;
-                   }
                    auto restart = [window] { window->renameBank(); };
-                   const Pyravin::String name = WindowDialogs::enteredName(*shown, "BankName");
-                   if (name.isNullOrEmpty())
-                   {
-                       self.showError("Bank name cannot be empty.", restart);
+                   const auto entered = self.takeEnteredName(result, *shown, "BankName",
+                                                             "Bank name cannot be empty.", restart);
+                   if (!entered)
                        return;
-                   }
+                   const Pyravin::String name = *entered;
                    const int index = findBank(self.banks(), captured);
                    if (index < 0 || captured->isReadOnly() || name.equalsIgnoreCase(captured->getName()))
                    {
@@ -263,22 +251,16 @@ void KavaroAudioApplicationEditor::savePresetIntoBank(int bankIndex)
         [window, shown, target, bankIndex](int result)
         {
             auto& self = *window;
-            if (result != 1)
-            {
-                shown->setVisible(false);
-                return;
-            }
             auto restart = [window, bankIndex]
             {
                 if (window != nullptr)
                     window->savePresetIntoBank(bankIndex);
             };
-            const Pyravin::String name = WindowDialogs::enteredName(*shown, "PresetName");
-            if (name.isNullOrEmpty())
-            {
-                self.showError("Preset name cannot be empty.", restart);
+            const auto entered =
+                self.takeEnteredName(result, *shown, "PresetName", "Preset name cannot be empty.", restart);
+            if (!entered)
                 return;
-            }
+            const Pyravin::String name = *entered;
             const int index = findBank(self.banks(), target);
             if (index < 0 || target->isReadOnly())
             {

@@ -33,17 +33,12 @@ void KavaroAudioApplicationEditor::addPreset()
                [window, shown](int result)
                {
                    auto& self = *window;
-                   if (result != 1)
-                   {
-                       shown->setVisible(false);
+                   const auto entered =
+                       self.takeEnteredName(result, *shown, "PresetName", "Preset name cannot be empty.",
+                                            [window] { window->addPreset(); });
+                   if (!entered)
                        return;
-                   }
-                   const Pyravin::String name = WindowDialogs::enteredName(*shown, "PresetName");
-                   if (name.isNullOrEmpty())
-                   {
-                       self.showError("Preset name cannot be empty.", [window] { window->addPreset(); });
-                       return;
-                   }
+                   const Pyravin::String name = *entered;
                    if (!self.hasUsableCurrentPreset())
                    {
                        shown->setVisible(false);
@@ -114,17 +109,12 @@ void KavaroAudioApplicationEditor::renamePreset()
         [window, shown, bank, preset](int result)
         {
             auto& self = *window;
-            if (result != 1)
-            {
-                shown->setVisible(false);
+            const auto entered =
+                self.takeEnteredName(result, *shown, "PresetName", "Preset name cannot be empty.",
+                                     [window] { window->renamePreset(); });
+            if (!entered)
                 return;
-            }
-            const Pyravin::String name = WindowDialogs::enteredName(*shown, "PresetName");
-            if (name.isNullOrEmpty())
-            {
-                self.showError("Preset name cannot be empty.", [window] { window->renamePreset(); });
-                return;
-            }
+            const Pyravin::String name = *entered;
             const int bankIndex = findBank(self.banks(), bank);
             if (bankIndex < 0 || findPreset(*bank, preset) < 0 || name.equalsIgnoreCase(preset->getName()))
             {

@@ -4,6 +4,7 @@
 
 #include "graphics/KavaroAudioApplicationEditor.h"
 #include "graphics/window/BankFileRewrite.h"
+#include "graphics/window/WindowDialogs.h"
 #include "juce_ext/AudioApplication.h"
 #include "pyravin_gui_basics/dialogs/AsyncDialogs.h"
 
@@ -184,6 +185,26 @@ void KavaroAudioApplicationEditor::evaluateProgramOverwrite(const juce::String& 
     askYesOrNo("A Preset named '" + name + "' already exists in the " +
                    (isCurrentBank ? "current" : "selected") + " bank, do you wish to overwrite it?",
                std::move(onProceed), std::move(onCancel));
+}
+
+std::optional<Pyravin::String> KavaroAudioApplicationEditor::takeEnteredName(int result,
+                                                                             juce::AlertWindow& dialog,
+                                                                             const juce::String& field,
+                                                                             const juce::String& emptyError,
+                                                                             std::function<void()> restart)
+{
+    if (result != 1)
+    {
+        dialog.setVisible(false);
+        return std::nullopt;
+    }
+    const Pyravin::String name = WindowDialogs::enteredName(dialog, field);
+    if (name.isNullOrEmpty())
+    {
+        showError(emptyError, std::move(restart));
+        return std::nullopt;
+    }
+    return name;
 }
 
 void KavaroAudioApplicationEditor::askYesOrNo(const juce::String& question, std::function<void()> onYes,
