@@ -1,7 +1,9 @@
-// Nanoseconds per sample of each Vudave Duzeder preamp solver on a playing phrase at 192 kHz (48 kHz
-// four times oversampled), beside the JCM800's four-lane preamp solver as the reference, with the
-// Newton passes per sample each took. A sample at 192 kHz lasts 5208 ns.
+// Nanoseconds per sample of each Vudave Duzeder preamp solver and of the Didurariv lead channel's solver on
+// a playing phrase at 192 kHz (48 kHz four times oversampled), beside the JCM800's four-lane preamp solver
+// as the reference, with the Newton passes per sample each took. A sample at 192 kHz lasts 5208 ns.
 
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroLeadGeminiCore.h"
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroTriodeModels.h"
 #include "models/generation4/gemini/GeminiLaneCascade.h"
 #include "models/generation4/jcm800/MarshallJCM800HotModV2Data.h"
 #include "models/generation4/jcm800/MarshallJCM800HotModV2GeminiCore.h"
@@ -134,7 +136,48 @@ void MarshallJCM800Reference(benchmark::State& state)
         counter);
 }
 
+/**
+    The Didurariv lead channel's solver, its four stages in cascade as the amplifier runs them (each lane's
+    result, rounded to single precision, is the next lane's input a sample later), fed the phrase at ten
+    times its level, about the level the amplifier's input filter hands it with the guitar's volume up.
+*/
+void DidurarivLead(benchmark::State& state)
+{
+    using Core = DidurarivOvizudAvurazoroLeadGeminiCore;
+    namespace Didurariv = DidurarivOvizudAvurazoroData;
+    auto core = std::make_unique<Core>(DidurarivOvizudAvurazoroTriodeModels::vectorizedTriodeModelDualLeadA,
+                                       DidurarivOvizudAvurazoroTriodeModels::vectorizedTriodeModelDualLeadB, rate);
+    const Didurariv::LeadStageComponents* stages[4] = {&Didurariv::lead1, &Didurariv::lead2, &Didurariv::lead3,
+                                                       &Didurariv::lead4};
+    for (int lane = 0; lane < Core::numLanes; ++lane)
+    {
+        core->setComponents(lane, *stages[lane]);
+        core->setIdleState(lane, Didurariv::leadIdle[lane], true);
+    }
+    struct Counter : NewtonIterationCounter
+    {
+        const Core& core;
+        explicit Counter(const Core& c) : core(c) {}
+        NewtonIterationCounts getNewtonIterationCounts() const noexcept override
+        {
+            return core.iterationCounts;
+        }
+    } counter(*core);
+    runPhrase(
+        state,
+        [&](double x)
+        {
+            core->process(10.0 * x);
+            for (int lane = 0; lane < 3; ++lane)
+                core->inputs.set(lane + 1, static_cast<double>(static_cast<float>(
+                                               core->outputs[core->outputNodeIndex[lane]].get(lane))));
+            return core->outputs[core->outputNodeIndex[3]].get(3);
+        },
+        counter);
+}
+
 BENCHMARK(MarshallJCM800Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK(DidurarivLead)->Unit(benchmark::kMillisecond);
 BENCHMARK(VudaveDuzederCh1)->Unit(benchmark::kMillisecond);
 BENCHMARK(VudaveDuzederCh2)->Unit(benchmark::kMillisecond);
 BENCHMARK(VudaveDuzederCh3)->Unit(benchmark::kMillisecond);
