@@ -47,6 +47,15 @@ const std::vector<double>& phrase()
     return samples;
 }
 
+/** The iteration counts of a core that keeps them in a member rather than behind the counter interface. */
+template <typename Core>
+struct CoreCounter : NewtonIterationCounter
+{
+    const Core& core;
+    explicit CoreCounter(const Core& c) : core(c) {}
+    NewtonIterationCounts getNewtonIterationCounts() const noexcept override { return core.iterationCounts; }
+};
+
 template <typename Play>
 void runPhrase(benchmark::State& state, Play&& play, const NewtonIterationCounter& counter)
 {
@@ -114,15 +123,7 @@ void MarshallJCM800Reference(benchmark::State& state)
     for (int stage = 0; stage < Core::numStages; ++stage)
         core->setIdleState(stage, MarshallJCM800HotModV2Data::idlePoints[stage], true);
     core->outputNodeIndex[3] = Core::vk2Node;
-    struct Counter : NewtonIterationCounter
-    {
-        const Core& core;
-        explicit Counter(const Core& c) : core(c) {}
-        NewtonIterationCounts getNewtonIterationCounts() const noexcept override
-        {
-            return core.iterationCounts;
-        }
-    } counter(*core);
+    const CoreCounter<Core> counter(*core);
     runPhrase(
         state,
         [&](double x)
@@ -145,24 +146,17 @@ void DidurarivLead(benchmark::State& state)
 {
     using Core = DidurarivOvizudAvurazoroLeadGeminiCore;
     namespace Didurariv = DidurarivOvizudAvurazoroData;
-    auto core = std::make_unique<Core>(DidurarivOvizudAvurazoroTriodeModels::vectorizedTriodeModelDualLeadA,
-                                       DidurarivOvizudAvurazoroTriodeModels::vectorizedTriodeModelDualLeadB, rate);
-    const Didurariv::LeadStageComponents* stages[4] = {&Didurariv::lead1, &Didurariv::lead2, &Didurariv::lead3,
-                                                       &Didurariv::lead4};
+    auto core =
+        std::make_unique<Core>(DidurarivOvizudAvurazoroTriodeModels::vectorizedTriodeModelDualLeadA,
+                               DidurarivOvizudAvurazoroTriodeModels::vectorizedTriodeModelDualLeadB, rate);
+    const Didurariv::LeadStageComponents* stages[4] = {&Didurariv::lead1, &Didurariv::lead2,
+                                                       &Didurariv::lead3, &Didurariv::lead4};
     for (int lane = 0; lane < Core::numLanes; ++lane)
     {
         core->setComponents(lane, *stages[lane]);
         core->setIdleState(lane, Didurariv::leadIdle[lane], true);
     }
-    struct Counter : NewtonIterationCounter
-    {
-        const Core& core;
-        explicit Counter(const Core& c) : core(c) {}
-        NewtonIterationCounts getNewtonIterationCounts() const noexcept override
-        {
-            return core.iterationCounts;
-        }
-    } counter(*core);
+    const CoreCounter<Core> counter(*core);
     runPhrase(
         state,
         [&](double x)
