@@ -133,46 +133,48 @@ void MidiSettingsComponent::showGlobalView(bool global)
 
 void MidiSettingsComponent::exportGlobalBindings()
 {
-    juce::Component::SafePointer<MidiSettingsComponent> self(this);
-    Pyravin::juce_ext::AsyncDialogs::get().chooseFile(
-        true, "Save Global MIDI Bindings to file...", bindingsFolder(), bindingsPattern(),
-        [self](const juce::File& chosen)
+    chooseBindingsFile(
+        true, "Save Global MIDI Bindings to file...",
+        [](MidiSettingsComponent& popup, Pyravin::MidiLearnHandler& handler, const juce::File& chosen)
         {
-            if (self == nullptr || chosen == juce::File())
-                return;
-            auto* handler = self->application.getMidiLearnHandler();
-            if (handler == nullptr)
-                return;
-            const Pyravin::Result result = handler->exportGlobalBindingsToFile(frameworkFileOf(chosen));
+            const Pyravin::Result result = handler.exportGlobalBindingsToFile(frameworkFileOf(chosen));
             if (!result.success)
-                self->showError(Pyravin::juce_ext::toJuceString(result.message));
+                popup.showError(Pyravin::juce_ext::toJuceString(result.message));
         });
 }
 
 void MidiSettingsComponent::importGlobalBindings()
 {
+    chooseBindingsFile(
+        false, "Select a Global MIDI Bindings file to import...",
+        [](MidiSettingsComponent& popup, Pyravin::MidiLearnHandler& handler, const juce::File& chosen)
+        {
+            const Pyravin::Result result = handler.importGlobalBindingsFromFile(frameworkFileOf(chosen));
+            if (!result.success)
+            {
+                popup.showError(Pyravin::juce_ext::toJuceString(result.message));
+                return;
+            }
+            popup.refreshContent();
+            // The imported bindings are the global bindings from now on: they go into the global file
+            // (written beside it and renamed over it), so that they survive a restart.
+            const Pyravin::Result saved = handler.persistGlobalBindings();
+            if (!saved.success)
+                popup.showError(Pyravin::juce_ext::toJuceString(saved.message));
+        });
+}
+
+void MidiSettingsComponent::chooseBindingsFile(bool save, const char* title, BindingsFileAction action)
+{
     juce::Component::SafePointer<MidiSettingsComponent> self(this);
     Pyravin::juce_ext::AsyncDialogs::get().chooseFile(
-        false, "Select a Global MIDI Bindings file to import...", bindingsFolder(), bindingsPattern(),
-        [self](const juce::File& chosen)
+        save, title, bindingsFolder(), bindingsPattern(),
+        [self, action = std::move(action)](const juce::File& chosen)
         {
             if (self == nullptr || chosen == juce::File())
                 return;
-            auto* handler = self->application.getMidiLearnHandler();
-            if (handler == nullptr)
-                return;
-            const Pyravin::Result result = handler->importGlobalBindingsFromFile(frameworkFileOf(chosen));
-            if (!result.success)
-            {
-                self->showError(Pyravin::juce_ext::toJuceString(result.message));
-                return;
-            }
-            self->refreshContent();
-            // The imported bindings are the global bindings from now on: they go into the global file
-            // (written beside it and renamed over it), so that they survive a restart.
-            const Pyravin::Result saved = handler->persistGlobalBindings();
-            if (!saved.success)
-                self->showError(Pyravin::juce_ext::toJuceString(saved.message));
+            if (auto* handler = self->application.getMidiLearnHandler())
+                action(*self, *handler, chosen);
         });
 }
 

@@ -5,6 +5,8 @@
 #include "graphics/popups/MidiSettingsTableListBox.h"
 #include "pyravin_gui_basics/controls/IconButtons.h"
 
+#include <functional>
+
 /** The modal window in which the MIDI bindings are reviewed and edited: the global view (special actions and
     parameters, with Export and Import of the global bindings) and the current preset's view, chosen with two
     tabs. Every showing reloads the three tables. */
@@ -32,6 +34,12 @@ private:
     void showGlobalView(bool global);
     void exportGlobalBindings();
     void importGlobalBindings();
+
+    /** What a chosen bindings file is used for, once the popup is still there and the handler exists. */
+    using BindingsFileAction =
+        std::function<void(MidiSettingsComponent&, Pyravin::MidiLearnHandler&, const juce::File&)>;
+    /** Asks for a bindings file (to save to, or to open) and hands a chosen one to action. */
+    void chooseBindingsFile(bool save, const char* title, BindingsFileAction action);
     void showError(const juce::String& message);
 
     KavaroAudioApplication& application;
