@@ -87,12 +87,7 @@ juce::Component* MidiSettingsSpecialBindingsTableListBox::refreshComponentForCel
     case 1:
         return makeLabel(Pyravin::juce_ext::toJuceString(entry.parameterName));
     case 2:
-    {
-        auto* button = makeActionButton(row, MidiBindingActionButton::Action::Learn,
-                                        Pyravin::juce_ext::toJuceString(entry.getMessageName()));
-        button->setTooltip("Click to bind a different MIDI message");
-        return button;
-    }
+        return makeLearnButton(row);
     case 3:
         return makeLabel(contentOf(entry.value));
     case 4:

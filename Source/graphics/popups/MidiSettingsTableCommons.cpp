@@ -179,6 +179,14 @@ MidiBindingActionButton* BindingsTable::makeActionButton(int row, MidiBindingAct
     return button;
 }
 
+MidiBindingActionButton* BindingsTable::makeLearnButton(int row)
+{
+    auto* button = makeActionButton(row, MidiBindingActionButton::Action::Learn,
+                                    Pyravin::juce_ext::toJuceString(entries[row].getMessageName()));
+    button->setTooltip("Click to bind a different MIDI message");
+    return button;
+}
+
 MidiBindingActionButton* BindingsTable::makeRemoveButton(int row)
 {
     auto* button = makeActionButton(row, MidiBindingActionButton::Action::Remove, "Remove");

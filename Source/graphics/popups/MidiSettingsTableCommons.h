@@ -167,6 +167,8 @@ protected:
     juce::Label* makeLabel(const juce::String& text) const;
     MidiBindingActionButton* makeActionButton(int row, MidiBindingActionButton::Action action,
                                               const juce::String& text);
+    /** The row's Learn button, named after the row's message. */
+    MidiBindingActionButton* makeLearnButton(int row);
     /** The row's Remove button, disabled and half transparent while the row has no message bound. */
     MidiBindingActionButton* makeRemoveButton(int row);
 

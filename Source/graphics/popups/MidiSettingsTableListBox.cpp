@@ -53,12 +53,7 @@ juce::Component* MidiSettingsTableListBox::refreshComponentForCell(int row, int 
     case 1:
         return makeLabel(Pyravin::juce_ext::toJuceString(entry.parameterName) + (entry.tap ? " [TAP]" : ""));
     case 2:
-    {
-        auto* button = makeActionButton(row, MidiBindingActionButton::Action::Learn,
-                                        Pyravin::juce_ext::toJuceString(entry.getMessageName()));
-        button->setTooltip("Click to bind a different MIDI message");
-        return button;
-    }
+        return makeLearnButton(row);
     case 3:
     case 4:
     {
