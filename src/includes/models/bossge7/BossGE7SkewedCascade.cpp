@@ -1,0 +1,75 @@
+#include "models/bossge7/BossGE7SkewedCascade.h"
+
+#include "pyravin_core/platform/ProcessorFeatures.h"
+#include "pyravin_core/platform/TargetSections.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#define PYRAVIN_GE7_SKEWED_AVX2 1
+#include <immintrin.h>
+#include <utility>
+#endif
+
+namespace Pyravin
+{
+
+#if PYRAVIN_GE7_SKEWED_AVX2
+
+// Compiled without contraction, so every product and sum rounds as in the scalar loop.
+PYRAVIN_BEGIN_AVX2_SECTION
+namespace
+{
+namespace avx2
+{
+#include "models/bossge7/BossGE7SkewedCascadeLoop.inl"
+} // namespace avx2
+} // namespace
+PYRAVIN_END_AVX2_SECTION
+
+#if defined(__GNUC__) && !defined(__clang__)
+#define PYRAVIN_GE7_SKEWED_AVX512 1
+// The same 256-bit loop in the EVEX encoding: its three vectors of coefficients and states stay in the
+// 32 registers. Still without contraction.
+PYRAVIN_BEGIN_AVX512VL_SECTION
+namespace
+{
+namespace avx512
+{
+#include "models/bossge7/BossGE7SkewedCascadeLoop.inl"
+} // namespace avx512
+} // namespace
+PYRAVIN_END_AVX512VL_SECTION
+#endif
+
+bool bossGE7SkewedCascadeAvailable() noexcept
+{
+    return ProcessorFeatures::hasAvx2();
+}
+
+void runBossGE7SkewedCascade(BossGE7SkewedLanes& lanes, int count, const double* in, double* out,
+                             int n) noexcept
+{
+    if (n <= 0)
+        return;
+    constexpr auto counts = std::make_integer_sequence<int, BossGE7SkewedLanes::maxStages - 1>{};
+#if PYRAVIN_GE7_SKEWED_AVX512
+    if (ProcessorFeatures::hasAvx512VL())
+    {
+        avx512::runSkewedCount(lanes, count, in, out, n, counts);
+        return;
+    }
+#endif
+    avx2::runSkewedCount(lanes, count, in, out, n, counts);
+}
+
+#else
+
+bool bossGE7SkewedCascadeAvailable() noexcept
+{
+    return false;
+}
+
+void runBossGE7SkewedCascade(BossGE7SkewedLanes&, int, const double*, double*, int) noexcept {}
+
+#endif
+
+} // namespace Pyravin
