@@ -40,19 +40,33 @@ namespace avx512
 PYRAVIN_END_AVX512VL_SECTION
 #endif
 
-bool bossGE7SkewedCascadeAvailable() noexcept
+namespace
 {
-    return ProcessorFeatures::hasAvx2();
+bool evexAvailable() noexcept
+{
+#if PYRAVIN_GE7_SKEWED_AVX512
+    return ProcessorFeatures::hasAvx512VL();
+#else
+    return false;
+#endif
+}
+} // namespace
+
+bool bossGE7SkewedCascadeAvailable(FactorizerSkewedChainForm form) noexcept
+{
+    return form == FactorizerSkewedChainForm::avx512 ? evexAvailable() : ProcessorFeatures::hasAvx2();
 }
 
-void runBossGE7SkewedCascade(BossGE7SkewedLanes& lanes, int count, const double* in, double* out,
-                             int n) noexcept
+void runBossGE7SkewedCascade(BossGE7SkewedLanes& lanes, int count, const double* in, double* out, int n,
+                             FactorizerSkewedChainForm form) noexcept
 {
+    static_cast<void>(form); // only the EVEX build reads it
     if (n <= 0)
         return;
     constexpr auto counts = std::make_integer_sequence<int, BossGE7SkewedLanes::maxStages - 1>{};
 #if PYRAVIN_GE7_SKEWED_AVX512
-    if (ProcessorFeatures::hasAvx512VL())
+    if (form == FactorizerSkewedChainForm::avx512 ||
+        (form == FactorizerSkewedChainForm::best && evexAvailable()))
     {
         avx512::runSkewedCount(lanes, count, in, out, n, counts);
         return;
@@ -63,12 +77,15 @@ void runBossGE7SkewedCascade(BossGE7SkewedLanes& lanes, int count, const double*
 
 #else
 
-bool bossGE7SkewedCascadeAvailable() noexcept
+bool bossGE7SkewedCascadeAvailable(FactorizerSkewedChainForm) noexcept
 {
     return false;
 }
 
-void runBossGE7SkewedCascade(BossGE7SkewedLanes&, int, const double*, double*, int) noexcept {}
+void runBossGE7SkewedCascade(BossGE7SkewedLanes&, int, const double*, double*, int,
+                             FactorizerSkewedChainForm) noexcept
+{
+}
 
 #endif
 

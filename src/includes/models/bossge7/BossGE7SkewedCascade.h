@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pyravin_dsp/factorizer/FactorizerSkewedChain.h"
+
 namespace Pyravin
 {
 
@@ -20,14 +22,15 @@ struct BossGE7SkewedLanes
     alignas(64) double s1[maxStages] = {};
 };
 
-/** True when this processor runs the skewed loop (AVX2; checked once). */
-bool bossGE7SkewedCascadeAvailable() noexcept;
+/** True when this processor runs the skewed loop in the given form (best: AVX2 or wider). */
+bool bossGE7SkewedCascadeAvailable(FactorizerSkewedChainForm form = FactorizerSkewedChainForm::best) noexcept;
 
 /** Runs a cascade of count stages (2 to maxStages) over n samples, in may equal out. Stage s works on
     sample k - s at step k, so all stages advance in one vector operation; every stage and sample rounds
-    as the stage's own scalar loop does, and the states are those it leaves. Only call when
-    bossGE7SkewedCascadeAvailable(). */
-void runBossGE7SkewedCascade(BossGE7SkewedLanes& lanes, int count, const double* in, double* out,
-                             int n) noexcept;
+    as the stage's own scalar loop does, and the states are those it leaves. best picks the widest form
+    the processor has (the EVEX encoding where AVX-512VL is there, GCC builds). Only call with a form
+    bossGE7SkewedCascadeAvailable() confirms. */
+void runBossGE7SkewedCascade(BossGE7SkewedLanes& lanes, int count, const double* in, double* out, int n,
+                             FactorizerSkewedChainForm form = FactorizerSkewedChainForm::best) noexcept;
 
 } // namespace Pyravin
