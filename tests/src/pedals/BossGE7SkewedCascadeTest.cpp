@@ -54,40 +54,49 @@ void runStageByStage(BossGE7SkewedLanes& lanes, int count, const double* in, dou
 TEST(BossGE7SkewedCascade, EveryFormRunsTheStagesOneAfterAnotherExactly)
 {
     // Every length of cascade, in every form this processor has, over blocks shorter and longer than
-    // the cascade's skew, in place: the outputs and the states left equal the stage-by-stage loop's.
+    // the cascade's skew, in place: the outputs and the states left equal those of each stage run in the
+    // loop of its own order.
     std::mt19937 random(36);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
-    int formsRun = 0;
-    for (const FactorizerSkewedChainForm form :
-         {FactorizerSkewedChainForm::avx2, FactorizerSkewedChainForm::avx512})
+    // The stage-by-stage form, which processors without the vector loop run, is checked the same way.
+    enum class Form
     {
-        if (!bossGE7SkewedCascadeAvailable(form))
+        byStage,
+        avx2,
+        avx512
+    };
+    for (const Form form : {Form::byStage, Form::avx2, Form::avx512})
+    {
+        const FactorizerSkewedChainForm vectorForm =
+            form == Form::avx512 ? FactorizerSkewedChainForm::avx512 : FactorizerSkewedChainForm::avx2;
+        if (form != Form::byStage && !bossGE7SkewedCascadeAvailable(vectorForm))
             continue;
-        ++formsRun;
         for (int count = 2; count <= BossGE7SkewedLanes::maxStages; ++count)
         {
-            BossGE7SkewedLanes skewed = randomCascade(count, random);
-            BossGE7SkewedLanes reference = skewed;
+            BossGE7SkewedLanes tested = randomCascade(count, random);
+            BossGE7SkewedLanes reference = tested;
             for (const int n : {1, count - 1, count, count + 1, 64, 333})
             {
                 std::vector<double> signal(static_cast<size_t>(n)), expected(static_cast<size_t>(n));
                 for (double& x : signal)
                     x = unit(random);
                 runStageByStage(reference, count, signal.data(), expected.data(), n);
-                runBossGE7SkewedCascade(skewed, count, signal.data(), signal.data(), n, form);
+                if (form == Form::byStage)
+                    runBossGE7CascadeByStage(tested, count, signal.data(), signal.data(), n);
+                else
+                    runBossGE7SkewedCascade(tested, count, signal.data(), signal.data(), n, vectorForm);
                 for (int i = 0; i < n; ++i)
                     ASSERT_EQ(signal[static_cast<size_t>(i)], expected[static_cast<size_t>(i)])
-                        << count << " stages, block of " << n << ", sample " << i;
+                        << static_cast<int>(form) << ": " << count << " stages, block of " << n << ", sample "
+                        << i;
                 for (int s = 0; s < count; ++s)
                 {
-                    ASSERT_EQ(skewed.s0[s], reference.s0[s]) << count << " stages, stage " << s;
-                    ASSERT_EQ(skewed.s1[s], reference.s1[s]) << count << " stages, stage " << s;
+                    ASSERT_EQ(tested.s0[s], reference.s0[s]) << count << " stages, stage " << s;
+                    ASSERT_EQ(tested.s1[s], reference.s1[s]) << count << " stages, stage " << s;
                 }
             }
         }
     }
-    if (formsRun == 0)
-        GTEST_SKIP() << "no vector form on this processor";
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "models/bossge7/BossGE7.h"
 
 #include "models/bossge7/BossGE7Data.h"
-#include "pyravin_dsp/filters/TDFII.h"
 
 #include <algorithm>
 #include <iterator>
@@ -112,21 +111,6 @@ void BossGE7::loadCoefficients(const Coefficients& c) noexcept
     loadStage(cascade, lane, c.output);
 }
 
-void BossGE7::runCascadeByStage(const double* in, double* out, int numSamples) noexcept
-{
-    for (int stage = 0; stage < numStages; ++stage)
-    {
-        const double b[3] = {cascade.b0[stage], cascade.b1[stage], cascade.b2[stage]};
-        const double a[3] = {1.0, cascade.a1[stage], cascade.a2[stage]};
-        double s[2] = {cascade.s0[stage], cascade.s1[stage]};
-        const double* source = stage == 0 ? in : out;
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = TDFII<double>::step<2>(source[i], a, b, s);
-        cascade.s0[stage] = s[0];
-        cascade.s1[stage] = s[1];
-    }
-}
-
 void BossGE7::onProcessMono(const double* in, double* out, int numSamples)
 {
     if (numSamples < 1)
@@ -135,7 +119,7 @@ void BossGE7::onProcessMono(const double* in, double* out, int numSamples)
     if (bossGE7SkewedCascadeAvailable())
         runBossGE7SkewedCascade(cascade, numStages, in, out, numSamples);
     else
-        runCascadeByStage(in, out, numSamples);
+        runBossGE7CascadeByStage(cascade, numStages, in, out, numSamples);
 }
 
 } // namespace Pyravin

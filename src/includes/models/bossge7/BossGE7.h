@@ -61,8 +61,6 @@ private:
     void publishCoefficients() noexcept;
     /** Lays the handed-over coefficients into the cascade's lanes, stages in processing order. */
     void loadCoefficients(const Coefficients& c) noexcept;
-    /** The cascade over a block stage after stage, for processors without the vector loop. */
-    void runCascadeByStage(const double* in, double* out, int numSamples) noexcept;
 
     static constexpr int numStages = numBands + 3;
 

@@ -2,6 +2,7 @@
 
 #include "pyravin_core/platform/ProcessorFeatures.h"
 #include "pyravin_core/platform/TargetSections.h"
+#include "pyravin_dsp/filters/TDFII.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define PYRAVIN_GE7_SKEWED_AVX2 1
@@ -88,5 +89,21 @@ void runBossGE7SkewedCascade(BossGE7SkewedLanes&, int, const double*, double*, i
 }
 
 #endif
+
+void runBossGE7CascadeByStage(BossGE7SkewedLanes& lanes, int count, const double* in, double* out,
+                              int n) noexcept
+{
+    for (int stage = 0; stage < count; ++stage)
+    {
+        const double b[3] = {lanes.b0[stage], lanes.b1[stage], lanes.b2[stage]};
+        const double a[3] = {1.0, lanes.a1[stage], lanes.a2[stage]};
+        double s[2] = {lanes.s0[stage], lanes.s1[stage]};
+        const double* source = stage == 0 ? in : out;
+        for (int i = 0; i < n; ++i)
+            out[i] = TDFII<double>::step<2>(source[i], a, b, s);
+        lanes.s0[stage] = s[0];
+        lanes.s1[stage] = s[1];
+    }
+}
 
 } // namespace Pyravin

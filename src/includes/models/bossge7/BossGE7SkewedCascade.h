@@ -33,4 +33,9 @@ bool bossGE7SkewedCascadeAvailable(FactorizerSkewedChainForm form = FactorizerSk
 void runBossGE7SkewedCascade(BossGE7SkewedLanes& lanes, int count, const double* in, double* out, int n,
                              FactorizerSkewedChainForm form = FactorizerSkewedChainForm::best) noexcept;
 
+/** The same cascade stage after stage over the block, each stage in its own loop: the form for processors
+    without the vector loop, with the same outputs and states. */
+void runBossGE7CascadeByStage(BossGE7SkewedLanes& lanes, int count, const double* in, double* out,
+                              int n) noexcept;
+
 } // namespace Pyravin
