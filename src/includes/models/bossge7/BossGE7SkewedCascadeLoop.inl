@@ -52,12 +52,12 @@ struct SkewedCascade
     {
         __m256d rotated[NV];
 #pragma GCC unroll 4
-        for (int v = 0; v < NV; ++v) rotated[v] =
-            _mm256_permute4x64_pd(y[v], 0x93);
+        for (int v = 0; v < NV; ++v)
+            rotated[v] = _mm256_permute4x64_pd(y[v], 0x93);
         x[0] = _mm256_blend_pd(rotated[0], input, 1);
 #pragma GCC unroll 4
-        for (int v = 1; v < NV; ++v) x[v] =
-            _mm256_blend_pd(rotated[v], rotated[v - 1], 1);
+        for (int v = 1; v < NV; ++v)
+            x[v] = _mm256_blend_pd(rotated[v], rotated[v - 1], 1);
     }
 
     double step(double input) noexcept
@@ -68,8 +68,8 @@ struct SkewedCascade
         for (int v = 0; v < NV; ++v)
         {
             const __m256d out = _mm256_add_pd(_mm256_mul_pd(b0[v], x[v]), s0[v]);
-            s0[v] = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(b1[v], x[v]), s1[v]),
-                                  _mm256_mul_pd(a1[v], out));
+            s0[v] =
+                _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(b1[v], x[v]), s1[v]), _mm256_mul_pd(a1[v], out));
             s1[v] = _mm256_sub_pd(_mm256_mul_pd(b2[v], x[v]), _mm256_mul_pd(a2[v], out));
             y[v] = out;
         }
@@ -87,12 +87,11 @@ struct SkewedCascade
         for (int v = 0; v < NV; ++v)
         {
             const __m256d sample = _mm256_sub_pd(position, laneDelay[v]);
-            const __m256d active =
-                _mm256_and_pd(_mm256_cmp_pd(sample, _mm256_setzero_pd(), _CMP_GE_OQ),
-                              _mm256_cmp_pd(sample, length, _CMP_LT_OQ));
+            const __m256d active = _mm256_and_pd(_mm256_cmp_pd(sample, _mm256_setzero_pd(), _CMP_GE_OQ),
+                                                 _mm256_cmp_pd(sample, length, _CMP_LT_OQ));
             const __m256d out = _mm256_add_pd(_mm256_mul_pd(b0[v], x[v]), s0[v]);
-            const __m256d next0 = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(b1[v], x[v]), s1[v]),
-                                                _mm256_mul_pd(a1[v], out));
+            const __m256d next0 =
+                _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(b1[v], x[v]), s1[v]), _mm256_mul_pd(a1[v], out));
             const __m256d next1 = _mm256_sub_pd(_mm256_mul_pd(b2[v], x[v]), _mm256_mul_pd(a2[v], out));
             s0[v] = _mm256_blendv_pd(s0[v], next0, active);
             s1[v] = _mm256_blendv_pd(s1[v], next1, active);
@@ -129,6 +128,5 @@ template <int... Counts>
 void runSkewedCount(BossGE7SkewedLanes& lanes, int count, const double* in, double* out, int n,
                     std::integer_sequence<int, Counts...>) noexcept
 {
-    static_cast<void>(
-        ((count == Counts + 2 && (runSkewed<Counts + 2>(lanes, in, out, n), true)) || ...));
+    static_cast<void>(((count == Counts + 2 && (runSkewed<Counts + 2>(lanes, in, out, n), true)) || ...));
 }
