@@ -29,6 +29,28 @@ public:
         return signal * dryGain + lastGain * signal * gatedGain;
     }
 
+    /** process(x) over a block (in may equal out): the same arithmetic, with the envelope, the gain and
+        the coefficients in locals meanwhile, so that no sample waits on a store of the one before. */
+    void processBlock(const T* in, T* out, int count) noexcept
+    {
+        if (count <= 0)
+            return;
+        const T attack = this->attackDetector.getCoefficient();
+        const T release = this->releaseDetector.getCoefficient();
+        const T threshold = this->thresholdGain;
+        T envelope = this->envelope;
+        for (int i = 0; i < count; ++i)
+        {
+            const T x = in[i];
+            const T target = std::abs(x) - threshold > T(0) ? T(1) : T(0);
+            const T k = target > envelope ? attack : release;
+            envelope += (target - envelope) * k;
+            out[i] = x * dryGain + envelope * x * gatedGain;
+        }
+        this->envelope = envelope;
+        lastGain = envelope;
+    }
+
     T getLastGain() const noexcept { return lastGain; }
 
 private:

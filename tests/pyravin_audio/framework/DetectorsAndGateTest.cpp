@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace Pyravin;
@@ -161,4 +162,49 @@ TEST(Gate, BlockFormGatesEachSampleByItself)
     for (int n = 0; n < 64; ++n)
         EXPECT_EQ(samples[n], expected[n]) << n;
     EXPECT_EQ(block.getLastGain(), perSample.getLastGain());
+}
+
+TEST(Gate, ProcessBlockRunsLikeProcessSampleBySample)
+{
+    // Over blocks of several lengths, with a signal that crosses the threshold, sits exactly on it and
+    // holds a NaN, the block form gives the per-sample form's outputs, gain and envelope.
+    struct Case
+    {
+        double thresholdDb, attackMs, releaseMs;
+    };
+    const double onThreshold = std::pow(10.0, -30.0 * 0.05);
+    for (const Case& c : {Case{-30.0, 5.0, 50.0}, Case{-54.0, 0.01, 1.0}, Case{0.0, 50.0, 200.0}})
+    {
+        Gate<double> perSample, block;
+        for (Gate<double>* gate : {&perSample, &block})
+        {
+            gate->setSampleRate(48000.0f);
+            gate->setThreshold(c.thresholdDb);
+            gate->setAttackAndRelease(c.attackMs, c.releaseMs);
+        }
+        int phase = 0;
+        for (const int n : {1, 7, 64, 300})
+        {
+            std::vector<double> samples(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i, ++phase)
+                samples[static_cast<size_t>(i)] = phase == 40 ? std::numeric_limits<double>::quiet_NaN()
+                                                  : phase == 41
+                                                      ? onThreshold
+                                                      : 0.2 * std::sin(0.05 * phase) * ((phase / 50) % 2);
+            std::vector<double> expected(samples.size());
+            for (size_t i = 0; i < samples.size(); ++i)
+                expected[i] = perSample.process(samples[i]);
+            block.processBlock(samples.data(), samples.data(), n);
+            for (size_t i = 0; i < samples.size(); ++i)
+            {
+                if (std::isnan(expected[i]))
+                    ASSERT_TRUE(std::isnan(samples[i])) << i;
+                else
+                    ASSERT_EQ(samples[i], expected[i])
+                        << c.thresholdDb << " dB, block " << n << ", sample " << i;
+            }
+            ASSERT_EQ(block.getLastGain(), perSample.getLastGain());
+            ASSERT_EQ(block.getEnvelope(), perSample.getEnvelope());
+        }
+    }
 }

@@ -1,10 +1,12 @@
 #include "models/liverkick/AirisEffectsLiverkick.h"
+#include "models/liverkick/AirisEffectsLiverkickData.h"
 
 #include "PedalTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace Pyravin
 {
@@ -194,6 +196,60 @@ TEST(AirisEffectsLiverkick, BypassReturnsTheInputExactly)
     pedal.processMono(in.data(), out.data(), 512);
     for (const double y : out)
         ASSERT_LT(std::abs(y), 1e-12);
+}
+
+TEST(AirisEffectsLiverkick, RunsLikeItsCircuitCascadeThenItsVoicingFilters)
+{
+    // The model against a second pedal's factorizer followed by the five matched filters built on their
+    // own, over the same blocks, through settings that keep and that change the cascade (with its
+    // crossfade) and one that opens the treble top: equal values, sample for sample.
+    const float rate = 48000.0f;
+    AirisEffectsLiverkick pedal("Liverkick", rate), reference("Liverkick", rate);
+    const auto design = [rate](int type, float hz, float q)
+    {
+        VicanekFilter<double> filter;
+        filter.sampleRate = rate;
+        filter.type = type;
+        filter.frequency = hz;
+        filter.Q = q;
+        filter.updateCoefficients();
+        return filter;
+    };
+    std::vector<VicanekFilter<double>> voicing;
+    voicing.push_back(reference.getTrebleTop());
+    for (const auto& fixed : AirisEffectsLiverkickData::fixedFilters)
+        voicing.push_back(design(fixed.type, fixed.frequencyHz, fixed.q));
+
+    const Knobs settings[] = {
+        {0.5f, 0.5f, 0.5f}, {0.52f, 0.5f, 0.55f}, {0.9f, 0.95f, 1.0f}, {0.1f, 0.3f, 0.8f}};
+    const int lengths[] = {1, 3, 8, 9, 12, 64, 517};
+    std::vector<double> in(517), out(517), expected(517);
+    int phase = 0;
+    for (const Knobs& k : settings)
+    {
+        set(pedal, k);
+        set(reference, k);
+        voicing[0].a1 = reference.getTrebleTop().a1;
+        voicing[0].a2 = reference.getTrebleTop().a2;
+        voicing[0].b0 = reference.getTrebleTop().b0;
+        voicing[0].b1 = reference.getTrebleTop().b1;
+        voicing[0].b2 = reference.getTrebleTop().b2;
+        for (int repeat = 0; repeat < 40; ++repeat)
+            for (const int n : lengths)
+            {
+                for (int i = 0; i < n; ++i, ++phase)
+                    in[static_cast<size_t>(i)] =
+                        0.3 * std::sin(0.021 * phase) * std::exp(-0.0005 * (phase % 5000)) +
+                        0.05 * std::sin(1.7 * phase);
+                pedal.processMono(in.data(), out.data(), n);
+                reference.getFactorizer().process(in.data(), expected.data(), n);
+                for (auto& filter : voicing)
+                    filter.process(expected.data(), expected.data(), n);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ(out[static_cast<size_t>(i)], expected[static_cast<size_t>(i)])
+                        << "block of " << n << ", sample " << i;
+            }
+    }
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "models/bossge7/BossGE7.h"
+#include "models/bossge7/BossGE7Data.h"
 
 #include "PedalTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace Pyravin
 {
@@ -128,6 +130,60 @@ TEST(BossGE7, InPlaceEmptyBlocksResetAndRateChanges)
     a.setSampleRate(44100.0f);
     a.resetMemory();
     EXPECT_EQ(impulseResponse(a, 4096), impulseResponse(fresh, 4096));
+}
+
+TEST(BossGE7, RunsLikeItsTenStagesOneAfterAnother)
+{
+    // The model against its stages built on their own and run in order over the same blocks, through a
+    // move of the sliders and the level between blocks: equal values, sample for sample.
+    BossGE7 eq("GE-7", 48000.0f);
+    BossGE7InputFilter input(BossGE7Data::constructionRate);
+    BossGE7LevelFilter level(BossGE7Data::constructionRate);
+    BossGE7OutputFilter output(BossGE7Data::constructionRate);
+    std::vector<BossGE7SingleBandFilter> bands;
+    for (const BossGE7Data::Band& band : BossGE7Data::bands)
+        bands.emplace_back(band.resistor, band.capacitor1, band.capacitor2, band.shorted, 48000.0f);
+    input.setSampleRate(48000.0f);
+    level.setSampleRate(48000.0f);
+    output.setSampleRate(48000.0f);
+
+    struct Setting
+    {
+        float sliders[7];
+        float level;
+    };
+    const Setting settings[] = {{{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}, 0.5f},
+                                {{0.9f, 0.1f, 0.7f, 0.3f, 1.0f, 0.0f, 0.8f}, 0.8f},
+                                {{0.0f, 1.0f, 0.2f, 0.6f, 0.4f, 0.95f, 0.05f}, 0.15f}};
+    const int lengths[] = {1, 2, 5, 9, 10, 11, 64, 300};
+    std::vector<double> in(300), out(300), expected(300);
+    int phase = 0;
+    for (const Setting& setting : settings)
+    {
+        for (int b = 0; b < BossGE7::numBands; ++b)
+        {
+            eq.setParameterValue(BossGE7::firstBandParameter + b, setting.sliders[b]);
+            bands[static_cast<size_t>(b)].setParameter(0, setting.sliders[b], true);
+        }
+        eq.setParameterValue(BossGE7::levelParameter, setting.level);
+        level.setParameter(0, setting.level, true);
+        for (const int n : lengths)
+        {
+            for (int i = 0; i < n; ++i, ++phase)
+                in[static_cast<size_t>(i)] =
+                    0.4 * std::sin(0.013 * phase) * std::exp(-0.001 * (phase % 2000)) +
+                    0.1 * std::sin(0.9 * phase);
+            eq.processMono(in.data(), out.data(), n);
+            input.process(in.data(), expected.data(), n);
+            level.process(expected.data(), expected.data(), n);
+            for (auto& band : bands)
+                band.process(expected.data(), expected.data(), n);
+            output.process(expected.data(), expected.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(out[static_cast<size_t>(i)], expected[static_cast<size_t>(i)])
+                    << "block of " << n << ", sample " << i;
+        }
+    }
 }
 
 } // namespace

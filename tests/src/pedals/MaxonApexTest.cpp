@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <vector>
 
 namespace Pyravin
 {
@@ -56,6 +57,37 @@ TEST(MaxonApex, InputBufferAt44k1)
     for (const Point& p : {Point{1.0, -24.47}, Point{10.0, -5.50}, Point{20.0, -2.15}, Point{100.0, -0.126},
                            Point{1000.0, -0.018}})
         EXPECT_NEAR(decibels(analogMagnitude(buffer.analogB, buffer.analogA, 3, p.hz)), p.db, 0.005) << p.hz;
+}
+
+TEST(MaxonApex, InputBufferRunsTheDirectFormRecurrenceExactly)
+{
+    // Sample by sample and block by block, at the chain's rate, against the direct form I realisation run
+    // with the same coefficients: equal values, sample for sample, and again after a reset.
+    MaxonApexInputBuffer bySample(192000.0f), byBlock(192000.0f);
+    DFI<double> reference(3);
+    const int lengths[] = {1, 2, 3, 64, 256, 1000};
+    std::vector<double> in(1000), out(1000);
+    int phase = 0;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (const int n : lengths)
+        {
+            for (int i = 0; i < n; ++i, ++phase)
+                in[static_cast<size_t>(i)] =
+                    0.5 * std::sin(0.0031 * phase) + 0.2 + 0.01 * std::sin(2.1 * phase);
+            byBlock.process(in.data(), out.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                const double x = in[static_cast<size_t>(i)];
+                const double expected = reference.process<3>(x, bySample.digitalA, bySample.digitalB);
+                ASSERT_EQ(bySample.process(x), expected) << n << " " << i;
+                ASSERT_EQ(out[static_cast<size_t>(i)], expected) << n << " " << i;
+            }
+        }
+        bySample.resetMemory();
+        byBlock.resetMemory();
+        reference.resetMemory();
+    }
 }
 
 TEST(MaxonApex, ToneLevelOutputBufferCoefficients)

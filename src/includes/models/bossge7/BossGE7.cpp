@@ -2,6 +2,9 @@
 
 #include "models/bossge7/BossGE7Data.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace Pyravin
 {
 
@@ -79,18 +82,44 @@ void BossGE7::onMemoryReset()
     for (auto& band : bands)
         band.resetMemory();
     outputFilter.resetMemory();
+    std::fill(std::begin(cascade.s0), std::end(cascade.s0), 0.0);
+    std::fill(std::begin(cascade.s1), std::end(cascade.s1), 0.0);
+}
+
+namespace
+{
+template <int Order>
+void loadStage(BossGE7SkewedLanes& lanes, int lane, const DigitalCoefficients<Order>& c) noexcept
+{
+    static_assert(Order == 1 || Order == 2);
+    lanes.b0[lane] = c.b[0];
+    lanes.b1[lane] = c.b[1];
+    lanes.a1[lane] = c.a[1];
+    lanes.b2[lane] = Order == 2 ? c.b[Order] : 0.0;
+    lanes.a2[lane] = Order == 2 ? c.a[Order] : 0.0;
+}
+} // namespace
+
+void BossGE7::loadCoefficients(const Coefficients& c) noexcept
+{
+    static_assert(numStages <= BossGE7SkewedLanes::maxStages);
+    int lane = 0;
+    loadStage(cascade, lane++, c.input);
+    loadStage(cascade, lane++, c.level);
+    for (const auto& band : c.bands)
+        loadStage(cascade, lane++, band);
+    loadStage(cascade, lane, c.output);
 }
 
 void BossGE7::onProcessMono(const double* in, double* out, int numSamples)
 {
     if (numSamples < 1)
         return;
-    const Coefficients& c = coefficients.acquire();
-    processStage(inputFilter, c.input, in, out, numSamples);
-    processStage(levelFilter, c.level, out, out, numSamples);
-    for (int band = 0; band < numBands; ++band)
-        processStage(bands[band], c.bands[band], out, out, numSamples);
-    processStage(outputFilter, c.output, out, out, numSamples);
+    loadCoefficients(coefficients.acquire());
+    if (bossGE7SkewedCascadeAvailable())
+        runBossGE7SkewedCascade(cascade, numStages, in, out, numSamples);
+    else
+        runBossGE7CascadeByStage(cascade, numStages, in, out, numSamples);
 }
 
 } // namespace Pyravin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/bossge7/BossGE7Filters.h"
+#include "models/bossge7/BossGE7SkewedCascade.h"
 #include "models/graphiceq/DigitalCoefficients.h"
 #include "pyravin_audio/processors/ProgrammableSpecializedAudioProcessor.h"
 #include "pyravin_core/threads/ConcurrentObject.h"
@@ -12,7 +13,9 @@ namespace Pyravin
     Boss GE-7 seven-band graphic equaliser, as its circuit: the input network, the level stage, seven
     slider bands (gyrator bands near 100 Hz to 3.2 kHz and a treble shelf for 6.4 kHz) and the output
     network, each a bilinear-transformed analog stage run in transposed direct form II, one mono
-    channel in double precision.
+    channel in double precision. The ten stages run as one cascade: all of them in one vector loop where
+    the processor has one (each stage a lane, skewed by a sample), else one stage after another over the
+    block; both round every stage as its own loop does.
 
     Parameters (0 to 1): 0 "Status", 1 to 7 "Gain 100" to "Gain 6400" (0 cut, 0.5 flat, 1 boost),
     8 "Level" (-14.13 dB to +14.13 dB).
@@ -56,6 +59,10 @@ private:
     };
 
     void publishCoefficients() noexcept;
+    /** Lays the handed-over coefficients into the cascade's lanes, stages in processing order. */
+    void loadCoefficients(const Coefficients& c) noexcept;
+
+    static constexpr int numStages = numBands + 3;
 
     BossGE7InputFilter inputFilter;
     BossGE7LevelFilter levelFilter;
@@ -63,6 +70,8 @@ private:
     BossGE7OutputFilter outputFilter;
 
     ConcurrentObject<Coefficients> coefficients;
+    /** The running cascade: the coefficients taken over and the stages' memories (audio side). */
+    BossGE7SkewedLanes cascade;
 };
 
 } // namespace Pyravin

@@ -54,8 +54,7 @@ void NoiseGate::onMemoryReset()
 void NoiseGate::onProcessMono(const double* in, double* out, int numSamples)
 {
     takePendingChanges();
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = gate.process(in[i]);
+    gate.processBlock(in, out, numSamples);
 }
 
 } // namespace Pyravin

@@ -3,6 +3,7 @@
 #include "models/liverkick/AirisEffectsLiverkickData.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace Pyravin
 {
@@ -116,11 +117,63 @@ void AirisEffectsLiverkick::onProcessMono(const double* in, double* out, int num
     if (trebleTopCoefficients.hasNewState())
         trebleTopCoefficients.acquire().copyTo(trebleTop);
 
+    if (runWholeCascadeSkewed(in, out, numSamples))
+        return;
+
     factorizer->process(in, out, numSamples);
     for (VicanekFilter<double>* filter :
          {&trebleTop, &fixedFilters[0], &fixedFilters[1], &fixedFilters[2], &fixedFilters[3]})
         for (int i = 0; i < numSamples; ++i)
             out[i] = filter->process(out[i]);
+}
+
+bool AirisEffectsLiverkick::runWholeCascadeSkewed(const double* in, double* out, int numSamples) noexcept
+{
+    // The circuit's sections and the five matched filters behind them run as one cascade in the skewed
+    // vector loop, one section per lane. A matched filter there computes its own recurrence operation for
+    // operation; its wet-only mix (x times 0 plus y times 1) gives y again, so it is left out. During a
+    // crossfade, with a partly dry filter or without the vector unit, the sections run one after another.
+    static constexpr int numMatched = 1 + numFixedFilters;
+    if (!factorizerSkewedChainAvailable() || !factorizer->beginSteadyBlock())
+        return false;
+    const int count = factorizer->activeCount;
+    if (count + numMatched > FactorizerSkewedChainLanes::maxSections)
+        return false;
+    VicanekFilter<double>* const matched[numMatched] = {&trebleTop, &fixedFilters[0], &fixedFilters[1],
+                                                        &fixedFilters[2], &fixedFilters[3]};
+    for (const VicanekFilter<double>* filter : matched)
+        if (filter->mix != 1.0f)
+            return false;
+
+    FactorizerSkewedChainLanes lanes;
+    factorizer->loadLanes(lanes, 0, count);
+    for (int k = 0; k < numMatched; ++k)
+    {
+        const VicanekFilter<double>& filter = *matched[k];
+        const int lane = count + k;
+        lanes.b0[lane] = filter.b0;
+        lanes.b1[lane] = filter.b1;
+        lanes.nb2[lane] = -filter.b2;
+        lanes.a1[lane] = filter.a1;
+        lanes.a2[lane] = filter.a2;
+        lanes.secondOrderMask[lane] = ~uint64_t(0);
+        lanes.x1[lane] = filter.x1;
+        lanes.x2[lane] = filter.x2;
+        lanes.y1[lane] = filter.y1;
+        lanes.y2[lane] = filter.y2;
+    }
+    runFactorizerSkewedChain(lanes, count + numMatched, in, out, numSamples);
+    factorizer->storeLanes(lanes, 0, count);
+    for (int k = 0; k < numMatched; ++k)
+    {
+        VicanekFilter<double>& filter = *matched[k];
+        const int lane = count + k;
+        filter.x1 = lanes.x1[lane];
+        filter.x2 = lanes.x2[lane];
+        filter.y1 = lanes.y1[lane];
+        filter.y2 = lanes.y2[lane];
+    }
+    return true;
 }
 
 } // namespace Pyravin

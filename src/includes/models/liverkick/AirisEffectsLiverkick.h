@@ -4,6 +4,7 @@
 #include "models/liverkick/AirisEffectsLiverkickCompleteCircuitFilter.h"
 #include "pyravin_audio/processors/ProgrammableSpecializedAudioProcessor.h"
 #include "pyravin_core/threads/ConcurrentObject.h"
+#include "pyravin_dsp/factorizer/FactorizerSkewedChain.h"
 #include "pyravin_dsp/factorizer/FilterFactorizerInstances.h"
 #include "pyravin_dsp/filters/VicanekFilter.h"
 
@@ -62,6 +63,9 @@ protected:
 private:
     void setTrebleTop(float trebleValue) noexcept;
     void designTrebleTop() noexcept;
+    /** The whole cascade over a block in the skewed vector loop; false when the block must run stage by
+        stage (see the definition). */
+    bool runWholeCascadeSkewed(const double* in, double* out, int numSamples) noexcept;
 
     std::unique_ptr<LiverkickCircuitFactorizer> factorizer;
     VicanekFilter<double> fixedFilters[numFixedFilters];

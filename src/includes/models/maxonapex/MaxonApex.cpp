@@ -82,15 +82,13 @@ void MaxonApex::onMemoryReset()
 void MaxonApex::onProcessMono(const double* in, double* out, int numSamples)
 {
     takeOverGainResistor();
-    // The input buffer runs inside the clipping stage's loop; the tone network then over the block.
-    stage.processFrom(
-        [this, in](int i)
-        {
-            // A non-finite sample enters as silence, so it cannot stay in the input buffer's history.
-            const double x = std::isfinite(in[i]) ? in[i] : 0.0;
-            return inputBuffer.process(x);
-        },
-        out, numSamples);
+    // The input buffer over the block first: alone, its recurrence keeps its history in registers, where
+    // inside the clipping stage's loop it went through memory and slowed the solve. A non-finite sample
+    // enters as silence, so it cannot stay in the input buffer's history.
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = std::isfinite(in[i]) ? in[i] : 0.0;
+    inputBuffer.process(out, out, numSamples);
+    stage.processFrom([out](int i) { return out[i]; }, out, numSamples);
     factorizer->process(out, out, numSamples);
 }
 
