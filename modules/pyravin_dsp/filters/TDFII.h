@@ -67,6 +67,12 @@ public:
         return state;
     }
 
+    /** The state's N values, for a caller that runs step() on a copy in locals and writes it back. */
+    T* getStateData() noexcept
+    {
+        return state.data();
+    }
+
 private:
     int order;
     std::vector<T> state;

@@ -138,6 +138,9 @@ private:
         inverseE = (even - odd) * std::bit_cast<double>(static_cast<uint64_t>(1023 - exponent) << 52);
     }
 
+    /** checkSolutions() for processors with AVX-512, eight pairs to a register. */
+    bool checkSolutionsWide(const double* currents, const double* voltages, int count) const noexcept;
+
     /** Where the check fails: Newton's method on to the root from the checked step. */
     [[gnu::noinline]] double polish(double b, double v) const noexcept;
 

@@ -2,6 +2,8 @@
 
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTapers.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTriodeModels.h"
+#include "pyravin_core/platform/ProcessorFeatures.h"
+#include "pyravin_core/platform/TargetSections.h"
 
 #include <algorithm>
 
@@ -122,33 +124,106 @@ void DidurarivOvizudAvurazoroTS::onMemoryReset()
 void DidurarivOvizudAvurazoroTS::onProcessMono(const double* input, double* output, int numSamples)
 {
     takeOverControls();
+    if (ProcessorFeatures::hasAvx512VL())
+        processPartsWide(input, output, numSamples);
+    else
+        processPartsBaseline(input, output, numSamples);
+}
+
+[[gnu::always_inline]] inline void
+DidurarivOvizudAvurazoroTS::processParts(const double* input, double* output, int numSamples) noexcept
+{
     // The block in parts: the input buffer and the DC blocker run inside the clipping stage's loop over a
     // part, and so do the tone and level network and the output buffer over the part before it, whose
     // clipped samples are final; their work then overlaps the solve. The last part is shaped on its own.
+    // Every state the loop carries is a local, so that it stays in registers instead of going through
+    // memory from sample to sample; the members take it back after the block (and around the rare sample
+    // a member function solves).
     auto& network = *toneLevelSmoother.getFilter();
     constexpr int order = DidurarivOvizudAvurazoroTSToneLevelCircuit::order;
+    double* const networkMemory = network.structure.getStateData();
+    double tone[order];
+    std::copy(networkMemory, networkMemory + order, tone);
+    auto inputState = inputBuffer.getState();
+    auto outputState = outputBuffer.getState();
+    double dcInput = dcBlocker.getX1(), dcOutput = dcBlocker.getY1();
+    const double dcGain = dcBlocker.getK();
+
     int next = 0; // the next sample to shape
     const auto shapeNext = [&]() __attribute__((always_inline))
     {
         // While the controls glide, through the smoother; settled, the network's own recurrence directly.
-        const double shaped =
-            toneLevelSmoother.active
-                ? toneLevelSmoother.process(output[next])
-                : network.structure.template process<order>(output[next], network.digitalA, network.digitalB);
-        output[next] = outputBuffer.process(shaped + bias);
+        double shaped;
+        if (toneLevelSmoother.active) [[unlikely]]
+        {
+            std::copy(tone, tone + order, networkMemory);
+            shaped = toneLevelSmoother.process(output[next]);
+            std::copy(networkMemory, networkMemory + order, tone);
+        }
+        else
+        {
+            shaped = network.structure.template step<order>(output[next], network.digitalA, network.digitalB,
+                                                            tone);
+        }
+        double buffered;
+        if (!outputBuffer.processClosedForm(outputState, shaped + bias, buffered)) [[unlikely]]
+        {
+            outputBuffer.setState(outputState);
+            buffered = outputBuffer.processByNewton(shaped + bias);
+            outputState = outputBuffer.getState();
+        }
+        output[next] = buffered;
         ++next;
     };
     constexpr int part = 64;
     for (int first = 0; first < numSamples; first += part)
-        clippingStage.processFrom(
+        clippingStage.processFrom<false>(
             [&, first ](int j) __attribute__((always_inline)) {
                 if (next < first)
                     shapeNext();
-                return dcBlocker.process(inputBuffer.process(input[first + j]));
+                const double x = input[first + j];
+                double buffered;
+                if (!inputBuffer.processClosedForm(inputState, x, buffered)) [[unlikely]]
+                {
+                    inputBuffer.setState(inputState);
+                    buffered = inputBuffer.processByNewton(x);
+                    inputState = inputBuffer.getState();
+                }
+                // The DC blocker's recurrence as DCFilter::process runs it.
+                dcOutput = ((buffered - dcInput) + dcOutput) * dcGain;
+                dcInput = buffered;
+                return dcOutput;
             },
             output + first, std::min(part, numSamples - first));
     while (next < numSamples)
         shapeNext();
+
+    std::copy(tone, tone + order, networkMemory);
+    inputBuffer.setState(inputState);
+    outputBuffer.setState(outputState);
+    dcBlocker.setMemory(dcInput, dcOutput, false);
 }
+
+// The loop's many states and coefficients outnumber the baseline's 16 vector registers; the spilled ones
+// would go through memory from sample to sample. Pairing scalars into vectors only lengthens their paths.
+#pragma GCC push_options
+#pragma GCC optimize("no-tree-slp-vectorize")
+void DidurarivOvizudAvurazoroTS::processPartsBaseline(const double* input, double* output,
+                                                      int numSamples) noexcept
+{
+    processParts(input, output, numSamples);
+}
+#pragma GCC pop_options
+
+// The same loop with AVX-512's 32 registers, where every state stays in one (no fused multiply-adds, so
+// the samples are the baseline's bits).
+PYRAVIN_BEGIN_AVX512VL_SECTION
+#pragma GCC optimize("no-tree-slp-vectorize")
+void DidurarivOvizudAvurazoroTS::processPartsWide(const double* input, double* output,
+                                                  int numSamples) noexcept
+{
+    processParts(input, output, numSamples);
+}
+PYRAVIN_END_AVX512VL_SECTION
 
 } // namespace Pyravin

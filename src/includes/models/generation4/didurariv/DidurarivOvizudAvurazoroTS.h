@@ -58,6 +58,11 @@ private:
     /** Applies the controls the parameter hook staged; runs on the audio thread at a block start. */
     void takeOverControls() noexcept;
 
+    /** The block's loop; the wide form is the same loop for processors with AVX-512 (same bits). */
+    void processParts(const double* input, double* output, int numSamples) noexcept;
+    void processPartsBaseline(const double* input, double* output, int numSamples) noexcept;
+    void processPartsWide(const double* input, double* output, int numSamples) noexcept;
+
     DidurarivOvizudAvurazoroTSInputBuffer inputBuffer;
     DiodeClippingOpAmpStage clippingStage;
     Smoother toneLevelSmoother;
