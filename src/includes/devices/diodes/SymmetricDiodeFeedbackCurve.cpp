@@ -6,6 +6,10 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PYRAVIN_CURVE_AVX512 1
+#endif
+
 namespace Pyravin
 {
 
@@ -58,8 +62,16 @@ double SymmetricDiodeFeedbackCurve::polish(double b, double v) const noexcept
 bool SymmetricDiodeFeedbackCurve::checkSolutions(const double* currents, const double* voltages,
                                                  int count) const noexcept
 {
+#if PYRAVIN_CURVE_AVX512
     if (ProcessorFeatures::hasAvx512VL())
         return checkSolutionsWide(currents, voltages, count);
+#endif
+    return checkSolutionsBaseline(currents, voltages, count);
+}
+
+bool SymmetricDiodeFeedbackCurve::checkSolutionsBaseline(const double* currents, const double* voltages,
+                                                         int count) const noexcept
+{
     // exponentialPair and stepIsWithinTolerance, two lanes at a time.
     const __m128d signMask = _mm_set1_pd(-0.0);
     const __m128d k = _mm_set1_pd(thermalFactor), g = _mm_set1_pd(conductance);
@@ -103,6 +115,7 @@ bool SymmetricDiodeFeedbackCurve::checkSolutions(const double* currents, const d
     return allWithin;
 }
 
+#if PYRAVIN_CURVE_AVX512
 PYRAVIN_BEGIN_AVX512VL_SECTION
 bool SymmetricDiodeFeedbackCurve::checkSolutionsWide(const double* currents, const double* voltages,
                                                      int count) const noexcept
@@ -148,6 +161,13 @@ bool SymmetricDiodeFeedbackCurve::checkSolutionsWide(const double* currents, con
     return failing == 0;
 }
 PYRAVIN_END_AVX512VL_SECTION
+#else
+bool SymmetricDiodeFeedbackCurve::checkSolutionsWide(const double* currents, const double* voltages,
+                                                     int count) const noexcept
+{
+    return checkSolutionsBaseline(currents, voltages, count);
+}
+#endif
 
 void SymmetricDiodeFeedbackCurve::build(const ShockleyDiodeCurrentModelParameters& p,
                                         double linearConductance) noexcept

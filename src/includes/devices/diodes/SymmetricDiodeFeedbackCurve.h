@@ -59,6 +59,11 @@ public:
     */
     bool checkSolutions(const double* currents, const double* voltages, int count) const noexcept;
 
+    /** checkSolutions()'s two forms: two pairs to a register, and eight on processors with AVX-512 (only
+        there: elsewhere the two-pair form). checkSolutions() takes the widest the processor runs. */
+    bool checkSolutionsBaseline(const double* currents, const double* voltages, int count) const noexcept;
+    bool checkSolutionsWide(const double* currents, const double* voltages, int count) const noexcept;
+
     /** One pair (b, v) checked as checkSolutions does. */
     bool checkSolution(double b, double v) const noexcept
     {
@@ -137,9 +142,6 @@ private:
         e = (even + odd) * std::bit_cast<double>(static_cast<uint64_t>(1023 + exponent) << 52);
         inverseE = (even - odd) * std::bit_cast<double>(static_cast<uint64_t>(1023 - exponent) << 52);
     }
-
-    /** checkSolutions() for processors with AVX-512, eight pairs to a register. */
-    bool checkSolutionsWide(const double* currents, const double* voltages, int count) const noexcept;
 
     /** Where the check fails: Newton's method on to the root from the checked step. */
     [[gnu::noinline]] double polish(double b, double v) const noexcept;

@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PYRAVIN_TS_AVX512 1
+#endif
+
 namespace Pyravin
 {
 
@@ -118,16 +122,21 @@ void DidurarivOvizudAvurazoroTS::onMemoryReset()
     inputBuffer.resetMemory();
     clippingStage.resetMemory();
     toneLevelSmoother.resetMemory();
+    outputBuffer.resetMemory();
     dcBlocker.setMemory(bias, 0.0, true);
 }
 
 void DidurarivOvizudAvurazoroTS::onProcessMono(const double* input, double* output, int numSamples)
 {
     takeOverControls();
-    if (ProcessorFeatures::hasAvx512VL())
+#if PYRAVIN_TS_AVX512
+    if (loopForm == LoopForm::best && ProcessorFeatures::hasAvx512VL())
+    {
         processPartsWide(input, output, numSamples);
-    else
-        processPartsBaseline(input, output, numSamples);
+        return;
+    }
+#endif
+    processPartsBaseline(input, output, numSamples);
 }
 
 [[gnu::always_inline]] inline void
@@ -215,6 +224,7 @@ void DidurarivOvizudAvurazoroTS::processPartsBaseline(const double* input, doubl
 }
 #pragma GCC pop_options
 
+#if PYRAVIN_TS_AVX512
 // The same loop with AVX-512's 32 registers, where every state stays in one (no fused multiply-adds, so
 // the samples are the baseline's bits).
 PYRAVIN_BEGIN_AVX512VL_SECTION
@@ -225,5 +235,6 @@ void DidurarivOvizudAvurazoroTS::processPartsWide(const double* input, double* o
     processParts(input, output, numSamples);
 }
 PYRAVIN_END_AVX512VL_SECTION
+#endif
 
 } // namespace Pyravin

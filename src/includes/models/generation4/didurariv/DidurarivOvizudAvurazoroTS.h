@@ -43,6 +43,14 @@ public:
     static double gainResistorOf(float drive) noexcept;
 
     const Smoother& getToneLevelSmoother() const noexcept { return toneLevelSmoother; }
+
+    /** The block loop's forms: the widest the processor runs, or the baseline's (both give the same bits). */
+    enum class LoopForm
+    {
+        best,
+        baseline
+    };
+    void setLoopForm(LoopForm form) noexcept { loopForm = form; }
     /** The gain resistor the hook staged last (ohm); the audio thread takes it over at its next block. */
     double getGainResistor() const noexcept { return stagedGainResistor.load(std::memory_order_relaxed); }
 
@@ -76,6 +84,7 @@ private:
     std::atomic<float> stagedLevel{0.5f};
     std::atomic<uint32_t> stagedVersion{0};
     uint32_t takenVersion = 0;
+    LoopForm loopForm = LoopForm::best;
 };
 
 } // namespace Pyravin
