@@ -142,9 +142,12 @@ void DidurarivOvizudAvurazoroTS::onProcessMono(const double* input, double* outp
 [[gnu::always_inline]] inline void
 DidurarivOvizudAvurazoroTS::processParts(const double* input, double* output, int numSamples) noexcept
 {
-    // The block in parts: the input buffer and the DC blocker run inside the clipping stage's loop over a
-    // part, and so do the tone and level network and the output buffer over the part before it, whose
-    // clipped samples are final; their work then overlaps the solve. The last part is shaped on its own.
+    // The block in parts. While the clipping stage solves one part, the input buffer and the DC blocker
+    // prepare the next part's samples, and the tone and level network and the output buffer shape the part
+    // before it, whose clipped samples are final: three recurrences that do not wait for each other, whose
+    // work then overlaps. The first part is prepared and the last one shaped on their own, so the parts
+    // start short and grow (16, 32, then 64 samples; a part at most twice the one before it), and the
+    // preparation runs two samples to the stage's one while the next part is the longer.
     // Every state the loop carries is a local, so that it stays in registers instead of going through
     // memory from sample to sample; the members take it back after the block (and around the rare sample
     // a member function solves).
@@ -184,26 +187,57 @@ DidurarivOvizudAvurazoroTS::processParts(const double* input, double* output, in
         output[next] = buffered;
         ++next;
     };
-    constexpr int part = 64;
-    for (int first = 0; first < numSamples; first += part)
-        clippingStage.processFrom<false>(
-            [&, first ](int j) __attribute__((always_inline)) {
-                if (next < first)
-                    shapeNext();
-                const double x = input[first + j];
-                double buffered;
-                if (!inputBuffer.processClosedForm(inputState, x, buffered)) [[unlikely]]
-                {
-                    inputBuffer.setState(inputState);
-                    buffered = inputBuffer.processByNewton(x);
-                    inputState = inputBuffer.getState();
-                }
-                // The DC blocker's recurrence as DCFilter::process runs it.
-                dcOutput = ((buffered - dcInput) + dcOutput) * dcGain;
-                dcInput = buffered;
-                return dcOutput;
-            },
-            output + first, std::min(part, numSamples - first));
+    const auto prepare = [&](double x) __attribute__((always_inline))
+    {
+        double buffered;
+        if (!inputBuffer.processClosedForm(inputState, x, buffered)) [[unlikely]]
+        {
+            inputBuffer.setState(inputState);
+            buffered = inputBuffer.processByNewton(x);
+            inputState = inputBuffer.getState();
+        }
+        // The DC blocker's recurrence as DCFilter::process runs it.
+        dcOutput = ((buffered - dcInput) + dcOutput) * dcGain;
+        dcInput = buffered;
+        return dcOutput;
+    };
+    constexpr int firstPart = 16, part = 64;
+    double prepared[2][part]; // the part being solved and the next
+    int first = 0, length = std::min(firstPart, numSamples);
+    for (int j = 0; j < length; ++j)
+        prepared[0][j] = prepare(input[j]);
+    for (int index = 0; first < numSamples; index ^= 1)
+    {
+        const int nextFirst = first + length;
+        const int nextLength = std::min(std::min(2 * length, part), numSamples - nextFirst);
+        const double* const now = prepared[index];
+        double* const upcoming = prepared[index ^ 1];
+        const double* const upcomingInput = input + nextFirst;
+        if (nextLength > length)
+            clippingStage.processFrom<false>(
+                [&, first ](int j) __attribute__((always_inline)) {
+                    if (next < first)
+                        shapeNext();
+                    if (2 * j < nextLength)
+                        upcoming[2 * j] = prepare(upcomingInput[2 * j]);
+                    if (2 * j + 1 < nextLength)
+                        upcoming[2 * j + 1] = prepare(upcomingInput[2 * j + 1]);
+                    return now[j];
+                },
+                output + first, length);
+        else
+            clippingStage.processFrom<false>(
+                [&, first ](int j) __attribute__((always_inline)) {
+                    if (next < first)
+                        shapeNext();
+                    if (j < nextLength)
+                        upcoming[j] = prepare(upcomingInput[j]);
+                    return now[j];
+                },
+                output + first, length);
+        first = nextFirst;
+        length = nextLength;
+    }
     while (next < numSamples)
         shapeNext();
 
