@@ -51,7 +51,7 @@ public:
 
     /** One step of the recurrence on an external state of N values. */
     template <int N>
-    static T step(T x, const T* a, const T* b, T* s) noexcept
+    [[gnu::always_inline]] static T step(T x, const T* a, const T* b, T* s) noexcept
     {
         const T y = b[0] * x + s[0];
         // Unrolled, so that a block keeps the whole state in registers.

@@ -49,7 +49,7 @@ public:
         process() on a state the caller holds: the output in y and true, or false with nothing changed where
         the closed form does not apply (the caller then hands the state back and runs processByNewton()).
     */
-    bool processClosedForm(State& state, double x, double& y) const noexcept;
+    [[gnu::always_inline]] bool processClosedForm(State& state, double x, double& y) const noexcept;
 
     static constexpr double saturationCurrent = 6.7e-15;        // A
     static constexpr double inverseThermalVoltage = 38.7596899; // 1/V

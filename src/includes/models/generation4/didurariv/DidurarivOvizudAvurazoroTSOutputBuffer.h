@@ -46,7 +46,7 @@ public:
         process() on a state the caller holds: the output in y and true, or false with nothing changed where
         the closed form does not apply (the caller then hands the state back and runs processByNewton()).
     */
-    bool processClosedForm(State& state, double vB, double& y) const noexcept;
+    [[gnu::always_inline]] bool processClosedForm(State& state, double vB, double& y) const noexcept;
 
 private:
     static constexpr double saturationCurrent = 6.7e-15;
