@@ -249,14 +249,18 @@ DidurarivOvizudAvurazoroTS::processParts(const double* input, double* output, in
 
 // The loop's many states and coefficients outnumber the baseline's 16 vector registers; the spilled ones
 // would go through memory from sample to sample. Pairing scalars into vectors only lengthens their paths.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC push_options
 #pragma GCC optimize("no-tree-slp-vectorize")
+#endif
 void DidurarivOvizudAvurazoroTS::processPartsBaseline(const double* input, double* output,
                                                       int numSamples) noexcept
 {
     processParts(input, output, numSamples);
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC pop_options
+#endif
 
 #if PYRAVIN_TS_AVX512
 // The same loop with AVX-512's 32 registers, where every state stays in one (no fused multiply-adds, so
