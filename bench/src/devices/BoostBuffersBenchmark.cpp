@@ -1,8 +1,9 @@
 // Nanoseconds per sample of the Didurariv Ovizud Avurazoro boost at 192 kHz (48 kHz four times oversampled)
-// on the plucked-string test phrase: the whole boost; its signal path (input buffer, DC blocker, clipping
-// stage, tone and level network, output buffer) with the buffers' closed form and, as the reference in the
-// same run, with their Newton solver from a cubic guess; each buffer alone both ways; the clipping stage
-// alone. A sample at 192 kHz lasts 5208 ns.
+// on the plucked-string test phrase: the whole boost (its block loop in the widest form the processor runs,
+// and in the baseline's); its signal path (input buffer, DC blocker, clipping stage, tone and level network,
+// output buffer) with the buffers' closed form and, as the reference in the same run, with their Newton
+// solver from a cubic guess; each buffer alone both ways; the clipping stage alone. A sample at 192 kHz
+// lasts 5208 ns.
 
 #include "devices/stages/DiodeClippingOpAmpStage.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTS.h"
@@ -70,10 +71,13 @@ void runSamples(benchmark::State& state, const std::vector<double>& x, Play&& pl
     setNanosecondsPerSample(state, x.size());
 }
 
+/** The whole boost in blocks, its loop in the widest form the processor runs or in the baseline's. */
+template <DidurarivOvizudAvurazoroTS::LoopForm form>
 void WholeBoost(benchmark::State& state)
 {
     _mm_setcsr(_mm_getcsr() | 0x8040);
     DidurarivOvizudAvurazoroTS boost(String("Didurariv Ovizud Avurazoro TS"), static_cast<float>(rate));
+    boost.setLoopForm(form);
     const std::vector<double>& x = phrase();
     std::vector<double> out(blockSize);
     for (auto _ : state)
@@ -84,7 +88,8 @@ void WholeBoost(benchmark::State& state)
         }
     setNanosecondsPerSample(state, x.size());
 }
-BENCHMARK(WholeBoost);
+BENCHMARK(WholeBoost<DidurarivOvizudAvurazoroTS::LoopForm::best>)->Name("WholeBoost");
+BENCHMARK(WholeBoost<DidurarivOvizudAvurazoroTS::LoopForm::baseline>)->Name("WholeBoostBaselineLoop");
 
 /** The boost's signal path at its default controls, with the buffers solved in closed form or by Newton. */
 template <bool byNewton>

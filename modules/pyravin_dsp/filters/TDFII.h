@@ -51,7 +51,7 @@ public:
 
     /** One step of the recurrence on an external state of N values. */
     template <int N>
-    static T step(T x, const T* a, const T* b, T* s) noexcept
+    [[gnu::always_inline]] static T step(T x, const T* a, const T* b, T* s) noexcept
     {
         const T y = b[0] * x + s[0];
         // Unrolled, so that a block keeps the whole state in registers.
@@ -65,6 +65,12 @@ public:
     const std::vector<T>& getState() const noexcept
     {
         return state;
+    }
+
+    /** The state's N values, for a caller that runs step() on a copy in locals and writes it back. */
+    T* getStateData() noexcept
+    {
+        return state.data();
     }
 
 private:

@@ -127,16 +127,21 @@ TEST_F(DiodeClippingOpAmpStageTest, BlocksGiveTheSampleBySampleResultsBitForBit)
         input[n] = 1.5 * std::sin(0.02 * static_cast<double>(n));
     input[250] = 30.0;
     input[400] = std::numeric_limits<double>::quiet_NaN();
-    DiodeClippingOpAmpStage blocks = stage;
-    std::vector<double> expected(input.size()), actual(input.size());
+    // The check in the next chunk's loop (process) or after each chunk's loop: the same bits.
+    DiodeClippingOpAmpStage blocks = stage, checkedAfter = stage;
+    std::vector<double> expected(input.size()), actual(input.size()), actualCheckedAfter(input.size());
     for (size_t n = 0; n < input.size(); ++n)
         expected[n] = stage.process(input[n]);
     for (size_t first = 0, length = 1; first < input.size(); first += length, length = length % 70 + 1)
     {
         const int count = static_cast<int>(std::min(length, input.size() - first));
         blocks.process(input.data() + first, actual.data() + first, count);
+        const double* in = input.data() + first;
+        checkedAfter.processFrom<false>([in](int i) { return in[i]; }, actualCheckedAfter.data() + first,
+                                        count);
     }
     EXPECT_EQ(actual, expected);
+    EXPECT_EQ(actualCheckedAfter, expected);
 }
 
 // A pair far sharper than a real diode (k = 100 /V) beside almost no linear conductance is beyond what the
@@ -161,18 +166,32 @@ TEST(DiodeClippingOpAmpStageCheck, AChunkThatFailsItsCheckIsSolvedAgainByNewtons
     EXPECT_GT(tableError, 1e-7);
 
     ShockleyAntiparallelDiodesCurrentModel diodes(sharp);
-    DiodeClippingOpAmpStage tabulated(diodes, gainResistor, 4700, 4.7e-8, feedbackCapacitor, rate);
-    DiodeClippingOpAmpStage newton = tabulated;
+    DiodeClippingOpAmpStage newton(diodes, gainResistor, 4700, 4.7e-8, feedbackCapacitor, rate);
     newton.setSolveMethod(DiodeClippingOpAmpStage::SolveMethod::newton);
-    std::vector<double> input(4096), fast(input.size()), reference(input.size());
+    std::vector<double> input(4096), reference(input.size());
     for (size_t n = 0; n < input.size(); ++n)
         input[n] = 0.02 * std::sin(2.0 * M_PI * 330.0 * static_cast<double>(n) / rate);
-    tabulated.process(input.data(), fast.data(), static_cast<int>(input.size()));
     newton.process(input.data(), reference.data(), static_cast<int>(input.size()));
-    double largest = 0.0;
-    for (size_t n = 0; n < input.size(); ++n)
-        largest = std::max(largest, std::abs(fast[n] - reference[n]));
-    EXPECT_LT(largest, 1e-8); // the check passes values within 2e-9 V of a Newton step
+
+    // The check inside the next chunk's loop and after each chunk's own loop; blocks of several chunks.
+    const auto source = [&input](int block) { return [&input, block](int i) { return input[block + i]; }; };
+    for (const bool checkInLoop : {true, false})
+    {
+        DiodeClippingOpAmpStage tabulated(diodes, gainResistor, 4700, 4.7e-8, feedbackCapacitor, rate);
+        std::vector<double> fast(input.size());
+        constexpr int block = 256;
+        for (int first = 0; first < static_cast<int>(input.size()); first += block)
+        {
+            if (checkInLoop)
+                tabulated.processFrom<true>(source(first), fast.data() + first, block);
+            else
+                tabulated.processFrom<false>(source(first), fast.data() + first, block);
+        }
+        double largest = 0.0;
+        for (size_t n = 0; n < input.size(); ++n)
+            largest = std::max(largest, std::abs(fast[n] - reference[n]));
+        EXPECT_LT(largest, 1e-8) << checkInLoop; // the check passes values within 2e-9 V of a Newton step
+    }
 }
 
 /** The pedal's circuit at 192 kHz: its input buffer ahead of the stage, as the pedal runs them. */

@@ -101,26 +101,37 @@ TEST(SymmetricDiodeFeedbackCurve, CheckRejectsAVoltageOffTheCurve)
     curve.build(pedalDiodes, conductance);
 
     // Pairs along the curve pass, in either sign; one voltage moved by 1e-8 V fails, wherever it sits among
-    // the pairs the check runs two at a time, and so does a non-finite voltage.
+    // the pairs the check runs two or eight at a time (and in the tail after them), and so does a non-finite
+    // voltage. Both forms of the check and the one the processor takes agree.
     std::vector<double> currents, voltages;
-    for (const double v : {0.0, 0.001, -0.05, 0.3, -0.45, 0.55, 0.62, -0.7, 0.9})
+    for (const double v : {0.0, 0.001, -0.05, 0.3, -0.45, 0.55, 0.62, -0.7, 0.9, 0.12, -0.2, 0.25, -0.33, 0.4,
+                           0.48, -0.51, 0.58, -0.66, 0.75})
     {
         currents.push_back(currentFor(pedalDiodes, conductance, v));
         voltages.push_back(v);
     }
-    const int count = static_cast<int>(voltages.size());
-    EXPECT_TRUE(curve.checkSolutions(currents.data(), voltages.data(), count));
-    for (int wrong = 0; wrong < count; ++wrong)
-    {
-        for (const double off : {1e-8, std::numeric_limits<double>::quiet_NaN()})
+    using Check = bool (SymmetricDiodeFeedbackCurve::*)(const double*, const double*, int) const noexcept;
+    for (const Check check :
+         {&SymmetricDiodeFeedbackCurve::checkSolutions, &SymmetricDiodeFeedbackCurve::checkSolutionsBaseline,
+          &SymmetricDiodeFeedbackCurve::checkSolutionsWide})
+        for (const int count : {9, 16, static_cast<int>(voltages.size())})
         {
-            std::vector<double> moved = voltages;
-            moved[static_cast<size_t>(wrong)] += off;
-            EXPECT_FALSE(curve.checkSolutions(currents.data(), moved.data(), count)) << wrong;
-            EXPECT_FALSE(
-                curve.checkSolution(currents[static_cast<size_t>(wrong)], moved[static_cast<size_t>(wrong)]));
+            EXPECT_TRUE((curve.*check)(currents.data(), voltages.data(), count));
+            for (int wrong = 0; wrong < count; ++wrong)
+            {
+                for (const double off : {1e-8, std::numeric_limits<double>::quiet_NaN()})
+                {
+                    std::vector<double> moved = voltages;
+                    moved[static_cast<size_t>(wrong)] += off;
+                    EXPECT_FALSE((curve.*check)(currents.data(), moved.data(), count)) << wrong;
+                    EXPECT_FALSE(curve.checkSolution(currents[static_cast<size_t>(wrong)],
+                                                     moved[static_cast<size_t>(wrong)]));
+                    // A pair past count is not read.
+                    if (count < static_cast<int>(voltages.size()))
+                        EXPECT_TRUE((curve.*check)(currents.data(), moved.data(), wrong)) << wrong;
+                }
+            }
         }
-    }
 
     // solve() gives the checked curve.
     double v = 0.0;

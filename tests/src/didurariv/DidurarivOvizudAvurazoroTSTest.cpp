@@ -1,5 +1,7 @@
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTS.h"
 #include "FilterResponse.h"
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroTriodeModels.h"
+#include "pyravin_dsp/filters/DCFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -131,14 +133,16 @@ TEST(DidurarivOvizudAvurazoroTS, BypassSilenceAndNonFiniteInput)
 
 TEST(DidurarivOvizudAvurazoroTS, BlockLengthDoesNotChangeTheOutput)
 {
-    // Driven hard while tone and level glide: every block length gives the bits of one sample at a time.
+    // Driven hard while tone and level glide: every block length, in both forms of the loop, gives the bits
+    // of one sample at a time.
     std::vector<double> in(6000);
     for (size_t i = 0; i < in.size(); ++i)
         in[i] =
             0.4 * std::sin(0.031 * static_cast<double>(i)) + 0.2 * std::sin(0.0047 * static_cast<double>(i));
-    const auto render = [&in](int block)
+    const auto render = [&in](int block, Boost::LoopForm form)
     {
         Boost boost(String("Didurariv Ovizud Avurazoro TS"), 176400.0f);
+        boost.setLoopForm(form);
         boost.setParameterValue(Boost::driveParameter, 0.8f);
         boost.setParameterValue(Boost::toneParameter, 0.9f);
         boost.setParameterValue(Boost::levelParameter, 0.2f);
@@ -150,10 +154,61 @@ TEST(DidurarivOvizudAvurazoroTS, BlockLengthDoesNotChangeTheOutput)
         }
         return out;
     };
-    const std::vector<double> reference = render(1);
+    const std::vector<double> reference = render(1, Boost::LoopForm::best);
     EXPECT_GT(*std::max_element(reference.begin(), reference.end()), 0.1);
-    for (const int block : {37, 64, 65, 256, 1000})
-        EXPECT_EQ(render(block), reference) << block;
+    for (const Boost::LoopForm form : {Boost::LoopForm::best, Boost::LoopForm::baseline})
+        for (const int block : {1, 37, 64, 65, 256, 1000})
+            EXPECT_EQ(render(block, form), reference)
+                << "form " << static_cast<int>(form) << ", block " << block;
+}
+
+TEST(DidurarivOvizudAvurazoroTS, TheBoostIsItsPartsInSeries)
+{
+    // The block loop keeps every part's state in locals and hands it back after the block, or around a
+    // sample a part solves by its own member function (the buffers' Newton solve where the closed form does
+    // not reach, a non-finite input). The boost at settled controls against its parts run one after another
+    // sample by sample, in both forms of the loop: the same bits.
+    std::vector<double> in(5000);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = 0.5 * std::sin(0.023 * static_cast<double>(i));
+    for (const size_t at : {700u, 1900u})
+        in[at] = in[at + 1] = -40.0; // cuts the input buffer's junction off
+    in[2500] = 60.0;                 // beyond the clipping stage's table
+    in[3100] = std::numeric_limits<double>::quiet_NaN();
+    constexpr float rate = 192000.0f;
+
+    DidurarivOvizudAvurazoroTSInputBuffer input(rate);
+    DCFilter dcBlocker(15.915494309189533, rate);
+    dcBlocker.setMemory(4.5, 0.0, true);
+    DiodeClippingOpAmpStage clipping(DidurarivOvizudAvurazoroTSDiodeModels::shockleyModel, 51000.0, 4700.0,
+                                     47e-9, 51e-12, rate);
+    // The network at the controls where the boost's glide settles.
+    Boost settled(String("Didurariv Ovizud Avurazoro TS"), rate);
+    glideUpdates(settled);
+    DidurarivOvizudAvurazoroTSToneLevelCircuit toneLevel(0.0, rate);
+    for (int i = 0; i < 3; ++i)
+        toneLevel.setParameter(i, settled.getToneLevelSmoother().getFilter()->parameters[i], false);
+    toneLevel.onParameterValueChange();
+    DidurarivOvizudAvurazoroTSOutputBuffer output(rate);
+    std::vector<double> parts(in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        parts[i] = output.process(
+            toneLevel.process(clipping.process(dcBlocker.process(input.process(in[i])))) + 4.5);
+    EXPECT_GT(*std::max_element(parts.begin(), parts.end()), 0.1);
+
+    for (const Boost::LoopForm form : {Boost::LoopForm::best, Boost::LoopForm::baseline})
+        for (const int block : {1, 64, 256, 1000})
+        {
+            Boost boost(String("Didurariv Ovizud Avurazoro TS"), rate);
+            boost.setLoopForm(form);
+            glideUpdates(boost);
+            boost.resetMemory(); // every part back at rest, the output buffer's coupling capacitor too
+            std::vector<double> out(in.size());
+            for (size_t start = 0; start < in.size(); start += static_cast<size_t>(block))
+                boost.processMono(in.data() + start, out.data() + start,
+                                  std::min(block, static_cast<int>(in.size() - start)));
+            EXPECT_EQ(out, parts) << "form " << static_cast<int>(form) << ", block " << block;
+        }
 }
 
 } // namespace

@@ -1,6 +1,14 @@
 #include "devices/diodes/SymmetricDiodeFeedbackCurve.h"
 
+#include "pyravin_core/platform/ProcessorFeatures.h"
+#include "pyravin_core/platform/TargetSections.h"
+
 #include <emmintrin.h>
+#include <immintrin.h>
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PYRAVIN_CURVE_AVX512 1
+#endif
 
 namespace Pyravin
 {
@@ -54,6 +62,16 @@ double SymmetricDiodeFeedbackCurve::polish(double b, double v) const noexcept
 bool SymmetricDiodeFeedbackCurve::checkSolutions(const double* currents, const double* voltages,
                                                  int count) const noexcept
 {
+#if PYRAVIN_CURVE_AVX512
+    if (ProcessorFeatures::hasAvx512VL())
+        return checkSolutionsWide(currents, voltages, count);
+#endif
+    return checkSolutionsBaseline(currents, voltages, count);
+}
+
+bool SymmetricDiodeFeedbackCurve::checkSolutionsBaseline(const double* currents, const double* voltages,
+                                                         int count) const noexcept
+{
     // exponentialPair and stepIsWithinTolerance, two lanes at a time.
     const __m128d signMask = _mm_set1_pd(-0.0);
     const __m128d k = _mm_set1_pd(thermalFactor), g = _mm_set1_pd(conductance);
@@ -96,6 +114,60 @@ bool SymmetricDiodeFeedbackCurve::checkSolutions(const double* currents, const d
         allWithin &= stepIsWithinTolerance(std::abs(currents[i]), std::abs(voltages[i]));
     return allWithin;
 }
+
+#if PYRAVIN_CURVE_AVX512
+PYRAVIN_BEGIN_AVX512VL_SECTION
+bool SymmetricDiodeFeedbackCurve::checkSolutionsWide(const double* currents, const double* voltages,
+                                                     int count) const noexcept
+{
+    // checkSolutions() eight lanes at a time; the lanes past count read as b = v = 0, which passes.
+    const __m512d k = _mm512_set1_pd(thermalFactor), g = _mm512_set1_pd(conductance);
+    const __m512d is = _mm512_set1_pd(saturationCurrent), isK = _mm512_set1_pd(saturationCurrentTimesK);
+    const __m512d tolerance = _mm512_set1_pd(checkTolerance);
+    const __m512d log2e = _mm512_set1_pd(1.4426950408889634), ln2 = _mm512_set1_pd(0.6931471805599453);
+    const __m512d shifter = _mm512_set1_pd(6755399441055744.0);
+    const __m512d one = _mm512_set1_pd(1.0), c2 = _mm512_set1_pd(1.0 / 2), c3 = _mm512_set1_pd(1.0 / 6),
+                  c4 = _mm512_set1_pd(1.0 / 24), c5 = _mm512_set1_pd(1.0 / 120),
+                  c6 = _mm512_set1_pd(1.0 / 720), c7 = _mm512_set1_pd(1.0 / 5040);
+    const __m512i bias = _mm512_set1_epi64(1023), shifterBits = _mm512_castpd_si512(shifter);
+
+    __mmask8 failing = 0;
+    for (int i = 0; i < count; i += 8)
+    {
+        const int lanes = count - i < 8 ? count - i : 8;
+        const __mmask8 active = static_cast<__mmask8>((1u << lanes) - 1u);
+        const __m512d b = _mm512_abs_pd(_mm512_maskz_loadu_pd(active, currents + i));
+        const __m512d v = _mm512_abs_pd(_mm512_maskz_loadu_pd(active, voltages + i));
+        const __m512d u = _mm512_mul_pd(k, v);
+        const __m512d shifted = _mm512_add_pd(_mm512_mul_pd(u, log2e), shifter);
+        const __m512d r = _mm512_sub_pd(u, _mm512_mul_pd(_mm512_sub_pd(shifted, shifter), ln2));
+        const __m512d r2 = _mm512_mul_pd(r, r), r4 = _mm512_mul_pd(r2, r2);
+        const __m512d even = _mm512_add_pd(_mm512_add_pd(one, _mm512_mul_pd(r2, c2)),
+                                           _mm512_mul_pd(r4, _mm512_add_pd(c4, _mm512_mul_pd(r2, c6))));
+        const __m512d odd =
+            _mm512_mul_pd(r, _mm512_add_pd(_mm512_add_pd(one, _mm512_mul_pd(r2, c3)),
+                                           _mm512_mul_pd(r4, _mm512_add_pd(c5, _mm512_mul_pd(r2, c7)))));
+        const __m512i exponent = _mm512_sub_epi64(_mm512_castpd_si512(shifted), shifterBits);
+        const __m512d scale = _mm512_castsi512_pd(_mm512_slli_epi64(_mm512_add_epi64(bias, exponent), 52));
+        const __m512d inverseScale =
+            _mm512_castsi512_pd(_mm512_slli_epi64(_mm512_sub_epi64(bias, exponent), 52));
+        const __m512d e = _mm512_mul_pd(_mm512_add_pd(even, odd), scale);
+        const __m512d inverseE = _mm512_mul_pd(_mm512_sub_pd(even, odd), inverseScale);
+        const __m512d f = _mm512_sub_pd(
+            _mm512_add_pd(_mm512_mul_pd(g, v), _mm512_mul_pd(is, _mm512_sub_pd(e, inverseE))), b);
+        const __m512d derivative = _mm512_add_pd(g, _mm512_mul_pd(isK, _mm512_add_pd(e, inverseE)));
+        failing |= _mm512_cmp_pd_mask(_mm512_abs_pd(f), _mm512_mul_pd(tolerance, derivative), _CMP_NLE_UQ);
+    }
+    return failing == 0;
+}
+PYRAVIN_END_AVX512VL_SECTION
+#else
+bool SymmetricDiodeFeedbackCurve::checkSolutionsWide(const double* currents, const double* voltages,
+                                                     int count) const noexcept
+{
+    return checkSolutionsBaseline(currents, voltages, count);
+}
+#endif
 
 void SymmetricDiodeFeedbackCurve::build(const ShockleyDiodeCurrentModelParameters& p,
                                         double linearConductance) noexcept

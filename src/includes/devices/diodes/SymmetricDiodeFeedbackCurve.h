@@ -59,6 +59,11 @@ public:
     */
     bool checkSolutions(const double* currents, const double* voltages, int count) const noexcept;
 
+    /** checkSolutions()'s two forms: two pairs to a register, and eight on processors with AVX-512 (only
+        there: elsewhere the two-pair form). checkSolutions() takes the widest the processor runs. */
+    bool checkSolutionsBaseline(const double* currents, const double* voltages, int count) const noexcept;
+    bool checkSolutionsWide(const double* currents, const double* voltages, int count) const noexcept;
+
     /** One pair (b, v) checked as checkSolutions does. */
     bool checkSolution(double b, double v) const noexcept
     {

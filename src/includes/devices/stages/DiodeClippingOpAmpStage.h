@@ -68,9 +68,13 @@ public:
         numSamples samples, sample i read as source(i) just before it is processed, so that a filter
         ahead of the stage can run inside the same loop (its work then overlaps the solve).
         source(i) may read from out's positions i and later.
+
+        checkInLoop: each chunk's solutions are checked one by one inside the next chunk's loop, where the
+        check fills time a short loop leaves idle; false checks each chunk after its loop in one vector pass,
+        which costs less where the source keeps the loop busy.
     */
-    template <typename Source>
-    void processFrom(Source&& source, double* out, int numSamples) noexcept;
+    template <bool checkInLoop = true, typename Source>
+    [[gnu::always_inline]] inline void processFrom(Source&& source, double* out, int numSamples) noexcept;
 
     void setSolveMethod(SolveMethod method) noexcept { solveMethod = method; }
     SolveMethod getSolveMethod() const noexcept { return solveMethod; }
@@ -117,8 +121,8 @@ private:
     static constexpr int checkedChunk = 32;
 };
 
-template <typename Source>
-void DiodeClippingOpAmpStage::processFrom(Source&& source, double* out, int numSamples) noexcept
+template <bool checkInLoop, typename Source>
+inline void DiodeClippingOpAmpStage::processFrom(Source&& source, double* out, int numSamples) noexcept
 {
     if (solveMethod != SolveMethod::tabulatedCurve || shockleyParameters == nullptr)
     {
@@ -174,7 +178,7 @@ void DiodeClippingOpAmpStage::processFrom(Source&& source, double* out, int numS
         storeState();
         const double state[6] = {vC1Prev, xPrev, yPrev, yPrev2, iC2, iC1};
         std::copy(state, state + 6, chunk.state);
-        const int toCheck = earlier != nullptr ? earlier->count : 0;
+        const int toCheck = checkInLoop && earlier != nullptr ? earlier->count : 0;
         bool earlierWithin = true;
         for (int j = 0; j < chunk.count; ++j)
         {
@@ -209,11 +213,12 @@ void DiodeClippingOpAmpStage::processFrom(Source&& source, double* out, int numS
             if (j < toCheck)
                 earlierWithin &= curve.checkSolution(earlier->currents[j], earlier->voltages[j]);
         }
-        if (earlier != nullptr && chunk.count < toCheck)
+        if (checkInLoop && earlier != nullptr && chunk.count < toCheck)
             earlierWithin &= curve.checkSolutions(earlier->currents + chunk.count,
                                                   earlier->voltages + chunk.count, toCheck - chunk.count);
         const bool last = first + chunk.count >= numSamples;
-        const bool chunkWithin = !last || curve.checkSolutions(chunk.currents, chunk.voltages, chunk.count);
+        const bool chunkWithin =
+            (checkInLoop && !last) || curve.checkSolutions(chunk.currents, chunk.voltages, chunk.count);
         if (!earlierWithin || !chunkWithin) [[unlikely]]
         {
             const Chunk& from = earlierWithin ? chunk : *earlier;

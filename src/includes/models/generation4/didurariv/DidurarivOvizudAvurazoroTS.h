@@ -43,6 +43,14 @@ public:
     static double gainResistorOf(float drive) noexcept;
 
     const Smoother& getToneLevelSmoother() const noexcept { return toneLevelSmoother; }
+
+    /** The block loop's forms: the widest the processor runs, or the baseline's (both give the same bits). */
+    enum class LoopForm
+    {
+        best,
+        baseline
+    };
+    void setLoopForm(LoopForm form) noexcept { loopForm = form; }
     /** The gain resistor the hook staged last (ohm); the audio thread takes it over at its next block. */
     double getGainResistor() const noexcept { return stagedGainResistor.load(std::memory_order_relaxed); }
 
@@ -58,6 +66,11 @@ private:
     /** Applies the controls the parameter hook staged; runs on the audio thread at a block start. */
     void takeOverControls() noexcept;
 
+    /** The block's loop; the wide form is the same loop for processors with AVX-512 (same bits). */
+    void processParts(const double* input, double* output, int numSamples) noexcept;
+    void processPartsBaseline(const double* input, double* output, int numSamples) noexcept;
+    void processPartsWide(const double* input, double* output, int numSamples) noexcept;
+
     DidurarivOvizudAvurazoroTSInputBuffer inputBuffer;
     DiodeClippingOpAmpStage clippingStage;
     Smoother toneLevelSmoother;
@@ -71,6 +84,7 @@ private:
     std::atomic<float> stagedLevel{0.5f};
     std::atomic<uint32_t> stagedVersion{0};
     uint32_t takenVersion = 0;
+    LoopForm loopForm = LoopForm::best;
 };
 
 } // namespace Pyravin

@@ -34,6 +34,23 @@ public:
     /** The same sample with the emitter voltage found by Newton's method from the cubic guess. */
     double processByNewton(double x) noexcept;
 
+    /** All the state the next sample depends on, for a caller that keeps it in locals over a block. */
+    struct State
+    {
+        double uIn, hIn, uOut, hOut, outputWave;
+    };
+    State getState() const noexcept { return {uIn, hIn, uOut, hOut, outputWave}; }
+    void setState(const State& state) noexcept
+    {
+        uIn = state.uIn, hIn = state.hIn, uOut = state.uOut, hOut = state.hOut, outputWave = state.outputWave;
+    }
+
+    /**
+        process() on a state the caller holds: the output in y and true, or false with nothing changed where
+        the closed form does not apply (the caller then hands the state back and runs processByNewton()).
+    */
+    [[gnu::always_inline]] bool processClosedForm(State& state, double x, double& y) const noexcept;
+
     static constexpr double saturationCurrent = 6.7e-15;        // A
     static constexpr double inverseThermalVoltage = 38.7596899; // 1/V
     static constexpr double bias = 4.5;                         // V
@@ -68,29 +85,41 @@ private:
     double outputWave = 0.0;
 };
 
-inline double DidurarivOvizudAvurazoroTSInputBuffer::process(double x) noexcept
+inline bool DidurarivOvizudAvurazoroTSInputBuffer::processClosedForm(State& state, double x,
+                                                                     double& y) const noexcept
 {
-    const double vB = baseGain * (hIn + kIn * (x - uIn)) + baseRest;
-    const double s = outputWave;
+    const double vB = baseGain * (state.hIn + kIn * (x - state.uIn)) + baseRest;
+    const double s = state.outputWave;
     const double w =
         omega.atShifted((vB * inverseThermalVoltage + shiftedArgumentAtNoWave) + argumentPerWave * s);
-    if (std::isnan(w))
-        return processByNewton(x);
+    if (std::isnan(w)) [[unlikely]]
+        return false;
     // The next sample's wave straight from w, so that it does not wait for the output node.
-    outputWave = (wavePerWave * s + waveAtNoWave) + wavePerOmega * w;
+    state.outputWave = (wavePerWave * s + waveAtNoWave) + wavePerOmega * w;
 
     const double vE = (emitterAtNoWave + emitterPerWave * s) + (1.0 / inverseThermalVoltage) * w;
     // The output node from the capacitor's own state, which the wave above follows: a rounding difference
     // between the two then decays instead of adding up.
-    const double vO = (hOut + kOut * (vE - uOut) + gLoad * bias) * inverseOutputNode;
+    const double vO = (state.hOut + kOut * (vE - state.uOut) + gLoad * bias) * inverseOutputNode;
     constexpr double baseToNodeA = (gBias + gIn) / gIn;
     constexpr double biasToNodeA = gBias / gIn * bias;
     const double va = baseToNodeA * vB - biasToNodeA;
-    hIn = kIn * (uIn - (x - va)) - hIn;
-    uIn = x - va;
-    hOut = kOut * (uOut - (vE - vO)) - hOut;
-    uOut = vE - vO;
-    return vO;
+    state.hIn = kIn * (state.uIn - (x - va)) - state.hIn;
+    state.uIn = x - va;
+    state.hOut = kOut * (state.uOut - (vE - vO)) - state.hOut;
+    state.uOut = vE - vO;
+    y = vO;
+    return true;
+}
+
+inline double DidurarivOvizudAvurazoroTSInputBuffer::process(double x) noexcept
+{
+    State state = getState();
+    double y;
+    if (!processClosedForm(state, x, y))
+        return processByNewton(x);
+    setState(state);
+    return y;
 }
 
 } // namespace Pyravin

@@ -34,6 +34,20 @@ public:
     /** The same sample with the emitter voltage found by Newton's method from the cubic guess. */
     double processByNewton(double vB) noexcept;
 
+    /** All the state the next sample depends on, for a caller that keeps it in locals over a block. */
+    struct State
+    {
+        double uC, hC, wave;
+    };
+    State getState() const noexcept { return {uC, hC, wave}; }
+    void setState(const State& state) noexcept { uC = state.uC, hC = state.hC, wave = state.wave; }
+
+    /**
+        process() on a state the caller holds: the output in y and true, or false with nothing changed where
+        the closed form does not apply (the caller then hands the state back and runs processByNewton()).
+    */
+    [[gnu::always_inline]] bool processClosedForm(State& state, double vB, double& y) const noexcept;
+
 private:
     static constexpr double saturationCurrent = 6.7e-15;
     static constexpr double inverseThermalVoltage = 38.7596899;
@@ -61,24 +75,36 @@ private:
     double wave = 0.0;
 };
 
-inline double DidurarivOvizudAvurazoroTSOutputBuffer::process(double vB) noexcept
+inline bool DidurarivOvizudAvurazoroTSOutputBuffer::processClosedForm(State& state, double vB,
+                                                                      double& y) const noexcept
 {
-    const double s = wave;
+    const double s = state.wave;
     const double w =
         omega.atShifted((vB * inverseThermalVoltage + shiftedArgumentAtNoWave) + argumentPerWave * s);
-    if (std::isnan(w))
-        return processByNewton(vB);
+    if (std::isnan(w)) [[unlikely]]
+        return false;
     // The next sample's wave straight from w, so that it does not wait for the load.
-    wave = (wavePerWave * s + waveAtNoWave) + wavePerOmega * w;
+    state.wave = (wavePerWave * s + waveAtNoWave) + wavePerOmega * w;
 
     const double vE = (emitterAtNoWave + emitterPerWave * s) + (1.0 / inverseThermalVoltage) * w;
     // The load from the capacitor's own state, which the wave above follows: a rounding difference between
     // the two then decays instead of adding up.
-    const double vO = loadPerCharge * (kC * (vE - uC) - hC);
+    const double vO = loadPerCharge * (kC * (vE - state.uC) - state.hC);
     const double u = vE - vO * (1.0 + gLoad / gSeries);
-    hC = kC * (u - uC) - hC;
-    uC = u;
-    return vO;
+    state.hC = kC * (u - state.uC) - state.hC;
+    state.uC = u;
+    y = vO;
+    return true;
+}
+
+inline double DidurarivOvizudAvurazoroTSOutputBuffer::process(double vB) noexcept
+{
+    State state = getState();
+    double y;
+    if (!processClosedForm(state, vB, y))
+        return processByNewton(vB);
+    setState(state);
+    return y;
 }
 
 } // namespace Pyravin
