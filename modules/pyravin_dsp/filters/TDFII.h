@@ -67,6 +67,12 @@ public:
         return state;
     }
 
+    /** The memories, for an owner that runs step() itself over several stages at once. */
+    T* getStateData() noexcept
+    {
+        return state.data();
+    }
+
 private:
     int order;
     std::vector<T> state;
