@@ -183,35 +183,6 @@ void setLane(FactorizerSkewedChainLanes& lanes, int lane, const DigitalCoefficie
     }
 }
 
-/** A matched stage with its dry/wet mix, as VicanekFilter::process() runs it. */
-struct MatchedSection
-{
-    double b0, b1, b2, a1, a2, dry, wet, x1, x2, y1, y2;
-
-    explicit MatchedSection(const VicanekFilter<double>& f) noexcept
-        : b0(f.b0), b1(f.b1), b2(f.b2), a1(f.a1), a2(f.a2), dry(static_cast<double>(1.0f - f.mix)),
-          wet(static_cast<double>(f.mix)), x1(f.x1), x2(f.x2), y1(f.y1), y2(f.y2)
-    {
-    }
-
-    double step(double x) noexcept
-    {
-        const double y = ((b1 * x1 + b0 * x) + b2 * x2) - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return x * dry + y * wet;
-    }
-
-    void storeTo(VicanekFilter<double>& f) const noexcept
-    {
-        f.x1 = x1;
-        f.x2 = x2;
-        f.y1 = y1;
-        f.y2 = y2;
-    }
-};
 } // namespace
 
 void MarrowindGEQ10::runLeadingCascade(const Coefficients& c, const double* in, double* out,
@@ -247,7 +218,8 @@ void MarrowindGEQ10::onProcessMono(const double* in, double* out, int numSamples
 
     // The rest passes each sample through all its stages before the next one enters, so that the stages'
     // feedback overlaps instead of each stage running its block alone.
-    MatchedSection notch0(highNotch[0]), notch1(highNotch[1]), notch2(highNotch[2]), notch3(highNotch[3]);
+    using Running = VicanekFilter<double>::Running;
+    Running notch0(highNotch[0]), notch1(highNotch[1]), notch2(highNotch[2]), notch3(highNotch[3]);
     static_assert(numHighNotchStages == 4);
     const double outputA[2] = {c.output.a[0], c.output.a[1]}, outputB[2] = {c.output.b[0], c.output.b[1]};
     double* outputMemory = outputFilter.structure.getStateData();
@@ -255,10 +227,10 @@ void MarrowindGEQ10::onProcessMono(const double* in, double* out, int numSamples
     const double gain = runningLevelGain;
     for (int i = 0; i < numSamples; ++i)
     {
-        double x = notch0.step(out[i]);
-        x = notch1.step(x);
-        x = notch2.step(x);
-        x = notch3.step(x);
+        double x = notch0.process(out[i]);
+        x = notch1.process(x);
+        x = notch2.process(x);
+        x = notch3.process(x);
         out[i] = TDFII<double>::step<1>(x, outputA, outputB, outputState) * gain;
     }
     outputMemory[0] = outputState[0];
