@@ -89,8 +89,9 @@ public:
         double excursion = 0.53761;
     };
 
-    /** A Schroeder all-pass whose line can also be read at fractional taps and retimed in milliseconds. */
-    class Diffuser : public AllPassFilter<T>
+    /** A Schroeder all-pass whose line can also be read at fractional taps and retimed in milliseconds; final,
+        so that the tank's calls through references go straight to it. */
+    class Diffuser final : public AllPassFilter<T>
     {
     public:
         Diffuser(double delayMillis, float rate, double gain)
