@@ -162,12 +162,14 @@ protected:
         auto& set = this->current();
         Line<T>& line = *set.lines[0];
         const Block b = blockSettings();
+        RunningFilters filters = takeFilters(0);
         for (int i = 0; i < numSamples; ++i)
         {
             const T x = in[i];
             line.Line<T>::process(static_cast<T>(line.Line<T>::getBufferTailSample() * b.feedback + x));
-            out[i] = static_cast<T>(tap(0, line, b) * b.wet + x * b.dry);
+            out[i] = static_cast<T>(tap(0, line, b, filters) * b.wet + x * b.dry);
         }
+        keepFilters(0, filters);
     }
 
     void onProcessMonoToStereo(const T* in, T* outLeft, T* outRight, int numSamples) override
@@ -273,10 +275,20 @@ private:
             });
     }
 
+    using RunningFilter = VicanekFilter<double>::Running;
+
+    /** Channel c's two filters with their memories in locals for one block. */
+    struct RunningFilters
+    {
+        RunningFilter lowPass, highPass;
+    };
+
     /** The modulated, filtered read of a line just written: depth 0 reads the sample delay - 1 behind. The
-        lines are of type Line<T> itself (the base makes them), so their calls need no virtual dispatch; without
-        modulation the oscillator only steps on. */
-    double tap(int c, const Line<T>& line, const Block& b) noexcept
+        lines are of type Line<T> itself (the base makes them), so their calls need no virtual dispatch;
+       without modulation the oscillator only steps on. Inlined into the sample loops, so that the filters
+       keep their memories in registers. */
+    [[gnu::always_inline]] double tap(int c, const Line<T>& line, const Block& b,
+                                      RunningFilters& filters) noexcept
     {
         double modulation = 0.0;
         if (b.depth != 0.0 && b.maxModulation != 0)
@@ -285,7 +297,18 @@ private:
             lfo[c].skipValue();
         const double r = static_cast<double>(line.getDelaySamples()) - modulation;
         const double y = r > 0.0 ? line.Line<T>::getFractional(static_cast<T>(r)) : line.Line<T>::get();
-        return highPass[c].process(lowPass[c].process(y));
+        return filters.highPass.process(filters.lowPass.process(y));
+    }
+
+    RunningFilters takeFilters(int c) const noexcept
+    {
+        return {RunningFilter(lowPass[c]), RunningFilter(highPass[c])};
+    }
+
+    void keepFilters(int c, const RunningFilters& filters) noexcept
+    {
+        filters.lowPass.storeTo(lowPass[c]);
+        filters.highPass.storeTo(highPass[c]);
     }
 
     /** Two lines; with PingPong each line is fed by the other's output, with StereoInput the right line
@@ -297,6 +320,7 @@ private:
         Line<T>& line0 = *set.lines[0];
         Line<T>& line1 = *set.lines[1];
         const Block b = blockSettings();
+        RunningFilters filters0 = takeFilters(0), filters1 = takeFilters(1);
         for (int i = 0; i < numSamples; ++i)
         {
             const T xL = inLeft[i];
@@ -306,11 +330,13 @@ private:
             const double rightInput = StereoInput || !PingPong ? static_cast<double>(xR) : 0.0;
             line0.Line<T>::process(static_cast<T>((PingPong ? t1 : t0) * b.feedback + xL));
             line1.Line<T>::process(static_cast<T>((PingPong ? t0 : t1) * b.feedback + rightInput));
-            const double y0 = tap(0, line0, b);
-            const double y1 = tap(1, line1, b);
+            const double y0 = tap(0, line0, b, filters0);
+            const double y1 = tap(1, line1, b, filters1);
             outLeft[i] = static_cast<T>(y0 * b.wet + xL * b.dry);
             outRight[i] = static_cast<T>(y1 * b.wet + xR * b.dry);
         }
+        keepFilters(0, filters0);
+        keepFilters(1, filters1);
     }
 
     const double maxModulationMillis;

@@ -12,6 +12,29 @@
 namespace Pyravin
 {
 
+void runFactorizerChainLanesScalar(FactorizerSkewedChainLanes& lanes, int count, const double* in,
+                                   double* out, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        double x = in[i];
+        for (int s = 0; s < count; ++s)
+        {
+            const bool second = lanes.secondOrderMask[s] != 0;
+            double t = lanes.b0[s] * x + lanes.b1[s] * lanes.x1[s];
+            t = t - lanes.nb2[s] * (second ? lanes.x2[s] : 0.0);
+            t = t - lanes.a1[s] * lanes.y1[s];
+            const double y = t - lanes.a2[s] * (second ? lanes.y2[s] : 0.0);
+            lanes.x2[s] = lanes.x1[s];
+            lanes.x1[s] = x;
+            lanes.y2[s] = lanes.y1[s];
+            lanes.y1[s] = y;
+            x = y;
+        }
+        out[i] = x;
+    }
+}
+
 #if PYRAVIN_SKEWED_CHAIN_AVX2
 
 // Compiled for AVX2 without FMA and without contraction, so every product and sum rounds as in the

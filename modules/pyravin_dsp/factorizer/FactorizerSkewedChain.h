@@ -50,4 +50,9 @@ void runFactorizerSkewedChain(FactorizerSkewedChainLanes& lanes, int count, cons
                               int n,
                               FactorizerSkewedChainForm form = FactorizerSkewedChainForm::best) noexcept;
 
+/** The lanes' recurrence one sample after another, section by section, operation for operation as the
+    skewed loop computes it: the same outputs and memories on a processor without AVX2. */
+void runFactorizerChainLanesScalar(FactorizerSkewedChainLanes& lanes, int count, const double* in,
+                                   double* out, int n) noexcept;
+
 } // namespace Pyravin

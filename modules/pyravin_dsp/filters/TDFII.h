@@ -67,7 +67,7 @@ public:
         return state;
     }
 
-    /** The state's N values, for a caller that runs step() on a copy in locals and writes it back. */
+    /** The state's N values, for an owner that runs step() itself on a copy in locals or over several stages. */
     T* getStateData() noexcept
     {
         return state.data();

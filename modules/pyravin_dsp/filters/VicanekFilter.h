@@ -107,6 +107,39 @@ struct VicanekFilter
 
     class Chain;
 
+    /** A filter's coefficients, mix and memories taken into locals for a loop that runs several filters
+        sample by sample: process() computes exactly what the filter's own process() does, and storeTo()
+        hands the memories back. */
+    struct Running
+    {
+        double b0, b1, b2, a1, a2, dry, wet, xm1, xm2, ym1, ym2;
+
+        explicit Running(const VicanekFilter& f) noexcept
+            : b0(f.b0), b1(f.b1), b2(f.b2), a1(f.a1), a2(f.a2), dry(static_cast<double>(1.0f - f.mix)),
+              wet(static_cast<double>(f.mix)), xm1(f.x1), xm2(f.x2), ym1(f.y1), ym2(f.y2)
+        {
+        }
+
+        T process(T input) noexcept
+        {
+            const double x = static_cast<double>(input);
+            const double y = ((b1 * xm1 + b0 * x) + b2 * xm2) - a1 * ym1 - a2 * ym2;
+            xm2 = xm1;
+            xm1 = x;
+            ym2 = ym1;
+            ym1 = y;
+            return static_cast<T>(x * dry + y * wet);
+        }
+
+        void storeTo(VicanekFilter& f) const noexcept
+        {
+            f.x1 = xm1;
+            f.x2 = xm2;
+            f.y1 = ym1;
+            f.y2 = ym2;
+        }
+    };
+
 private:
     void designMatched() noexcept
     {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -240,5 +241,52 @@ TEST(FactorizerSkewedChain, SilenceOfNegativeZerosKeepsItsSigns)
             skewed.run(form, in.data(), outSkewed.data(), 40);
             EXPECT_TRUE(sameBits(outScalar, outSkewed)) << name;
             EXPECT_TRUE(sameBits(scalar.memories(), skewed.memories())) << name;
+        }
+}
+
+TEST(FactorizerSkewedChain, TheScalarLanesLoopMatchesTheSkewedLoopBitForBit)
+{
+    if (availableForms().empty())
+        GTEST_SKIP() << "no AVX2 on this processor";
+
+    // Lanes filled directly (as an owner that keeps its own cascade does): stable first- and second-order
+    // sections with random memories, run block after block by both loops.
+    const std::vector<int> blockLengths = {1, 22, 64, 3, 300};
+    for (const auto& [form, name] : availableForms())
+        for (int count = 2; count <= maxOrder; ++count)
+        {
+            std::mt19937 random(static_cast<unsigned>(31 * count));
+            std::uniform_real_distribution<double> unit(-1.0, 1.0);
+            FactorizerSkewedChainLanes scalar;
+            for (int s = 0; s < count; ++s)
+            {
+                const bool second = (s * 5 + count) % 3 != 0;
+                const double radius = 0.6 + 0.39 * std::abs(unit(random));
+                scalar.b0[s] = unit(random);
+                scalar.b1[s] = unit(random);
+                scalar.nb2[s] = second ? unit(random) : 0.0;
+                scalar.a1[s] = second ? -2.0 * radius * std::cos(3.0 * unit(random)) : radius * unit(random);
+                scalar.a2[s] = second ? radius * radius : 0.0;
+                scalar.secondOrderMask[s] = second ? ~uint64_t{0} : 0;
+                scalar.x1[s] = unit(random);
+                scalar.y1[s] = unit(random);
+                scalar.x2[s] = second ? unit(random) : 0.0;
+                scalar.y2[s] = second ? unit(random) : 0.0;
+            }
+            FactorizerSkewedChainLanes skewed = scalar;
+            for (size_t b = 0; b < blockLengths.size(); ++b)
+            {
+                const int n = blockLengths[b];
+                const std::vector<double> in = signal(n, static_cast<unsigned>(count + 17 * b));
+                std::vector<double> outScalar(in.size()), outSkewed(in.size());
+                runFactorizerChainLanesScalar(scalar, count, in.data(), outScalar.data(), n);
+                runFactorizerSkewedChain(skewed, count, in.data(), outSkewed.data(), n, form);
+                const std::string what =
+                    name + ", " + std::to_string(count) + " sections, block " + std::to_string(b);
+                ASSERT_TRUE(sameBits(outScalar, outSkewed)) << what;
+                for (const auto& [x, y] : {std::pair{scalar.x1, skewed.x1}, std::pair{scalar.x2, skewed.x2},
+                                           std::pair{scalar.y1, skewed.y1}, std::pair{scalar.y2, skewed.y2}})
+                    ASSERT_EQ(std::memcmp(x, y, sizeof(double) * static_cast<size_t>(count)), 0) << what;
+            }
         }
 }

@@ -1,4 +1,5 @@
 #include "models/marrowindgeq10/MarrowindGEQ10.h"
+#include "models/marrowindgeq10/MarrowindGEQ10Data.h"
 
 #include "PedalTestHelpers.h"
 
@@ -8,6 +9,8 @@
 
 #include <cmath>
 #include <complex>
+#include <random>
+#include <vector>
 
 namespace Pyravin
 {
@@ -123,6 +126,97 @@ TEST(MarrowindGEQ10, BandsStatusResetAndStereoWrapper)
     EXPECT_EQ(outLeft, h);
     for (int n = 1; n < 2048; ++n)
         ASSERT_EQ(outRight[n], h[n - 1]);
+}
+
+/** The equaliser built from its stages and run one stage after another over each block, as the circuit
+    reads: input network, ten bands, "Sub Lows", the four "High Notch" stages, output network, level. */
+class StageByStageGEQ10
+{
+public:
+    StageByStageGEQ10(const MarrowindGEQ10& model, float rate, const float (&bandValues)[10])
+        : input(rate), output(rate), subLows(model.getSubLows())
+    {
+        for (int k = 0; k < 10; ++k)
+        {
+            const MarrowindGEQ10Data::Band& b = MarrowindGEQ10Data::bands[k];
+            bands.emplace_back(b.resistor, b.capacitor1, b.capacitor2, b.shorted, rate);
+            bands.back().setParameter(0, bandValues[k], true);
+        }
+        for (int k = 0; k < MarrowindGEQ10::numHighNotchStages; ++k)
+            notch.push_back(model.getHighNotchStage(k));
+        const float db = model.getParameterValueInRange(MarrowindGEQ10::levelParameter);
+        level = static_cast<double>(std::pow(10.0f, db * 0.05f));
+    }
+
+    void process(double* x, int n)
+    {
+        input.process(x, x, n);
+        for (auto& band : bands)
+            band.process(x, x, n);
+        subLows.process(x, x, n);
+        for (auto& stage : notch)
+            stage.process(x, x, n);
+        output.process(x, x, n);
+        for (int i = 0; i < n; ++i)
+            x[i] *= level;
+    }
+
+private:
+    MarrowindGEQ10InputFilter input;
+    MarrowindGEQ10OutputFilter output;
+    std::vector<MarrowindGEQ10SingleBandFilter> bands;
+    VicanekFilter<double> subLows;
+    std::vector<VicanekFilter<double>> notch;
+    double level = 1.0;
+};
+
+TEST(MarrowindGEQ10, RunsTheCascadeOfItsStages)
+{
+    // The model runs its stages in other forms (a skewed vector cascade, sample-interleaved stages); on a
+    // loud, busy signal it stays within 1e-9 of its stages run one after another, over any block lengths.
+    struct Case
+    {
+        float rate;
+        float bands[10];
+        float subLows, highNotch, level;
+    };
+    const Case cases[] = {
+        {44100.0f, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}, 0.0f, 0.0f, 0.5f},
+        {48000.0f, {1.0f, 0.0f, 0.8f, 0.2f, 1.0f, 0.7f, 0.3f, 0.0f, 0.9f, 1.0f}, 1.0f, 1.0f, 0.75f},
+        {96000.0f, {0.0f, 1.0f, 0.4f, 0.6f, 0.1f, 0.9f, 1.0f, 0.5f, 0.2f, 0.0f}, 0.6f, 0.4f, 0.2f},
+    };
+    const int blockLengths[] = {64, 1, 7, 300, 23, 64, 2048};
+    for (const Case& c : cases)
+    {
+        MarrowindGEQ10 model("Graphic Eq", c.rate);
+        for (int k = 0; k < 10; ++k)
+            model.setParameterValue(MarrowindGEQ10::firstBandParameter + k, c.bands[k]);
+        model.setParameterValue(MarrowindGEQ10::subLowsParameter, c.subLows);
+        model.setParameterValue(MarrowindGEQ10::highNotchParameter, c.highNotch);
+        model.setParameterValue(MarrowindGEQ10::levelParameter, c.level);
+        StageByStageGEQ10 reference(model, c.rate, c.bands);
+
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> noise(-1.0, 1.0);
+        int start = 0;
+        for (const int n : blockLengths)
+        {
+            std::vector<double> in(static_cast<size_t>(n)), out(in.size()), expected(in.size());
+            for (int i = 0; i < n; ++i)
+            {
+                const double t = static_cast<double>(start + i) / c.rate;
+                in[static_cast<size_t>(i)] = 2.0 * std::sin(2.0 * M_PI * 82.4 * t) +
+                                             0.5 * std::sin(2.0 * M_PI * 3100.0 * t) + 0.3 * noise(random);
+            }
+            expected = in;
+            reference.process(expected.data(), n);
+            model.processMono(in.data(), out.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_NEAR(out[static_cast<size_t>(i)], expected[static_cast<size_t>(i)], 1e-9)
+                    << c.rate << " Hz, sample " << start + i;
+            start += n;
+        }
+    }
 }
 
 } // namespace

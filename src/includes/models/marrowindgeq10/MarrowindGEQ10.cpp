@@ -2,7 +2,9 @@
 
 #include "models/marrowindgeq10/MarrowindGEQ10Data.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace Pyravin
 {
@@ -147,6 +149,8 @@ void MarrowindGEQ10::onSampleRateChange(float newSampleRate)
 
 void MarrowindGEQ10::onMemoryReset()
 {
+    for (double* memory : {leadingLanes.x1, leadingLanes.x2, leadingLanes.y1, leadingLanes.y2})
+        std::fill(memory, memory + FactorizerSkewedChainLanes::maxSections, 0.0);
     inputFilter.resetMemory();
     for (auto& band : bands)
         band.resetMemory();
@@ -156,22 +160,84 @@ void MarrowindGEQ10::onMemoryReset()
         highNotch[stage].resetMemory();
 }
 
+namespace
+{
+/** One lane of the leading cascade from a first- or second-order stage's coefficients (powers of z^-1). */
+template <int Order>
+void setLane(FactorizerSkewedChainLanes& lanes, int lane, const DigitalCoefficients<Order>& c) noexcept
+{
+    lanes.b0[lane] = c.b[0];
+    lanes.b1[lane] = c.b[1];
+    lanes.a1[lane] = c.a[1];
+    if constexpr (Order == 2)
+    {
+        lanes.nb2[lane] = -c.b[2];
+        lanes.a2[lane] = c.a[2];
+        lanes.secondOrderMask[lane] = ~uint64_t{0};
+    }
+    else
+    {
+        lanes.nb2[lane] = 0.0;
+        lanes.a2[lane] = 0.0;
+        lanes.secondOrderMask[lane] = 0;
+    }
+}
+
+} // namespace
+
+void MarrowindGEQ10::runLeadingCascade(const Coefficients& c, const double* in, double* out,
+                                       int numSamples) noexcept
+{
+    setLane(leadingLanes, 0, c.input);
+    for (int band = 0; band < numBands; ++band)
+        setLane(leadingLanes, 1 + band, c.bands[band]);
+    // "Sub Lows" is always fully wet: its output is the filter's own.
+    leadingLanes.b0[subLowsLane] = subLows.b0;
+    leadingLanes.b1[subLowsLane] = subLows.b1;
+    leadingLanes.nb2[subLowsLane] = -subLows.b2;
+    leadingLanes.a1[subLowsLane] = subLows.a1;
+    leadingLanes.a2[subLowsLane] = subLows.a2;
+    leadingLanes.secondOrderMask[subLowsLane] = ~uint64_t{0};
+
+    if (factorizerSkewedChainAvailable())
+        runFactorizerSkewedChain(leadingLanes, numLeadingStages, in, out, numSamples);
+    else
+        runFactorizerChainLanesScalar(leadingLanes, numLeadingStages, in, out, numSamples);
+}
+
 void MarrowindGEQ10::onProcessMono(const double* in, double* out, int numSamples)
 {
     if (numSamples < 1)
         return;
     takeOverCoefficients();
     const Coefficients& c = coefficients.getCurrent();
-    processStage(inputFilter, c.input, in, out, numSamples);
-    for (int band = 0; band < numBands; ++band)
-        processStage(bands[band], c.bands[band], out, out, numSamples);
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = subLows.process(out[i]);
-    highNotch.process(out, out, numSamples);
-    processStage(outputFilter, c.output, out, out, numSamples);
+
+    // The input network, the ten bands and "Sub Lows" run as one direct-form cascade in the skewed vector
+    // loop, every stage on its own lane.
+    runLeadingCascade(c, in, out, numSamples);
+
+    // The rest passes each sample through all its stages before the next one enters, so that the stages'
+    // feedback overlaps instead of each stage running its block alone.
+    using Running = VicanekFilter<double>::Running;
+    Running notch0(highNotch[0]), notch1(highNotch[1]), notch2(highNotch[2]), notch3(highNotch[3]);
+    static_assert(numHighNotchStages == 4);
+    const double outputA[2] = {c.output.a[0], c.output.a[1]}, outputB[2] = {c.output.b[0], c.output.b[1]};
+    double* outputMemory = outputFilter.structure.getStateData();
+    double outputState[1] = {outputMemory[0]};
     const double gain = runningLevelGain;
     for (int i = 0; i < numSamples; ++i)
-        out[i] *= gain;
+    {
+        double x = notch0.process(out[i]);
+        x = notch1.process(x);
+        x = notch2.process(x);
+        x = notch3.process(x);
+        out[i] = TDFII<double>::step<1>(x, outputA, outputB, outputState) * gain;
+    }
+    outputMemory[0] = outputState[0];
+    notch0.storeTo(highNotch[0]);
+    notch1.storeTo(highNotch[1]);
+    notch2.storeTo(highNotch[2]);
+    notch3.storeTo(highNotch[3]);
 }
 
 } // namespace Pyravin

@@ -4,6 +4,7 @@
 #include "models/marrowindgeq10/MarrowindGEQ10Filters.h"
 #include "pyravin_audio/processors/ProgrammableSpecializedAudioProcessor.h"
 #include "pyravin_core/threads/ConcurrentObject.h"
+#include "pyravin_dsp/factorizer/FactorizerSkewedChain.h"
 #include "pyravin_dsp/filters/VicanekFilter.h"
 
 namespace Pyravin
@@ -66,8 +67,15 @@ private:
         double levelGain = 1.0;
     };
 
+    /** The input network, the ten bands and "Sub Lows": one lane each of the leading cascade. */
+    static constexpr int numLeadingStages = numBands + 2;
+    static constexpr int subLowsLane = numBands + 1;
+    static_assert(numLeadingStages <= FactorizerSkewedChainLanes::maxSections);
+
     void publishCoefficients() noexcept;
     void takeOverCoefficients() noexcept;
+    /** Runs the leading cascade over a block with this block's coefficients; in may equal out. */
+    void runLeadingCascade(const Coefficients& c, const double* in, double* out, int numSamples) noexcept;
 
     MarrowindGEQ10InputFilter inputFilter;
     MarrowindGEQ10SingleBandFilter bands[numBands];
@@ -78,7 +86,9 @@ private:
     VicanekFilter<double> subLowsDesign;
     VicanekFilter<double> highNotchDesign[numHighNotchStages];
 
-    // Audio side: the running filters (memories and the coefficients taken over).
+    // Audio side: the running filters (memories and the coefficients taken over). The leading cascade keeps
+    // its memories in direct form in its lanes; the stage objects above only design it.
+    FactorizerSkewedChainLanes leadingLanes;
     VicanekFilter<double> subLows;
     VicanekFilter<double>::Chain highNotch;
     double runningLevelGain = 1.0;

@@ -89,8 +89,9 @@ public:
         double excursion = 0.53761;
     };
 
-    /** A Schroeder all-pass whose line can also be read at fractional taps and retimed in milliseconds. */
-    class Diffuser : public AllPassFilter<T>
+    /** A Schroeder all-pass whose line can also be read at fractional taps and retimed in milliseconds;
+       final, so that the tank's calls through references go straight to it. */
+    class Diffuser final : public AllPassFilter<T>
     {
     public:
         Diffuser(double delayMillis, float rate, double gain)
@@ -116,7 +117,10 @@ public:
         }
 
         T tap(T position) const noexcept { return this->delayLine.readFractional(position); }
-        T tap(int whole, T fraction) const noexcept { return this->delayLine.readFractional(whole, fraction); }
+        T tap(int whole, T fraction) const noexcept
+        {
+            return this->delayLine.readFractional(whole, fraction);
+        }
 
         void setDelayMillis(double ms) { this->delayLine.setDelayMillis(static_cast<T>(ms)); }
     };
@@ -544,18 +548,18 @@ private:
 
     double calculateLeftOutput() const noexcept
     {
-        return outputLevel * (readTap(rightTankDelay1, 0) + readTap(rightTankDelay1, 1) -
-                              readTap(rightDecayDiffuser, 2) + readTap(rightTankDelay2, 3) -
-                              readTap(leftTankDelay1, 4) - readTap(leftDecayDiffuser, 5) -
-                              readTap(leftTankDelay2, 6));
+        return outputLevel *
+               (readTap(rightTankDelay1, 0) + readTap(rightTankDelay1, 1) - readTap(rightDecayDiffuser, 2) +
+                readTap(rightTankDelay2, 3) - readTap(leftTankDelay1, 4) - readTap(leftDecayDiffuser, 5) -
+                readTap(leftTankDelay2, 6));
     }
 
     double calculateRightOutput() const noexcept
     {
-        return outputLevel * (readTap(leftTankDelay1, 7) + readTap(leftTankDelay1, 8) -
-                              readTap(leftDecayDiffuser, 9) + readTap(leftTankDelay2, 10) -
-                              readTap(rightTankDelay1, 11) - readTap(rightDecayDiffuser, 12) -
-                              readTap(rightTankDelay2, 13));
+        return outputLevel *
+               (readTap(leftTankDelay1, 7) + readTap(leftTankDelay1, 8) - readTap(leftDecayDiffuser, 9) +
+                readTap(leftTankDelay2, 10) - readTap(rightTankDelay1, 11) - readTap(rightDecayDiffuser, 12) -
+                readTap(rightTankDelay2, 13));
     }
 
     struct TankLines
