@@ -88,7 +88,7 @@ void MaxonApex::onProcessMono(const double* in, double* out, int numSamples)
     for (int i = 0; i < numSamples; ++i)
         out[i] = std::isfinite(in[i]) ? in[i] : 0.0;
     inputBuffer.process(out, out, numSamples);
-    stage.processFrom([out](int i) { return out[i]; }, out, numSamples);
+    stage.processFrom<false>([out](int i) { return out[i]; }, out, numSamples);
     factorizer->process(out, out, numSamples);
 }
 
