@@ -1,6 +1,5 @@
 #include "models/bossge7/BossGE7SkewedCascade.h"
 
-#include "pyravin_core/platform/ProcessorFeatures.h"
 #include "pyravin_core/platform/TargetSections.h"
 #include "pyravin_dsp/filters/TDFII.h"
 
@@ -41,21 +40,10 @@ namespace avx512
 PYRAVIN_END_AVX512VL_SECTION
 #endif
 
-namespace
-{
-bool evexAvailable() noexcept
-{
-#if PYRAVIN_GE7_SKEWED_AVX512
-    return ProcessorFeatures::hasAvx512VL();
-#else
-    return false;
-#endif
-}
-} // namespace
-
+// The cascade is built for the same instruction sets, under the same conditions, as the factorizer's chain.
 bool bossGE7SkewedCascadeAvailable(FactorizerSkewedChainForm form) noexcept
 {
-    return form == FactorizerSkewedChainForm::avx512 ? evexAvailable() : ProcessorFeatures::hasAvx2();
+    return factorizerSkewedChainAvailable(form);
 }
 
 void runBossGE7SkewedCascade(BossGE7SkewedLanes& lanes, int count, const double* in, double* out, int n,
@@ -67,7 +55,8 @@ void runBossGE7SkewedCascade(BossGE7SkewedLanes& lanes, int count, const double*
     constexpr auto counts = std::make_integer_sequence<int, BossGE7SkewedLanes::maxStages - 1>{};
 #if PYRAVIN_GE7_SKEWED_AVX512
     if (form == FactorizerSkewedChainForm::avx512 ||
-        (form == FactorizerSkewedChainForm::best && evexAvailable()))
+        (form == FactorizerSkewedChainForm::best &&
+         bossGE7SkewedCascadeAvailable(FactorizerSkewedChainForm::avx512)))
     {
         avx512::runSkewedCount(lanes, count, in, out, n, counts);
         return;
