@@ -67,7 +67,7 @@ public:
         return state;
     }
 
-    /** The state's N values, for an owner that runs step() itself on a copy in locals or over several stages. */
+    /** The state's N values, for an owner that runs step() itself (on a copy in locals, or over stages). */
     T* getStateData() noexcept
     {
         return state.data();
