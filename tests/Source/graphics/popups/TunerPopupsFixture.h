@@ -1,10 +1,8 @@
 #pragma once
 
-// The footer that owns the tuner popups, in a window of its own on the desktop (so that the popups' showing,
-// modal state and dimmer work as in the program), over the real application; and a way to play a signal
-// through the application's audio block.
+// The footer that owns the tuner popups, in a window of its own on the desktop, over the real application;
+// and a way to play a signal through the application's audio block.
 
-#include "graphics/views/FooterComponent.h"
 #include "views/ViewsFixture.h"
 
 #include <cmath>
@@ -12,29 +10,7 @@
 namespace TunerPopupsTest
 {
 
-/** The window as the footer sees it. */
-struct Window : juce::Component, FooterComponent::ViewHost
-{
-    int getActiveViewIndex() const override { return 1; }
-    void setActiveViewIndex(int) override {}
-};
-
-struct FooterWindow
-{
-    explicit FooterWindow(ViewsTest::Application& app, int width = 1600, int height = 900)
-        : footer(app.application(), "Footer")
-    {
-        window.addAndMakeVisible(footer);
-        window.setSize(width, height);
-        footer.setSize(width, height);
-        window.addToDesktop(0);
-        window.setVisible(true);
-    }
-    ~FooterWindow() { window.removeFromDesktop(); }
-
-    Window window;
-    FooterComponent footer;
-};
+using ViewsTest::FooterWindow;
 
 /** Plays blocks of 512 samples through the application at 48 kHz: a sine of that frequency and amplitude on
     both inputs for that long. */

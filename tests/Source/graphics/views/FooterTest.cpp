@@ -9,29 +9,7 @@ using ViewsTest::Application;
 
 namespace
 {
-/** The window as the footer sees it: the active view, and a place on the desktop. */
-struct Window : juce::Component, FooterComponent::ViewHost
-{
-    int getActiveViewIndex() const override { return view; }
-    void setActiveViewIndex(int v) override { view = v; }
-    int view = 1;
-};
-
-struct Footer
-{
-    explicit Footer(Application& app, int width = 1600, int height = 900)
-        : footer(app.application(), "Footer")
-    {
-        window.addAndMakeVisible(footer);
-        window.setSize(width, height);
-        footer.setSize(width, height);
-        window.addToDesktop(0);
-        window.setVisible(true);
-    }
-    ~Footer() { window.removeFromDesktop(); }
-    Window window;
-    FooterComponent footer;
-};
+using Footer = ViewsTest::FooterWindow;
 
 int roundHalfEven(double v)
 {

@@ -6,6 +6,7 @@
 #include "GuiTestEnvironment.h"
 #include "TempFolder.h"
 #include "engine/application/KavaroAudioApplication.h"
+#include "graphics/views/FooterComponent.h"
 #include "juce_ext/AudioApplication.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,34 @@ inline void showAt(juce::Component& view, int width, int height)
         view.addToDesktop(0);
     view.setVisible(true);
 }
+
+/** The window as the footer sees it: the active view (the amplifier's at first), and a place on the desktop.
+ */
+struct FooterHost : juce::Component, FooterComponent::ViewHost
+{
+    int getActiveViewIndex() const override { return view; }
+    void setActiveViewIndex(int v) override { view = v; }
+    int view = 1;
+};
+
+/** The footer in a window of its own on the desktop, so that its popups' showing, modal state and dimmer
+    work as in the program. */
+struct FooterWindow
+{
+    explicit FooterWindow(Application& app, int width = 1600, int height = 900)
+        : footer(app.application(), "Footer")
+    {
+        window.addAndMakeVisible(footer);
+        window.setSize(width, height);
+        footer.setSize(width, height);
+        window.addToDesktop(0);
+        window.setVisible(true);
+    }
+    ~FooterWindow() { window.removeFromDesktop(); }
+
+    FooterHost window;
+    FooterComponent footer;
+};
 
 /** The component's bounds in its parent, as "x y w h". */
 inline std::string boundsOf(const juce::Component& c)
