@@ -7,14 +7,64 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <chrono>
 #include <thread>
 #include <utility>
 #include <vector>
+
+namespace
+{
+/** The application on the factory preset's generated cabinets at 48 kHz, block 64, played a quiet sine, with
+    a MIDI controller learnt for one of its parameters. */
+struct ControlledApplication
+{
+    ControlledApplication()
+        : names(PyravinTest::factoryPresetCabinets()), cabinets(names),
+          manager(Pyravin::File(Pyravin::String(cabinets.path().string())), "kvc"),
+          application(std::make_unique<KavaroAudioApplication>(
+              false, KavaroAudioApplication::ServiceLayerFactory{}, manager))
+    {
+        application->prepareToPlay(48000.0, 64);
+    }
+
+    /** Binds controller number (channel 1) to the parameter by a learn completed in a block. */
+    bool learnController(int parameterIndex, int controllerNumber)
+    {
+        application->enableMidiLearn(0, parameterIndex, 0.0f, 1.0f, Pyravin::Variant(), false, nullptr);
+        const auto learn = Pyravin::MidiEvent::controller(1, controllerNumber, 64);
+        const bool finite = playBlock(1, &learn);
+        application->dispatchPostedCalls();
+        return finite;
+    }
+
+    /** One block of the sine with the given MIDI events; whether every sample came out finite. */
+    bool playBlock(int numEvents, const Pyravin::MidiEvent* events)
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            left[i] = 0.3f * std::sin(0.05f * static_cast<float>(counter++));
+            right[i] = 0.0f;
+        }
+        float* channels[2] = {left.data(), right.data()};
+        application->processBlock(channels, 1, 2, 64, events, numEvents);
+        for (int i = 0; i < 64; ++i)
+            if (!std::isfinite(left[i]))
+                return false;
+        return true;
+    }
+
+    std::vector<std::string> names;
+    PyravinTest::GeneratedCabinetFolder cabinets;
+    KavaroCabinetManager manager;
+    std::unique_ptr<KavaroAudioApplication> application;
+    std::vector<float> left = std::vector<float>(64), right = std::vector<float>(64);
+    int counter = 0;
+};
+} // namespace
 
 // The audio thread runs blocks while the message thread fills, empties and moves slots and changes routing,
 // balance, levels and cabinet types: every block stays finite and nothing races (run under ThreadSanitizer).
@@ -111,34 +161,13 @@ TEST(KavaroThreadSafety, CabinetChangesWhileBlocksRun)
 // within two fades of its build.
 TEST(KavaroThreadSafety, MidiMicrophoneMovesWhileBlocksRun)
 {
-    const auto names = PyravinTest::factoryPresetCabinets();
-    PyravinTest::GeneratedCabinetFolder cabinets(names);
-    KavaroCabinetManager manager(Pyravin::File(Pyravin::String(cabinets.path().string())), "kvc");
-    auto application = std::make_unique<KavaroAudioApplication>(
-        false, KavaroAudioApplication::ServiceLayerFactory{}, manager);
-    application->prepareToPlay(48000.0, 64);
     constexpr int micX = 173, micY = 174, cab1Level = 181, controllerNumber = 20;
-
-    std::vector<float> left(64), right(64);
-    int counter = 0;
-    auto playBlock = [&](int numEvents, const Pyravin::MidiEvent* events)
-    {
-        for (int i = 0; i < 64; ++i)
-        {
-            left[i] = 0.3f * std::sin(0.05f * static_cast<float>(counter++));
-            right[i] = 0.0f;
-        }
-        float* channels[2] = {left.data(), right.data()};
-        application->processBlock(channels, 1, 2, 64, events, numEvents);
-        for (int i = 0; i < 64; ++i)
-            if (!std::isfinite(left[i]))
-                return false;
-        return true;
-    };
-    application->enableMidiLearn(0, micX, 0.0f, 1.0f, Pyravin::Variant(), false, nullptr);
-    const auto learn = Pyravin::MidiEvent::controller(1, controllerNumber, 64);
-    ASSERT_TRUE(playBlock(1, &learn));
-    application->dispatchPostedCalls();
+    ControlledApplication rig;
+    ASSERT_TRUE(rig.learnController(micX, controllerNumber));
+    const auto& names = rig.names;
+    auto& application = rig.application;
+    const auto playBlock = [&](int numEvents, const Pyravin::MidiEvent* events)
+    { return rig.playBlock(numEvents, events); };
 
     std::atomic<bool> running{true};
     std::atomic<bool> finite{true};
@@ -189,34 +218,14 @@ TEST(KavaroThreadSafety, MidiMicrophoneMovesWhileBlocksRun)
 // races; once the controller stops, the amplifier holds the blend of its last value.
 TEST(KavaroThreadSafety, MidiBalanceMovesWhileCabinetsAndAmplifiersChange)
 {
-    const auto names = PyravinTest::factoryPresetCabinets();
-    PyravinTest::GeneratedCabinetFolder cabinets(names);
-    KavaroCabinetManager manager(Pyravin::File(Pyravin::String(cabinets.path().string())), "kvc");
-    auto application = std::make_unique<KavaroAudioApplication>(
-        false, KavaroAudioApplication::ServiceLayerFactory{}, manager);
-    application->prepareToPlay(48000.0, 64);
     constexpr int balance = KavaroProgramLayout::Index::cabsBalance, controllerNumber = 21;
-
-    std::vector<float> left(64), right(64);
-    int counter = 0;
-    auto playBlock = [&](int numEvents, const Pyravin::MidiEvent* events)
-    {
-        for (int i = 0; i < 64; ++i)
-        {
-            left[i] = 0.3f * std::sin(0.05f * static_cast<float>(counter++));
-            right[i] = 0.0f;
-        }
-        float* channels[2] = {left.data(), right.data()};
-        application->processBlock(channels, 1, 2, 64, events, numEvents);
-        for (int i = 0; i < 64; ++i)
-            if (!std::isfinite(left[i]))
-                return false;
-        return true;
-    };
-    application->enableMidiLearn(0, balance, 0.0f, 1.0f, Pyravin::Variant(), false, nullptr);
-    const auto learn = Pyravin::MidiEvent::controller(1, controllerNumber, 64);
-    ASSERT_TRUE(playBlock(1, &learn));
-    application->dispatchPostedCalls();
+    ControlledApplication rig;
+    ASSERT_TRUE(rig.learnController(balance, controllerNumber));
+    const auto& names = rig.names;
+    auto& manager = rig.manager;
+    auto& application = rig.application;
+    const auto playBlock = [&](int numEvents, const Pyravin::MidiEvent* events)
+    { return rig.playBlock(numEvents, events); };
 
     std::atomic<bool> running{true};
     std::atomic<bool> finite{true};
@@ -232,7 +241,7 @@ TEST(KavaroThreadSafety, MidiBalanceMovesWhileCabinetsAndAmplifiersChange)
         });
     auto& controller = application->getController();
     const Kavaro::Model::Value amplifiers[] = {Kavaro::Model::MarshallJCM800HotModV2,
-                                            Kavaro::Model::DidurarivOvizudAvurazoro};
+                                               Kavaro::Model::DidurarivOvizudAvurazoro};
     const Pyravin::Variant models[] = {Pyravin::Variant(names[0].c_str()),
                                        Pyravin::Variant(names[1].c_str())};
     for (int round = 0; round < 6; ++round)
