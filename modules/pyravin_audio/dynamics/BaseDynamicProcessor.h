@@ -52,9 +52,15 @@ public:
 
     virtual T process(T x) noexcept
     {
-        const T k = x > envelope ? attackDetector.getCoefficient() : releaseDetector.getCoefficient();
-        envelope += (x - envelope) * k;
+        envelope = follow(x, envelope, attackDetector.getCoefficient(), releaseDetector.getCoefficient());
         return envelope;
+    }
+
+    /** One step of the envelope towards x: with the attack coefficient while x is above it, else release. */
+    static T follow(T x, T envelope, T attack, T release) noexcept
+    {
+        const T k = x > envelope ? attack : release;
+        return envelope + (x - envelope) * k;
     }
 
     virtual void process(T* input, T* output, int count) noexcept

@@ -24,8 +24,7 @@ public:
     /** Gates signal by the level of key; a key exactly at the threshold, or NaN, closes the gate. */
     T process(T key, T signal) noexcept
     {
-        const T target = std::abs(key) - this->thresholdGain > T(0) ? T(1) : T(0);
-        lastGain = BaseDynamicProcessor<T>::process(target);
+        lastGain = BaseDynamicProcessor<T>::process(targetOf(key, this->thresholdGain));
         return signal * dryGain + lastGain * signal * gatedGain;
     }
 
@@ -42,9 +41,7 @@ public:
         for (int i = 0; i < count; ++i)
         {
             const T x = in[i];
-            const T target = std::abs(x) - threshold > T(0) ? T(1) : T(0);
-            const T k = target > envelope ? attack : release;
-            envelope += (target - envelope) * k;
+            envelope = this->follow(targetOf(x, threshold), envelope, attack, release);
             out[i] = x * dryGain + envelope * x * gatedGain;
         }
         this->envelope = envelope;
@@ -54,6 +51,12 @@ public:
     T getLastGain() const noexcept { return lastGain; }
 
 private:
+    /** The gain the envelope glides to: 1 while the key is above the threshold, else 0 (also for NaN). */
+    static T targetOf(T key, T thresholdGain) noexcept
+    {
+        return std::abs(key) - thresholdGain > T(0) ? T(1) : T(0);
+    }
+
     T lastGain = 1;
     T dryGain = 0;
     T gatedGain = 1;
