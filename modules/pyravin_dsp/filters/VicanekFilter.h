@@ -83,22 +83,10 @@ struct VicanekFilter
     /** process() over a block (in and out may be the same), the memories in locals meanwhile. */
     void process(const T* in, T* out, int n) noexcept
     {
-        const double wet = static_cast<double>(mix), dry = static_cast<double>(1.0f - mix);
-        double xm1 = x1, xm2 = x2, ym1 = y1, ym2 = y2;
+        Running running(*this);
         for (int i = 0; i < n; ++i)
-        {
-            const double x = static_cast<double>(in[i]);
-            const double y = ((b1 * xm1 + b0 * x) + b2 * xm2) - a1 * ym1 - a2 * ym2;
-            xm2 = xm1;
-            xm1 = x;
-            ym2 = ym1;
-            ym1 = y;
-            out[i] = static_cast<T>(x * dry + y * wet);
-        }
-        x1 = xm1;
-        x2 = xm2;
-        y1 = ym1;
-        y2 = ym2;
+            out[i] = running.process(in[i]);
+        running.storeTo(*this);
     }
 
     void resetMemory() noexcept { x1 = x2 = y1 = y2 = 0; }
