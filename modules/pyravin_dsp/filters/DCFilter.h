@@ -45,12 +45,15 @@ public:
         y1 = defaultY1;
     }
 
-    double process(double x) noexcept
+    double process(double x) noexcept { return step(x, x1, y1, k); }
+
+    /** One sample of the recurrence on memories the caller holds (the last input and output), which it
+        updates: the filter's own arithmetic, for a loop that keeps them in locals. */
+    static double step(double x, double& lastInput, double& lastOutput, double gain) noexcept
     {
-        const double y = ((x - x1) + y1) * k;
-        y1 = y;
-        x1 = x;
-        return y;
+        lastOutput = ((x - lastInput) + lastOutput) * gain;
+        lastInput = x;
+        return lastOutput;
     }
 
     /** A block through the filter, in place allowed: the same samples as one at a time, with the
@@ -60,12 +63,7 @@ public:
         double previousInput = x1, previousOutput = y1;
         const double gain = k;
         for (int i = 0; i < n; ++i)
-        {
-            const double x = in[i];
-            previousOutput = ((x - previousInput) + previousOutput) * gain;
-            previousInput = x;
-            out[i] = previousOutput;
-        }
+            out[i] = step(in[i], previousInput, previousOutput, gain);
         x1 = previousInput;
         y1 = previousOutput;
     }

@@ -196,10 +196,7 @@ DidurarivOvizudAvurazoroTS::processParts(const double* input, double* output, in
             buffered = inputBuffer.processByNewton(x);
             inputState = inputBuffer.getState();
         }
-        // The DC blocker's recurrence as DCFilter::process runs it.
-        dcOutput = ((buffered - dcInput) + dcOutput) * dcGain;
-        dcInput = buffered;
-        return dcOutput;
+        return DCFilter::step(buffered, dcInput, dcOutput, dcGain);
     };
     constexpr int firstPart = 16, part = 64;
     double prepared[2][part]; // the part being solved and the next
