@@ -77,11 +77,7 @@ void BossGE7::onSampleRateChange(float newSampleRate)
 
 void BossGE7::onMemoryReset()
 {
-    inputFilter.resetMemory();
-    levelFilter.resetMemory();
-    for (auto& band : bands)
-        band.resetMemory();
-    outputFilter.resetMemory();
+    // The stage objects only design coefficients: every stage's memory is in the cascade.
     std::fill(std::begin(cascade.s0), std::end(cascade.s0), 0.0);
     std::fill(std::begin(cascade.s1), std::end(cascade.s1), 0.0);
 }

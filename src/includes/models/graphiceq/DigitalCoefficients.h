@@ -25,14 +25,6 @@ struct DigitalCoefficients
     }
 };
 
-/** Runs a stage's transposed direct form II memory over a block with handed-over coefficients. */
-template <int Order, typename Filter>
-void processStage(Filter& filter, const DigitalCoefficients<Order>& c, const double* in, double* out,
-                  int n) noexcept
-{
-    filter.structure.template process<Order>(in, out, n, c.a, c.b);
-}
-
 /** The coefficients and the mix of a matched second-order filter, as a value: designed on the control
     side, copied into the filter the audio thread runs, whose memories stay. */
 struct MatchedCoefficients

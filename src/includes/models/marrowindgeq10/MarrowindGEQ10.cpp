@@ -149,13 +149,10 @@ void MarrowindGEQ10::onSampleRateChange(float newSampleRate)
 
 void MarrowindGEQ10::onMemoryReset()
 {
+    // The input network, the bands and "Sub Lows" keep their memories in the leading cascade's lanes.
     for (double* memory : {leadingLanes.x1, leadingLanes.x2, leadingLanes.y1, leadingLanes.y2})
         std::fill(memory, memory + FactorizerSkewedChainLanes::maxSections, 0.0);
-    inputFilter.resetMemory();
-    for (auto& band : bands)
-        band.resetMemory();
     outputFilter.resetMemory();
-    subLows.resetMemory();
     for (int stage = 0; stage < numHighNotchStages; ++stage)
         highNotch[stage].resetMemory();
 }
