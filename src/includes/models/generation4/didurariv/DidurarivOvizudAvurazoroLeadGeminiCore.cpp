@@ -485,10 +485,12 @@ __attribute__((flatten)) bool solveInline(Core& core) noexcept
 
 // The same AVX form built where the processor also has AVX-512VL, for its 32 vector registers (the solve's
 // values then mostly stay in registers). Contraction into fused multiply-adds is switched off, so every
-// operation still rounds as its SSE2 counterpart does.
+// operation still rounds as its SSE2 counterpart does. An iteration's chain of dependent operations sets
+// its pace, with many independent ones beside it: the instructions are also scheduled before registers are
+// allocated (with an eye on register pressure), which starts the chain's operations earlier.
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512vl")
-#pragma GCC optimize("fp-contract=off")
+#pragma GCC optimize("fp-contract=off,schedule-insns,sched-pressure")
 namespace
 {
 namespace avx
