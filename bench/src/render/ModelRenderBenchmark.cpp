@@ -236,6 +236,12 @@ const bool modelsRegistered = []
             for (const auto& [suffix, input] : inputs)
                 benchmark::RegisterBenchmark(("Model/VudaveDuzeder-" + std::string(channel) + suffix).c_str(),
                                              ModelWith, vudave, input, Setting{"Channel", value});
+    // The Didurariv Ovizud Avurazoro's power amp alone (its circuit mode "power amp"), the stage every rig of
+    // it runs after the preamp solver.
+    if (const ModelRegistry::Entry* didurariv = ModelRegistry::getBuiltIn().find("DidurarivOvizudAvurazoro"))
+        for (const auto& [suffix, input] : inputs)
+            benchmark::RegisterBenchmark(("Model/DidurarivOvizudAvurazoro-PowerAmp" + std::string(suffix)).c_str(),
+                                         ModelWith, didurariv, input, Setting{"Circuit Mode", 0.8f});
     for (const ChainRenderer::Rig& rig : ChainRenderer::getSpeedRigs())
         benchmark::RegisterBenchmark(("Chain/" + rig.name).c_str(), Chain, rig)
             ->Iterations(2)
