@@ -240,8 +240,9 @@ const bool modelsRegistered = []
     // it runs after the preamp solver.
     if (const ModelRegistry::Entry* didurariv = ModelRegistry::getBuiltIn().find("DidurarivOvizudAvurazoro"))
         for (const auto& [suffix, input] : inputs)
-            benchmark::RegisterBenchmark(("Model/DidurarivOvizudAvurazoro-PowerAmp" + std::string(suffix)).c_str(),
-                                         ModelWith, didurariv, input, Setting{"Circuit Mode", 0.8f});
+            benchmark::RegisterBenchmark(
+                ("Model/DidurarivOvizudAvurazoro-PowerAmp" + std::string(suffix)).c_str(), ModelWith,
+                didurariv, input, Setting{"Circuit Mode", 0.8f});
     for (const ChainRenderer::Rig& rig : ChainRenderer::getSpeedRigs())
         benchmark::RegisterBenchmark(("Chain/" + rig.name).c_str(), Chain, rig)
             ->Iterations(2)
