@@ -29,8 +29,9 @@ namespace
 {
 namespace avx2
 {
-#include "models/generation4/didurariv/DidurarivOvizudAvurazoroPowerLoops.inl"
 #include "pyravin_dsp/factorizer/FactorizerSkewedChainLoop.inl"
+// After the cascade loop it runs:
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroPowerLoops.inl"
 } // namespace avx2
 } // namespace
 PYRAVIN_END_AVX2_SECTION
@@ -43,8 +44,9 @@ namespace
 {
 namespace avx512
 {
-#include "models/generation4/didurariv/DidurarivOvizudAvurazoroPowerLoops.inl"
 #include "pyravin_dsp/factorizer/FactorizerSkewedChainLoop.inl"
+// After the cascade loop it runs:
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroPowerLoops.inl"
 } // namespace avx512
 } // namespace
 #undef PYRAVIN_SKEWED_CHAIN_EVEX_LOOP
