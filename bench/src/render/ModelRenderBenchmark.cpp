@@ -5,7 +5,8 @@
 // (the floor every oversampled model pays). Each model runs on three looped inputs: the plucked-string test
 // phrase (the playing figure to quote), silence, and a loud open E-major chord (full scale, every string
 // struck at once). A model solved by Newton iteration also reports "newton/sample", its mean iterations per
-// solved sample over the timed run.
+// solved sample over the timed run. Model/DidurarivOvizudAvurazoro-PowerAmp times that amplifier's power amp
+// alone (its circuit mode "power amp"): the stage every rig of it runs behind the preamp solver.
 //
 // Chain/<rig> runs the whole application as the render tool's --chain does (the factory preset, then the rigs
 // of ChainRenderer::getSpeedRigs: the amplifier's built-in boost, the three pedals, everything on under the
