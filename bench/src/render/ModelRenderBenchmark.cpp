@@ -5,7 +5,8 @@
 // (the floor every oversampled model pays). Each model runs on three looped inputs: the plucked-string test
 // phrase (the playing figure to quote), silence, and a loud open E-major chord (full scale, every string
 // struck at once). A model solved by Newton iteration also reports "newton/sample", its mean iterations per
-// solved sample over the timed run.
+// solved sample over the timed run. Model/DidurarivOvizudAvurazoro-PowerAmp times that amplifier's power amp
+// alone (its circuit mode "power amp"): the stage every rig of it runs behind the preamp solver.
 //
 // Chain/<rig> runs the whole application as the render tool's --chain does (the factory preset, then the rigs
 // of ChainRenderer::getSpeedRigs: the amplifier's built-in boost, the three pedals, everything on under the
@@ -236,6 +237,13 @@ const bool modelsRegistered = []
             for (const auto& [suffix, input] : inputs)
                 benchmark::RegisterBenchmark(("Model/VudaveDuzeder-" + std::string(channel) + suffix).c_str(),
                                              ModelWith, vudave, input, Setting{"Channel", value});
+    // The Didurariv Ovizud Avurazoro's power amp alone (its circuit mode "power amp"), the stage every rig of
+    // it runs after the preamp solver.
+    if (const ModelRegistry::Entry* didurariv = ModelRegistry::getBuiltIn().find("DidurarivOvizudAvurazoro"))
+        for (const auto& [suffix, input] : inputs)
+            benchmark::RegisterBenchmark(
+                ("Model/DidurarivOvizudAvurazoro-PowerAmp" + std::string(suffix)).c_str(), ModelWith,
+                didurariv, input, Setting{"Circuit Mode", 0.8f});
     for (const ChainRenderer::Rig& rig : ChainRenderer::getSpeedRigs())
         benchmark::RegisterBenchmark(("Chain/" + rig.name).c_str(), Chain, rig)
             ->Iterations(2)

@@ -134,17 +134,26 @@ struct SkewedChain
 
     void run(const double* in, double* out, int n) noexcept
     {
+        runWith([in](int k) { return in[k]; }, [out](int i, double y) { out[i] = y; }, n);
+    }
+
+    /** The loop over a block of n samples with its input and output as calls: input(k) gives sample k
+        (called once a sample, in order, so it may run a recurrence of its own that then overlaps the
+        cascade's), output(i, y) takes output sample i (also once a sample, in order). */
+    template <typename Input, typename Output>
+    [[gnu::always_inline]] void runWith(Input&& input, Output&& output, int n) noexcept
+    {
         int k = 0;
         for (; k < delay; ++k)
         {
-            const double y = maskedStep(k, n, k < n ? in[k] : 0.0);
+            const double y = maskedStep(k, n, k < n ? input(k) : 0.0);
             if (k - delay >= 0)
-                out[k - delay] = y;
+                output(k - delay, y);
         }
         if (k < n)
         {
             for (; k < n; ++k)
-                out[k - delay] = step(in[k]);
+                output(k - delay, step(input(k)));
 #pragma GCC unroll 4
             for (int v = 0; v < NV; ++v)
             {
@@ -154,9 +163,9 @@ struct SkewedChain
         }
         for (; k < n + delay; ++k)
         {
-            const double y = maskedStep(k, n, k < n ? in[k] : 0.0);
+            const double y = maskedStep(k, n, k < n ? input(k) : 0.0);
             if (k - delay >= 0)
-                out[k - delay] = y;
+                output(k - delay, y);
         }
     }
 };

@@ -49,7 +49,8 @@ public:
 
     /** One sample of the recurrence on memories the caller holds (the last input and output), which it
         updates: the filter's own arithmetic, for a loop that keeps them in locals. */
-    static double step(double x, double& lastInput, double& lastOutput, double gain) noexcept
+    [[gnu::always_inline]] static double step(double x, double& lastInput, double& lastOutput,
+                                              double gain) noexcept
     {
         lastOutput = ((x - lastInput) + lastOutput) * gain;
         lastInput = x;

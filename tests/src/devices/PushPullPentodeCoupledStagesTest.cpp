@@ -186,8 +186,11 @@ TEST_F(PushPullPentodeCoupledStagesTest, BlocksGiveThePerSampleOutputBitForBit)
             sixL6Pair, PentodeType::SixL6GC, bias, imbalance, 176400, false, false};
         ParametricPushPullPentodeCoupledStages blocks{
             sixL6Pair, PentodeType::SixL6GC, bias, imbalance, 176400, false, false};
+        ParametricPushPullPentodeCoupledStages unfilteredBlocks{
+            sixL6Pair, PentodeType::SixL6GC, bias, imbalance, 176400, false, false};
         loadCurves(reference, PentodeType::SixL6GC, tables);
         loadCurves(blocks, PentodeType::SixL6GC, tables);
+        loadCurves(unfilteredBlocks, PentodeType::SixL6GC, tables);
         PushPullPentodeCoupledStages& perSample =
             *reference.getPushPullPentodeCoupledStages(PentodeType::SixL6GC);
         std::vector<double> expected;
@@ -199,7 +202,9 @@ TEST_F(PushPullPentodeCoupledStagesTest, BlocksGiveThePerSampleOutputBitForBit)
         }
 
         PushPullPentodeCoupledStages& block = *blocks.getPushPullPentodeCoupledStages(PentodeType::SixL6GC);
-        std::vector<double> out(signal.size());
+        // The same blocks as unfiltered differences, then through the pair's output filter.
+        PushPullPentodeCoupledStages& unfiltered = *unfilteredBlocks.getActiveStages();
+        std::vector<double> out(signal.size()), twoPass(signal.size());
         size_t start = 0;
         for (const int length : {0, 1, 3, 4, 5, 6, 7, 64, 1000})
         {
@@ -214,6 +219,9 @@ TEST_F(PushPullPentodeCoupledStagesTest, BlocksGiveThePerSampleOutputBitForBit)
             {
                 block.process(signal.data() + start, out.data() + start, n, bias, imbalance, driveGain);
             }
+            unfiltered.processUnfiltered(signal.data() + start, twoPass.data() + start, n, bias, imbalance,
+                                         driveGain);
+            unfiltered.getOutputFilter().process(twoPass.data() + start, twoPass.data() + start, n);
             start += static_cast<size_t>(n);
         }
         ASSERT_EQ(start, signal.size());
@@ -221,6 +229,10 @@ TEST_F(PushPullPentodeCoupledStagesTest, BlocksGiveThePerSampleOutputBitForBit)
             ASSERT_EQ(std::memcmp(&out[i], &expected[i], sizeof(double)), 0)
                 << "drive gain " << driveGain << ", sample " << i << ": " << out[i] << " against "
                 << expected[i];
+        for (size_t i = 0; i < signal.size(); ++i)
+            ASSERT_EQ(std::memcmp(&twoPass[i], &expected[i], sizeof(double)), 0)
+                << "unfiltered, drive gain " << driveGain << ", sample " << i << ": " << twoPass[i]
+                << " against " << expected[i];
     }
 }
 

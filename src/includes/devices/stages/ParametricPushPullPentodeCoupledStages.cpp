@@ -69,21 +69,29 @@ void ParametricPushPullPentodeCoupledStages::resetMemory() noexcept
             slot->stages.resetMemory();
 }
 
+PushPullPentodeCoupledStages* ParametricPushPullPentodeCoupledStages::getActiveStages() noexcept
+{
+    TypeSlot* slot = slots[type].get();
+    if (slot == nullptr || slot->stages.getPushStage().getPlateVoltageCurve() == nullptr ||
+        slot->stages.getPullStage().getPlateVoltageCurve() == nullptr)
+        return nullptr;
+    return &slot->stages;
+}
+
 void ParametricPushPullPentodeCoupledStages::process(const double* input, double* output, int count,
                                                      double driveGain) noexcept
 {
     if (count <= 0)
         return;
-    TypeSlot* slot = slots[type].get();
-    if (slot == nullptr || slot->stages.getPushStage().getPlateVoltageCurve() == nullptr ||
-        slot->stages.getPullStage().getPlateVoltageCurve() == nullptr)
+    PushPullPentodeCoupledStages* stages = getActiveStages();
+    if (stages == nullptr)
     {
         for (int n = 0; n < count; ++n)
             output[n] = 0.0;
         return;
     }
 
-    slot->stages.process(input, output, count, bias + typeBiasOffset[type], imbalance, driveGain);
+    stages->process(input, output, count, getIdleDrive(), imbalance, driveGain);
 }
 
 } // namespace Pyravin

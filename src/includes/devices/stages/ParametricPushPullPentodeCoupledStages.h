@@ -43,6 +43,13 @@ public:
     */
     void process(const double* input, double* output, int count, double driveGain = 1.0) noexcept;
 
+    /** The pair of the chosen type when it has the curves process needs, else null (process gives
+        silence). */
+    PushPullPentodeCoupledStages* getActiveStages() noexcept;
+
+    /** The chosen type's idle grid drive: the bias and the type's offset. */
+    double getIdleDrive() const noexcept { return bias + typeBiasOffset[type]; }
+
     double getSampleRate() const noexcept { return sampleRate; }
     double getBias() const noexcept { return bias; }
     double getImbalance() const noexcept { return imbalance; }

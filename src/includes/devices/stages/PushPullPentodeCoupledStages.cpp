@@ -102,6 +102,36 @@ inline __m256d curveOf(const CurveTable& c, __m256d v) noexcept
     return _mm256_blendv_pd(_mm256_blendv_pd(spline, upper, aboveOrAt), lower, belowOrAt);
 }
 
+/** Four plate-voltage differences from four inputs: x = input * drive, 0 where that is not finite, then the
+    push curve at idle + x less the pull curve at idle + x * gain. */
+inline __m256d differencesOf(const CurveTable& push, const CurveTable& pull, __m256d input, __m256d idle,
+                             __m256d gain, __m256d drive) noexcept
+{
+    __m256d x = _mm256_mul_pd(input, drive);
+    const __m256d finite =
+        _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), x), _mm256_set1_pd(INFINITY), _CMP_LT_OQ);
+    x = _mm256_and_pd(x, finite);
+    const __m256d pushDrive = _mm256_add_pd(idle, x);
+    const __m256d pullDrive = _mm256_add_pd(idle, _mm256_mul_pd(x, gain));
+    return _mm256_sub_pd(curveOf(push, pushDrive), curveOf(pull, pullDrive));
+}
+
+/** The plate-voltage differences of the first count - count % 4 samples, without the output filter;
+    returns how many. */
+int plateVoltageDifferencesAvx2(const CurveTable push, const CurveTable pull, const double* input,
+                                double* output, int count, double idleDrive, double pullGain,
+                                double driveGain) noexcept
+{
+    const __m256d idle = _mm256_set1_pd(idleDrive);
+    const __m256d gain = _mm256_set1_pd(pullGain);
+    const __m256d drive = _mm256_set1_pd(driveGain);
+    const int whole = count - count % 4;
+    for (int i = 0; i < whole; i += 4)
+        _mm256_storeu_pd(output + i,
+                         differencesOf(push, pull, _mm256_loadu_pd(input + i), idle, gain, drive));
+    return whole;
+}
+
 /** The first count - count % 4 output samples; returns how many. Four plate-voltage differences at a time,
     and the output filter's recurrence over them in the same loop, so that the filter's feedback runs while
     the next curves are read. The differences x - x1 of four samples are one vector subtraction, the
@@ -115,19 +145,13 @@ int filteredPlateVoltageDifferencesAvx2(const CurveTable push, const CurveTable 
     const __m256d idle = _mm256_set1_pd(idleDrive);
     const __m256d gain = _mm256_set1_pd(pullGain);
     const __m256d drive = _mm256_set1_pd(driveGain);
-    const __m256d infinity = _mm256_set1_pd(INFINITY);
     const int whole = count - count % 4;
     double previous = filter.x1;
     double y = filter.y1;
     const double k = filter.k;
     for (int i = 0; i < whole; i += 4)
     {
-        __m256d x = _mm256_mul_pd(_mm256_loadu_pd(input + i), drive);
-        const __m256d finite = _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), x), infinity, _CMP_LT_OQ);
-        x = _mm256_and_pd(x, finite);
-        const __m256d pushDrive = _mm256_add_pd(idle, x);
-        const __m256d pullDrive = _mm256_add_pd(idle, _mm256_mul_pd(x, gain));
-        const __m256d difference = _mm256_sub_pd(curveOf(push, pushDrive), curveOf(pull, pullDrive));
+        const __m256d difference = differencesOf(push, pull, _mm256_loadu_pd(input + i), idle, gain, drive);
         // Each sample's predecessor: lanes 0 to 2 moved one up, the last of the previous four in lane 0.
         const __m256d before =
             _mm256_blend_pd(_mm256_permute4x64_pd(difference, 0x90), _mm256_set1_pd(previous), 1);
@@ -194,6 +218,25 @@ void PushPullPentodeCoupledStages::process(const double* input, double* output, 
         output[n] = filter.process(plateVoltageDifference(idleDrive + x, idleDrive + x * pullGain));
     }
     outputFilter.setMemory(filter.x1, filter.y1, false);
+}
+
+void PushPullPentodeCoupledStages::processUnfiltered(const double* input, double* output, int count,
+                                                     double idleDrive, double pullGain,
+                                                     double driveGain) const noexcept
+{
+    int done = 0;
+#if PYRAVIN_PUSH_PULL_AVX2
+    if (ProcessorFeatures::hasAvx2())
+        done = plateVoltageDifferencesAvx2(CurveTable(*pushStage->getPlateVoltageCurve()),
+                                           CurveTable(*pullStage->getPlateVoltageCurve()), input, output,
+                                           count, idleDrive, pullGain, driveGain);
+#endif
+    for (int n = done; n < count; ++n)
+    {
+        const double drive = input[n] * driveGain;
+        const double x = std::isfinite(drive) ? drive : 0.0;
+        output[n] = plateVoltageDifference(idleDrive + x, idleDrive + x * pullGain);
+    }
 }
 
 void PushPullPentodeCoupledStages::setIdleState(double pushDrive, double pullDrive) noexcept

@@ -40,6 +40,14 @@ public:
     void process(const double* input, double* output, int count, double idleDrive, double pullGain,
                  double driveGain = 1.0) noexcept;
 
+    /** The plate-voltage differences process filters, without the output filter (the same values it
+        filters): for a caller that runs the output filter in a loop of its own (getOutputFilter). */
+    void processUnfiltered(const double* input, double* output, int count, double idleDrive, double pullGain,
+                           double driveGain = 1.0) const noexcept;
+
+    /** The output transformer's DC blocker that process runs the differences through. */
+    DCFilter& getOutputFilter() noexcept { return outputFilter; }
+
     /** Presets the output filter so that these drives give 0, also as its reset state. */
     void setIdleState(double pushDrive, double pullDrive) noexcept;
 

@@ -2,6 +2,7 @@
 
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroCurves.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroData.h"
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroPowerLoops.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTapers.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTriodeModels.h"
 
@@ -396,6 +397,8 @@ void DidurarivOvizudAvurazoro::onProcessPoweramp(const double* input, double* ou
 {
     if (numSamples <= 0)
         return;
+    if (processPowerampFused(input, output, numSamples))
+        return;
     for (int i = 0; i < numSamples; ++i)
         output[i] = std::isfinite(input[i]) ? input[i] : 0.0;
     fxLoopFilter->process(output, output, numSamples);
@@ -407,6 +410,43 @@ void DidurarivOvizudAvurazoro::onProcessPoweramp(const double* input, double* ou
     const double gain = getPowerOutputGain();
     for (int i = 0; i < numSamples; ++i)
         output[i] *= gain;
+}
+
+bool DidurarivOvizudAvurazoro::processPowerampFused(const double* input, double* output,
+                                                    int numSamples) noexcept
+{
+    // Each network's cascade runs in one loop with the recurrence in front of it (the effects-loop filter,
+    // the output transformer's DC blocker), so that their feedback overlaps: the same samples as the
+    // stages one after another. During a network's crossfade, or without the vector loop, the stages run
+    // one after another.
+    namespace Loops = DidurarivOvizudAvurazoroPowerLoops;
+    static_assert(DidurarivOvizudAvurazoroFxLoopFilter::order == Loops::DirectForm::order);
+    const auto runsFused = [](PowerAmpWrapper& network)
+    { return network.beginSteadyBlock() && network.activeCount >= 2 && network.activeCount <= 10; };
+    if (!Loops::available() || !runsFused(*preStageReactiveFilter) || !runsFused(*postStageReactiveFilter))
+        return false;
+    PushPullPentodeCoupledStages* pushPull = pushPullStage->getActiveStages();
+    if (pushPull == nullptr)
+        return false;
+
+    FactorizerSkewedChainLanes lanes;
+    const int gridCount = preStageReactiveFilter->activeCount;
+    preStageReactiveFilter->loadLanes(lanes, 0, gridCount);
+    Loops::runGridDrive(
+        lanes, gridCount,
+        {fxLoopFilter->digitalA, fxLoopFilter->digitalB, fxLoopFilter->structure.getStateData()},
+        outputStageDriveGain, input, output, numSamples);
+    preStageReactiveFilter->storeLanes(lanes, 0, gridCount);
+
+    pushPull->processUnfiltered(output, output, numSamples, pushPullStage->getIdleDrive(),
+                                pushPullStage->getImbalance());
+
+    const int speakerCount = postStageReactiveFilter->activeCount;
+    postStageReactiveFilter->loadLanes(lanes, 0, speakerCount);
+    Loops::runSpeakerTap(lanes, speakerCount, pushPull->getOutputFilter(), getPowerOutputGain(), output,
+                         output, numSamples);
+    postStageReactiveFilter->storeLanes(lanes, 0, speakerCount);
+    return true;
 }
 
 } // namespace Pyravin

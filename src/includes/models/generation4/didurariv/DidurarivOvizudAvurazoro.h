@@ -141,6 +141,10 @@ private:
     void processLead(LeadCore& core, DCFilter& dcBlocker, int resultLane, double* samples,
                      int numSamples) noexcept;
 
+    /** The power amp with each network's cascade fused with the recurrence in front of it; false (and
+        nothing done) when a network is crossfading or the processor lacks the vector loop. */
+    bool processPowerampFused(const double* input, double* output, int numSamples) noexcept;
+
     std::atomic<int32_t> channel{0};
     std::atomic<int32_t> leadMode{1};
     DidurarivOvizudAvurazoroTS boost;
