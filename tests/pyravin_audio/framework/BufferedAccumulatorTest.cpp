@@ -44,9 +44,9 @@ TEST(CircularBuffer, NewestSamplesAreAtTheEnd)
     EXPECT_EQ(std::vector<double>(buffer.getData(), buffer.getData() + 4), (std::vector<double>{2, 3, 4, 5}));
 }
 
-// However the stream is cut (single samples, whole windows, longer blocks of which only the first window's worth
-// is taken) and for long enough that the window wraps many times, the window holds the latest samples written,
-// zeros before them, also after a clear.
+// However the stream is cut (single samples, whole windows, longer blocks of which only the first window's
+// worth is taken) and for long enough that the window wraps many times, the window holds the latest samples
+// written, zeros before them, also after a clear.
 TEST(CircularBuffer, HoldsTheLatestSamplesOverLongStreams)
 {
     constexpr int size = 16;

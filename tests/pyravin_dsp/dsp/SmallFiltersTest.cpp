@@ -133,8 +133,8 @@ TEST(Oscillator, SkippedValuesLeaveTheSequenceAsGeneratedOnes)
 }
 
 // Without amplitude every waveform reads as its offset (the plate reverb's modulation when its depth is 0),
-// and the phase runs on: once the amplitude is back, the values are those of an oscillator that had it all along,
-// bit for bit, and the random waveform has kept drawing its numbers.
+// and the phase runs on: once the amplitude is back, the values are those of an oscillator that had it all
+// along, bit for bit, and the random waveform has kept drawing its numbers.
 TEST(Oscillator, NoAmplitudeGivesTheOffsetAndKeepsThePhaseRunning)
 {
     for (int waveform = LFO<double>::sine; waveform <= LFO<double>::random; ++waveform)
