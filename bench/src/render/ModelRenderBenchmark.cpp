@@ -7,8 +7,8 @@
 // struck at once). A model solved by Newton iteration also reports "newton/sample", its mean iterations per
 // solved sample over the timed run.
 //
-// Tuner/phrase is the chain's tuner alone (it runs in every rig, on or off): its detection over the latest 4096
-// samples every 1024, fed the phrase in blocks of 64.
+// Tuner/phrase is the chain's tuner alone (it runs in every rig, on or off): its detection over the latest
+// 4096 samples every 1024, fed the phrase in blocks of 64.
 //
 // Chain/<rig> runs the whole application as the render tool's --chain does (the factory preset, then the rigs
 // of ChainRenderer::getSpeedRigs: the amplifier's built-in boost, the three pedals, everything on under the
