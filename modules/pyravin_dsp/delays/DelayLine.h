@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace Pyravin
 {
@@ -88,6 +90,62 @@ public:
         const T a = buffer[j];
         const T b = buffer[k];
         return a + (b - a) * fraction;
+    }
+
+    /** How accumulateFractionalRun() combines each read r into its accumulator a. */
+    enum class RunOp
+    {
+        assign,   // a = r
+        add,      // a = a + r
+        subtract, // a = a - r
+        addScaled // a = a + gain * r
+    };
+
+    /**
+     * The reads readFractional(whole, fraction) makes at n consecutive write positions, the first at
+     * firstWrite (any index, taken modulo the ring) and each next one a sample on, with the ring as it is now:
+     * the read at write position firstWrite + i goes into acc[i] as op says. Where the n reads and their
+     * neighbours lie in one stretch of the ring, doubles run two at a time, each lane computing the scalar
+     * expressions.
+     */
+    template <RunOp op, typename Acc>
+    void accumulateFractionalRun(int firstWrite, int whole, T fraction, Acc* acc, int n,
+                                 T gain = T(1)) const noexcept
+    {
+        const int size = bufferSize;
+        int j = (firstWrite - whole) % size;
+        if (j < 0)
+            j += size;
+        const T* data = buffer.get();
+        if (j >= 1 && j + n <= size)
+        {
+            const T* a = data + j;
+            const T* b = a - 1;
+            int i = 0;
+            if constexpr (std::is_same_v<T, double> && std::is_same_v<Acc, double>)
+            {
+                using Pair = double __attribute__((vector_size(16)));
+                for (; i + 2 <= n; i += 2)
+                {
+                    Pair x, y, s;
+                    std::memcpy(&x, a + i, sizeof(Pair));
+                    std::memcpy(&y, b + i, sizeof(Pair));
+                    std::memcpy(&s, acc + i, sizeof(Pair));
+                    s = combine<op>(s, x + (y - x) * fraction, gain);
+                    std::memcpy(acc + i, &s, sizeof(Pair));
+                }
+            }
+            for (; i < n; ++i)
+                acc[i] = combine<op>(acc[i], a[i] + (b[i] - a[i]) * fraction, gain);
+            return;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            const int k = j == 0 ? size - 1 : j - 1;
+            acc[i] = combine<op>(acc[i], data[j] + (data[k] - data[j]) * fraction, gain);
+            if (++j == size)
+                j = 0;
+        }
     }
 
     virtual T getFractionalFromMillis(T ms) const noexcept
@@ -241,6 +299,19 @@ public:
     }
 
 private:
+    template <RunOp op, typename Acc, typename Read>
+    static inline __attribute__((always_inline)) Acc combine(Acc a, Read r, T gain) noexcept
+    {
+        if constexpr (op == RunOp::assign)
+            return static_cast<Acc>(r);
+        else if constexpr (op == RunOp::add)
+            return a + static_cast<Acc>(r);
+        else if constexpr (op == RunOp::subtract)
+            return a - static_cast<Acc>(r);
+        else
+            return a + static_cast<Acc>(gain * r);
+    }
+
     static int grownSize(int size, int n) noexcept
     {
         std::int64_t grown = std::max(1, size);

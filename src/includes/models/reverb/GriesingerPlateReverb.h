@@ -356,13 +356,35 @@ public:
     void process(const T* in, T* out, int n) noexcept
     {
         const double e = earlyReflectionsLevel, wet = wetLevel, dry = dryLevel;
-        for (int i = 0; i < n; ++i)
+        const int chunk = chunkLimit();
+        if (chunk < 2)
         {
-            const double x = in[i];
-            const double erL = leftEarly(x), erR = rightEarly(x);
-            processTank(x, 0.0);
-            const double tankL = calculateLeftOutput(), tankR = calculateRightOutput();
-            out[i] = static_cast<T>((erR * e + (tankR + (erL * e + tankL))) * wet + x * dry);
+            for (int i = 0; i < n; ++i)
+            {
+                const double x = in[i];
+                const double erL = leftEarly(x), erR = rightEarly(x);
+                processTank(x, 0.0);
+                const double tankL = calculateLeftOutput(), tankR = calculateRightOutput();
+                out[i] = static_cast<T>((erR * e + (tankR + (erL * e + tankL))) * wet + x * dry);
+            }
+            return;
+        }
+        Chunk c;
+        for (int start = 0; start < n; start += chunk)
+        {
+            const int m = std::min(chunk, n - start);
+            const T* x = in + start;
+            for (int i = 0; i < m; ++i)
+                processTank(x[i], 0.0);
+            renderChunk(x, x, m, c);
+            T* y = out + start;
+            for (int i = 0; i < m; ++i)
+            {
+                const double xi = x[i];
+                y[i] = static_cast<T>((c.earlyRight[i] * e + (c.tankRight[i] + (c.earlyLeft[i] * e + c.tankLeft[i]))) *
+                                          wet +
+                                      xi * dry);
+            }
         }
     }
 
@@ -370,13 +392,28 @@ public:
     void process(const T* in, T* outLeft, T* outRight, int n) noexcept
     {
         const double e = earlyReflectionsLevel, wet = wetLevel, dry = dryLevel;
-        for (int i = 0; i < n; ++i)
+        const int chunk = chunkLimit();
+        if (chunk < 2)
         {
-            const double x = in[i];
-            const double erL = leftEarly(x), erR = rightEarly(x);
-            processTank(x, x);
-            outLeft[i] = static_cast<T>((erL * e + calculateLeftOutput()) * wet + x * dry);
-            outRight[i] = static_cast<T>((erR * e + calculateRightOutput()) * wet + x * dry);
+            for (int i = 0; i < n; ++i)
+            {
+                const double x = in[i];
+                const double erL = leftEarly(x), erR = rightEarly(x);
+                processTank(x, x);
+                outLeft[i] = static_cast<T>((erL * e + calculateLeftOutput()) * wet + x * dry);
+                outRight[i] = static_cast<T>((erR * e + calculateRightOutput()) * wet + x * dry);
+            }
+            return;
+        }
+        Chunk c;
+        for (int start = 0; start < n; start += chunk)
+        {
+            const int m = std::min(chunk, n - start);
+            const T* x = in + start;
+            for (int i = 0; i < m; ++i)
+                processTank(x[i], x[i]);
+            renderChunk(x, x, m, c);
+            mixStereo(x, x, outLeft + start, outRight + start, m, c, e, wet, dry);
         }
     }
 
@@ -384,13 +421,29 @@ public:
     void process(const T* inLeft, const T* inRight, T* outLeft, T* outRight, int n) noexcept
     {
         const double e = earlyReflectionsLevel, wet = wetLevel, dry = dryLevel;
-        for (int i = 0; i < n; ++i)
+        const int chunk = chunkLimit();
+        if (chunk < 2)
         {
-            const double xl = inLeft[i], xr = inRight[i];
-            const double erL = leftEarly(xl), erR = rightEarly(xr);
-            processTank(xl, xr);
-            outLeft[i] = static_cast<T>((erL * e + calculateLeftOutput()) * wet + xl * dry);
-            outRight[i] = static_cast<T>((erR * e + calculateRightOutput()) * wet + xr * dry);
+            for (int i = 0; i < n; ++i)
+            {
+                const double xl = inLeft[i], xr = inRight[i];
+                const double erL = leftEarly(xl), erR = rightEarly(xr);
+                processTank(xl, xr);
+                outLeft[i] = static_cast<T>((erL * e + calculateLeftOutput()) * wet + xl * dry);
+                outRight[i] = static_cast<T>((erR * e + calculateRightOutput()) * wet + xr * dry);
+            }
+            return;
+        }
+        Chunk c;
+        for (int start = 0; start < n; start += chunk)
+        {
+            const int m = std::min(chunk, n - start);
+            const T* xl = inLeft + start;
+            const T* xr = inRight + start;
+            for (int i = 0; i < m; ++i)
+                processTank(xl[i], xr[i]);
+            renderChunk(xl, xr, m, c);
+            mixStereo(xl, xr, outLeft + start, outRight + start, m, c, e, wet, dry);
         }
     }
 
@@ -533,6 +586,101 @@ private:
         right = rightTankDelay1.process(right);
         right = static_cast<T>(rightDamping.process(right) * decay);
         rightTankDelay2.process(rightDecayDiffuser.process(right));
+    }
+
+    /** The longest stretch of samples the block forms run each part over. */
+    static constexpr int maxChunk = FractionalTappedDelayLine<T>::maxBlock;
+
+    /** The early reflections and the tank's output taps of one stretch of samples. */
+    struct Chunk
+    {
+        double earlyLeft[maxChunk], earlyRight[maxChunk], tankLeft[maxChunk], tankRight[maxChunk];
+        T early[maxChunk];
+        double sum[maxChunk];
+    };
+
+    /** The lines an output tap reads, in tap order. */
+    const DelayLine<T>& tapLine(int k) const noexcept
+    {
+        const DelayLine<T>* lines[14] = {&rightTankDelay1,
+                                         &rightTankDelay1,
+                                         &rightDecayDiffuser.getDelayLine(),
+                                         &rightTankDelay2,
+                                         &leftTankDelay1,
+                                         &leftDecayDiffuser.getDelayLine(),
+                                         &leftTankDelay2,
+                                         &leftTankDelay1,
+                                         &leftTankDelay1,
+                                         &leftDecayDiffuser.getDelayLine(),
+                                         &leftTankDelay2,
+                                         &rightTankDelay1,
+                                         &rightDecayDiffuser.getDelayLine(),
+                                         &rightTankDelay2};
+        return *lines[k];
+    }
+
+    /**
+     * How many samples the tank may run ahead of its output taps: a tap read after a stretch of n samples
+     * reads what it read right after each of them while it lies at least one sample back and no later sample
+     * of the stretch overwrote its two slots (its distance plus n within the ring). Below 2 the samples run
+     * one by one.
+     */
+    int chunkLimit() const noexcept
+    {
+        int limit = maxChunk;
+        for (int k = 0; k < 14; ++k)
+        {
+            if (tapWholes[k] < 1)
+                return 0;
+            limit = std::min(limit, tapLine(k).getBufferSize() - tapWholes[k]);
+        }
+        return limit;
+    }
+
+    /** The early reflections and the output taps of the last m samples the tank took in. */
+    void renderChunk(const T* xl, const T* xr, int m, Chunk& c) noexcept
+    {
+        leftEarlyReflections.processTapped(xl, c.early, m);
+        for (int i = 0; i < m; ++i)
+            c.earlyLeft[i] = leftEarlyLowPass.process(c.early[i]);
+        rightEarlyReflections.processTapped(xr, c.early, m);
+        for (int i = 0; i < m; ++i)
+            c.earlyRight[i] = rightEarlyLowPass.process(c.early[i]);
+        sumTaps(0, m, c, c.tankLeft);
+        sumTaps(7, m, c, c.tankRight);
+    }
+
+    /** outputLevel * (t0 + t1 - t2 + t3 - t4 - t5 - t6) of the seven taps from first, per sample, in the
+        order calculateLeftOutput() adds them. */
+    void sumTaps(int first, int m, Chunk& c, double* out) const noexcept
+    {
+        using Op = typename DelayLine<T>::RunOp;
+        for (int k = 0; k < 7; ++k)
+        {
+            const DelayLine<T>& line = tapLine(first + k);
+            const int from = line.getWriteIndex() - m + 1;
+            const int whole = tapWholes[first + k];
+            const T fraction = tapFractions[first + k];
+            if (k == 0)
+                line.template accumulateFractionalRun<Op::assign>(from, whole, fraction, c.sum, m);
+            else if (k == 1 || k == 3)
+                line.template accumulateFractionalRun<Op::add>(from, whole, fraction, c.sum, m);
+            else
+                line.template accumulateFractionalRun<Op::subtract>(from, whole, fraction, c.sum, m);
+        }
+        for (int i = 0; i < m; ++i)
+            out[i] = outputLevel * c.sum[i];
+    }
+
+    void mixStereo(const T* xl, const T* xr, T* outLeft, T* outRight, int m, const Chunk& c, double e, double wet,
+                   double dry) const noexcept
+    {
+        for (int i = 0; i < m; ++i)
+        {
+            const double l = xl[i], r = xr[i];
+            outLeft[i] = static_cast<T>((c.earlyLeft[i] * e + c.tankLeft[i]) * wet + l * dry);
+            outRight[i] = static_cast<T>((c.earlyRight[i] * e + c.tankRight[i]) * wet + r * dry);
+        }
     }
 
     /** Output tap k of the tank: its position split as the lines' interpolation splits it. */
