@@ -103,8 +103,8 @@ public:
 
     /**
      * The reads readFractional(whole, fraction) makes at n consecutive write positions, the first at
-     * firstWrite (any index, taken modulo the ring) and each next one a sample on, with the ring as it is now:
-     * the read at write position firstWrite + i goes into acc[i] as op says. Where the n reads and their
+     * firstWrite (any index, taken modulo the ring) and each next one a sample on, with the ring as it is
+     * now: the read at write position firstWrite + i goes into acc[i] as op says. Where the n reads and their
      * neighbours lie in one stretch of the ring, doubles run two at a time, each lane computing the scalar
      * expressions.
      */
@@ -268,6 +268,36 @@ public:
             from = from == 0 ? other.bufferSize - 1 : from - 1;
             buffer[to] = other.buffer[from];
         }
+    }
+
+    /** The distance from the read to the write position: how many samples back get() reads. */
+    int getReadDistance() const noexcept
+    {
+        const int d = writeIndex - readIndex;
+        return d < 0 ? d + bufferSize : d;
+    }
+
+    /** What get() returns at this sample and the next n - 1 ones, into out, when none of them is written in
+        between (a read distance of at least n); n at most the ring's size. */
+    void readRun(T* out, int n) const noexcept
+    {
+        const int first = std::min(n, bufferSize - readIndex);
+        std::copy(buffer.get() + readIndex, buffer.get() + readIndex + first, out);
+        std::copy(buffer.get(), buffer.get() + (n - first), out + first);
+    }
+
+    /** write() and advance() for each of n samples in turn; n at most the ring's size. */
+    void writeRun(const T* in, int n) noexcept
+    {
+        const int first = std::min(n, bufferSize - writeIndex);
+        std::copy(in, in + first, buffer.get() + writeIndex);
+        std::copy(in + first, in + n, buffer.get());
+        writeIndex += n;
+        if (writeIndex >= bufferSize)
+            writeIndex -= bufferSize;
+        readIndex += n;
+        if (readIndex >= bufferSize)
+            readIndex -= bufferSize;
     }
 
     /** Writes x at the write position without advancing; pair with advance(). */

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 namespace Pyravin
 {
@@ -115,6 +117,45 @@ public:
             line.advance();
             return delayed + g * v;
         }
+
+        /**
+         * process() for n samples in turn, when the line reads at least n samples back (none of the n reads
+         * is one of the n writes): the reads come first, the writes after them, and the arithmetic runs two
+         * samples at a time on doubles, each lane computing process()'s expressions. in and out may be the
+         * same; n at most maxChunk.
+         */
+        void processRun(const T* in, T* out, int n) noexcept
+        {
+            auto& line = this->delayLine;
+            const T g = static_cast<T>(this->gain);
+            const T dg = static_cast<T>(this->delayedGain);
+            T d[maxChunk], v[maxChunk];
+            line.readRun(d, n);
+            int i = 0;
+            if constexpr (std::is_same_v<T, double>)
+            {
+                using Pair = double __attribute__((vector_size(16)));
+                for (; i + 2 <= n; i += 2)
+                {
+                    Pair x, delayed;
+                    std::memcpy(&x, in + i, sizeof(Pair));
+                    std::memcpy(&delayed, d + i, sizeof(Pair));
+                    const Pair written = x - delayed * g;
+                    const Pair y = delayed * dg + g * written;
+                    std::memcpy(v + i, &written, sizeof(Pair));
+                    std::memcpy(out + i, &y, sizeof(Pair));
+                }
+            }
+            for (; i < n; ++i)
+            {
+                const T written = in[i] - d[i] * g;
+                v[i] = written;
+                out[i] = d[i] * dg + g * written;
+            }
+            line.writeRun(v, n);
+        }
+
+        int getReadDistance() const noexcept { return this->delayLine.getReadDistance(); }
 
         T tap(T position) const noexcept { return this->delayLine.readFractional(position); }
         T tap(int whole, T fraction) const noexcept
@@ -374,16 +415,15 @@ public:
         {
             const int m = std::min(chunk, n - start);
             const T* x = in + start;
-            for (int i = 0; i < m; ++i)
-                processTank(x[i], 0.0);
+            processTankChunk(x, nullptr, m);
             renderChunk(x, x, m, c);
             T* y = out + start;
             for (int i = 0; i < m; ++i)
             {
                 const double xi = x[i];
-                y[i] = static_cast<T>((c.earlyRight[i] * e + (c.tankRight[i] + (c.earlyLeft[i] * e + c.tankLeft[i]))) *
-                                          wet +
-                                      xi * dry);
+                y[i] = static_cast<T>(
+                    (c.earlyRight[i] * e + (c.tankRight[i] + (c.earlyLeft[i] * e + c.tankLeft[i]))) * wet +
+                    xi * dry);
             }
         }
     }
@@ -410,8 +450,7 @@ public:
         {
             const int m = std::min(chunk, n - start);
             const T* x = in + start;
-            for (int i = 0; i < m; ++i)
-                processTank(x[i], x[i]);
+            processTankChunk(x, x, m);
             renderChunk(x, x, m, c);
             mixStereo(x, x, outLeft + start, outRight + start, m, c, e, wet, dry);
         }
@@ -440,8 +479,7 @@ public:
             const int m = std::min(chunk, n - start);
             const T* xl = inLeft + start;
             const T* xr = inRight + start;
-            for (int i = 0; i < m; ++i)
-                processTank(xl[i], xr[i]);
+            processTankChunk(xl, xr, m);
             renderChunk(xl, xr, m, c);
             mixStereo(xl, xr, outLeft + start, outRight + start, m, c, e, wet, dry);
         }
@@ -672,8 +710,8 @@ private:
             out[i] = outputLevel * c.sum[i];
     }
 
-    void mixStereo(const T* xl, const T* xr, T* outLeft, T* outRight, int m, const Chunk& c, double e, double wet,
-                   double dry) const noexcept
+    void mixStereo(const T* xl, const T* xr, T* outLeft, T* outRight, int m, const Chunk& c, double e,
+                   double wet, double dry) const noexcept
     {
         for (int i = 0; i < m; ++i)
         {
@@ -681,6 +719,73 @@ private:
             outLeft[i] = static_cast<T>((c.earlyLeft[i] * e + c.tankLeft[i]) * wet + l * dry);
             outRight[i] = static_cast<T>((c.earlyRight[i] * e + c.tankRight[i]) * wet + r * dry);
         }
+    }
+
+    /**
+     * processTank() for m samples in turn (xr null: a right input of 0). Where every line the tank's parts
+     * hand on through reads at least m samples back, each part runs over all m samples before the next: the
+     * input chain's recurrences, the input diffusers, the lines' reads and writes, each half of the tank
+     * (the halves feed each other only through their second lines, read for all m samples first). Otherwise
+     * sample by sample.
+     */
+    void processTankChunk(const T* xl, const T* xr, int m) noexcept
+    {
+        bool far = m <= maxChunk;
+        for (const Diffuser& d : inputDiffusers)
+            far = far && d.getReadDistance() >= m;
+        for (const Diffuser* d : {&leftDecayDiffuser, &rightDecayDiffuser})
+            far = far && d->getReadDistance() >= m;
+        for (const DelayLine<T>* line : tankLines())
+            far = far && line->getReadDistance() >= m;
+        if (!far)
+        {
+            for (int i = 0; i < m; ++i)
+                processTank(xl[i], xr != nullptr ? static_cast<double>(xr[i]) : 0.0);
+            return;
+        }
+
+        double modulation[maxChunk];
+        T u[maxChunk], fromLeft[maxChunk], fromRight[maxChunk], left[maxChunk];
+        for (int i = 0; i < m; ++i)
+        {
+            modulation[i] = lfo.generateNextValue();
+            const double x = xl[i], other = xr != nullptr ? static_cast<double>(xr[i]) : 0.0;
+            const double d = preDelayLine.processIntegerDelay(static_cast<T>((x + other) * 0.5));
+            const double q = inputLowPass.process(d);
+            const double y =
+                inputHighPass.coefficient * (inputHighPass.previousOutput + q - inputHighPass.previousInput);
+            inputHighPass.previousInput = q;
+            inputHighPass.previousOutput = y;
+            u[i] = static_cast<T>(y);
+        }
+        for (Diffuser& diffuser : inputDiffusers)
+            diffuser.processRun(u, u, m);
+        leftTankDelay2.readRun(fromLeft, m);
+        rightTankDelay2.readRun(fromRight, m);
+        runHalf(u, fromRight, leftModulationBase, modulation, leftModulatedDiffuser, leftTankDelay1,
+                leftDamping, leftDecayDiffuser, leftTankDelay2, left, m);
+        runHalf(u, fromLeft, rightModulationBase, modulation, rightModulatedDiffuser, rightTankDelay1,
+                rightDamping, rightDecayDiffuser, rightTankDelay2, left, m);
+    }
+
+    /** One half of the tank over m samples, as processTank() runs it sample by sample; work is scratch. */
+    void runHalf(const T* u, const T* fromOther, int modulationBase, const double* modulation,
+                 Diffuser& modulated, DelayLine<T>& first, OnePole& damping, Diffuser& decayDiffuser,
+                 DelayLine<T>& second, T* work, int m) noexcept
+    {
+        T delayed[maxChunk];
+        for (int i = 0; i < m; ++i)
+        {
+            const double excursion = excursionSamples * modulation[i];
+            work[i] = modulated.processModulated(static_cast<T>(u[i] + decay * fromOther[i]),
+                                                 static_cast<T>(modulationBase + excursion));
+        }
+        first.readRun(delayed, m);
+        first.writeRun(work, m);
+        for (int i = 0; i < m; ++i)
+            delayed[i] = static_cast<T>(damping.process(delayed[i]) * decay);
+        decayDiffuser.processRun(delayed, delayed, m);
+        second.writeRun(delayed, m);
     }
 
     /** Output tap k of the tank: its position split as the lines' interpolation splits it. */
