@@ -155,6 +155,43 @@ public:
             line.writeRun(v, n);
         }
 
+        /**
+         * processModulated() for n samples in turn at one tap position, when the tap lies at least n samples
+         * back: the reads come first as one run, the writes after them, and the arithmetic runs two samples
+         * at a time on doubles. in and out may be the same; n at most maxChunk.
+         */
+        void processModulatedRun(const T* in, T tapPosition, T* out, int n) noexcept
+        {
+            auto& line = this->delayLine;
+            const T g = static_cast<T>(this->gain);
+            const int whole = static_cast<int>(tapPosition);
+            T d[maxChunk], v[maxChunk];
+            line.template accumulateFractionalRun<DelayLine<T>::RunOp::assign>(
+                line.getWriteIndex(), whole, tapPosition - static_cast<T>(whole), d, n);
+            int i = 0;
+            if constexpr (std::is_same_v<T, double>)
+            {
+                using Pair = double __attribute__((vector_size(16)));
+                for (; i + 2 <= n; i += 2)
+                {
+                    Pair x, delayed;
+                    std::memcpy(&x, in + i, sizeof(Pair));
+                    std::memcpy(&delayed, d + i, sizeof(Pair));
+                    const Pair written = x - g * delayed;
+                    const Pair y = delayed + g * written;
+                    std::memcpy(v + i, &written, sizeof(Pair));
+                    std::memcpy(out + i, &y, sizeof(Pair));
+                }
+            }
+            for (; i < n; ++i)
+            {
+                const T written = in[i] - g * d[i];
+                v[i] = written;
+                out[i] = d[i] + g * written;
+            }
+            line.writeRun(v, n);
+        }
+
         int getReadDistance() const noexcept { return this->delayLine.getReadDistance(); }
 
         T tap(T position) const noexcept { return this->delayLine.readFractional(position); }
@@ -773,13 +810,24 @@ private:
                  Diffuser& modulated, DelayLine<T>& first, OnePole& damping, Diffuser& decayDiffuser,
                  DelayLine<T>& second, T* work, int m) noexcept
     {
-        T delayed[maxChunk];
+        T delayed[maxChunk], positions[maxChunk] = {};
         for (int i = 0; i < m; ++i)
         {
             const double excursion = excursionSamples * modulation[i];
-            work[i] = modulated.processModulated(static_cast<T>(u[i] + decay * fromOther[i]),
-                                                 static_cast<T>(modulationBase + excursion));
+            positions[i] = static_cast<T>(modulationBase + excursion);
+            work[i] = static_cast<T>(u[i] + decay * fromOther[i]);
         }
+        // Without modulation (one tap position, far enough back) the modulated diffuser runs as the others
+        // do.
+        const T position = positions[0];
+        bool still = static_cast<int>(position) >= m;
+        for (int i = 1; i < m && still; ++i)
+            still = positions[i] == position;
+        if (still)
+            modulated.processModulatedRun(work, position, work, m);
+        else
+            for (int i = 0; i < m; ++i)
+                work[i] = modulated.processModulated(work[i], positions[i]);
         first.readRun(delayed, m);
         first.writeRun(work, m);
         for (int i = 0; i < m; ++i)
