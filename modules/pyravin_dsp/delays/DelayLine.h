@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pyravin_core/platform/ProcessorFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -124,6 +126,10 @@ public:
             int i = 0;
             if constexpr (std::is_same_v<T, double> && std::is_same_v<Acc, double>)
             {
+#if defined(__x86_64__) && defined(__GNUC__)
+                if (ProcessorFeatures::hasAvx2())
+                    i = accumulateQuads<op>(a, b, fraction, acc, n, gain);
+#endif
                 using Pair = double __attribute__((vector_size(16)));
                 for (; i + 2 <= n; i += 2)
                 {
@@ -153,7 +159,10 @@ public:
         return getFractional(ms * static_cast<T>(sampleRate) * static_cast<T>(0.001f));
     }
 
-    virtual T getBufferTailSample() const noexcept { return get(); }
+    virtual T getBufferTailSample() const noexcept
+    {
+        return get();
+    }
 
     virtual void resetMemory() noexcept
     {
@@ -301,7 +310,10 @@ public:
     }
 
     /** Writes x at the write position without advancing; pair with advance(). */
-    void write(T x) noexcept { buffer[writeIndex] = x; }
+    void write(T x) noexcept
+    {
+        buffer[writeIndex] = x;
+    }
 
     /** Moves the read and write positions one sample on. */
     void advance() noexcept
@@ -312,14 +324,38 @@ public:
             writeIndex = 0;
     }
 
-    float getSampleRate() const noexcept { return sampleRate; }
-    int getDelaySamples() const noexcept { return delaySamples; }
-    double getDelayMillis() const noexcept { return delayMillis; }
-    int getBufferSize() const noexcept { return bufferSize; }
-    int getReservedSize() const noexcept { return storageSize; }
-    int getReadIndex() const noexcept { return readIndex; }
-    int getWriteIndex() const noexcept { return writeIndex; }
-    const T* getBuffer() const noexcept { return buffer.get(); }
+    float getSampleRate() const noexcept
+    {
+        return sampleRate;
+    }
+    int getDelaySamples() const noexcept
+    {
+        return delaySamples;
+    }
+    double getDelayMillis() const noexcept
+    {
+        return delayMillis;
+    }
+    int getBufferSize() const noexcept
+    {
+        return bufferSize;
+    }
+    int getReservedSize() const noexcept
+    {
+        return storageSize;
+    }
+    int getReadIndex() const noexcept
+    {
+        return readIndex;
+    }
+    int getWriteIndex() const noexcept
+    {
+        return writeIndex;
+    }
+    const T* getBuffer() const noexcept
+    {
+        return buffer.get();
+    }
 
     /** Bounds of a delay in samples: below one sample, or beyond a 32-bit count, gives no delay. */
     template <typename U>
@@ -329,6 +365,37 @@ public:
     }
 
 private:
+#if defined(__x86_64__) && defined(__GNUC__)
+    /** The contiguous case of accumulateFractionalRun() four doubles at a time, where the processor has AVX2;
+        returns how many samples it did. Without fused multiply-adds, each lane rounds as the scalar form. */
+    template <RunOp op>
+    __attribute__((target("avx2"))) static int accumulateQuads(const double* a, const double* b,
+                                                               double fraction, double* acc, int n,
+                                                               double gain) noexcept
+    {
+        using Quad = double __attribute__((vector_size(32)));
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            Quad x, y, s;
+            std::memcpy(&x, a + i, sizeof(Quad));
+            std::memcpy(&y, b + i, sizeof(Quad));
+            std::memcpy(&s, acc + i, sizeof(Quad));
+            const Quad r = x + (y - x) * fraction;
+            if constexpr (op == RunOp::assign)
+                s = r;
+            else if constexpr (op == RunOp::add)
+                s = s + r;
+            else if constexpr (op == RunOp::subtract)
+                s = s - r;
+            else
+                s = s + gain * r;
+            std::memcpy(acc + i, &s, sizeof(Quad));
+        }
+        return i;
+    }
+#endif
+
     template <RunOp op, typename Acc, typename Read>
     static inline __attribute__((always_inline)) Acc combine(Acc a, Read r, T gain) noexcept
     {

@@ -810,7 +810,7 @@ private:
                  Diffuser& modulated, DelayLine<T>& first, OnePole& damping, Diffuser& decayDiffuser,
                  DelayLine<T>& second, T* work, int m) noexcept
     {
-        T delayed[maxChunk], positions[maxChunk] = {};
+        T delayed[maxChunk], positions[maxChunk];
         for (int i = 0; i < m; ++i)
         {
             const double excursion = excursionSamples * modulation[i];
@@ -819,7 +819,7 @@ private:
         }
         // Without modulation (one tap position, far enough back) the modulated diffuser runs as the others
         // do.
-        const T position = positions[0];
+        const T position = static_cast<T>(modulationBase + excursionSamples * modulation[0]);
         bool still = static_cast<int>(position) >= m;
         for (int i = 1; i < m && still; ++i)
             still = positions[i] == position;
