@@ -677,21 +677,28 @@ private:
     /** The lines an output tap reads, in tap order. */
     const DelayLine<T>& tapLine(int k) const noexcept
     {
-        const DelayLine<T>* lines[14] = {&rightTankDelay1,
-                                         &rightTankDelay1,
-                                         &rightDecayDiffuser.getDelayLine(),
-                                         &rightTankDelay2,
-                                         &leftTankDelay1,
-                                         &leftDecayDiffuser.getDelayLine(),
-                                         &leftTankDelay2,
-                                         &leftTankDelay1,
-                                         &leftTankDelay1,
-                                         &leftDecayDiffuser.getDelayLine(),
-                                         &leftTankDelay2,
-                                         &rightTankDelay1,
-                                         &rightDecayDiffuser.getDelayLine(),
-                                         &rightTankDelay2};
-        return *lines[k];
+        switch (k)
+        {
+        case 0:
+        case 1:
+        case 11:
+            return rightTankDelay1;
+        case 2:
+        case 12:
+            return rightDecayDiffuser.getDelayLine();
+        case 3:
+        case 13:
+            return rightTankDelay2;
+        case 4:
+        case 7:
+        case 8:
+            return leftTankDelay1;
+        case 5:
+        case 9:
+            return leftDecayDiffuser.getDelayLine();
+        default:
+            return leftTankDelay2;
+        }
     }
 
     /**
@@ -783,9 +790,19 @@ private:
 
         double modulation[maxChunk];
         T u[maxChunk], fromLeft[maxChunk], fromRight[maxChunk], left[maxChunk];
+        // Without amplitude the modulator's value is its offset (Oscillator::generateNextValue()); its phase
+        // still runs on.
+        if (lfo.amplitude == 0.0 && lfo.waveform != LFO<double>::random)
+            for (int i = 0; i < m; ++i)
+            {
+                lfo.skipValue();
+                modulation[i] = lfo.offset;
+            }
+        else
+            for (int i = 0; i < m; ++i)
+                modulation[i] = lfo.generateNextValue();
         for (int i = 0; i < m; ++i)
         {
-            modulation[i] = lfo.generateNextValue();
             const double x = xl[i], other = xr != nullptr ? static_cast<double>(xr[i]) : 0.0;
             const double d = preDelayLine.processIntegerDelay(static_cast<T>((x + other) * 0.5));
             const double q = inputLowPass.process(d);
