@@ -96,7 +96,7 @@ private:
         return {(right - left) * 0.25, (left + right) * 0.5 - mid};
     }
 
-    /** r(tau) for tau = 0 .. N - 1 in work[]: power spectrum of the zero-padded frame, transformed back.
+    /** r(tau) for tau = 0 .. N/2 in work[]: power spectrum of the zero-padded frame, transformed back.
         Returns the frame's energy, summed in order while the spectrum is squared (the sum's additions wait
         on each other; the squares beside them do not). */
     double autocorrelate(const T* frame) noexcept
@@ -124,7 +124,8 @@ private:
         const double re = a[2 * size], im = a[2 * size + 1];
         a[2 * size] = re * re + im * im;
         a[2 * size + 1] = 0.0;
-        transform.ifft(a);
+        // Only r(0) .. r(N/2) are read.
+        transform.ifftLeading(a, half + 1);
         return energy;
     }
 

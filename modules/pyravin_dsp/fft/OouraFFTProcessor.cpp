@@ -697,13 +697,14 @@ void OouraFFTProcessor::fftZeroPadded(const double* in, int count, double* out) 
     out[n + 1] = 0;
 }
 
-void OouraFFTProcessor::ifft(double* data) noexcept
+void OouraFFTProcessor::ifftLeading(double* data, int count) noexcept
 {
     const size_t n = size;
     data[1] = data[n];
     rdft(-1, data);
     const double s = scale;
-    for (size_t j = 0; j < n; ++j)
+    const size_t scaled = std::min(n, static_cast<size_t>(std::max(0, count)));
+    for (size_t j = 0; j < scaled; ++j)
         data[j] *= s;
 }
 

@@ -42,7 +42,11 @@ public:
     void fftZeroPadded(const double* in, int count, double* out) noexcept;
 
     /** In-place inverse of the interleaved form: reads n + 2 values, writes n samples. */
-    void ifft(double* data) noexcept;
+    void ifft(double* data) noexcept { ifftLeading(data, static_cast<int>(size)); }
+
+    /** ifft(data) for a caller that reads only the first count samples: those come scaled as ifft() scales
+        them, the ones after them are left as the unscaled transform gives them. */
+    void ifftLeading(double* data, int count) noexcept;
 
 private:
     /** The forward transform of the n inputs in Ooura's packed order, written to a. */

@@ -137,3 +137,28 @@ TEST(OouraFFTProcessor, ZeroPaddedTransformIsThePaddedBuffersTransform)
             ASSERT_EQ(direct[k], padded[k]) << "n " << c.n << " count " << c.count << " k " << k;
     }
 }
+
+// The inverse that scales only its leading samples gives those samples as the whole inverse does, bit for
+// bit.
+TEST(OouraFFTProcessor, LeadingInverseSamplesAreTheWholeInversesSamples)
+{
+    struct Case
+    {
+        int n;
+        int count;
+    };
+    OouraFFTProcessor fft;
+    for (const Case& c : {Case{8, 5}, Case{64, 33}, Case{8192, 2049}, Case{16, 16}, Case{16, 0}})
+    {
+        fft.initialize(static_cast<unsigned long>(c.n));
+        std::vector<double> spectrum(static_cast<size_t>(c.n) + 2);
+        for (int i = 0; i < c.n; ++i)
+            spectrum[i] = std::cos(0.21 * i * i) + 0.1 * i;
+        fft.fft(spectrum.data());
+        std::vector<double> whole(spectrum), leading(spectrum);
+        fft.ifft(whole.data());
+        fft.ifftLeading(leading.data(), c.count);
+        for (int j = 0; j < c.count; ++j)
+            ASSERT_EQ(leading[j], whole[j]) << "n " << c.n << " j " << j;
+    }
+}
