@@ -8,6 +8,9 @@
 // solved sample over the timed run. Model/DidurarivOvizudAvurazoro-PowerAmp times that amplifier's power amp
 // alone (its circuit mode "power amp"): the stage every rig of it runs behind the preamp solver.
 //
+// Tuner/phrase is the chain's tuner alone (it runs in every rig, on or off): its detection over the latest
+// 4096 samples every 1024, fed the phrase in blocks of 64.
+//
 // Chain/<rig> runs the whole application as the render tool's --chain does (the factory preset, then the rigs
 // of ChainRenderer::getSpeedRigs: the amplifier's built-in boost, the three pedals, everything on under the
 // Mono/Stereo routing) with the generated cabinets on the DI phrase, 48 kHz, block 64. Each iteration plays
@@ -17,6 +20,7 @@
 
 #include "engine/application/KavaroAudioApplication.h"
 #include "models/generation4/gemini/NewtonIterationCounter.h"
+#include "models/tuner/GuitarTuner.h"
 #include "pyravin_audio/processors/AudioProcessor.h"
 #include "render/ChainRenderer.h"
 #include "render/ModelRenderer.h"
@@ -110,6 +114,13 @@ void OversamplerRoundTrip4x(benchmark::State& state)
               });
 }
 BENCHMARK(OversamplerRoundTrip4x);
+
+void Tuner(benchmark::State& state)
+{
+    GuitarTuner tuner(String("Guitar Tuner"), static_cast<float>(hostRate));
+    runBlocks(state, [&tuner](const double* in, double* out) { tuner.processMono(in, out, blockSize); });
+}
+BENCHMARK(Tuner)->Name("Tuner/phrase");
 
 // A parameter set before the run, for models whose circuits differ between settings (none when name is
 // empty).

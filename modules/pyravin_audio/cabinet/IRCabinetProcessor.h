@@ -204,8 +204,12 @@ protected:
             for (int i = 0; i < n; ++i)
                 y[i] *= level;
             convolver.process(y, y, n);
+            // Both filters with their memories in locals over the block: the same steps as their process().
+            typename VicanekFilter<float>::Running high(highPass), low(lowPass);
             for (int i = 0; i < n; ++i)
-                y[i] = lowPass.process(highPass.process(y[i])) * gain;
+                y[i] = low.process(high.process(y[i])) * gain;
+            high.storeTo(highPass);
+            low.storeTo(lowPass);
             offset += std::max(n, 0);
         } while (offset < numSamples);
     }

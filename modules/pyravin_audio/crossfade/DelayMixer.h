@@ -84,6 +84,24 @@ public:
 
     void process(const T* input, T* output, int numSamples) noexcept
     {
+        if (routine == &DelayMixer::processFractionalDelay)
+        {
+            // processFractionalDelay() sample by sample, with what stays for the block (the reading position
+            // split into whole samples and a fraction, and the mix) worked out once.
+            const float t = fractionalDelayMillis * line.getSampleRate() * 0.001f;
+            const T position = static_cast<T>(t);
+            const int whole = static_cast<int>(position);
+            const T fraction = position - static_cast<T>(whole);
+            const T wet = static_cast<T>(mix.load(std::memory_order_relaxed));
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const T x = input[i];
+                line.write(x);
+                line.advance();
+                output[i] = line.readFractional(whole, fraction) * wet + (1 - wet) * x;
+            }
+            return;
+        }
         for (int i = 0; i < numSamples; ++i)
             output[i] = (this->*routine)(input[i]);
     }

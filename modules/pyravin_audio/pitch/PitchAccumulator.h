@@ -70,9 +70,16 @@ protected:
     {
         if (n <= 0 || !(cyclesPerSample > 0.0) || !(cyclesPerSample < 1.0))
             return 0.0;
-        double peak = 0.0;
-        for (int i = 0; i < n; ++i)
-            peak = std::max(peak, std::abs(static_cast<double>(x[i])));
+        // The largest magnitude in four running maxima, one per lane of four samples: the maximum of a set
+        // does not depend on the order it is taken in.
+        double peaks[4] = {0.0, 0.0, 0.0, 0.0};
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (int lane = 0; lane < 4; ++lane)
+                peaks[lane] = std::max(peaks[lane], std::abs(static_cast<double>(x[i + lane])));
+        for (; i < n; ++i)
+            peaks[0] = std::max(peaks[0], std::abs(static_cast<double>(x[i])));
+        const double peak = std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
         if (!(peak > 0.0))
             return 0.0;
         int start = 0;

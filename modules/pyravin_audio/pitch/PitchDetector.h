@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 namespace Pyravin
 {
@@ -59,18 +60,18 @@ public:
     /** Reads frameSize samples. */
     void detect(const T* frame, Algorithm algorithm, PitchInfo& info) noexcept
     {
-        autocorrelate(frame);
-        computeEnergies(frame);
+        const double energy = autocorrelate(frame);
         double lag = 1.0, offset = 0.0, confidence = 0.0;
         switch (algorithm)
         {
         case NormalizedAutocorrelation:
         case SquaredNormalizedAutocorrelation:
         case FirstStrongPeak:
+            computeEnergies(frame, energy);
             pickPeak(algorithm, lag, offset, confidence);
             break;
         case CumulativeMeanNormalizedDifference:
-            pickMinimum(lag, offset, confidence);
+            pickMinimum(frame, energy, lag, offset, confidence);
             break;
         default:
             lag = startLag();
@@ -95,29 +96,42 @@ private:
         return {(right - left) * 0.25, (left + right) * 0.5 - mid};
     }
 
-    /** r(tau) for tau = 0 .. N - 1 in work[]: power spectrum of the zero-padded frame, transformed back. */
-    void autocorrelate(const T* frame) noexcept
+    /** r(tau) for tau = 0 .. N/2 in work[]: power spectrum of the zero-padded frame, transformed back.
+        Returns the frame's energy, summed in order while the spectrum is squared (the sum's additions wait
+        on each other; the squares beside them do not). */
+    double autocorrelate(const T* frame) noexcept
     {
         double* a = work.get();
-        for (int i = 0; i < size; ++i)
-            a[i] = static_cast<double>(frame[i]);
-        std::fill(a + size, a + 2 * size + 2, 0.0);
-        transform.fft(a);
-        for (int k = 0; k <= size; ++k)
+        if constexpr (std::is_same_v<T, double>)
+        {
+            transform.fftZeroPadded(frame, size, a);
+        }
+        else
+        {
+            for (int i = 0; i < size; ++i)
+                a[i] = static_cast<double>(frame[i]);
+            std::fill(a + size, a + 2 * size + 2, 0.0);
+            transform.fft(a);
+        }
+        double energy = 0.0;
+        for (int k = 0; k < size; ++k)
         {
             const double re = a[2 * k], im = a[2 * k + 1];
             a[2 * k] = re * re + im * im;
             a[2 * k + 1] = 0.0;
+            energy += static_cast<double>(frame[k]) * static_cast<double>(frame[k]);
         }
-        transform.ifft(a);
+        const double re = a[2 * size], im = a[2 * size + 1];
+        a[2 * size] = re * re + im * im;
+        a[2 * size + 1] = 0.0;
+        // Only r(0) .. r(N/2) are read.
+        transform.ifftLeading(a, half + 1);
+        return energy;
     }
 
     /** A(tau) and B(tau) for tau < N/2 by running subtraction from the frame's energy. */
-    void computeEnergies(const T* frame) noexcept
+    void computeEnergies(const T* frame, double energy) noexcept
     {
-        double energy = 0.0;
-        for (int i = 0; i < size; ++i)
-            energy += static_cast<double>(frame[i]) * static_cast<double>(frame[i]);
         double a = energy, b = energy;
         for (int tau = 0; tau < half; ++tau)
         {
@@ -210,19 +224,25 @@ private:
         confidence = m >= smallestNormal ? 1.0 - d / m : 0.0;
     }
 
-    void pickMinimum(double& lag, double& offset, double& confidence) noexcept
+    void pickMinimum(const T* frame, double energy, double& lag, double& offset, double& confidence) noexcept
     {
-        // Weighted difference d_w in work[1 .. H-1] and its cumulative-mean normalisation D in leading[].
+        // Weighted difference d_w in work[1 .. H-1] and its cumulative-mean normalisation D in leading[]; the
+        // window energies A(tau) and B(tau) of difference() run beside it, as computeEnergies() forms them.
         double* dw = work.get();
         double* normalised = leading.get();
         double x = 0.0, sum = 0.0;
+        double leadingEnergy = energy, laggingEnergy = energy;
         const double step = 1.0 / half;
         constexpr double c3 = static_cast<double>(0.4624f), c2 = static_cast<double>(-0.0152f),
                          c1 = static_cast<double>(0.5528f);
         for (int tau = 1; tau < half; ++tau)
         {
+            const double last = frame[size - tau], first = frame[tau - 1];
+            leadingEnergy -= last * last;
+            laggingEnergy -= first * first;
             x += step;
-            const double weighted = difference(tau) * (((c3 * x + c2) * x + c1) * x + 1.0);
+            const double weighted =
+                (leadingEnergy + laggingEnergy - 2.0 * dw[tau]) * (((c3 * x + c2) * x + c1) * x + 1.0);
             dw[tau] = weighted;
             sum += weighted;
             normalised[tau] = weighted * tau / sum;

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "pyravin_core/platform/ProcessorFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace Pyravin
 {
@@ -90,12 +94,75 @@ public:
         return a + (b - a) * fraction;
     }
 
+    /** How accumulateFractionalRun() combines each read r into its accumulator a. */
+    enum class RunOp
+    {
+        assign,   // a = r
+        add,      // a = a + r
+        subtract, // a = a - r
+        addScaled // a = a + gain * r
+    };
+
+    /**
+     * The reads readFractional(whole, fraction) makes at n consecutive write positions, the first at
+     * firstWrite (any index, taken modulo the ring) and each next one a sample on, with the ring as it is
+     * now: the read at write position firstWrite + i goes into acc[i] as op says. Where the n reads and their
+     * neighbours lie in one stretch of the ring, doubles run two at a time, each lane computing the scalar
+     * expressions.
+     */
+    template <RunOp op, typename Acc>
+    void accumulateFractionalRun(int firstWrite, int whole, T fraction, Acc* acc, int n,
+                                 T gain = T(1)) const noexcept
+    {
+        const int size = bufferSize;
+        int j = (firstWrite - whole) % size;
+        if (j < 0)
+            j += size;
+        const T* data = buffer.get();
+        if (j >= 1 && j + n <= size)
+        {
+            const T* a = data + j;
+            const T* b = a - 1;
+            int i = 0;
+            if constexpr (std::is_same_v<T, double> && std::is_same_v<Acc, double>)
+            {
+#if defined(__x86_64__) && defined(__GNUC__)
+                if (ProcessorFeatures::hasAvx2())
+                    i = accumulateQuads<op>(a, b, fraction, acc, n, gain);
+#endif
+                using Pair = double __attribute__((vector_size(16)));
+                for (; i + 2 <= n; i += 2)
+                {
+                    Pair x, y, s;
+                    std::memcpy(&x, a + i, sizeof(Pair));
+                    std::memcpy(&y, b + i, sizeof(Pair));
+                    std::memcpy(&s, acc + i, sizeof(Pair));
+                    s = combine<op>(s, x + (y - x) * fraction, gain);
+                    std::memcpy(acc + i, &s, sizeof(Pair));
+                }
+            }
+            for (; i < n; ++i)
+                acc[i] = combine<op>(acc[i], a[i] + (b[i] - a[i]) * fraction, gain);
+            return;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            const int k = j == 0 ? size - 1 : j - 1;
+            acc[i] = combine<op>(acc[i], data[j] + (data[k] - data[j]) * fraction, gain);
+            if (++j == size)
+                j = 0;
+        }
+    }
+
     virtual T getFractionalFromMillis(T ms) const noexcept
     {
         return getFractional(ms * static_cast<T>(sampleRate) * static_cast<T>(0.001f));
     }
 
-    virtual T getBufferTailSample() const noexcept { return get(); }
+    virtual T getBufferTailSample() const noexcept
+    {
+        return get();
+    }
 
     virtual void resetMemory() noexcept
     {
@@ -212,8 +279,41 @@ public:
         }
     }
 
+    /** The distance from the read to the write position: how many samples back get() reads. */
+    int getReadDistance() const noexcept
+    {
+        const int d = writeIndex - readIndex;
+        return d < 0 ? d + bufferSize : d;
+    }
+
+    /** What get() returns at this sample and the next n - 1 ones, into out, when none of them is written in
+        between (a read distance of at least n); n at most the ring's size. */
+    void readRun(T* out, int n) const noexcept
+    {
+        const int first = std::min(n, bufferSize - readIndex);
+        std::copy(buffer.get() + readIndex, buffer.get() + readIndex + first, out);
+        std::copy(buffer.get(), buffer.get() + (n - first), out + first);
+    }
+
+    /** write() and advance() for each of n samples in turn; n at most the ring's size. */
+    void writeRun(const T* in, int n) noexcept
+    {
+        const int first = std::min(n, bufferSize - writeIndex);
+        std::copy(in, in + first, buffer.get() + writeIndex);
+        std::copy(in + first, in + n, buffer.get());
+        writeIndex += n;
+        if (writeIndex >= bufferSize)
+            writeIndex -= bufferSize;
+        readIndex += n;
+        if (readIndex >= bufferSize)
+            readIndex -= bufferSize;
+    }
+
     /** Writes x at the write position without advancing; pair with advance(). */
-    void write(T x) noexcept { buffer[writeIndex] = x; }
+    void write(T x) noexcept
+    {
+        buffer[writeIndex] = x;
+    }
 
     /** Moves the read and write positions one sample on. */
     void advance() noexcept
@@ -224,14 +324,38 @@ public:
             writeIndex = 0;
     }
 
-    float getSampleRate() const noexcept { return sampleRate; }
-    int getDelaySamples() const noexcept { return delaySamples; }
-    double getDelayMillis() const noexcept { return delayMillis; }
-    int getBufferSize() const noexcept { return bufferSize; }
-    int getReservedSize() const noexcept { return storageSize; }
-    int getReadIndex() const noexcept { return readIndex; }
-    int getWriteIndex() const noexcept { return writeIndex; }
-    const T* getBuffer() const noexcept { return buffer.get(); }
+    float getSampleRate() const noexcept
+    {
+        return sampleRate;
+    }
+    int getDelaySamples() const noexcept
+    {
+        return delaySamples;
+    }
+    double getDelayMillis() const noexcept
+    {
+        return delayMillis;
+    }
+    int getBufferSize() const noexcept
+    {
+        return bufferSize;
+    }
+    int getReservedSize() const noexcept
+    {
+        return storageSize;
+    }
+    int getReadIndex() const noexcept
+    {
+        return readIndex;
+    }
+    int getWriteIndex() const noexcept
+    {
+        return writeIndex;
+    }
+    const T* getBuffer() const noexcept
+    {
+        return buffer.get();
+    }
 
     /** Bounds of a delay in samples: below one sample, or beyond a 32-bit count, gives no delay. */
     template <typename U>
@@ -241,6 +365,50 @@ public:
     }
 
 private:
+#if defined(__x86_64__) && defined(__GNUC__)
+    /** The contiguous case of accumulateFractionalRun() four doubles at a time, where the processor has AVX2;
+        returns how many samples it did. Without fused multiply-adds, each lane rounds as the scalar form. */
+    template <RunOp op>
+    __attribute__((target("avx2"))) static int accumulateQuads(const double* a, const double* b,
+                                                               double fraction, double* acc, int n,
+                                                               double gain) noexcept
+    {
+        using Quad = double __attribute__((vector_size(32)));
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            Quad x, y, s;
+            std::memcpy(&x, a + i, sizeof(Quad));
+            std::memcpy(&y, b + i, sizeof(Quad));
+            std::memcpy(&s, acc + i, sizeof(Quad));
+            const Quad r = x + (y - x) * fraction;
+            if constexpr (op == RunOp::assign)
+                s = r;
+            else if constexpr (op == RunOp::add)
+                s = s + r;
+            else if constexpr (op == RunOp::subtract)
+                s = s - r;
+            else
+                s = s + gain * r;
+            std::memcpy(acc + i, &s, sizeof(Quad));
+        }
+        return i;
+    }
+#endif
+
+    template <RunOp op, typename Acc, typename Read>
+    static inline __attribute__((always_inline)) Acc combine(Acc a, Read r, T gain) noexcept
+    {
+        if constexpr (op == RunOp::assign)
+            return static_cast<Acc>(r);
+        else if constexpr (op == RunOp::add)
+            return a + static_cast<Acc>(r);
+        else if constexpr (op == RunOp::subtract)
+            return a - static_cast<Acc>(r);
+        else
+            return a + static_cast<Acc>(gain * r);
+    }
+
     static int grownSize(int size, int n) noexcept
     {
         std::int64_t grown = std::max(1, size);

@@ -54,6 +54,38 @@ public:
         return y;
     }
 
+    /**
+     * processTapped() over a block: y[i] is what processTapped(x[i]) returns in turn. When every tap lies at
+     * least n samples back, no tap reads the block's own input: each tap is read for the whole block first
+     * and the block then enters the line.
+     */
+    void processTapped(const T* x, T* y, int n) noexcept
+    {
+        const SplitDelay* split = splitDelays.getData();
+        bool farEnough = n <= maxBlock;
+        for (int k = 0; k < numTaps && farEnough; ++k)
+            farEnough = split[k].whole >= n;
+        if (!farEnough)
+        {
+            for (int i = 0; i < n; ++i)
+                y[i] = processTapped(x[i]);
+            return;
+        }
+        const double* gains = tapGains.getData();
+        std::fill(y, y + n, T(0));
+        for (int k = 0; k < numTaps; ++k)
+            line.template accumulateFractionalRun<DelayLine<T>::RunOp::addScaled>(
+                line.getWriteIndex(), split[k].whole, split[k].fraction, y, n, static_cast<T>(gains[k]));
+        for (int i = 0; i < n; ++i)
+        {
+            line.write(x[i]);
+            line.advance();
+        }
+    }
+
+    /** The longest block the block form of processTapped() reads tap by tap. */
+    static constexpr int maxBlock = 64;
+
     void setSampleRate(float rate)
     {
         const double oldRate = line.getSampleRate();

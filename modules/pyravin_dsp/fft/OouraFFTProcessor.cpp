@@ -2,6 +2,7 @@
 
 #include "pyravin_core/platform/ProcessorFeatures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -667,13 +668,43 @@ void OouraFFTProcessor::ifft(double* out, const double* re, const double* im) no
     inverseSplit(out, re, im);
 }
 
-void OouraFFTProcessor::ifft(double* data) noexcept
+void OouraFFTProcessor::fftZeroPadded(const double* in, int count, double* out) noexcept
+{
+    const size_t n = size;
+    const size_t values = static_cast<size_t>(std::max(0, count));
+    if (n > 4)
+    {
+        // As copyBitReversed, with the pairs beyond the values read as zeros.
+        const int* source = reversedSource.data();
+        for (size_t k = 0; k < n / 2; ++k)
+        {
+            const size_t at = 2 * static_cast<size_t>(source[k]);
+            if (at < values)
+                std::memcpy(out + 2 * k, in + at, 2 * sizeof(double));
+            else
+                out[2 * k] = out[2 * k + 1] = 0.0;
+        }
+        rdft(1, out, true);
+    }
+    else
+    {
+        for (size_t j = 0; j < n; ++j)
+            out[j] = j < values ? in[j] : 0.0;
+        rdft(1, out);
+    }
+    out[n] = out[1];
+    out[1] = 0;
+    out[n + 1] = 0;
+}
+
+void OouraFFTProcessor::ifftLeading(double* data, int count) noexcept
 {
     const size_t n = size;
     data[1] = data[n];
     rdft(-1, data);
     const double s = scale;
-    for (size_t j = 0; j < n; ++j)
+    const size_t scaled = std::min(n, static_cast<size_t>(std::max(0, count)));
+    for (size_t j = 0; j < scaled; ++j)
         data[j] *= s;
 }
 

@@ -36,8 +36,17 @@ public:
     void fft(const double* in, double* re, double* im) noexcept override;
     void ifft(double* out, const double* re, const double* im) noexcept override;
 
+    /** The forward transform, in the interleaved form of fft(in, out), of count values of in followed by
+        n - count zeros: the zeros are never read, and the values go straight to their bit-reversed places.
+        count is even and at most n. */
+    void fftZeroPadded(const double* in, int count, double* out) noexcept;
+
     /** In-place inverse of the interleaved form: reads n + 2 values, writes n samples. */
-    void ifft(double* data) noexcept;
+    void ifft(double* data) noexcept { ifftLeading(data, static_cast<int>(size)); }
+
+    /** ifft(data) for a caller that reads only the first count samples: those come scaled as ifft() scales
+        them, the ones after them are left as the unscaled transform gives them. */
+    void ifftLeading(double* data, int count) noexcept;
 
 private:
     /** The forward transform of the n inputs in Ooura's packed order, written to a. */

@@ -48,6 +48,13 @@ public:
 
     virtual T generateNextValue() noexcept
     {
+        // Without amplitude every waveform but the random one (whose draws must go on) gives the offset:
+        // value * 0 + offset is the offset for any finite value, so the waveform need not be computed.
+        if (amplitude == 0.0 && waveform != random)
+        {
+            stepPhase();
+            return static_cast<T>(offset);
+        }
         const double p = phase;
         double value = 0;
         switch (waveform)

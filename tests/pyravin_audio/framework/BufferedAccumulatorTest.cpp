@@ -44,6 +44,35 @@ TEST(CircularBuffer, NewestSamplesAreAtTheEnd)
     EXPECT_EQ(std::vector<double>(buffer.getData(), buffer.getData() + 4), (std::vector<double>{2, 3, 4, 5}));
 }
 
+// However the stream is cut (single samples, whole windows, longer blocks of which only the first window's
+// worth is taken) and for long enough that the window wraps many times, the window holds the latest samples
+// written, zeros before them, also after a clear.
+TEST(CircularBuffer, HoldsTheLatestSamplesOverLongStreams)
+{
+    constexpr int size = 16;
+    CircularBuffer<double> buffer(size);
+    std::vector<double> history(size, 0.0);
+    double next = 1.0;
+    const int cuts[] = {1, 5, 16, 0, 3, 20, 7, 16, 2, 11};
+    for (int step = 0; step < 200; ++step)
+    {
+        if (step == 120)
+        {
+            buffer.clear();
+            history.assign(size, 0.0);
+        }
+        const int n = cuts[step % 10];
+        std::vector<double> block(static_cast<size_t>(n));
+        for (double& x : block)
+            x = next++;
+        buffer.write(block.data(), n);
+        history.insert(history.end(), block.begin(), block.begin() + std::min(n, size));
+        ASSERT_EQ(std::vector<double>(buffer.getData(), buffer.getData() + size),
+                  std::vector<double>(history.end() - size, history.end()))
+            << step;
+    }
+}
+
 TEST(BufferedAccumulator, OverlappingWindowsIndependentOfBlockCuts)
 {
     struct Case

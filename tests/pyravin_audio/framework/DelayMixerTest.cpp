@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <vector>
 
 using Pyravin::DelayMixer;
@@ -93,4 +96,35 @@ TEST(DelayMixer, ReservedDelayNeverReallocatesAndLimitsLongerDelays)
     const float* grown = mixer.getLine().getBuffer();
     mixer.setParameter(DelayMixer<float>::DelayMillis, 99.0f);
     EXPECT_EQ(mixer.getLine().getBuffer(), grown);
+}
+
+// The block form of the fractional delay gives the samples the sample form gives, bit for bit, however the
+// run is cut, for a delay between whole samples, a partial mix, and a run long enough for the ring to wrap.
+TEST(DelayMixer, FractionalBlocksGiveTheSampleFormsBits)
+{
+    std::vector<float> input(5000);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        input[i] = std::sin(0.031f * static_cast<float>(i)) + (i % 613 == 0 ? 1.0f : 0.0f);
+    const auto make = []
+    {
+        auto mixer = std::make_unique<DelayMixer<float>>(0, 44100.0f);
+        mixer->setFractionalDelay(true);
+        mixer->setParameter(DelayMixer<float>::DelayMillis, 7.3f);
+        mixer->setParameter(DelayMixer<float>::Mix, 0.3f);
+        return mixer;
+    };
+    auto single = make();
+    std::vector<float> expected(input.size());
+    for (std::size_t i = 0; i < input.size(); ++i)
+        expected[i] = single->process(input[i]);
+    for (const int block : {1, 64, 100, 1000})
+    {
+        auto blocked = make();
+        std::vector<float> output(input);
+        for (std::size_t start = 0; start < input.size(); start += static_cast<std::size_t>(block))
+            blocked->process(output.data() + start, output.data() + start,
+                             std::min(block, static_cast<int>(input.size() - start)));
+        for (std::size_t i = 0; i < input.size(); ++i)
+            ASSERT_EQ(output[i], expected[i]) << "block " << block << " sample " << i;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -107,4 +108,57 @@ TEST(OouraFFTProcessor, InitializeKeepsOrRebuildsTheTables)
     fft.fft(y, spectrum);
     for (int k = 0; k <= 16; ++k)
         EXPECT_EQ(spectrum[2 * k], 2.0);
+}
+
+// The transform of values followed by zeros (the tuner's zero-padded frames) is the in-place transform of the
+// padded buffer, bit for bit, at every size and however many values lead.
+TEST(OouraFFTProcessor, ZeroPaddedTransformIsThePaddedBuffersTransform)
+{
+    struct Case
+    {
+        int n;
+        int count;
+    };
+    const Case cases[] = {{2, 2},  {4, 2},     {8, 4},     {8, 0},    {16, 16},    {64, 32},
+                          {64, 6}, {512, 256}, {512, 510}, {4096, 2}, {8192, 4096}};
+    OouraFFTProcessor fft;
+    for (const Case& c : cases)
+    {
+        fft.initialize(static_cast<unsigned long>(c.n));
+        std::vector<double> values(static_cast<size_t>(c.count));
+        for (int i = 0; i < c.count; ++i)
+            values[i] = std::sin(0.37 * i) - 0.25 * std::cos(1.3 * i * i);
+        std::vector<double> padded(static_cast<size_t>(c.n) + 2, 0.0);
+        std::copy(values.begin(), values.end(), padded.begin());
+        fft.fft(padded.data());
+        std::vector<double> direct(static_cast<size_t>(c.n) + 2, -1.0);
+        fft.fftZeroPadded(values.data(), c.count, direct.data());
+        for (int k = 0; k < c.n + 2; ++k)
+            ASSERT_EQ(direct[k], padded[k]) << "n " << c.n << " count " << c.count << " k " << k;
+    }
+}
+
+// The inverse that scales only its leading samples gives those samples as the whole inverse does, bit for
+// bit.
+TEST(OouraFFTProcessor, LeadingInverseSamplesAreTheWholeInversesSamples)
+{
+    struct Case
+    {
+        int n;
+        int count;
+    };
+    OouraFFTProcessor fft;
+    for (const Case& c : {Case{8, 5}, Case{64, 33}, Case{8192, 2049}, Case{16, 16}, Case{16, 0}})
+    {
+        fft.initialize(static_cast<unsigned long>(c.n));
+        std::vector<double> spectrum(static_cast<size_t>(c.n) + 2);
+        for (int i = 0; i < c.n; ++i)
+            spectrum[i] = std::cos(0.21 * i * i) + 0.1 * i;
+        fft.fft(spectrum.data());
+        std::vector<double> whole(spectrum), leading(spectrum);
+        fft.ifft(whole.data());
+        fft.ifftLeading(leading.data(), c.count);
+        for (int j = 0; j < c.count; ++j)
+            ASSERT_EQ(leading[j], whole[j]) << "n " << c.n << " j " << j;
+    }
 }

@@ -132,6 +132,38 @@ TEST(Oscillator, SkippedValuesLeaveTheSequenceAsGeneratedOnes)
     }
 }
 
+// Without amplitude every waveform reads as its offset (the plate reverb's modulation when its depth is 0),
+// and the phase runs on: once the amplitude is back, the values are those of an oscillator that had it all
+// along, bit for bit, and the random waveform has kept drawing its numbers.
+TEST(Oscillator, NoAmplitudeGivesTheOffsetAndKeepsThePhaseRunning)
+{
+    for (int waveform = LFO<double>::sine; waveform <= LFO<double>::random; ++waveform)
+    {
+        LFO<double> silent, sounding;
+        for (LFO<double>* lfo : {&silent, &sounding})
+        {
+            lfo->waveform = waveform;
+            lfo->frequency = 2.5;
+            lfo->setSampleRate(48000.0f);
+            lfo->increment = 0.0123; // many wraps in a short run
+            lfo->offset = 0.5;
+            lfo->amplitude = 0.8;
+            lfo->waveformPhaseOffsets[LFO<double>::sine] = 0.75;
+            lfo->resetMemory();
+        }
+        silent.amplitude = 0.0;
+        for (int i = 0; i < 300; ++i)
+        {
+            ASSERT_EQ(silent.generateNextValue(), 0.5) << waveform << " " << i;
+            sounding.generateNextValue();
+        }
+        silent.amplitude = 0.8;
+        for (int i = 0; i < 50; ++i)
+            ASSERT_EQ(silent.generateNextValue(), sounding.generateNextValue()) << waveform << " " << i;
+        EXPECT_EQ(silent.getRandomState(), sounding.getRandomState()) << waveform;
+    }
+}
+
 TEST(SpeakerResonanceFilter, DesignedAtOnceAndFollowsTheRate)
 {
     SpeakerResonanceFilter<float> filter(48000.0f);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -110,6 +111,61 @@ TEST(GriesingerPlateReverb, MonoOutputIsHalfOfLeftPlusRight)
         peak = std::max(peak, std::abs(out[i]));
     }
     EXPECT_GT(peak, 0.01);
+}
+
+// However a run is cut into blocks (one sample, the 64 the parts run over at most, lengths that leave
+// remainders, a block longer than the shortest lines) each form gives the same bits as one sample at a time,
+// with and without modulation, at a low rate where the shortest line is shorter than the longest stretch, and
+// for long enough that every ring wraps several times.
+TEST(GriesingerPlateReverb, BlockCutsGiveTheSameBitsAsSingleSamples)
+{
+    struct Case
+    {
+        float rate;
+        double modulationDepth;
+    };
+    for (const Case c : {Case{48000.0f, 0.0}, Case{48000.0f, 1.0}, Case{4000.0f, 0.7}})
+    {
+        const int n = static_cast<int>(3.0f * c.rate);
+        std::vector<double> inLeft(n), inRight(n);
+        for (int i = 0; i < n; ++i)
+        {
+            inLeft[i] = std::sin(0.013 * i) * std::exp(-2e-5 * i) + (i % 9000 == 0 ? 1.0 : 0.0);
+            inRight[i] = std::cos(0.007 * i) * 0.5 - (i % 7000 == 5 ? 0.8 : 0.0);
+        }
+        const auto render = [&](int block, int form)
+        {
+            auto engine = makeEngine(c.rate);
+            engine->setParameter(Engine::earlyReflectionsLevelId, 0.3);
+            engine->setParameter(Engine::modulationDepthId, c.modulationDepth);
+            engine->setParameter(Engine::modulationRateId, 0.5);
+            std::vector<double> left(n), right(n);
+            for (int start = 0; start < n; start += block)
+            {
+                const int m = std::min(block, n - start);
+                if (form == 0)
+                    engine->process(inLeft.data() + start, left.data() + start, m);
+                else if (form == 1)
+                    engine->process(inLeft.data() + start, left.data() + start, right.data() + start, m);
+                else
+                    engine->process(inLeft.data() + start, inRight.data() + start, left.data() + start,
+                                    right.data() + start, m);
+            }
+            left.insert(left.end(), right.begin(), right.end());
+            return left;
+        };
+        for (int form = 0; form < 3; ++form)
+        {
+            const std::vector<double> reference = render(1, form);
+            for (const int block : {64, 100, 37, 2, 1000})
+            {
+                const std::vector<double> blocked = render(block, form);
+                for (size_t i = 0; i < reference.size(); ++i)
+                    ASSERT_EQ(blocked[i], reference[i])
+                        << "rate " << c.rate << " form " << form << " block " << block << " sample " << i;
+            }
+        }
+    }
 }
 
 TEST(GriesingerPlateReverb, WithoutWetEachOutputIsTheDryInput)

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 namespace Pyravin
 {
@@ -115,6 +117,82 @@ public:
             line.advance();
             return delayed + g * v;
         }
+
+        /**
+         * process() for n samples in turn, when the line reads at least n samples back (none of the n reads
+         * is one of the n writes): the reads come first, the writes after them, and the arithmetic runs two
+         * samples at a time on doubles, each lane computing process()'s expressions. in and out may be the
+         * same; n at most maxChunk.
+         */
+        void processRun(const T* in, T* out, int n) noexcept
+        {
+            auto& line = this->delayLine;
+            const T g = static_cast<T>(this->gain);
+            const T dg = static_cast<T>(this->delayedGain);
+            T d[maxChunk], v[maxChunk];
+            line.readRun(d, n);
+            int i = 0;
+            if constexpr (std::is_same_v<T, double>)
+            {
+                using Pair = double __attribute__((vector_size(16)));
+                for (; i + 2 <= n; i += 2)
+                {
+                    Pair x, delayed;
+                    std::memcpy(&x, in + i, sizeof(Pair));
+                    std::memcpy(&delayed, d + i, sizeof(Pair));
+                    const Pair written = x - delayed * g;
+                    const Pair y = delayed * dg + g * written;
+                    std::memcpy(v + i, &written, sizeof(Pair));
+                    std::memcpy(out + i, &y, sizeof(Pair));
+                }
+            }
+            for (; i < n; ++i)
+            {
+                const T written = in[i] - d[i] * g;
+                v[i] = written;
+                out[i] = d[i] * dg + g * written;
+            }
+            line.writeRun(v, n);
+        }
+
+        /**
+         * processModulated() for n samples in turn at one tap position, when the tap lies at least n samples
+         * back: the reads come first as one run, the writes after them, and the arithmetic runs two samples
+         * at a time on doubles. in and out may be the same; n at most maxChunk.
+         */
+        void processModulatedRun(const T* in, T tapPosition, T* out, int n) noexcept
+        {
+            auto& line = this->delayLine;
+            const T g = static_cast<T>(this->gain);
+            const int whole = static_cast<int>(tapPosition);
+            T d[maxChunk], v[maxChunk];
+            line.template accumulateFractionalRun<DelayLine<T>::RunOp::assign>(
+                line.getWriteIndex(), whole, tapPosition - static_cast<T>(whole), d, n);
+            int i = 0;
+            if constexpr (std::is_same_v<T, double>)
+            {
+                using Pair = double __attribute__((vector_size(16)));
+                for (; i + 2 <= n; i += 2)
+                {
+                    Pair x, delayed;
+                    std::memcpy(&x, in + i, sizeof(Pair));
+                    std::memcpy(&delayed, d + i, sizeof(Pair));
+                    const Pair written = x - g * delayed;
+                    const Pair y = delayed + g * written;
+                    std::memcpy(v + i, &written, sizeof(Pair));
+                    std::memcpy(out + i, &y, sizeof(Pair));
+                }
+            }
+            for (; i < n; ++i)
+            {
+                const T written = in[i] - g * d[i];
+                v[i] = written;
+                out[i] = d[i] + g * written;
+            }
+            line.writeRun(v, n);
+        }
+
+        int getReadDistance() const noexcept { return this->delayLine.getReadDistance(); }
 
         T tap(T position) const noexcept { return this->delayLine.readFractional(position); }
         T tap(int whole, T fraction) const noexcept
@@ -356,13 +434,34 @@ public:
     void process(const T* in, T* out, int n) noexcept
     {
         const double e = earlyReflectionsLevel, wet = wetLevel, dry = dryLevel;
-        for (int i = 0; i < n; ++i)
+        const int chunk = chunkLimit();
+        if (chunk < 2)
         {
-            const double x = in[i];
-            const double erL = leftEarly(x), erR = rightEarly(x);
-            processTank(x, 0.0);
-            const double tankL = calculateLeftOutput(), tankR = calculateRightOutput();
-            out[i] = static_cast<T>((erR * e + (tankR + (erL * e + tankL))) * wet + x * dry);
+            for (int i = 0; i < n; ++i)
+            {
+                const double x = in[i];
+                const double erL = leftEarly(x), erR = rightEarly(x);
+                processTank(x, 0.0);
+                const double tankL = calculateLeftOutput(), tankR = calculateRightOutput();
+                out[i] = static_cast<T>((erR * e + (tankR + (erL * e + tankL))) * wet + x * dry);
+            }
+            return;
+        }
+        Chunk c;
+        for (int start = 0; start < n; start += chunk)
+        {
+            const int m = std::min(chunk, n - start);
+            const T* x = in + start;
+            processTankChunk(x, nullptr, m);
+            renderChunk(x, x, m, c);
+            T* y = out + start;
+            for (int i = 0; i < m; ++i)
+            {
+                const double xi = x[i];
+                y[i] = static_cast<T>(
+                    (c.earlyRight[i] * e + (c.tankRight[i] + (c.earlyLeft[i] * e + c.tankLeft[i]))) * wet +
+                    xi * dry);
+            }
         }
     }
 
@@ -370,13 +469,27 @@ public:
     void process(const T* in, T* outLeft, T* outRight, int n) noexcept
     {
         const double e = earlyReflectionsLevel, wet = wetLevel, dry = dryLevel;
-        for (int i = 0; i < n; ++i)
+        const int chunk = chunkLimit();
+        if (chunk < 2)
         {
-            const double x = in[i];
-            const double erL = leftEarly(x), erR = rightEarly(x);
-            processTank(x, x);
-            outLeft[i] = static_cast<T>((erL * e + calculateLeftOutput()) * wet + x * dry);
-            outRight[i] = static_cast<T>((erR * e + calculateRightOutput()) * wet + x * dry);
+            for (int i = 0; i < n; ++i)
+            {
+                const double x = in[i];
+                const double erL = leftEarly(x), erR = rightEarly(x);
+                processTank(x, x);
+                outLeft[i] = static_cast<T>((erL * e + calculateLeftOutput()) * wet + x * dry);
+                outRight[i] = static_cast<T>((erR * e + calculateRightOutput()) * wet + x * dry);
+            }
+            return;
+        }
+        Chunk c;
+        for (int start = 0; start < n; start += chunk)
+        {
+            const int m = std::min(chunk, n - start);
+            const T* x = in + start;
+            processTankChunk(x, x, m);
+            renderChunk(x, x, m, c);
+            mixStereo(x, x, outLeft + start, outRight + start, m, c, e, wet, dry);
         }
     }
 
@@ -384,13 +497,28 @@ public:
     void process(const T* inLeft, const T* inRight, T* outLeft, T* outRight, int n) noexcept
     {
         const double e = earlyReflectionsLevel, wet = wetLevel, dry = dryLevel;
-        for (int i = 0; i < n; ++i)
+        const int chunk = chunkLimit();
+        if (chunk < 2)
         {
-            const double xl = inLeft[i], xr = inRight[i];
-            const double erL = leftEarly(xl), erR = rightEarly(xr);
-            processTank(xl, xr);
-            outLeft[i] = static_cast<T>((erL * e + calculateLeftOutput()) * wet + xl * dry);
-            outRight[i] = static_cast<T>((erR * e + calculateRightOutput()) * wet + xr * dry);
+            for (int i = 0; i < n; ++i)
+            {
+                const double xl = inLeft[i], xr = inRight[i];
+                const double erL = leftEarly(xl), erR = rightEarly(xr);
+                processTank(xl, xr);
+                outLeft[i] = static_cast<T>((erL * e + calculateLeftOutput()) * wet + xl * dry);
+                outRight[i] = static_cast<T>((erR * e + calculateRightOutput()) * wet + xr * dry);
+            }
+            return;
+        }
+        Chunk c;
+        for (int start = 0; start < n; start += chunk)
+        {
+            const int m = std::min(chunk, n - start);
+            const T* xl = inLeft + start;
+            const T* xr = inRight + start;
+            processTankChunk(xl, xr, m);
+            renderChunk(xl, xr, m, c);
+            mixStereo(xl, xr, outLeft + start, outRight + start, m, c, e, wet, dry);
         }
     }
 
@@ -533,6 +661,196 @@ private:
         right = rightTankDelay1.process(right);
         right = static_cast<T>(rightDamping.process(right) * decay);
         rightTankDelay2.process(rightDecayDiffuser.process(right));
+    }
+
+    /** The longest stretch of samples the block forms run each part over. */
+    static constexpr int maxChunk = FractionalTappedDelayLine<T>::maxBlock;
+
+    /** The early reflections and the tank's output taps of one stretch of samples. */
+    struct Chunk
+    {
+        double earlyLeft[maxChunk], earlyRight[maxChunk], tankLeft[maxChunk], tankRight[maxChunk];
+        T early[maxChunk];
+        double sum[maxChunk];
+    };
+
+    /** The lines an output tap reads, in tap order. */
+    const DelayLine<T>& tapLine(int k) const noexcept
+    {
+        switch (k)
+        {
+        case 0:
+        case 1:
+        case 11:
+            return rightTankDelay1;
+        case 2:
+        case 12:
+            return rightDecayDiffuser.getDelayLine();
+        case 3:
+        case 13:
+            return rightTankDelay2;
+        case 4:
+        case 7:
+        case 8:
+            return leftTankDelay1;
+        case 5:
+        case 9:
+            return leftDecayDiffuser.getDelayLine();
+        default:
+            return leftTankDelay2;
+        }
+    }
+
+    /**
+     * How many samples the tank may run ahead of its output taps: a tap read after a stretch of n samples
+     * reads what it read right after each of them while it lies at least one sample back and no later sample
+     * of the stretch overwrote its two slots (its distance plus n within the ring). Below 2 the samples run
+     * one by one.
+     */
+    int chunkLimit() const noexcept
+    {
+        int limit = maxChunk;
+        for (int k = 0; k < 14; ++k)
+        {
+            if (tapWholes[k] < 1)
+                return 0;
+            limit = std::min(limit, tapLine(k).getBufferSize() - tapWholes[k]);
+        }
+        return limit;
+    }
+
+    /** The early reflections and the output taps of the last m samples the tank took in. */
+    void renderChunk(const T* xl, const T* xr, int m, Chunk& c) noexcept
+    {
+        leftEarlyReflections.processTapped(xl, c.early, m);
+        for (int i = 0; i < m; ++i)
+            c.earlyLeft[i] = leftEarlyLowPass.process(c.early[i]);
+        rightEarlyReflections.processTapped(xr, c.early, m);
+        for (int i = 0; i < m; ++i)
+            c.earlyRight[i] = rightEarlyLowPass.process(c.early[i]);
+        sumTaps(0, m, c, c.tankLeft);
+        sumTaps(7, m, c, c.tankRight);
+    }
+
+    /** outputLevel * (t0 + t1 - t2 + t3 - t4 - t5 - t6) of the seven taps from first, per sample, in the
+        order calculateLeftOutput() adds them. */
+    void sumTaps(int first, int m, Chunk& c, double* out) const noexcept
+    {
+        using Op = typename DelayLine<T>::RunOp;
+        for (int k = 0; k < 7; ++k)
+        {
+            const DelayLine<T>& line = tapLine(first + k);
+            const int from = line.getWriteIndex() - m + 1;
+            const int whole = tapWholes[first + k];
+            const T fraction = tapFractions[first + k];
+            if (k == 0)
+                line.template accumulateFractionalRun<Op::assign>(from, whole, fraction, c.sum, m);
+            else if (k == 1 || k == 3)
+                line.template accumulateFractionalRun<Op::add>(from, whole, fraction, c.sum, m);
+            else
+                line.template accumulateFractionalRun<Op::subtract>(from, whole, fraction, c.sum, m);
+        }
+        for (int i = 0; i < m; ++i)
+            out[i] = outputLevel * c.sum[i];
+    }
+
+    void mixStereo(const T* xl, const T* xr, T* outLeft, T* outRight, int m, const Chunk& c, double e,
+                   double wet, double dry) const noexcept
+    {
+        for (int i = 0; i < m; ++i)
+        {
+            const double l = xl[i], r = xr[i];
+            outLeft[i] = static_cast<T>((c.earlyLeft[i] * e + c.tankLeft[i]) * wet + l * dry);
+            outRight[i] = static_cast<T>((c.earlyRight[i] * e + c.tankRight[i]) * wet + r * dry);
+        }
+    }
+
+    /**
+     * processTank() for m samples in turn (xr null: a right input of 0). Where every line the tank's parts
+     * hand on through reads at least m samples back, each part runs over all m samples before the next: the
+     * input chain's recurrences, the input diffusers, the lines' reads and writes, each half of the tank
+     * (the halves feed each other only through their second lines, read for all m samples first). Otherwise
+     * sample by sample.
+     */
+    void processTankChunk(const T* xl, const T* xr, int m) noexcept
+    {
+        bool far = m <= maxChunk;
+        for (const Diffuser& d : inputDiffusers)
+            far = far && d.getReadDistance() >= m;
+        for (const Diffuser* d : {&leftDecayDiffuser, &rightDecayDiffuser})
+            far = far && d->getReadDistance() >= m;
+        for (const DelayLine<T>* line : tankLines())
+            far = far && line->getReadDistance() >= m;
+        if (!far)
+        {
+            for (int i = 0; i < m; ++i)
+                processTank(xl[i], xr != nullptr ? static_cast<double>(xr[i]) : 0.0);
+            return;
+        }
+
+        double modulation[maxChunk];
+        T u[maxChunk], fromLeft[maxChunk], fromRight[maxChunk], left[maxChunk];
+        // Without amplitude the modulator's value is its offset (Oscillator::generateNextValue()); its phase
+        // still runs on.
+        if (lfo.amplitude == 0.0 && lfo.waveform != LFO<double>::random)
+            for (int i = 0; i < m; ++i)
+            {
+                lfo.skipValue();
+                modulation[i] = lfo.offset;
+            }
+        else
+            for (int i = 0; i < m; ++i)
+                modulation[i] = lfo.generateNextValue();
+        for (int i = 0; i < m; ++i)
+        {
+            const double x = xl[i], other = xr != nullptr ? static_cast<double>(xr[i]) : 0.0;
+            const double d = preDelayLine.processIntegerDelay(static_cast<T>((x + other) * 0.5));
+            const double q = inputLowPass.process(d);
+            const double y =
+                inputHighPass.coefficient * (inputHighPass.previousOutput + q - inputHighPass.previousInput);
+            inputHighPass.previousInput = q;
+            inputHighPass.previousOutput = y;
+            u[i] = static_cast<T>(y);
+        }
+        for (Diffuser& diffuser : inputDiffusers)
+            diffuser.processRun(u, u, m);
+        leftTankDelay2.readRun(fromLeft, m);
+        rightTankDelay2.readRun(fromRight, m);
+        runHalf(u, fromRight, leftModulationBase, modulation, leftModulatedDiffuser, leftTankDelay1,
+                leftDamping, leftDecayDiffuser, leftTankDelay2, left, m);
+        runHalf(u, fromLeft, rightModulationBase, modulation, rightModulatedDiffuser, rightTankDelay1,
+                rightDamping, rightDecayDiffuser, rightTankDelay2, left, m);
+    }
+
+    /** One half of the tank over m samples, as processTank() runs it sample by sample; work is scratch. */
+    void runHalf(const T* u, const T* fromOther, int modulationBase, const double* modulation,
+                 Diffuser& modulated, DelayLine<T>& first, OnePole& damping, Diffuser& decayDiffuser,
+                 DelayLine<T>& second, T* work, int m) noexcept
+    {
+        T delayed[maxChunk], positions[maxChunk];
+        for (int i = 0; i < m; ++i)
+        {
+            const double excursion = excursionSamples * modulation[i];
+            positions[i] = static_cast<T>(modulationBase + excursion);
+            work[i] = static_cast<T>(u[i] + decay * fromOther[i]);
+        }
+        // Without modulation (one tap position, far enough back) the modulated diffuser runs as the others
+        // do.
+        const T position = static_cast<T>(modulationBase + excursionSamples * modulation[0]);
+        bool still = static_cast<int>(position) >= m;
+        for (int i = 1; i < m && still; ++i)
+            still = positions[i] == position;
+        if (still)
+            modulated.processModulatedRun(work, position, work, m);
+        else
+            for (int i = 0; i < m; ++i)
+                work[i] = modulated.processModulated(work[i], positions[i]);
+        first.readRun(delayed, m);
+        first.writeRun(work, m);
+        for (int i = 0; i < m; ++i)
+            delayed[i] = static_cast<T>(damping.process(delayed[i]) * decay);
+        decayDiffuser.processRun(delayed, delayed, m);
+        second.writeRun(delayed, m);
     }
 
     /** Output tap k of the tank: its position split as the lines' interpolation splits it. */
