@@ -465,33 +465,8 @@ public:
         }
     }
 
-    /** Mono in, stereo out. */
-    void process(const T* in, T* outLeft, T* outRight, int n) noexcept
-    {
-        const double e = earlyReflectionsLevel, wet = wetLevel, dry = dryLevel;
-        const int chunk = chunkLimit();
-        if (chunk < 2)
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                const double x = in[i];
-                const double erL = leftEarly(x), erR = rightEarly(x);
-                processTank(x, x);
-                outLeft[i] = static_cast<T>((erL * e + calculateLeftOutput()) * wet + x * dry);
-                outRight[i] = static_cast<T>((erR * e + calculateRightOutput()) * wet + x * dry);
-            }
-            return;
-        }
-        Chunk c;
-        for (int start = 0; start < n; start += chunk)
-        {
-            const int m = std::min(chunk, n - start);
-            const T* x = in + start;
-            processTankChunk(x, x, m);
-            renderChunk(x, x, m, c);
-            mixStereo(x, x, outLeft + start, outRight + start, m, c, e, wet, dry);
-        }
-    }
+    /** Mono in, stereo out: the stereo form with the input on both sides. */
+    void process(const T* in, T* outLeft, T* outRight, int n) noexcept { process(in, in, outLeft, outRight, n); }
 
     /** Stereo. */
     void process(const T* inLeft, const T* inRight, T* outLeft, T* outRight, int n) noexcept
