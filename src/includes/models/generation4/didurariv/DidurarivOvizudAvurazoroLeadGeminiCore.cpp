@@ -428,15 +428,11 @@ struct SSE2Ops
 
 // The AVX form is the generic solve inlined whole into one AVX function (flatten): its values cross no call
 // between code built for AVX and code built for the baseline, whose conventions for 256-bit values differ.
-// An unoptimised build inlines nothing, so it runs the SSE2 form. An iteration's chain of dependent
-// operations sets its pace, with many independent ones beside it: both vector forms are also scheduled
-// before registers are allocated (with an eye on register pressure), which starts the chain's operations
-// earlier.
+// An unoptimised build inlines nothing, so it runs the SSE2 form.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
 #define PYRAVIN_DIDURARIV_LEAD_AVX 1
 #pragma GCC push_options
 #pragma GCC target("avx")
-#pragma GCC optimize("schedule-insns,sched-pressure")
 #include <immintrin.h>
 namespace
 {
@@ -489,7 +485,9 @@ __attribute__((flatten)) bool solveInline(Core& core) noexcept
 
 // The same AVX form built where the processor also has AVX-512VL, for its 32 vector registers (the solve's
 // values then mostly stay in registers). Contraction into fused multiply-adds is switched off, so every
-// operation still rounds as its SSE2 counterpart does.
+// operation still rounds as its SSE2 counterpart does. An iteration's chain of dependent operations sets
+// its pace, with many independent ones beside it: the instructions are also scheduled before registers are
+// allocated (with an eye on register pressure), which starts the chain's operations earlier.
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512vl")
 #pragma GCC optimize("fp-contract=off,schedule-insns,sched-pressure")
