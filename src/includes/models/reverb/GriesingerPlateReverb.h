@@ -131,6 +131,46 @@ public:
             const T dg = static_cast<T>(this->delayedGain);
             T d[maxChunk], v[maxChunk];
             line.readRun(d, n);
+            allPassRun(in, d, v, out, n, g, dg);
+            line.writeRun(v, n);
+        }
+
+        /**
+         * processModulated() for n samples in turn at one tap position, when the tap lies at least n samples
+         * back: the reads come first as one run, the writes after them, and the arithmetic runs two samples
+         * at a time on doubles. in and out may be the same; n at most maxChunk.
+         */
+        void processModulatedRun(const T* in, T tapPosition, T* out, int n) noexcept
+        {
+            auto& line = this->delayLine;
+            const T g = static_cast<T>(this->gain);
+            const int whole = static_cast<int>(tapPosition);
+            T d[maxChunk], v[maxChunk];
+            line.template accumulateFractionalRun<DelayLine<T>::RunOp::assign>(
+                line.getWriteIndex(), whole, tapPosition - static_cast<T>(whole), d, n);
+            // The output's delayed part times exactly 1, and g d for d g: the same bits as
+            // processModulated().
+            allPassRun(in, d, v, out, n, g, T(1));
+            line.writeRun(v, n);
+        }
+
+        int getReadDistance() const noexcept { return this->delayLine.getReadDistance(); }
+
+        T tap(T position) const noexcept { return this->delayLine.readFractional(position); }
+        T tap(int whole, T fraction) const noexcept
+        {
+            return this->delayLine.readFractional(whole, fraction);
+        }
+
+        void setDelayMillis(double ms) { this->delayLine.setDelayMillis(static_cast<T>(ms)); }
+
+    private:
+        /**
+         * The all-pass step over a run of reads d: v = x - d g is written and the output is d dg + g v, two
+         * samples at a time on doubles, each lane computing the single step's expressions.
+         */
+        static void allPassRun(const T* in, const T* d, T* v, T* out, int n, T g, T dg) noexcept
+        {
             int i = 0;
             if constexpr (std::is_same_v<T, double>)
             {
@@ -152,55 +192,7 @@ public:
                 v[i] = written;
                 out[i] = d[i] * dg + g * written;
             }
-            line.writeRun(v, n);
         }
-
-        /**
-         * processModulated() for n samples in turn at one tap position, when the tap lies at least n samples
-         * back: the reads come first as one run, the writes after them, and the arithmetic runs two samples
-         * at a time on doubles. in and out may be the same; n at most maxChunk.
-         */
-        void processModulatedRun(const T* in, T tapPosition, T* out, int n) noexcept
-        {
-            auto& line = this->delayLine;
-            const T g = static_cast<T>(this->gain);
-            const int whole = static_cast<int>(tapPosition);
-            T d[maxChunk], v[maxChunk];
-            line.template accumulateFractionalRun<DelayLine<T>::RunOp::assign>(
-                line.getWriteIndex(), whole, tapPosition - static_cast<T>(whole), d, n);
-            int i = 0;
-            if constexpr (std::is_same_v<T, double>)
-            {
-                using Pair = double __attribute__((vector_size(16)));
-                for (; i + 2 <= n; i += 2)
-                {
-                    Pair x, delayed;
-                    std::memcpy(&x, in + i, sizeof(Pair));
-                    std::memcpy(&delayed, d + i, sizeof(Pair));
-                    const Pair written = x - g * delayed;
-                    const Pair y = delayed + g * written;
-                    std::memcpy(v + i, &written, sizeof(Pair));
-                    std::memcpy(out + i, &y, sizeof(Pair));
-                }
-            }
-            for (; i < n; ++i)
-            {
-                const T written = in[i] - g * d[i];
-                v[i] = written;
-                out[i] = d[i] + g * written;
-            }
-            line.writeRun(v, n);
-        }
-
-        int getReadDistance() const noexcept { return this->delayLine.getReadDistance(); }
-
-        T tap(T position) const noexcept { return this->delayLine.readFractional(position); }
-        T tap(int whole, T fraction) const noexcept
-        {
-            return this->delayLine.readFractional(whole, fraction);
-        }
-
-        void setDelayMillis(double ms) { this->delayLine.setDelayMillis(static_cast<T>(ms)); }
     };
 
     GriesingerPlateReverb(const Properties& p, float rate)
@@ -466,7 +458,10 @@ public:
     }
 
     /** Mono in, stereo out: the stereo form with the input on both sides. */
-    void process(const T* in, T* outLeft, T* outRight, int n) noexcept { process(in, in, outLeft, outRight, n); }
+    void process(const T* in, T* outLeft, T* outRight, int n) noexcept
+    {
+        process(in, in, outLeft, outRight, n);
+    }
 
     /** Stereo. */
     void process(const T* inLeft, const T* inRight, T* outLeft, T* outRight, int n) noexcept
