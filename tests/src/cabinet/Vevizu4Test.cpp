@@ -435,7 +435,9 @@ TEST(Vevizu4, ACoreFadingBackStartsFromSilence)
         {
             cabinet.processMono(silence.data(), out.data(), block);
             if (b == 0)
+            {
                 EXPECT_TRUE(cabinet.isFading()) << c.away << " -> " << c.back;
+            }
             for (float v : out)
                 fadePeak = std::max(fadePeak, std::abs(v));
         }

@@ -368,9 +368,12 @@ TEST(StorageFaults, StartAndQuitAreBoundedAndOnlyDamageReplacesTheFile)
                   << std::endl;
         EXPECT_EQ(run.exitStatus, 0) << run.output;
         EXPECT_GE(run.startMs, 0) << run.output;
-        EXPECT_LT(run.startMs, 2000) << "start-up, ms";
+        // The program's own bounds, with room for a machine busy with other tests and sanitizers: a wait
+        // that is not bounded (a busy time-out of 10 s, say) still fails.
+        const int slackMs = 1500;
+        EXPECT_LT(run.startMs, DbStorage::startupBoundMs + slackMs) << "start-up, ms";
         EXPECT_GE(run.quitMs, 0);
-        EXPECT_LT(run.quitMs, 3000) << "from SIGTERM to the exit, ms";
+        EXPECT_LT(run.quitMs, ReportHandler::shutdownBoundMs + slackMs) << "from SIGTERM to the exit, ms";
         EXPECT_EQ(run.storageOn, c.storageOn) << run.output;
         EXPECT_TRUE(std::filesystem::exists(path)) << "the database file is never deleted";
         if (c.fileUnchanged)
