@@ -48,9 +48,7 @@ public:
 
     virtual T generateNextValue() noexcept
     {
-        // Without amplitude every waveform but the random one (whose draws must go on) gives the offset:
-        // value * 0 + offset is the offset for any finite value, so the waveform need not be computed.
-        if (amplitude == 0.0 && waveform != random)
+        if (givesOffsetOnly())
         {
             stepPhase();
             return static_cast<T>(offset);
@@ -93,6 +91,22 @@ public:
         return static_cast<T>(value * amplitude + offset);
     }
 
+    /** generateNextValue() for n values in turn, into out. */
+    void generateValues(T* out, int n) noexcept
+    {
+        if (givesOffsetOnly())
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                stepPhase();
+                out[i] = static_cast<T>(offset);
+            }
+            return;
+        }
+        for (int i = 0; i < n; ++i)
+            out[i] = generateNextValue();
+    }
+
     /** Moves on by one value as generateNextValue() does, without computing it (the random waveform still
         draws its number, so the sequence stays the same). */
     void skipValue() noexcept
@@ -116,6 +130,10 @@ public:
     int32_t period = 44100;
 
 private:
+    /** Without amplitude every waveform but the random one (whose draws must go on) gives the offset:
+        value * 0 + offset is the offset for any finite value, so the waveform need not be computed. */
+    bool givesOffsetOnly() const noexcept { return amplitude == 0.0 && waveform != random; }
+
     void stepPhase() noexcept
     {
         phase += increment;

@@ -603,16 +603,22 @@ private:
         return rightEarlyLowPass.process(rightEarlyReflections.processTapped(static_cast<T>(x)));
     }
 
-    void processTank(double xl, double xr) noexcept
+    /** The tank's input: the mean of both sides through the pre-delay, the low-pass and the high-pass. */
+    T inputChain(double xl, double xr) noexcept
     {
-        const double m = lfo.generateNextValue();
         const double d = preDelayLine.processIntegerDelay(static_cast<T>((xl + xr) * 0.5));
         const double q = inputLowPass.process(d);
         const double y =
             inputHighPass.coefficient * (inputHighPass.previousOutput + q - inputHighPass.previousInput);
         inputHighPass.previousInput = q;
         inputHighPass.previousOutput = y;
-        T u = static_cast<T>(y);
+        return static_cast<T>(y);
+    }
+
+    void processTank(double xl, double xr) noexcept
+    {
+        const double m = lfo.generateNextValue();
+        T u = inputChain(xl, xr);
         for (Diffuser& diffuser : inputDiffusers)
             u = diffuser.process(u);
 
@@ -760,28 +766,9 @@ private:
 
         double modulation[maxChunk];
         T u[maxChunk], fromLeft[maxChunk], fromRight[maxChunk], left[maxChunk];
-        // Without amplitude the modulator's value is its offset (Oscillator::generateNextValue()); its phase
-        // still runs on.
-        if (lfo.amplitude == 0.0 && lfo.waveform != LFO<double>::random)
-            for (int i = 0; i < m; ++i)
-            {
-                lfo.skipValue();
-                modulation[i] = lfo.offset;
-            }
-        else
-            for (int i = 0; i < m; ++i)
-                modulation[i] = lfo.generateNextValue();
+        lfo.generateValues(modulation, m);
         for (int i = 0; i < m; ++i)
-        {
-            const double x = xl[i], other = xr != nullptr ? static_cast<double>(xr[i]) : 0.0;
-            const double d = preDelayLine.processIntegerDelay(static_cast<T>((x + other) * 0.5));
-            const double q = inputLowPass.process(d);
-            const double y =
-                inputHighPass.coefficient * (inputHighPass.previousOutput + q - inputHighPass.previousInput);
-            inputHighPass.previousInput = q;
-            inputHighPass.previousOutput = y;
-            u[i] = static_cast<T>(y);
-        }
+            u[i] = inputChain(xl[i], xr != nullptr ? static_cast<double>(xr[i]) : 0.0);
         for (Diffuser& diffuser : inputDiffusers)
             diffuser.processRun(u, u, m);
         leftTankDelay2.readRun(fromLeft, m);
