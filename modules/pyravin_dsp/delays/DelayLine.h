@@ -137,18 +137,18 @@ public:
                     std::memcpy(&x, a + i, sizeof(Pair));
                     std::memcpy(&y, b + i, sizeof(Pair));
                     std::memcpy(&s, acc + i, sizeof(Pair));
-                    s = combine<op>(s, x + (y - x) * fraction, gain);
+                    combine<op>(s, x + (y - x) * fraction, gain);
                     std::memcpy(acc + i, &s, sizeof(Pair));
                 }
             }
             for (; i < n; ++i)
-                acc[i] = combine<op>(acc[i], a[i] + (b[i] - a[i]) * fraction, gain);
+                combine<op>(acc[i], a[i] + (b[i] - a[i]) * fraction, gain);
             return;
         }
         for (int i = 0; i < n; ++i)
         {
             const int k = j == 0 ? size - 1 : j - 1;
-            acc[i] = combine<op>(acc[i], data[j] + (data[k] - data[j]) * fraction, gain);
+            combine<op>(acc[i], data[j] + (data[k] - data[j]) * fraction, gain);
             if (++j == size)
                 j = 0;
         }
@@ -381,32 +381,26 @@ private:
             std::memcpy(&x, a + i, sizeof(Quad));
             std::memcpy(&y, b + i, sizeof(Quad));
             std::memcpy(&s, acc + i, sizeof(Quad));
-            const Quad r = x + (y - x) * fraction;
-            if constexpr (op == RunOp::assign)
-                s = r;
-            else if constexpr (op == RunOp::add)
-                s = s + r;
-            else if constexpr (op == RunOp::subtract)
-                s = s - r;
-            else
-                s = s + gain * r;
+            combine<op>(s, x + (y - x) * fraction, gain);
             std::memcpy(acc + i, &s, sizeof(Quad));
         }
         return i;
     }
 #endif
 
+    /** Combines the read r into a as op says. By reference, so that vectors of any width pass through it
+        inlined into code of any instruction set. */
     template <RunOp op, typename Acc, typename Read>
-    static inline __attribute__((always_inline)) Acc combine(Acc a, Read r, T gain) noexcept
+    static inline __attribute__((always_inline)) void combine(Acc& a, const Read& r, T gain) noexcept
     {
         if constexpr (op == RunOp::assign)
-            return static_cast<Acc>(r);
+            a = static_cast<Acc>(r);
         else if constexpr (op == RunOp::add)
-            return a + static_cast<Acc>(r);
+            a = a + static_cast<Acc>(r);
         else if constexpr (op == RunOp::subtract)
-            return a - static_cast<Acc>(r);
+            a = a - static_cast<Acc>(r);
         else
-            return a + static_cast<Acc>(gain * r);
+            a = a + static_cast<Acc>(gain * r);
     }
 
     static int grownSize(int size, int n) noexcept
