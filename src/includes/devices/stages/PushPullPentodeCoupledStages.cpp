@@ -212,11 +212,7 @@ void PushPullPentodeCoupledStages::process(const double* input, double* output, 
                                                    output, count, idleDrive, pullGain, driveGain, filter);
 #endif
     for (int n = done; n < count; ++n)
-    {
-        const double drive = input[n] * driveGain;
-        const double x = std::isfinite(drive) ? drive : 0.0;
-        output[n] = filter.process(plateVoltageDifference(idleDrive + x, idleDrive + x * pullGain));
-    }
+        output[n] = filter.process(plateVoltageDifferenceOf(input[n], idleDrive, pullGain, driveGain));
     outputFilter.setMemory(filter.x1, filter.y1, false);
 }
 
@@ -232,11 +228,7 @@ void PushPullPentodeCoupledStages::processUnfiltered(const double* input, double
                                            count, idleDrive, pullGain, driveGain);
 #endif
     for (int n = done; n < count; ++n)
-    {
-        const double drive = input[n] * driveGain;
-        const double x = std::isfinite(drive) ? drive : 0.0;
-        output[n] = plateVoltageDifference(idleDrive + x, idleDrive + x * pullGain);
-    }
+        output[n] = plateVoltageDifferenceOf(input[n], idleDrive, pullGain, driveGain);
 }
 
 void PushPullPentodeCoupledStages::setIdleState(double pushDrive, double pullDrive) noexcept

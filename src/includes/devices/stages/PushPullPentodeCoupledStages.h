@@ -5,6 +5,7 @@
 #include "devices/stages/PushPullPentodeCoupledStagesComponents.h"
 #include "devices/stages/PushPullPentodeStage.h"
 
+#include <cmath>
 #include <memory>
 
 namespace Pyravin
@@ -62,6 +63,16 @@ private:
     {
         return pushStage->getPlateVoltageCurve()->evaluate(pushDrive) -
                pullStage->getPlateVoltageCurve()->evaluate(pullDrive);
+    }
+
+    /** The plate-voltage difference of one input sample of the block forms: the drives idleDrive + x and
+        idleDrive + x * pullGain, x being input * driveGain, or 0 where that is not finite. */
+    double plateVoltageDifferenceOf(double input, double idleDrive, double pullGain,
+                                    double driveGain) const noexcept
+    {
+        const double drive = input * driveGain;
+        const double x = std::isfinite(drive) ? drive : 0.0;
+        return plateVoltageDifference(idleDrive + x, idleDrive + x * pullGain);
     }
 
     std::unique_ptr<PushPullPentodeStage> pushStage;
