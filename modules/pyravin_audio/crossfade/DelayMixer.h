@@ -88,17 +88,16 @@ public:
         {
             // processFractionalDelay() sample by sample, with what stays for the block (the reading position
             // split into whole samples and a fraction, and the mix) worked out once.
-            const float t = fractionalDelayMillis * line.getSampleRate() * 0.001f;
-            const T position = static_cast<T>(t);
+            const T position = fractionalPosition();
             const int whole = static_cast<int>(position);
             const T fraction = position - static_cast<T>(whole);
-            const T wet = static_cast<T>(mix.load(std::memory_order_relaxed));
+            const T wet = wetLevel();
             for (int i = 0; i < numSamples; ++i)
             {
                 const T x = input[i];
                 line.write(x);
                 line.advance();
-                output[i] = line.readFractional(whole, fraction) * wet + (1 - wet) * x;
+                output[i] = mixed(line.readFractional(whole, fraction), x, wet);
             }
             return;
         }
@@ -120,8 +119,7 @@ public:
     {
         line.write(x);
         line.advance();
-        const float t = fractionalDelayMillis * line.getSampleRate() * 0.001f;
-        return mixed(line.getFractional(static_cast<T>(t)), x);
+        return mixed(line.getFractional(fractionalPosition()), x);
     }
 
     /** Moves to a new rate keeping the delay and the reservation in milliseconds; may allocate. */
@@ -153,11 +151,18 @@ public:
     const DelayLine<T>& getLine() const noexcept { return line; }
 
 private:
-    T mixed(T delayed, T direct) const noexcept
+    /** The fractional delay in samples at the line's rate (formed in single precision). */
+    T fractionalPosition() const noexcept
     {
-        const T wet = static_cast<T>(mix.load(std::memory_order_relaxed));
-        return delayed * wet + (1 - wet) * direct;
+        const float t = fractionalDelayMillis * line.getSampleRate() * 0.001f;
+        return static_cast<T>(t);
     }
+
+    T wetLevel() const noexcept { return static_cast<T>(mix.load(std::memory_order_relaxed)); }
+
+    T mixed(T delayed, T direct) const noexcept { return mixed(delayed, direct, wetLevel()); }
+
+    static T mixed(T delayed, T direct, T wet) noexcept { return delayed * wet + (1 - wet) * direct; }
 
     void setDelay(int n)
     {
