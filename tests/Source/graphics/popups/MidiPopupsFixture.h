@@ -5,7 +5,6 @@
 
 #include "ScriptedDialogs.h"
 #include "engine/application/PluginProperties.h"
-#include "graphics/views/FooterComponent.h"
 #include "juce_ext/AudioApplication.h"
 #include "views/ViewsFixture.h"
 
@@ -17,32 +16,13 @@ using Pyravin::MidiMessageType;
 constexpr int32_t cc = MidiMessageType::ControlChange;
 constexpr int32_t pc = MidiMessageType::ProgramChange;
 
-/** The footer in a window of its own on the desktop, as the main window holds it. */
-struct Footer
+/** The footer in a window of its own on the desktop, as the main window holds it; its MIDI settings popup
+    closed before the window goes. */
+struct Footer : ViewsTest::FooterWindow
 {
-    struct Window : juce::Component, FooterComponent::ViewHost
-    {
-        int getActiveViewIndex() const override { return 1; }
-        void setActiveViewIndex(int) override {}
-    };
+    using FooterWindow::FooterWindow;
+    ~Footer() { footer.midiSettings.setVisible(false); }
 
-    explicit Footer(ViewsTest::Application& app, int width = 1600, int height = 900)
-        : footer(app.application(), "Footer")
-    {
-        window.addAndMakeVisible(footer);
-        window.setSize(width, height);
-        footer.setSize(width, height);
-        window.addToDesktop(0);
-        window.setVisible(true);
-    }
-    ~Footer()
-    {
-        footer.midiSettings.setVisible(false);
-        window.removeFromDesktop();
-    }
-
-    Window window;
-    FooterComponent footer;
     MidiSettingsComponent& popup() { return footer.midiSettings; }
 };
 
