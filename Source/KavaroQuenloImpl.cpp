@@ -7,6 +7,7 @@
 #include "pyravin_components/banks/BankFiles.h"
 #include "pyravin_components/banks/ProgramBank.h"
 #include "pyravin_components/banks/ProgramBankPersistenceManager.h"
+#include "pyravin_core/files/RegularFileReader.h"
 #include "pyravin_core/json/JSONParser.h"
 #include "pyravin_core/json/JSONSerializer.h"
 #include "pyravin_core/platform/PlatformFolders.h"
@@ -46,7 +47,12 @@ std::string KavaroQuenloImpl::chooseServiceBaseUrl(const juce::File& overrideFil
 {
     if (!overrideFile.existsAsFile())
         return defaultUrl;
-    const juce::String text = overrideFile.loadFileAsString().trimEnd();
+    // One address: anything that is not a small regular file is not one.
+    std::string bytes;
+    if (Pyravin::RegularFileReader::read(Pyravin::String(overrideFile.getFullPathName()), 4096, bytes)
+            .failed())
+        return alternativeUrl;
+    const juce::String text = juce::String::fromUTF8(bytes.c_str()).trimEnd();
     return isAcceptedServiceAddress(text) ? text.toStdString() : alternativeUrl;
 }
 
@@ -165,15 +171,19 @@ juce::Result KavaroQuenloImpl::saveProgramIntoFolder(const ProgramInterface& pre
     if (index >= 0)
     {
         Pyravin::ProgramBank copy(banks.getProgramBank(index));
-        Pyravin::File file;
-        // The bank's name becomes a file name: only a name that stays one file inside the banks folder.
-        if (Pyravin::BankFiles::getFile(folder, copy.getName(), file).failed())
+        // The file the bank was read from; a bank never stored goes to its name's file, when the name stays
+        // one file inside the banks folder.
+        Pyravin::File file = copy.getFile();
+        if (file.isNull() && Pyravin::BankFiles::getFile(folder, copy.getName(), file).failed())
             return juce::Result::fail(saveFailure);
-        const juce::File bankFile(file.getFullPath().toJuceString());
-        if (bankFile.existsAsFile())
+        if (file.exists())
         {
+            Pyravin::String text;
+            if (Pyravin::RegularFileReader::readText(file, Pyravin::BankFiles::maximumFileBytes, text)
+                    .failed())
+                return juce::Result::fail(saveFailure);
             Pyravin::Variant json(Pyravin::Variant::Type::Object);
-            if (Pyravin::JSONParser::parse(Pyravin::String(bankFile.loadFileAsString()), json).isSuccess())
+            if (Pyravin::JSONParser::parse(text, json).isSuccess())
                 copy.fromJSON(json, nullptr);
         }
         copy.setDefaultProgramIndex(0);
@@ -184,6 +194,7 @@ juce::Result KavaroQuenloImpl::saveProgramIntoFolder(const ProgramInterface& pre
         if (persistence.saveToFile(file, copy).failed())
             return juce::Result::fail(saveFailure);
         banks.getProgramBank(index).addProgram(program, true);
+        banks.getProgramBank(index).setFile(file);
         return juce::Result::ok();
     }
 
@@ -202,6 +213,8 @@ juce::Result KavaroQuenloImpl::saveProgramIntoFolder(const ProgramInterface& pre
     Pyravin::ProgramBank bank(Pyravin::String(bankName), program, descriptor);
     if (persistence.saveToFile(file, bank).failed())
         return juce::Result::fail(saveFailure);
+    bank.setFile(file);
     banks.addProgramBank(bank, false);
+    banks.sortProgramBanksByName();
     return juce::Result::ok();
 }

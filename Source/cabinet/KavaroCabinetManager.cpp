@@ -1,13 +1,13 @@
 #include "cabinet/KavaroCabinetManager.h"
 
 #include "pyravin_core/files/FileIterator.h"
+#include "pyravin_core/files/RegularFileReader.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
 #include "pyravin_core/streams/FileInputStream.h"
 
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <sys/stat.h>
 
 using namespace Pyravin;
 
@@ -20,9 +20,7 @@ const Result koResult(false, "KO", 0);
     the message thread) and reads whole. */
 bool readArchive(const File& file, HeapBlock<unsigned char>& block)
 {
-    struct stat info;
-    if (::stat(file.getFullPath().getCharPointer(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size > KavaroCabinetManager::maximumArchiveSize)
+    if (!RegularFileReader::check(file, KavaroCabinetManager::maximumArchiveSize).success)
         return false;
     FileInputStream stream(file);
     return stream.getStatus().success && stream.readEntireStreamIntoBuffer(block, 0);

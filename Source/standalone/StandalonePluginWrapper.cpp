@@ -1,6 +1,8 @@
 #include "standalone/StandalonePluginWrapper.h"
 
 #include "juce_ext/AudioApplication.h"
+#include "pyravin_core/files/RegularFileReader.h"
+#include "pyravin_core/logging/ConsoleLogger.h"
 #include "pyravin_core/platform/PlatformFolders.h"
 
 #include <csignal>
@@ -96,6 +98,21 @@ StandalonePluginEditor* StandalonePluginWrapper::createWindow()
         juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
     using InOuts = StandalonePluginHolder::PluginInOuts;
     const juce::Array<InOuts> channels{InOuts{2, 2}, InOuts{1, 2}, InOuts{1, 1}};
+    // The settings file is read whole when it is opened: anything but a regular file of a sensible size is
+    // left alone, and this session keeps its settings in memory only.
+    const juce::File settingsFile = getSettingsFileOptions().getDefaultFile();
+    if (settingsFile.exists() || settingsFile.isSymbolicLink())
+    {
+        const Pyravin::Result usable = Pyravin::RegularFileReader::check(
+            Pyravin::String(settingsFile.getFullPathName().toStdString()), maximumSettingsFileBytes);
+        if (!usable.success)
+        {
+            Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN,
+                                                        "Settings not loaded nor saved: " + usable.message);
+            return new StandalonePluginEditor(getApplicationName(), background, new juce::PropertySet(), true,
+                                              {}, channels);
+        }
+    }
     return new StandalonePluginEditor(getApplicationName(), background, properties.getUserSettings(), false,
                                       {}, channels);
 }

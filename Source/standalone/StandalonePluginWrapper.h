@@ -35,6 +35,8 @@ public:
 
     /** The settings file's options: the product name with ".settings", in the user's application data. */
     static juce::PropertiesFile::Options getSettingsFileOptions();
+    /** Bytes of a settings file that is read: the stored state and the audio setup take some kilobytes. */
+    static constexpr juce::int64 maximumSettingsFileBytes = 16 * 1024 * 1024;
 
 private:
     void timerCallback() override;

@@ -160,7 +160,14 @@ void MidiSettingsComponent::importGlobalBindings()
             // (written beside it and renamed over it), so that they survive a restart.
             const Pyravin::Result saved = handler.persistGlobalBindings();
             if (!saved.success)
+            {
                 popup.showError(Pyravin::juce_ext::toJuceString(saved.message));
+                return;
+            }
+            // How many entries were taken and how many skipped, and why the first one was.
+            Pyravin::juce_ext::AsyncDialogs::get().showMessageBox(
+                juce::MessageBoxIconType::InfoIcon, "Import", Pyravin::juce_ext::toJuceString(result.message),
+                "OK", nullptr, nullptr);
         });
 }
 

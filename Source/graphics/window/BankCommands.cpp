@@ -1,14 +1,15 @@
-// The bank commands of the preset menu (New Bank, Rename, Delete) and Save into Bank. Bank names must name
-// one file directly inside the banks folder; files are written whole beside the old ones and renamed over
-// them, and the live banks change only after the files did.
+// The bank commands of the preset menu (New Bank, Rename, Delete) and Save into Bank. A new bank name must
+// name one file directly inside the banks folder; a bank read from a file keeps working on that file whatever
+// name it holds. Files are written whole beside the old ones and renamed over them, and the live banks change
+// only after the files did. The list stays ordered by name.
 
 #include "graphics/KavaroAudioApplicationEditor.h"
 #include "graphics/window/BankFileRewrite.h"
 #include "graphics/window/WindowDialogs.h"
 #include "juce_ext/AudioApplication.h"
 #include "pyravin_components/banks/BankFiles.h"
+#include "pyravin_core/files/RegularFileReader.h"
 #include "pyravin_core/json/JSONParser.h"
-#include "pyravin_core/streams/FileInputStream.h"
 
 namespace
 {
@@ -83,9 +84,10 @@ void KavaroAudioApplicationEditor::addBank()
                    }
                    Pyravin::ProgramBank& source = self.banks().getProgramBank(capturedIndex);
                    const Pyravin::Program& current = source.getDefaultProgram();
-                   const Pyravin::ProgramBank created(
+                   Pyravin::ProgramBank created(
                        name, Pyravin::Program::buildFromPrototype(current.getName(), current),
                        source.getApplicationDescriptor());
+                   created.setFile(file);
                    file.getParentDirectory().createDirectory();
                    if (!BankFileRewrite::writeBank(file, created))
                    {
@@ -97,6 +99,7 @@ void KavaroAudioApplicationEditor::addBank()
                    if (source.getDefaultProgram().isTemporary())
                        source.removeDefaultProgram();
                    self.banks().addProgramBank(created, true);
+                   self.banks().sortProgramBanksByName();
                    self.application.getUndoRedoHandler().resetHistory();
                    shown->setVisible(false);
                });
@@ -133,14 +136,19 @@ void KavaroAudioApplicationEditor::renameBank()
                        return;
 
                    Pyravin::ProgramBank& live = self.banks().getProgramBank(index);
-                   Pyravin::File oldFile;
-                   const bool oldFileUsable = BankFileRewrite::fileOf(live.getName(), oldFile);
+                   // The bank's own file; a bank never stored has none to read or remove.
+                   const Pyravin::File oldFile = live.getFile();
+                   const bool oldFileUsable = !oldFile.isNull();
                    Pyravin::String text;
-                   if (oldFileUsable && oldFile.existsAsFile())
+                   if (oldFileUsable && oldFile.exists())
                    {
-                       Pyravin::FileInputStream stream(oldFile);
-                       text = stream.readEntireStreamAsString();
-                       stream.close();
+                       const Pyravin::Result read = Pyravin::RegularFileReader::readText(
+                           oldFile, Pyravin::BankFiles::maximumFileBytes, text);
+                       if (!read.success)
+                       {
+                           self.showError(toJuceString(read.message), restart);
+                           return;
+                       }
                    }
                    else
                        self.application.getCompatibilityHandler().updateProgramBankToLatestVersion(live);
@@ -176,6 +184,7 @@ void KavaroAudioApplicationEditor::renameBank()
 
                    live = reloaded;
                    live.setName(name);
+                   live.setFile(newFile);
                    if (hasPreset)
                    {
                        const int position = live.getProgramIndex(presetCopy.getName());
@@ -191,6 +200,7 @@ void KavaroAudioApplicationEditor::renameBank()
                            live.setDefaultProgramIndex(position);
                        }
                    }
+                   self.banks().sortProgramBanksByName();
                    self.refreshPresetSelector(true);
                    shown->setVisible(false);
                });
@@ -221,8 +231,10 @@ void KavaroAudioApplicationEditor::removeBank()
                    const int index = findBank(self.banks(), captured);
                    if (index < 0 || self.banks().size() < 2)
                        return;
-                   Pyravin::File file;
-                   if (BankFileRewrite::fileOf(captured->getName(), file) && !file.remove().success)
+                   // Only the bank's own file: a bank never stored has none, and the file its name would
+                   // give may hold another bank.
+                   const Pyravin::File file = captured->getFile();
+                   if (!file.isNull() && !file.remove().success)
                    {
                        self.showError(bankDeleteError + self.banksFolderPath(),
                                       [window] { window->removeBank(); });

@@ -3,26 +3,32 @@
 #include "engine/application/PluginProperties.h"
 #include "pyravin_components/banks/BankFiles.h"
 #include "pyravin_components/banks/ProgramBankPersistenceManager.h"
+#include "pyravin_core/files/RegularFileReader.h"
 #include "pyravin_core/json/JSONParser.h"
-#include "pyravin_core/streams/FileInputStream.h"
+#include "pyravin_core/logging/ConsoleLogger.h"
 
 BankFileRewrite::BankFileRewrite(Pyravin::AudioApplication& application, Pyravin::ProgramBank& live)
-    : fileCopy(live), workCopy(live)
+    : fileCopy(live), workCopy(live), liveBank(&live)
 {
-    usable = fileOf(live.getName(), file);
+    usable = fileOf(live, file);
     Pyravin::String text;
-    if (usable && file.existsAsFile())
+    if (usable && file.exists())
     {
-        Pyravin::FileInputStream stream(file);
-        text = stream.readEntireStreamAsString();
-        stream.close();
+        const Pyravin::Result read =
+            Pyravin::RegularFileReader::readText(file, Pyravin::BankFiles::maximumFileBytes, text);
+        if (!read.success)
+        {
+            Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN, read.message);
+            usable = false;
+        }
     }
     else if (usable)
     {
         application.getCompatibilityHandler().updateProgramBankToLatestVersion(live);
         fileCopy = live;
         file.getParentDirectory().createDirectory();
-        writeBank(file, live);
+        if (writeBank(file, live))
+            live.setFile(file);
     }
 
     Pyravin::Variant json;
@@ -36,7 +42,10 @@ BankFileRewrite::BankFileRewrite(Pyravin::AudioApplication& application, Pyravin
 
 bool BankFileRewrite::write()
 {
-    return usable && writeBank(file, workCopy);
+    if (!usable || !writeBank(file, workCopy))
+        return false;
+    liveBank->setFile(file);
+    return true;
 }
 
 bool BankFileRewrite::fileOf(const Pyravin::String& bankName, Pyravin::File& bankFile)
@@ -44,6 +53,16 @@ bool BankFileRewrite::fileOf(const Pyravin::String& bankName, Pyravin::File& ban
     return Pyravin::BankFiles::getFile(PluginProperties::getInstance().getProgramBanksFolder(), bankName,
                                        bankFile)
         .success;
+}
+
+bool BankFileRewrite::fileOf(const Pyravin::ProgramBank& bank, Pyravin::File& bankFile)
+{
+    if (!bank.getFile().isNull())
+    {
+        bankFile = bank.getFile();
+        return true;
+    }
+    return fileOf(bank.getName(), bankFile);
 }
 
 bool BankFileRewrite::writeBank(const Pyravin::File& target, const Pyravin::ProgramBank& bank)

@@ -13,8 +13,11 @@
  * replaces the bank file only once everything was written and synced: a failed write leaves the old file as
  * it was.
  *
- * The bank file is the bank's name followed by ".bank", directly inside the banks folder; a name that cannot
- * be such a file name (Pyravin::BankFiles::checkName) makes every write fail.
+ * The bank file is the file the bank was read from (Pyravin::ProgramBank::getFile), whatever name it holds.
+ * A bank never stored goes to its name followed by ".bank", directly inside the banks folder, and keeps that
+ * file from the first write on; a name that cannot be such a file name (Pyravin::BankFiles::checkName) makes
+ * the writes of such a bank fail. A bank file that is not a regular file within the size cap is not read and
+ * not written over.
  */
 class BankFileRewrite
 {
@@ -24,11 +27,13 @@ public:
         which is brought to the current version. */
     BankFileRewrite(Pyravin::AudioApplication& application, Pyravin::ProgramBank& live);
 
-    /** Writes workCopy whole; true when the bank file now holds it. */
+    /** Writes workCopy whole; true when the bank file now holds it (the live bank then keeps that file). */
     bool write();
 
-    /** The bank file of a bank name; false when the name cannot be a bank file name. */
+    /** The file a new bank of that name goes to; false when the name cannot be a bank file name. */
     static bool fileOf(const Pyravin::String& bankName, Pyravin::File& file);
+    /** The bank's own file, or for a bank never stored the file of its name (false when there is none). */
+    static bool fileOf(const Pyravin::ProgramBank& bank, Pyravin::File& file);
     /** What adding a preset to a bank's file came to; created holds the new preset. */
     struct PresetAddition
     {
@@ -53,5 +58,6 @@ public:
 
 private:
     Pyravin::File file;
+    Pyravin::ProgramBank* liveBank;
     bool usable = false;
 };

@@ -361,16 +361,24 @@ int AudioApplication::addProgramBanksFromFolder(const File& folder, const String
         if (!entry.isReferenceToCurrentFolder() && !entry.isReferenceToParentFolder())
             entries.insertLast(entry);
     }
-    if (entries.size() > 1)
-        entries.sort(File::CaseInsensitiveTypeAndNameComparator::getInstance(), 0, entries.size() - 1, true);
+    // Names equal ignoring case are ordered by their bytes, so the folder's own order never decides.
+    std::vector<File> ordered;
+    for (int i = 0; i < entries.size(); ++i)
+        ordered.push_back(entries[i]);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const File& a, const File& b)
+                     {
+                         const int folded =
+                             File::CaseInsensitiveTypeAndNameComparator::getInstance().compare(a, b);
+                         return folded != 0 ? folded < 0 : a.getFullPath().compareTo(b.getFullPath()) < 0;
+                     });
 
     const bool withDot = extension.startsWith(".", 0);
     int added = 0;
-    for (int i = 0; i < entries.size(); ++i)
+    for (const File& file : ordered)
     {
         if (bankLoadingShouldStop())
             break;
-        const File& file = entries[i];
         if (!file.getFileExtension(withDot).equals(extension))
             continue;
         ProgramBank bank("Default", defaultProgram, &descriptor);
@@ -384,13 +392,23 @@ int AudioApplication::addProgramBanksFromFolder(const File& folder, const String
                              " was not loaded: " + result.message);
             continue;
         }
-        if (banks.containsProgramBank(bank.getName()))
-            issues.push_back(String("Bank file ") + file.getFullPath() + " replaces the bank \"" +
-                             bank.getName() + "\" of an earlier file");
+        // A bank is known by its name: a second file of the same name (ignoring case) would take the place
+        // of the first one's bank, and a save would then go to the wrong file. A bank never stored (the
+        // stand-in made while loading) gives way.
+        const int holder = banks.getProgramBankIndex(bank.getName());
+        if (holder >= 0 && !banks.getProgramBank(holder).getFile().isNull())
+        {
+            issues.push_back(String("Bank file ") + file.getFullPath() + " was not loaded: the bank \"" +
+                             bank.getName() + "\" is already loaded from " +
+                             banks.getProgramBank(holder).getFile().getFullPath());
+            continue;
+        }
+        bank.setFile(file);
         bank.sortProgramsByName();
         banks.addProgramBank(bank, false);
         ++added;
     }
+    banks.sortProgramBanksByName();
     return added;
 }
 

@@ -2,25 +2,14 @@
 
 #include "pyravin_audio/files/AudioFile.h"
 #include "pyravin_core/files/File.h"
+#include "pyravin_core/files/RegularFileReader.h"
 #include "pyravin_dsp/resampling/R8BrainResampler.h"
 
 #include <algorithm>
 #include <cmath>
-#include <sys/stat.h>
 
 namespace Pyravin
 {
-
-namespace
-{
-/** Whether the path names a regular file within the size cap (no FIFO, device or folder). */
-bool isAcceptableFile(const String& path)
-{
-    struct stat info;
-    return ::stat(path.toStdString().c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           static_cast<long long>(info.st_size) <= ImpulseResponseFile::maxFileBytes;
-}
-} // namespace
 
 Result ImpulseResponseFile::prepare(const String& path, float processorRate, std::vector<float>& kernel)
 {
@@ -29,7 +18,7 @@ Result ImpulseResponseFile::prepare(const String& path, float processorRate, std
     if (!file.exists())
         return Result(false, prefix + " does not exist", 0);
     AudioFile reader;
-    if (!isAcceptableFile(file.getFullPath()) ||
+    if (!RegularFileReader::check(file.getFullPath(), maxFileBytes).success ||
         reader.Load(file.getFullPath().toStdString().c_str(), 0, maxFrames, false) != AudioFile::ok)
         return Result(false, prefix + " is not a valid audio format", 0);
     const float* first = reader.GetSafePt(0, false);

@@ -4,6 +4,8 @@
 #include "pyravin_core/services/Result.h"
 #include "pyravin_core/text/String.h"
 
+#include <cstdint>
+
 namespace Pyravin
 {
 
@@ -19,6 +21,9 @@ public:
     /** Bytes of a bank name's UTF-8: with ".bank" and the suffix of the temporary file written during a save
         (".saving-" and six characters) the file name stays within the 255 bytes a file name may have. */
     static constexpr int maximumNameBytes = 255 - 5 - 14;
+    /** Bytes of a bank file that is read: a bank of a thousand presets takes a few megabytes; a larger file
+        is not read (a huge or sparse file would otherwise be allocated whole). */
+    static constexpr int64_t maximumFileBytes = 64ll * 1024 * 1024;
 
     /** Success when the name can be a bank file name; otherwise a failure whose message says why. */
     static Result checkName(const String& bankName);

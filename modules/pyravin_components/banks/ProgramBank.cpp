@@ -79,6 +79,7 @@ void ProgramBank::copyFrom(const ProgramBank& other)
     currentIndex = other.currentIndex;
     metadata = other.metadata;
     readOnly = other.readOnly;
+    file = other.file;
     unknownMembers = other.unknownMembers;
     programs.clear();
     for (int i = 0; i < other.programs.size(); ++i)

@@ -5,6 +5,7 @@
 #include "pyravin_core/containers/AbstractComparator.h"
 #include "pyravin_core/containers/HashMap.h"
 #include "pyravin_core/containers/OwnedPointersArray.h"
+#include "pyravin_core/files/File.h"
 #include "pyravin_core/services/Result.h"
 #include "pyravin_core/threads/Singleton.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
@@ -53,6 +54,11 @@ public:
     /** Ignored when read-only; restamps every program. */
     void setVersion(int32_t newVersion);
     bool isReadOnly() const noexcept { return readOnly; }
+    /** The file the bank was read from or last stored in; null for a bank never stored. Not part of the
+        stored form: two banks of one name in two files stay apart, and saving goes back to the same file
+        whatever name the bank bears. */
+    const File& getFile() const noexcept { return file; }
+    void setFile(const File& bankFile) { file = bankFile; }
     void setReadOnly(bool shouldBeReadOnly) noexcept { readOnly = shouldBeReadOnly; }
 
     int size() const noexcept { return programs.size(); }
@@ -115,6 +121,7 @@ private:
     HashMap<String, Variant> metadata{16, 0.75f};
     const ApplicationDescriptor* descriptor;
     bool readOnly = false;
+    File file;
     /** Top-level members of the stored form that this version does not read, written back unchanged. */
     NamedVariantSet unknownMembers;
 };

@@ -1,6 +1,9 @@
 #include "pyravin_components/banks/ProgramBankAggregator.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace Pyravin
 {
 
@@ -46,6 +49,28 @@ void ProgramBankAggregator::removeAllProgramBanks()
     for (ProgramBank* bank : banks)
         delete bank;
     banks.clear();
+}
+
+void ProgramBankAggregator::sortProgramBanksByName()
+{
+    const ProgramBank* current =
+        currentIndex >= 0 && currentIndex < banks.size() ? banks[currentIndex] : nullptr;
+    std::vector<ProgramBank*> ordered;
+    ordered.reserve(static_cast<std::size_t>(banks.size()));
+    for (ProgramBank* bank : banks)
+        ordered.push_back(bank);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const ProgramBank* a, const ProgramBank* b)
+                     {
+                         const int folded = a->getName().compareToIgnoreCase(b->getName());
+                         return folded != 0 ? folded < 0 : a->getName().compareTo(b->getName()) < 0;
+                     });
+    for (int i = 0; i < banks.size(); ++i)
+    {
+        banks.set(i, ordered[static_cast<std::size_t>(i)]);
+        if (ordered[static_cast<std::size_t>(i)] == current)
+            currentIndex = i;
+    }
 }
 
 int ProgramBankAggregator::getProgramBankIndex(const String& name) const

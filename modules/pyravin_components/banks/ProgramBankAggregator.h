@@ -21,6 +21,10 @@ public:
         removing the current one. */
     void removeProgramBank(int index);
     void removeAllProgramBanks();
+    /** Orders the banks by name ignoring case (names equal so are ordered by their bytes), so the list reads
+        the same after every start whatever the folder's order or the order banks were added in; the current
+        bank stays current. */
+    void sortProgramBanksByName();
 
     int size() const noexcept { return banks.size(); }
     ProgramBank& getProgramBank(int index) const { return *banks[index]; }

@@ -1,7 +1,8 @@
 #include "pyravin_components/banks/ProgramBankPersistenceManager.h"
+#include "pyravin_components/banks/BankFiles.h"
+#include "pyravin_core/files/RegularFileReader.h"
 #include "pyravin_core/json/JSONParser.h"
 #include "pyravin_core/json/JSONSerializer.h"
-#include "pyravin_core/streams/FileInputStream.h"
 #include "pyravin_core/streams/FileOutputStream.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
@@ -17,8 +18,15 @@ Result ProgramBankPersistenceManager::updateFileFormatToLatestVersion(const File
 Result JSONProgramBankPersistenceManager::loadFromFile(const File& file, ProgramBank& bank,
                                                        ProgramBackwardCompatibilityHandler* handler)
 {
-    FileInputStream stream(file);
-    const String text = stream.readEntireStreamAsString();
+    // A missing file reads as empty text (and so fails as no JSON object); anything else that is not a
+    // regular file within the cap fails with the reader's reason.
+    String text;
+    if (file.exists())
+    {
+        const Result read = RegularFileReader::readText(file, BankFiles::maximumFileBytes, text);
+        if (!read.success)
+            return read;
+    }
     Variant json;
     const Result parsed = JSONParser::parse(text, json);
     if (!parsed.success)

@@ -23,8 +23,9 @@ public:
     virtual Result saveToFile(const File& file, const ProgramBank& bank) = 0;
 };
 
-/** Bank files as the bank's JSON form on one line. A save replaces the file only when everything was written:
-    after a failure the old file is left as it was and the failure is reported. */
+/** Bank files as the bank's JSON form on one line. Only a regular file within BankFiles::maximumFileBytes is
+    read (RegularFileReader); anything else fails with the reader's reason. A save replaces the file only when
+   everything was written: after a failure the old file is left as it was and the failure is reported. */
 class JSONProgramBankPersistenceManager : public ProgramBankPersistenceManager
 {
 public:

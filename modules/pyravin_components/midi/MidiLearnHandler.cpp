@@ -53,7 +53,7 @@ bool MidiLearnHandler::removeFromSet(BindingMap& map, uint8_t number, int32_t pa
     return false;
 }
 
-void MidiLearnHandler::addToSet(BindingMap& map, const MidiBinding& binding)
+bool MidiLearnHandler::addToSet(BindingMap& map, const MidiBinding& binding)
 {
     const auto number = static_cast<uint8_t>(binding.data);
     BindingSet* set = map.find(number);
@@ -62,7 +62,8 @@ void MidiLearnHandler::addToSet(BindingMap& map, const MidiBinding& binding)
         map.put(number, BindingSet());
         set = map.find(number);
     }
-    set->add(binding); // refused when the set holds the target already: the old binding and its range stay
+    // Refused when the set holds the target already: the old binding and its range stay.
+    return set->add(binding);
 }
 
 void MidiLearnHandler::publish(std::unique_ptr<MidiBindingTables> next)

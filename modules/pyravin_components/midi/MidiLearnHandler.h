@@ -204,7 +204,9 @@ public:
         an array whose map is empty is not written unless withEmptyArrays is set. */
     void exportBindingsToJSON(Variant& object, bool preset, bool withEmptyArrays = false) const;
     /** Replaces the bindings of the scope with those read from json. Entries with a message number outside 0
-        to 127, an unknown target or a non-numeric range are skipped. Nothing changes on failure. */
+        to 127, an unknown target or a non-numeric range are skipped; in the global scope, entries of which
+        none is usable are a failure. A tap binding's range ends are held to +-maximumTapRangeEnd. Nothing
+        changes on failure. */
     Result importBindingsFromJSON(const Variant& json, bool preset);
     /** The preset bindings of a program's "MIDI Bindings" value. A preset without bindings must not keep the
         previous preset's: null, an object without "CC" and "PC" and any unreadable value clear the preset
@@ -219,8 +221,15 @@ public:
     /** Writes the global bindings to a file the user chose, "CC" and "PC" even when empty, so that every
         exported file imports back. */
     Result exportGlobalBindingsToFile(const File& file) const;
-    /** Replaces the global bindings with those of the file; the global file itself is not rewritten. */
+    /** Replaces the global bindings with those of the file; the global file itself is not rewritten. Only a
+        regular file within maximumFileBytes is read. The success message says how many entries were taken and
+        how many skipped, with the reason for the first one skipped. */
     Result importGlobalBindingsFromFile(const File& file);
+
+    /** Bytes of a bindings file that is read: a few hundred bindings take some tens of kilobytes. */
+    static constexpr int64_t maximumFileBytes = 4ll * 1024 * 1024;
+    /** The largest magnitude of a tap binding's Min or Max: the span between them stays a finite float. */
+    static constexpr float maximumTapRangeEnd = 1.0e30f;
     const File& getGlobalFile() const noexcept { return globalFile; }
 
 private:
@@ -240,7 +249,8 @@ private:
     }
     static bool removeWhere(BindingMap& map, const auto& shouldRemove);
     static bool removeFromSet(BindingMap& map, uint8_t number, int32_t parameterId, MidiBinding* removed);
-    static void addToSet(BindingMap& map, const MidiBinding& binding);
+    /** False when the set of the binding's number holds its target already (the binding is not added). */
+    static bool addToSet(BindingMap& map, const MidiBinding& binding);
     static bool removeGlobalSpecialBindings(MidiBindingTables& next, const MidiMessageReference& reference);
 
     /** A copy of the published tables to change. */
@@ -249,8 +259,19 @@ private:
         return std::make_unique<MidiBindingTables>(getTables());
     }
     void publish(std::unique_ptr<MidiBindingTables> next);
-    Result readBindings(const Variant& json, bool preset, BindingMap& cc, BindingMap& pc) const;
-    void readEntries(const Array<Variant>& entries, bool preset, int32_t messageType, BindingMap& into) const;
+    /** What an import took and what it skipped, with the reason for the first skipped entry. */
+    struct ImportReport
+    {
+        int taken = 0;
+        int skipped = 0;
+        String firstSkipReason;
+    };
+    /** importBindingsFromJSON with its report; in the global scope, entries of which none is usable fail. */
+    Result importBindings(const Variant& json, bool preset, ImportReport& report);
+    Result readBindings(const Variant& json, bool preset, BindingMap& cc, BindingMap& pc,
+                        ImportReport& report) const;
+    void readEntries(const Array<Variant>& entries, bool preset, int32_t messageType, BindingMap& into,
+                     ImportReport& report) const;
     Result writeGlobalBindings(const File& file, bool withEmptyArrays) const;
     /** With message, only the target's binding under that message; without, the first one found. */
     void setRangeEnd(bool global, bool isMax, int32_t parameterId, float value,

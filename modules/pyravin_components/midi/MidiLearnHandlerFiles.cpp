@@ -1,6 +1,7 @@
 #include "pyravin_components/midi/MidiLearnHandler.h"
 #include "pyravin_components/programs/Program.h"
-#include "pyravin_core/streams/FileInputStream.h"
+#include "pyravin_core/files/RegularFileReader.h"
+#include "pyravin_core/logging/ConsoleLogger.h"
 #include "pyravin_core/streams/FileOutputStream.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
@@ -14,7 +15,10 @@ MidiLearnHandler::MidiLearnHandler(const Array<String>& parameterNames, const Fi
                                    const String& bindingsKey)
     : parameterNames(parameterNames), bindingsKey(bindingsKey), globalFile(globalFileToUse)
 {
-    importGlobalBindingsFromFile(globalFile);
+    // A missing file is a first start; anything else that cannot be read is said once.
+    const Result read = importGlobalBindingsFromFile(globalFile);
+    if (!read.success && globalFile.exists())
+        ConsoleLogger::getInstance().print(WARN, String("Global MIDI bindings not loaded: ") + read.message);
 }
 
 namespace
@@ -86,15 +90,25 @@ Result MidiLearnHandler::importGlobalBindingsFromFile(const File& file)
 {
     if (!file.existsAsFile())
         return Result(false, String("File does not exist: ") + file.getFullPath(), 0);
-    const Result invalid(false, "The selected file doesn't contain valid MIDI bindings data", 0);
-    FileInputStream stream(file);
-    const String text = stream.readEntireStreamAsString();
+    String text;
+    const Result read = RegularFileReader::readText(file, maximumFileBytes, text);
+    if (!read.success)
+        return read;
+    const String invalid("The selected file doesn't contain valid MIDI bindings data");
     Variant json;
     if (!JSONParser::parse(text, json).success)
-        return invalid;
-    if (!importBindingsFromJSON(json, false).success)
-        return invalid;
-    return Result(true, "OK", 0);
+        return Result(false, invalid, 0);
+    ImportReport report;
+    const Result imported = importBindings(json, false, report);
+    if (!imported.success)
+        return Result(false, report.skipped > 0 ? invalid + ": " + imported.message : invalid, 0);
+    String summary = String("Imported ") + String::valueOf(report.taken, "%d") +
+                     (report.taken == 1 ? " binding" : " bindings");
+    if (report.skipped > 0)
+        summary = summary + ", skipped " + String::valueOf(report.skipped, "%d") +
+                  (report.skipped == 1 ? " entry" : " entries") + " (the first: " + report.firstSkipReason +
+                  ")";
+    return Result(true, summary + ".", 0);
 }
 
 } // namespace Pyravin

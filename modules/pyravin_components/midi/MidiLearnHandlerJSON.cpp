@@ -57,41 +57,84 @@ void MidiLearnHandler::exportBindingsToJSON(Variant& object, bool preset, bool w
 }
 
 void MidiLearnHandler::readEntries(const Array<Variant>& entries, bool preset, int32_t messageType,
-                                   BindingMap& into) const
+                                   BindingMap& into, ImportReport& report) const
 {
+    const char* const arrayName = messageType == MidiMessageType::ControlChange ? "CC" : "PC";
+    int position = 0;
     for (const Variant& entry : entries)
     {
+        ++position;
+        const auto skip = [&](const String& reason)
+        {
+            if (report.skipped++ == 0)
+                report.firstSkipReason =
+                    String(arrayName) + " entry " + String::valueOf(position, "%d") + " " + reason;
+        };
         if (!entry.isObject() || entry.objectValue().size() == 0)
+        {
+            skip("is not an object with a binding");
             continue;
+        }
         const NamedVariantSet& members = entry.objectValue();
         const int number = messageNumberOf(members.getNameAt(0));
         const Variant& targetName = members.getVariantAt(0);
-        if (number < 0 || !targetName.isString() || targetName.stringValue().isNull())
+        if (number < 0)
+        {
+            skip("names no MIDI number from 0 to 127");
             continue;
+        }
+        if (!targetName.isString() || targetName.stringValue().isNull())
+        {
+            skip("names no target");
+            continue;
+        }
         const int32_t target = getTargetId(targetName.stringValue());
+        if (target < 0)
+        {
+            skip(String("names no known parameter or action: \"") + targetName.stringValue() + "\"");
+            continue;
+        }
         const Variant& min = members.get(minKey);
         const Variant& max = members.get(maxKey);
-        if (target < 0 || !min.isNumeric() || !max.isNumeric())
+        if (!min.isNumeric() || !max.isNumeric())
+        {
+            skip("has no numeric Min and Max");
             continue;
+        }
 
         const Variant& tapValue = members.get(tapKey);
         const bool tap = tapValue.isBoolean() && tapValue.boolValue();
+        // Held to the float range before narrowing: a number beyond it would become infinite.
         const auto numberOf = [](const Variant& v)
-        { return v.isInteger() ? static_cast<float>(v.intValue()) : static_cast<float>(v.doubleValue()); };
+        {
+            const double wide = v.isInteger() ? static_cast<double>(v.intValue()) : v.doubleValue();
+            return static_cast<float>(std::clamp(wide, -static_cast<double>(maximumTapRangeEnd),
+                                                 static_cast<double>(maximumTapRangeEnd)));
+        };
         float low = numberOf(min);
         float high = numberOf(max);
+        if (!(low == low) || !(high == high))
+        {
+            skip("has no numeric Min and Max");
+            continue;
+        }
         if (!tap)
         {
             low = std::clamp(low, 0.0f, 1.0f);
             high = std::clamp(high, 0.0f, 1.0f);
         }
         const Variant& data = members.get(dataKey);
-        addToSet(into, MidiBinding(preset ? MidiBinding::Type::Preset : MidiBinding::Type::Global, target,
-                                   messageType, number, low, high, data.isNull() ? Variant() : data, tap));
+        if (addToSet(into,
+                     MidiBinding(preset ? MidiBinding::Type::Preset : MidiBinding::Type::Global, target,
+                                 messageType, number, low, high, data.isNull() ? Variant() : data, tap)))
+            ++report.taken;
+        else
+            skip("repeats the target and number of an earlier entry");
     }
 }
 
-Result MidiLearnHandler::readBindings(const Variant& json, bool preset, BindingMap& cc, BindingMap& pc) const
+Result MidiLearnHandler::readBindings(const Variant& json, bool preset, BindingMap& cc, BindingMap& pc,
+                                      ImportReport& report) const
 {
     if (!json.isObject())
         return Result(false, "JSON root is not an Object.", 0);
@@ -102,21 +145,34 @@ Result MidiLearnHandler::readBindings(const Variant& json, bool preset, BindingM
     if (!ccArray.isNull() && !ccArray.isArray())
         return Result(false, "CC array not valid.", 0);
     if (ccArray.isArray())
-        readEntries(ccArray.arrayValue(), preset, MidiMessageType::ControlChange, cc);
+        readEntries(ccArray.arrayValue(), preset, MidiMessageType::ControlChange, cc, report);
     if (!pcArray.isNull() && !pcArray.isArray())
         return Result(false, "PC array not valid.", 0);
     if (pcArray.isArray())
-        readEntries(pcArray.arrayValue(), preset, MidiMessageType::ProgramChange, pc);
+        readEntries(pcArray.arrayValue(), preset, MidiMessageType::ProgramChange, pc, report);
     return Result(true, "OK", 0);
 }
 
 Result MidiLearnHandler::importBindingsFromJSON(const Variant& json, bool preset)
 {
+    ImportReport report;
+    return importBindings(json, preset, report);
+}
+
+Result MidiLearnHandler::importBindings(const Variant& json, bool preset, ImportReport& report)
+{
     BindingMap cc(16, 0.75f);
     BindingMap pc(16, 0.75f);
-    const Result read = readBindings(json, preset, cc, pc);
+    const Result read = readBindings(json, preset, cc, pc, report);
     if (!read.success)
         return read;
+    // Entries of which none is usable are a mistake, not a wish to remove every binding.
+    if (!preset && report.taken == 0 && report.skipped > 0)
+        return Result(false,
+                      String("None of its ") + String::valueOf(report.skipped, "%d") +
+                          (report.skipped == 1 ? " entry" : " entries") + " is usable (" +
+                          report.firstSkipReason + ").",
+                      0);
     auto next = copyTables();
     next->mapOf(!preset, MidiMessageType::ControlChange) = cc;
     next->mapOf(!preset, MidiMessageType::ProgramChange) = pc;

@@ -15,7 +15,8 @@ FileInputStream::FileInputStream(const File& fileToRead) : file(fileToRead), sta
         status = Result(false, "No file to read", 0);
         return;
     }
-    fileHandle = ::open(file.getFullPath().getCharPointer(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO reads as empty instead of waiting for a writer.
+    fileHandle = ::open(file.getFullPath().getCharPointer(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fileHandle < 0)
         status = Result::getResultForErrno();
 }

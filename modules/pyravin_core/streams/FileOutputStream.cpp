@@ -52,6 +52,31 @@ bool copyContent(int source, int destination, int64_t& copied)
     }
 }
 
+/** The file a path finally names: symbolic links are followed (a relative link from the folder it lies in),
+    so that a save replaces the file a link leads to and leaves the link in place. A dangling link leads to
+    the path it names, which the save creates. */
+std::string followLinks(std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops)
+    {
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        std::string target(4096, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size())
+            return path;
+        target.resize(static_cast<std::size_t>(n));
+        if (target[0] != '/')
+        {
+            const std::size_t slash = path.rfind('/');
+            target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+        }
+        path = target;
+    }
+    return path;
+}
+
 void syncFolderOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -73,7 +98,8 @@ FileOutputStream::FileOutputStream(const File& fileToWrite, int64_t bufferSizeTo
         status = Result(false, "No file to write", 0);
         return;
     }
-    const std::string target(file.getFullPath().getCharPointer());
+    targetPath = followLinks(file.getFullPath().getCharPointer());
+    const std::string& target = targetPath;
     std::string pattern = target + ".saving-XXXXXX";
     fileHandle = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fileHandle < 0)
@@ -85,11 +111,14 @@ FileOutputStream::FileOutputStream(const File& fileToWrite, int64_t bufferSizeTo
 
     if (::access(target.c_str(), F_OK) == 0)
     {
-        const int existing = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without blocking: only a regular file's content is taken over (a FIFO would never end).
+        const int existing = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         struct stat info;
         int64_t copied = 0;
-        const bool copiedAll = existing >= 0 && ::fstat(existing, &info) == 0 &&
-                               copyContent(existing, fileHandle, copied) &&
+        const bool regular = existing >= 0 && ::fstat(existing, &info) == 0 && S_ISREG(info.st_mode);
+        if (existing >= 0 && !regular)
+            errno = EINVAL;
+        const bool copiedAll = regular && copyContent(existing, fileHandle, copied) &&
                                ::fchmod(fileHandle, info.st_mode & 07777) == 0;
         if (!copiedAll)
             setErrorStatus();
@@ -231,7 +260,7 @@ void FileOutputStream::close()
         discardTemporaryFile();
         return;
     }
-    const std::string target(file.getFullPath().getCharPointer());
+    const std::string& target = targetPath;
     if (std::rename(temporaryPath.c_str(), target.c_str()) != 0)
     {
         setErrorStatus();

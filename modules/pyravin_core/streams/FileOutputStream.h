@@ -15,7 +15,9 @@ namespace Pyravin
     size) and, on close, flushes, syncs and closes it and renames it over the target. The target therefore
     changes only when every write, flush, sync and the close succeeded; after any failure it stays as it was,
     the temporary file is removed and the status holds the failure. Callers that need to know whether the file
-    was saved call close() and then check getStatus(). */
+    was saved call close() and then check getStatus(). A target that is a symbolic link is written through:
+    the file the link leads to is replaced and the link stays. Only a regular file's old content is taken
+    over; any other kind of target fails. */
 class FileOutputStream : public OutputStream, private Uncopyable
 {
 public:
@@ -54,6 +56,8 @@ private:
     int64_t position = 0;
     int64_t bytesInBuffer = 0;
     std::string temporaryPath;
+    /** The file written: the target with its symbolic links followed. */
+    std::string targetPath;
 };
 
 } // namespace Pyravin

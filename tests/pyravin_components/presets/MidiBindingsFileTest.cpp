@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -182,4 +184,134 @@ TEST(MidiBindingsFile, PresetBindingsTravelInTheProgram)
     EXPECT_FALSE(handler.hasCCBinding(11));
     handler.importPresetBindingsFromJSON(program.getMetadataValue(String("MIDI Bindings")));
     EXPECT_EQ(handler.getBinding(0, cc, 2, 11).parameterId, 2);
+}
+
+// An import says how many entries it took and how many it skipped, with the reason for the first one skipped;
+// entries of which none is usable are refused and change nothing (they used to replace every global binding
+// with nothing).
+TEST(MidiBindingsImportFaults, AnImportCountsWhatItTookAndSkipped)
+{
+    PyravinTest::TempFolder folder;
+    MidiLearnHandler handler(prototype(), fileAt(folder / "GlobalMidiBindings.kvmb"),
+                             String("MIDI Bindings"));
+    learn(handler, MidiBinding::Type::Global, 0, pc, 3);
+    const std::string invalid = "The selected file doesn't contain valid MIDI bindings data";
+
+    struct Case
+    {
+        const char* content;
+        bool success;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"{ \"CC\" : [ { \"7\" : \"Output Level\", \"Min\" : 0, \"Max\" : 1 } ] }", true,
+         "Imported 1 binding."},
+        {"{ \"CC\" : [ { \"7\" : \"Output Level\", \"Min\" : 0, \"Max\" : 1 }, "
+         "{ \"8\" : \"No Such Knob\", \"Min\" : 0, \"Max\" : 1 }, { \"200\" : \"AMP P12\", \"Min\" : 0, "
+         "\"Max\" : 1 } ], "
+         "\"PC\" : [ { \"4\" : \"AMP P12\", \"Min\" : 0, \"Max\" : 1 } ] }",
+         true,
+         "Imported 2 bindings, skipped 2 entries (the first: CC entry 2 names no known parameter or action: "
+         "\"No Such Knob\")."},
+        {"{ \"CC\" : [  ], \"PC\" : [  ] }", true, "Imported 0 bindings."},
+        {"{ \"CC\" : [ { \"7\" : \"Output Level\", \"Min\" : 0, \"Max\" : 1 }, "
+         "{ \"7\" : \"Output Level\", \"Min\" : 0.5, \"Max\" : 1 } ] }",
+         true,
+         "Imported 1 binding, skipped 1 entry (the first: CC entry 2 repeats the target and number of an "
+         "earlier entry)."},
+        {"{ \"CC\" : [ { \"8\" : \"No Such Knob\", \"Min\" : 0, \"Max\" : 1 } ] }", false,
+         invalid +
+             ": None of its 1 entry is usable (CC entry 1 names no known parameter or action: \"No Such "
+             "Knob\")."},
+        {"{ \"PC\" : [ 5, { \"x\" : \"AMP P12\", \"Min\" : 0, \"Max\" : 1 }, "
+         "{ \"9\" : \"AMP P12\", \"Min\" : \"0\", \"Max\" : 1 } ] }",
+         false, invalid + ": None of its 3 entries is usable (PC entry 1 is not an object with a binding)."},
+        {"{ \"CC\" : [ { \"1\" : 5, \"Min\" : 0, \"Max\" : 1 } ] }", false,
+         invalid + ": None of its 1 entry is usable (CC entry 1 names no target)."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.content);
+        // Each case starts from the one binding learned above.
+        ASSERT_TRUE(
+            handler
+                .importBindingsFromJSON(
+                    parse("{ \"PC\" : [ { \"3\" : \"Input Level\", \"Min\" : 0, \"Max\" : 1 } ] }"), false)
+                .success);
+        writeFile(folder / "chosen.kvmb", c.content);
+        const Result r = handler.importGlobalBindingsFromFile(fileAt(folder / "chosen.kvmb"));
+        EXPECT_EQ(r.success, c.success);
+        EXPECT_EQ(r.message.toStdString(), c.message);
+        EXPECT_EQ(handler.hasPCBinding(3), !c.success) << "a refused import keeps the bindings";
+    }
+}
+
+// Only a regular file within the cap is imported: a FIFO is refused at once, a huge sparse file without being
+// read; both say so and change nothing. At construction, such a global file is left out.
+TEST(MidiBindingsImportFaults, AnImportRefusesWhatIsNotASmallRegularFile)
+{
+    PyravinTest::TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "pipe.kvmb").c_str(), 0644), 0);
+    {
+        std::ofstream(folder / "huge.kvmb");
+        std::filesystem::resize_file(folder / "huge.kvmb", std::uintmax_t(32) << 30);
+    }
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::alarm(30);
+        MidiLearnHandler atStart(prototype(), fileAt(folder / "pipe.kvmb"), String("MIDI Bindings"));
+        MidiLearnHandler atStartHuge(prototype(), fileAt(folder / "huge.kvmb"), String("MIDI Bindings"));
+        if (atStartHuge.getBindingList(true).size() != 0)
+            ::_exit(2);
+        MidiLearnHandler handler(prototype(), fileAt(folder / "Global.kvmb"), String("MIDI Bindings"));
+        learn(handler, MidiBinding::Type::Global, 0, pc, 3);
+        const Result fifo = handler.importGlobalBindingsFromFile(fileAt(folder / "pipe.kvmb"));
+        const Result huge = handler.importGlobalBindingsFromFile(fileAt(folder / "huge.kvmb"));
+        const bool right =
+            !fifo.success && fifo.message.toStdString() == folder / "pipe.kvmb" + " is not a regular file" &&
+            !huge.success &&
+            huge.message.toStdString() == folder / "huge.kvmb" + " is larger than 4194304 bytes" &&
+            handler.hasPCBinding(3);
+        ::_exit(right ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the import blocked or crashed";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A tap binding keeps its range as read, held to finite values: 1e39 became infinity as a float, and the tap
+// result NaN.
+TEST(MidiBindingsImportFaults, TapRangesAreHeldToFiniteValues)
+{
+    PyravinTest::TempFolder folder;
+    MidiLearnHandler handler(prototype(), fileAt(folder / "GlobalMidiBindings.kvmb"),
+                             String("MIDI Bindings"));
+    struct Case
+    {
+        const char* min;
+        const char* max;
+        float expectedMin;
+        float expectedMax;
+    };
+    const Case cases[] = {
+        {"1e39", "-1e39", MidiLearnHandler::maximumTapRangeEnd, -MidiLearnHandler::maximumTapRangeEnd},
+        {"-1e300", "1e300", -MidiLearnHandler::maximumTapRangeEnd, MidiLearnHandler::maximumTapRangeEnd},
+        {"40", "2000", 40.0f, 2000.0f},
+        {"-0.5", "2", -0.5f, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.min) + " " + c.max);
+        writeFile(folder / "tap.kvmb", std::string("{ \"CC\" : [ { \"9\" : \"AMP P12\", \"Min\" : ") + c.min +
+                                           ", \"Max\" : " + c.max + ", \"Tap\" : true } ] }");
+        ASSERT_TRUE(handler.importGlobalBindingsFromFile(fileAt(folder / "tap.kvmb")).success);
+        const MidiBinding binding = handler.getBinding(1, cc, 1, 9);
+        ASSERT_TRUE(binding.tap);
+        EXPECT_TRUE(std::isfinite(binding.min) && std::isfinite(binding.max));
+        EXPECT_TRUE(std::isfinite(binding.max - binding.min));
+        EXPECT_FLOAT_EQ(binding.min, c.expectedMin);
+        EXPECT_FLOAT_EQ(binding.max, c.expectedMax);
+    }
 }

@@ -219,3 +219,53 @@ TEST(ProgramBankAggregator, BanksByNameAndTheListForm)
     EXPECT_EQ(read.size(), 2);
     EXPECT_EQ(read.fromJSON(Variant(1)).message.toStdString(), "JSON root is not an Object.");
 }
+
+// The bank list reads in name order whatever order the banks came in (folder order, New Bank appending, a
+// rename): ignoring case, with the bytes deciding between names equal so; the current bank stays current.
+TEST(ProgramBankListFaults, SortsByNameKeepingTheCurrentBank)
+{
+    struct Case
+    {
+        std::vector<const char*> added;
+        const char* current;
+        std::vector<const char*> sorted;
+    };
+    const Case cases[] = {
+        {{"Zed", "mid", "Alpha"}, "mid", {"Alpha", "mid", "Zed"}},
+        {{"b", "A", "a2", "B1"}, "b", {"A", "a2", "b", "B1"}},
+        {{"Default", "Bank 10", "Bank 2"}, "Default", {"Bank 10", "Bank 2", "Default"}},
+        {{"One"}, "One", {"One"}},
+    };
+    for (const Case& c : cases)
+    {
+        ProgramBankAggregator list(&descriptor());
+        for (const char* name : c.added)
+            list.addProgramBank(ProgramBank(name, &descriptor()), false);
+        list.setDefaultProgramBankIndex(list.getProgramBankIndex(c.current));
+        const ProgramBank* current = &list.getDefaultProgramBank();
+        list.sortProgramBanksByName();
+        std::vector<std::string> names;
+        for (int i = 0; i < list.size(); ++i)
+            names.push_back(list.getProgramBank(i).getName().toStdString());
+        EXPECT_EQ(names, std::vector<std::string>(c.sorted.begin(), c.sorted.end())) << c.current;
+        EXPECT_EQ(&list.getDefaultProgramBank(), current) << c.current;
+    }
+}
+
+// A bank keeps the file it came from through copies and reading, never through its stored form.
+TEST(ProgramBankListFaults, ABankKeepsItsFile)
+{
+    ProgramBank bank("Alpha", &descriptor());
+    EXPECT_TRUE(bank.getFile().isNull());
+    bank.setFile(File(String("/banks/zz.bank")));
+    const ProgramBank copy(bank);
+    ProgramBank assigned("Other", &descriptor());
+    assigned = bank;
+    EXPECT_EQ(copy.getFile().getFullPath().toStdString(), "/banks/zz.bank");
+    EXPECT_EQ(assigned.getFile().getFullPath().toStdString(), "/banks/zz.bank");
+    Variant json{NamedVariantSet()};
+    bank.toJSON(json);
+    EXPECT_FALSE(json.objectValue().contains("File"));
+    ASSERT_TRUE(assigned.fromJSON(json, nullptr).success);
+    EXPECT_EQ(assigned.getFile().getFullPath().toStdString(), "/banks/zz.bank");
+}

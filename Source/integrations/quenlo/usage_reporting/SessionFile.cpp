@@ -1,6 +1,7 @@
 #include "SessionFile.h"
 
 #include "pyravin_core/crypto/AES128Encryptor.h"
+#include "pyravin_core/files/RegularFileReader.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -74,7 +75,9 @@ bool writeUserOnly(const juce::File& target, const void* data, size_t size, bool
     the key. A file readable by others is made the user's only first; one that cannot be is not used. */
 std::optional<juce::MemoryBlock> readUsableKey(const juce::File& keyFile)
 {
-    const int fd = ::open(keyFile.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Without blocking: a FIFO at the key's name is refused by the check below instead of hanging.
+    const int fd =
+        ::open(keyFile.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd == -1)
         return std::nullopt;
     struct stat info = {};
@@ -215,11 +218,14 @@ juce::MemoryBlock SessionFile::encryptOldForm(const juce::File& file, const juce
 
 std::optional<SessionFile::Contents> SessionFile::read(const juce::File& file)
 {
-    juce::MemoryBlock data;
-    // A session line is short: a large file is not one of ours.
-    if (!file.existsAsFile() || file.getSize() > maxFileBytes || !file.loadFileAsData(data) ||
-        data.getSize() == 0)
+    // A session line is short: a large file, or anything but a regular file, is not one of ours.
+    std::string bytes;
+    if (!Pyravin::RegularFileReader::read(Pyravin::String(file.getFullPathName().toStdString()), maxFileBytes,
+                                          bytes)
+             .success ||
+        bytes.empty())
         return std::nullopt;
+    const juce::MemoryBlock data(bytes.data(), bytes.size());
 
     if (data.getSize() >= magicSize + nonceSize + tagSize &&
         std::memcmp(data.getData(), magic, magicSize) == 0)

@@ -1,13 +1,13 @@
 #include "QuenloSettings.h"
 
 #include "JsonLimits.h"
+#include "pyravin_core/files/RegularFileReader.h"
 #include "pyravin_core/platform/PlatformFolders.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 
 namespace
 {
@@ -36,14 +36,12 @@ void take(const nlohmann::json& settings, const char* name, bool (*valid)(const 
 QuenloSettings QuenloSettings::loadFrom(const std::string& path)
 {
     QuenloSettings settings;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return settings;
-    // A settings file is small; a larger one, or one beyond the JSON bounds, is ignored as a whole.
-    std::string text(maxFileBytes + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(file.gcount()));
-    if (text.size() > maxFileBytes || JsonLimits().check(text))
+    // A settings file is small; a larger one, anything but a regular file, or one beyond the JSON bounds is
+    // ignored as a whole.
+    std::string text;
+    if (!Pyravin::RegularFileReader::read(Pyravin::String(path), static_cast<int64_t>(maxFileBytes), text)
+             .success ||
+        JsonLimits().check(text))
         return settings;
     const auto json = nlohmann::json::parse(text, nullptr, false, false);
     if (!json.is_object())

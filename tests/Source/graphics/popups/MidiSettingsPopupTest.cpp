@@ -470,10 +470,11 @@ TEST_F(MidiSettingsPopup, ExportAndImport)
         dialogs.fileAnswers = {exported};
         popup.importButton.triggerClick();
         PyravinTest::dispatchPendingMessages();
-        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.joinIntoString("\n");
+        EXPECT_EQ(dialogs.messages, juce::StringArray{"Imported 0 bindings."});
         EXPECT_TRUE(dialogs.log[1].startsWith("open Select a Global MIDI Bindings file to import... "));
 
         // A cancel does nothing.
+        dialogs.messages.clear();
         dialogs.fileAnswers = {juce::File()};
         popup.exportButton.triggerClick();
         PyravinTest::dispatchPendingMessages();
@@ -497,6 +498,10 @@ TEST_F(MidiSettingsPopup, ExportAndImport)
              "The selected file doesn't contain valid MIDI bindings data"},
             {false, dir.getChildFile("text.kvmb"), "not json",
              "The selected file doesn't contain valid MIDI bindings data"},
+            {false, dir.getChildFile("unknown.kvmb"),
+             "{ \"CC\" : [ { \"3\" : \"No Such Knob\", \"Min\" : 0, \"Max\" : 1 } ] }",
+             "The selected file doesn't contain valid MIDI bindings data: None of its 1 entry is usable (CC "
+             "entry 1 names no known parameter or action: \"No Such Knob\")."},
         };
         bind(handler, true, 0, cc, 4);
         popup.refreshContent();
@@ -519,12 +524,18 @@ TEST_F(MidiSettingsPopup, ExportAndImport)
         // A valid file replaces the global bindings, reloads the tables and lands in the global file.
         const juce::File chosen = dir.getChildFile("chosen.kvmb");
         chosen.replaceWithText("{ \"PC\" : [ { \"3\" : \"Output Level\", \"Min\" : 0.25, \"Max\" : 0.75 }, "
-                               "{ \"9\" : \"Tap Tempo\", \"Min\" : 0, \"Max\" : 1, \"Tap\" : true } ] }");
+                               "{ \"9\" : \"Tap Tempo\", \"Min\" : 0, \"Max\" : 1, \"Tap\" : true }, "
+                               "{ \"5\" : \"No Such Knob\", \"Min\" : 0, \"Max\" : 1 } ] }");
         dialogs.messages.clear();
+        dialogs.log.clear();
         dialogs.fileAnswers = {chosen};
         popup.importButton.triggerClick();
         PyravinTest::dispatchPendingMessages();
-        EXPECT_TRUE(dialogs.messages.isEmpty());
+        EXPECT_EQ(
+            dialogs.messages,
+            juce::StringArray{"Imported 2 bindings, skipped 1 entry (the first: PC entry 3 names no known "
+                              "parameter or action: \"No Such Knob\")."});
+        EXPECT_TRUE(dialogs.log.contains("message Import"));
         EXPECT_EQ(rows(popup.globalTable), (std::vector<std::string>{"Output Level|PC # 3"}));
         EXPECT_EQ(rows(popup.specialTable)[2], "Tap Tempo|PC # 9");
         EXPECT_EQ(handler.getBinding(1, cc, 0, 4).parameterId, -1);

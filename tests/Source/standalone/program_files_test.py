@@ -1,0 +1,133 @@
+"""Starts the program as a user would with a banks folder that holds a FIFO and a sparse 32 GB file beside two
+ordinary banks, under a private X server with an empty home folder.
+
+The window shows within 10 s (a FIFO used to block the start-up before the window, and the 32 GB file to be
+read whole), the program's peak resident memory stays under 500 MB, the FIFO and the large file are each left
+out with a line on the program's output, and the other banks are listed. The last is read from the state the
+program stores on quit: the first start makes "Alpha" current (the first bank by name when there is no
+"Default" bank); a second start whose stored state names the preset "Bravo Lead" of the bank "Bravo" keeps it
+as Bravo's preset, which the program does only when Bravo is in its bank list (a preset of a bank it does not
+list becomes a temporary preset of the current bank).
+
+Usage: program_files_test.py MARROWIND_EXECUTABLE
+"""
+
+import json
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from program_test import (PRODUCT, decode_state, fail, juce_base64_encode, read_settings, start_x_server)
+
+WINDOW_DEADLINE_S = 10.0
+PEAK_RESIDENT_LIMIT_KB = 500 * 1024
+
+
+def bank(name, preset):
+    """A bank file of the product holding one preset with the prototype's values."""
+    return json.dumps({"Name": name, "Application": {"Name": PRODUCT}, "Attributes": {"Read Only": False},
+                       "Programs": [{"Name": preset, "Parameters": []}], "Default Program": 0})
+
+
+def peak_resident_kb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def run_program(executable, environment, log_path):
+    """Starts the program, waits for its window (failing after WINDOW_DEADLINE_S), reads its peak resident
+    memory, ends it with SIGTERM and returns the peak in kB."""
+    with open(log_path, "wb") as log:
+        started = time.monotonic()
+        program = subprocess.Popen([executable], env=environment, stdout=log, stderr=subprocess.STDOUT)
+        window = None
+        while window is None and time.monotonic() - started < WINDOW_DEADLINE_S:
+            if program.poll() is not None:
+                fail(f"the program ended at start-up with code {program.returncode}")
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", PRODUCT], env=environment,
+                                   capture_output=True, text=True)
+            if found.returncode == 0 and found.stdout.split():
+                window = found.stdout.split()[0]
+            else:
+                time.sleep(0.1)
+        if window is None:
+            program.kill()
+            program.wait()
+            fail(f"no window within {WINDOW_DEADLINE_S} s")
+        time.sleep(1.0)  # let it paint and settle
+        peak = peak_resident_kb(program.pid)
+        program.send_signal(signal.SIGTERM)
+        try:
+            code = program.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            fail("the program did not quit on SIGTERM")
+    if code != 0:
+        fail(f"the program quit with code {code}")
+    return peak
+
+
+def main():
+    executable = sys.argv[1]
+    server, display = start_x_server()
+    try:
+        home = tempfile.mkdtemp(prefix="pyravin-files-")
+        environment = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+        environment.update({"DISPLAY": display, "PYRAVIN_HOME": home, "HOME": home, "JACK_NO_START_SERVER": "1"})
+        for variable in ["PYRAVIN_DOCUMENTS_DIR", "PYRAVIN_USER_DATA_DIR", "PYRAVIN_SHARED_DIR",
+                         "PYRAVIN_CACHE_DIR"]:
+            environment.pop(variable, None)
+        banks = os.path.join(home, "Documents", "QVN", "Veloria", "Marrowind", "Banks")
+        os.makedirs(banks)
+        with open(os.path.join(banks, "Alpha.bank"), "w") as f:
+            f.write(bank("Alpha", "Alpha Clean"))
+        with open(os.path.join(banks, "Bravo.bank"), "w") as f:
+            f.write(bank("Bravo", "Bravo Lead"))
+        fifo = os.path.join(banks, "Pipe.bank")
+        os.mkfifo(fifo)
+        huge = os.path.join(banks, "Huge.bank")
+        with open(huge, "wb") as f:
+            f.truncate(32 << 30)
+        settings_path = os.path.join(home, ".config", PRODUCT + ".settings")
+        log_path = os.path.join(home, "program.log")
+
+        peak = run_program(executable, environment, log_path)
+        if peak >= PEAK_RESIDENT_LIMIT_KB:
+            fail(f"the program's peak resident memory is {peak} kB, not under {PEAK_RESIDENT_LIMIT_KB} kB")
+        with open(log_path, "rb") as f:
+            log = f.read().decode("utf-8", "replace")
+        for path, reason in [(fifo, "is not a regular file"), (huge, "is larger than")]:
+            if not any(path in line and reason in line for line in log.splitlines()):
+                fail(f"no line says {path} {reason}; the program wrote:\n{log}")
+
+        tree, values = read_settings(settings_path)
+        state = decode_state(values["filterState"])
+        if state.get("Attributes", {}).get("Bank") != "Alpha" or state.get("Name") != "Alpha Clean":
+            fail(f"the first start did not make Alpha's preset current: {state.get('Name')} of "
+                 f"{state.get('Attributes', {}).get('Bank')}")
+
+        state["Name"] = "Bravo Lead"
+        state["Attributes"]["Bank"] = "Bravo"
+        text = json.dumps(state, indent=None).encode("utf-8") + b"\0"
+        values["filterState"].set("val", juce_base64_encode(text))
+        tree.write(settings_path, encoding="UTF-8", xml_declaration=True)
+        run_program(executable, environment, log_path)
+        _, values = read_settings(settings_path)
+        state = decode_state(values["filterState"])
+        if state.get("Attributes", {}).get("Bank") != "Bravo" or state.get("Name") != "Bravo Lead":
+            fail(f"Bravo is not listed: its preset came back as {state.get('Name')} of "
+                 f"{state.get('Attributes', {}).get('Bank')}")
+        print("OK: window within the bound, peak resident memory", peak, "kB")
+    finally:
+        server.terminate()
+        server.wait()
+
+
+if __name__ == "__main__":
+    main()
