@@ -107,8 +107,8 @@ StandalonePluginEditor* StandalonePluginWrapper::createWindow()
             Pyravin::String(settingsFile.getFullPathName().toStdString()), maximumSettingsFileBytes);
         if (!usable.success)
         {
-            Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN,
-                                                        "Settings not loaded nor saved: " + usable.message);
+            Pyravin::ConsoleLogger::getInstance().print(
+                Pyravin::WARN, Pyravin::String("Settings not loaded nor saved: ") + usable.message);
             return new StandalonePluginEditor(getApplicationName(), background, new juce::PropertySet(), true,
                                               {}, channels);
         }

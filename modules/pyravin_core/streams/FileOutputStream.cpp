@@ -111,31 +111,55 @@ FileOutputStream::FileOutputStream(const File& fileToWrite, int64_t bufferSizeTo
 
     if (::access(target.c_str(), F_OK) == 0)
     {
-        // Without blocking: only a regular file's content is taken over (a FIFO would never end).
+        // Without blocking: only a regular file's content is taken over (a FIFO would never end). The content
+        // itself is copied at the first write, unless the whole of it is cut first: a save that replaces a
+        // huge file never copies it.
         const int existing = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         struct stat info;
-        int64_t copied = 0;
         const bool regular = existing >= 0 && ::fstat(existing, &info) == 0 && S_ISREG(info.st_mode);
         if (existing >= 0 && !regular)
             errno = EINVAL;
-        const bool copiedAll = regular && copyContent(existing, fileHandle, copied) &&
-                               ::fchmod(fileHandle, info.st_mode & 07777) == 0;
-        if (!copiedAll)
+        const bool usable = regular && ::fchmod(fileHandle, info.st_mode & 07777) == 0;
+        if (!usable)
             setErrorStatus();
         if (existing >= 0)
             ::close(existing);
-        if (!copiedAll)
+        if (!usable)
         {
             discardTemporaryFile();
             return;
         }
-        position = copied;
+        position = static_cast<int64_t>(info.st_size);
+        oldContentBytes = position;
+        oldContentPending = true;
     }
     else if (::fchmod(fileHandle, 0644) != 0)
     {
         setErrorStatus();
         discardTemporaryFile();
     }
+}
+
+bool FileOutputStream::takeOverOldContent()
+{
+    if (!oldContentPending)
+        return true;
+    oldContentPending = false;
+    const int existing = ::open(targetPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    int64_t copied = 0;
+    bool copiedAll = existing >= 0 && ::fstat(existing, &info) == 0 && S_ISREG(info.st_mode) &&
+                     copyContent(existing, fileHandle, copied);
+    if (copiedAll && copied != oldContentBytes)
+    {
+        copiedAll = false; // the file changed under the save
+        errno = EIO;
+    }
+    if (!copiedAll)
+        setErrorStatus();
+    if (existing >= 0)
+        ::close(existing);
+    return copiedAll;
 }
 
 FileOutputStream::~FileOutputStream()
@@ -155,6 +179,8 @@ void FileOutputStream::discardTemporaryFile()
 
 bool FileOutputStream::writeFully(const char* data, int64_t size)
 {
+    if (fileHandle >= 0 && !takeOverOldContent())
+        return false;
     if (fileHandle < 0)
     {
         if (status.success)
@@ -205,7 +231,7 @@ bool FileOutputStream::write(const char* text)
 
 void FileOutputStream::flush()
 {
-    if (!writeOutBuffer() || fileHandle < 0)
+    if (!writeOutBuffer() || fileHandle < 0 || !takeOverOldContent())
         return;
     if (::fsync(fileHandle) != 0)
         setErrorStatus();
@@ -216,6 +242,8 @@ bool FileOutputStream::setPosition(int64_t newPosition)
     if (newPosition == position)
         return true;
     writeOutBuffer();
+    if (fileHandle >= 0)
+        takeOverOldContent();
     if (fileHandle >= 0 && ::lseek(fileHandle, newPosition, SEEK_SET) == newPosition)
     {
         position = newPosition;
@@ -242,6 +270,12 @@ Result FileOutputStream::truncate()
 
 Result FileOutputStream::truncateEntireFileContent()
 {
+    // The old content is cut whole before any of it was needed: it is never copied.
+    if (oldContentPending && bytesInBuffer == 0)
+    {
+        oldContentPending = false;
+        position = 0;
+    }
     setPosition(0);
     return truncate();
 }

@@ -48,6 +48,8 @@ private:
     bool writeOutBuffer();
     bool writeFully(const char* data, int64_t size);
     void discardTemporaryFile();
+    /** Copies the target's old content into the temporary file when that is still to be done. */
+    bool takeOverOldContent();
 
     File file;
     int fileHandle = -1;
@@ -58,6 +60,9 @@ private:
     std::string temporaryPath;
     /** The file written: the target with its symbolic links followed. */
     std::string targetPath;
+    /** The target's old content (oldContentBytes bytes) is not yet in the temporary file. */
+    bool oldContentPending = false;
+    int64_t oldContentBytes = 0;
 };
 
 } // namespace Pyravin

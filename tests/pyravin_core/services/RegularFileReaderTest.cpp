@@ -151,3 +151,30 @@ TEST(RegularFileReaderFaults, SavingOntoASymbolicLinkReplacesItsTargetAndKeepsTh
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "dangling.bank"));
     EXPECT_EQ(readFile(folder / "real/Beta.bank"), "beta");
 }
+
+// A save that replaces the whole content never copies the old one: replacing a 32 GB (sparse) global bindings
+// or bank file used to copy all of it beside the file first. Content kept for appending is still copied.
+TEST(FileOutputStreamFaults, ReplacingAHugeFileDoesNotCopyIt)
+{
+    PyravinTest::TempFolder folder;
+    makeSparseFile(folder / "huge.kvmb", off_t(32) << 30);
+    const int code = exitCodeOfChild(
+        [&]
+        {
+            FileOutputStream stream(File(String(folder / "huge.kvmb")), 16384);
+            if (!stream.truncateEntireFileContent().success || !stream.write(String("{ }")))
+                return 1;
+            stream.close();
+            return stream.getStatus().success ? 0 : 2;
+        });
+    EXPECT_EQ(code, 0) << "-1: the old content was copied";
+    EXPECT_EQ(readFile(folder / "huge.kvmb"), "{ }");
+
+    writeFile(folder / "small.txt", "old");
+    FileOutputStream appending(File(String(folder / "small.txt")), 16384);
+    EXPECT_EQ(appending.getPosition(), 3);
+    ASSERT_TRUE(appending.write(String(" new")));
+    appending.close();
+    ASSERT_TRUE(appending.getStatus().success);
+    EXPECT_EQ(readFile(folder / "small.txt"), "old new");
+}
