@@ -7,7 +7,8 @@ out with a line on the program's output, and the other banks are listed. The las
 program stores on quit: the first start makes "Alpha" current (the first bank by name when there is no
 "Default" bank); a second start whose stored state names the preset "Bravo Lead" of the bank "Bravo" keeps it
 as Bravo's preset, which the program does only when Bravo is in its bank list (a preset of a bank it does not
-list becomes a temporary preset of the current bank).
+list becomes a temporary preset of the current bank). A last start with a FIFO as the settings file and a
+sparse 32 GB global bindings file shows its window in time as well, with a line for each.
 
 Usage: program_files_test.py MARROWIND_EXECUTABLE
 """
@@ -15,6 +16,7 @@ Usage: program_files_test.py MARROWIND_EXECUTABLE
 import json
 import os
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -73,6 +75,28 @@ def run_program(executable, environment, log_path):
     return peak
 
 
+def start_with_settings_and_bindings_unreadable(executable, environment, settings_path, log_path):
+    """A last start with a FIFO as the settings file and a sparse 32 GB global bindings file: the window still
+    shows in time with memory small, each is left out with a line, and the FIFO is not written over."""
+    os.remove(settings_path)
+    os.mkfifo(settings_path)
+    bindings = os.path.join(os.path.dirname(settings_path), "..", "Documents", "QVN", "Veloria", "Marrowind",
+                            "GlobalMidiBindings.kvmb")
+    bindings = os.path.normpath(bindings)
+    with open(bindings, "wb") as f:
+        f.truncate(32 << 30)
+    peak = run_program(executable, environment, log_path)
+    if peak >= PEAK_RESIDENT_LIMIT_KB:
+        fail(f"with the unreadable settings the peak resident memory is {peak} kB")
+    with open(log_path, "rb") as f:
+        log = f.read().decode("utf-8", "replace")
+    for path, reason in [(settings_path, "is not a regular file"), (bindings, "is larger than")]:
+        if not any(path in line and reason in line for line in log.splitlines()):
+            fail(f"no line says {path} {reason}; the program wrote:\n{log}")
+    if not stat.S_ISFIFO(os.lstat(settings_path).st_mode):
+        fail("the settings FIFO was replaced")
+
+
 def main():
     executable = sys.argv[1]
     server, display = start_x_server()
@@ -123,6 +147,8 @@ def main():
         if state.get("Attributes", {}).get("Bank") != "Bravo" or state.get("Name") != "Bravo Lead":
             fail(f"Bravo is not listed: its preset came back as {state.get('Name')} of "
                  f"{state.get('Attributes', {}).get('Bank')}")
+
+        start_with_settings_and_bindings_unreadable(executable, environment, settings_path, log_path)
         print("OK: window within the bound, peak resident memory", peak, "kB")
     finally:
         server.terminate()
