@@ -15,7 +15,8 @@ TEST(CustomEventFaults, AnEventIsRefusedWithItsTextAppended)
                          {" with blanks ", "Unsupported event with blanks "},
                          {"", "Unsupported event"}})
     {
-        const Pyravin::Result result = application.onCustomEventReceived(Pyravin::Event{Pyravin::String(c.text)});
+        const Pyravin::Result result =
+            application.onCustomEventReceived(Pyravin::Event{Pyravin::String(c.text)});
         EXPECT_FALSE(result.success) << c.text;
         EXPECT_EQ(result.code, 0) << c.text;
         EXPECT_EQ(result.message.toStdString(), c.message);

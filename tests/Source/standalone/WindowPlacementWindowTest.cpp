@@ -39,7 +39,8 @@ juce::Rectangle<int> screenArea()
 /** The window's outer bounds, frame included. */
 juce::Rectangle<int> outerBounds(StandalonePluginEditor& window)
 {
-    const auto frame = window.getPeer() != nullptr ? window.getPeer()->getFrameSize() : juce::BorderSize<int>();
+    const auto frame =
+        window.getPeer() != nullptr ? window.getPeer()->getFrameSize() : juce::BorderSize<int>();
     return frame.addedTo(window.getBounds());
 }
 } // namespace
@@ -63,8 +64,8 @@ TEST(WindowPositionFaults, AStoredPositionOffEveryScreenOpensOnTheScreen)
             << outerBounds(*window).toString() << " on " << screenArea().toString();
         window.reset();
         // What it stores at closing opens there again.
-        EXPECT_TRUE(screenArea().contains(juce::Point<int>(settings.getIntValue("windowX"),
-                                                           settings.getIntValue("windowY"))));
+        EXPECT_TRUE(screenArea().contains(
+            juce::Point<int>(settings.getIntValue("windowX"), settings.getIntValue("windowY"))));
     }
 }
 
