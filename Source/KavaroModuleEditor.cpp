@@ -222,6 +222,28 @@ void KavaroModuleEditor::onControlledInstanceAdded(Pyravin::ProgrammableComponen
     for (auto& [button, index] : buttonBindings)
         if (index >= 0 && index < count)
             button->setTitle(getAudioProcessorParameterName(index).toJuceString());
+    if (processors.size() == 1)
+        for (const ValueLabel& entry : valueLabels)
+        {
+            entry.label->textMapper = mapperFor(getParameterRange(entry.parameterIndex), entry.display);
+            entry.label->sliderValueChanged(entry.knob);
+        }
+}
+
+Pyravin::ParameterTextToValueMapper<double> KavaroModuleEditor::mapperFor(const Pyravin::Range<float>& range,
+                                                                          const ValueDisplay& display)
+{
+    const auto shown = [&display](float value)
+    { return display.offset + display.scale * static_cast<double>(value); };
+    return Pyravin::ParameterTextToValueMapper<double>(shown(range.start), shown(range.end), range.scaleType,
+                                                       display.decimals, display.unit);
+}
+
+Pyravin::Range<float> KavaroModuleEditor::getParameterRange(int index) const
+{
+    if (processors.empty() || index < 0 || index >= processors.front()->getNumParameters())
+        return {};
+    return processors.front()->getParameterRange(index);
 }
 
 void KavaroModuleEditor::onControlledInstanceRemoved(Pyravin::ProgrammableComponent* instance)

@@ -2,11 +2,13 @@
 
 #include "engine/slots/KavaroModuleEditorMessage.h"
 #include "pyravin_core/messaging/MessageBroadcaster.h"
+#include "pyravin_gui_basics/controls/KnobListeningValueLabel.h"
 #include "pyravin_gui_basics/editors/AudioProcessorEditor.h"
 
 #include <initializer_list>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 /** Base of every model panel. A model editor binds its sliders and buttons to its model's parameter
     indices; a user change sets the parameter on both processors of the slot (on neither when one refuses) and
@@ -49,6 +51,37 @@ public:
     /** The index a control is bound to, or -1. */
     int getBinding(const juce::Component& control) const;
 
+    /** How a value label writes its knob's parameter: the real value of the parameter's range, as the
+        processors define it, shown as offset + scale x value with that many decimals and that unit (scale 100
+        shows a 0 to 1 level in percent, 0.001 hertz in kilohertz; a scale and an offset give the printed
+        markings of a dial). */
+    struct ValueDisplay
+    {
+        int decimals;
+        const char* unit;
+        double scale = 1.0;
+        double offset = 0.0;
+    };
+
+    /** A value label and the knob it follows. */
+    struct ValueLabel
+    {
+        juce::Slider* knob;
+        KnobListeningValueLabel* label;
+        int parameterIndex;
+        ValueDisplay display;
+    };
+
+    /** The value labels, in the order attached. */
+    const std::vector<ValueLabel>& getValueLabels() const noexcept { return valueLabels; }
+
+    /** The text model of a display over a parameter range. */
+    static Pyravin::ParameterTextToValueMapper<double> mapperFor(const Pyravin::Range<float>& range,
+                                                                 const ValueDisplay& display);
+
+    /** The range of a parameter as the first processor defines it; 0 to 1 before there is one. */
+    Pyravin::Range<float> getParameterRange(int index) const;
+
     /** Reference size as setResizable declared it (0 x 0 before). */
     juce::Rectangle<int> getReferenceBounds() const;
 
@@ -74,6 +107,16 @@ protected:
     /** Sets the value on both processors inside one gesture (the unbound buttons: channels, Tap). */
     void setParameterFromButton(int index, float value);
 
+    /** Attaches a value label to a bound knob; its range is the knob's parameter range, taken again from the
+        first processor when it arrives, so a label never keeps a copy of a range. */
+    template <typename Knob>
+    void attachValueLabel(Knob& knob, KnobListeningValueLabel& label, ValueDisplay display)
+    {
+        const int index = getBinding(knob);
+        knob.attachValueLabel(&label, mapperFor(getParameterRange(index), display));
+        valueLabels.push_back({&knob, &label, index, display});
+    }
+
 private:
     void enableMidiLearn(juce::Component& control, int parameterIndex, bool midiLearnable);
     /** Sets the value on every processor that has the parameter, the first first; when one refuses, the ones
@@ -81,6 +124,7 @@ private:
     bool setOnAllProcessors(int index, float value, bool inRange);
     void reportValue(int index, float value);
 
+    std::vector<ValueLabel> valueLabels;
     std::unordered_map<juce::Slider*, int> sliderBindings;
     std::unordered_map<juce::Button*, int> buttonBindings;
     std::vector<Pyravin::ProgrammableComponent*> processors;

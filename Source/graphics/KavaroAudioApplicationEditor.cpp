@@ -336,7 +336,7 @@ void KavaroAudioApplicationEditor::setVersionSource(UpdatedVersionAvailableCompo
     updateNotice.setVersionSource(std::move(source));
 }
 
-void KavaroAudioApplicationEditor::setDocumentOpener(std::function<bool(const juce::String&)> opener)
+void KavaroAudioApplicationEditor::setDocumentOpener(Pyravin::juce_ext::SystemViewer::Opener opener)
 {
     updateNotice.setOpener(opener);
     documentOpener = std::move(opener);
@@ -568,11 +568,23 @@ void KavaroAudioApplicationEditor::openUserManual()
 {
     const juce::String path =
         toJuceString(PluginProperties::getInstance().getApplicationManualFile().getFullPath());
-    const bool exists = juce::File::isAbsolutePath(path) && juce::File(path).existsAsFile();
-    const bool opened =
-        exists && (documentOpener ? documentOpener(path) : Pyravin::juce_ext::SystemViewer::open(path));
-    if (!opened)
-        showError("Manual not found, please reinstall the plug-in", nullptr);
+    const juce::String notFound = "Manual not found, please reinstall the plug-in";
+    if (!juce::File::isAbsolutePath(path) || !juce::File(path).existsAsFile())
+    {
+        showError(notFound, nullptr);
+        return;
+    }
+    // The viewer's outcome arrives later; the window may be gone by then.
+    juce::Component::SafePointer<KavaroAudioApplicationEditor> window(this);
+    auto onOutcome = [window, notFound](bool opened)
+    {
+        if (window != nullptr && !opened)
+            window->showError(notFound, nullptr);
+    };
+    if (documentOpener)
+        documentOpener(path, onOutcome);
+    else
+        Pyravin::juce_ext::SystemViewer::open(path, onOutcome);
 }
 
 void KavaroAudioApplicationEditor::comboBoxChanged(juce::ComboBox* comboBox)
@@ -636,8 +648,13 @@ void KavaroAudioApplicationEditor::showDialog(std::unique_ptr<juce::AlertWindow>
 {
     alertWindow = std::move(dialog);
     juce::Component::SafePointer<juce::AlertWindow> shown(alertWindow.get());
+    // The dialog opens inside the window, as its warnings and errors do (AlertManager): a warning the dialog
+    // raises is then a later sibling, drawn above the dialog instead of behind it on another layer.
+    addChildComponent(*alertWindow);
+    alertWindow->setAlwaysOnTop(true);
     alertWindow->centreAroundComponent(this, alertWindow->getWidth(), alertWindow->getHeight());
     alertWindow->setVisible(true);
+    alertWindow->toFront(true);
     alertWindow->enterModalState(true,
                                  juce::ModalCallbackFunction::create(
                                      [shown, onResult = std::move(onResult)](int result)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pyravin_gui_basics/dialogs/SystemViewer.h"
+
 #include "engine/application/KavaroAudioApplication.h"
 #include "engine/slots/KavaroApplicationWindow.h"
 #include "graphics/popups/UpdatedVersionAvailableComponent.h"
@@ -159,7 +161,7 @@ public:
         document or an address in the desktop's viewer (default: Pyravin::juce_ext::SystemViewer). */
     void setVersionCheck(std::function<bool()> isLatestVersion);
     void setVersionSource(UpdatedVersionAvailableComponent::VersionSource source);
-    void setDocumentOpener(std::function<bool(const juce::String&)> opener);
+    void setDocumentOpener(Pyravin::juce_ext::SystemViewer::Opener opener);
 
     /** The dialog now open in the dialog slot, or null. */
     juce::AlertWindow* getAlertWindow() const noexcept { return alertWindow.get(); }
@@ -235,7 +237,7 @@ private:
 
     bool tempoControlsShown = false;
     std::function<bool()> versionIsLatest;
-    std::function<bool(const juce::String&)> documentOpener;
+    Pyravin::juce_ext::SystemViewer::Opener documentOpener;
 
     JUCE_DECLARE_NON_COPYABLE(KavaroAudioApplicationEditor)
 };

@@ -1,4 +1,5 @@
 #include "standalone/StandalonePluginEditor.h"
+#include "standalone/WindowPlacement.h"
 
 #include "cabinet/KavaroCabinetManager.h"
 #include "engine/application/KavaroAudioApplication.h"
@@ -34,6 +35,24 @@ StandalonePluginEditor::StandalonePluginEditor(
         centreWithSize(getWidth(), getHeight());
     else
         setBoundsConstrained({x, y, getWidth(), getHeight()});
+    keepOnPresentDisplay();
+}
+
+void StandalonePluginEditor::keepOnPresentDisplay()
+{
+    juce::Array<juce::Rectangle<int>> areas;
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    if (const auto* main = displays.getPrimaryDisplay())
+        areas.add(main->userArea);
+    for (const auto& display : displays.displays)
+        if (!areas.contains(display.userArea))
+            areas.add(display.userArea);
+    const juce::BorderSize<int> frame =
+        getPeer() != nullptr ? getPeer()->getFrameSize() : juce::BorderSize<int>();
+    const auto outer = frame.addedTo(getBounds());
+    const auto placed = WindowPlacement::keepOnDisplays(outer, areas);
+    if (placed != outer)
+        setTopLeftPosition(placed.getX() + frame.getLeft(), placed.getY() + frame.getTop());
 }
 
 StandalonePluginEditor::~StandalonePluginEditor()
@@ -164,6 +183,9 @@ void StandalonePluginEditor::MainContentComponent::applySizeRule()
     const int height = editor != nullptr ? editor->getHeight() : defaultHeight;
     setSize(width, height + (showNotification ? notificationHeight : 0));
     resized();
+    // The window has followed the content's new size: a larger window may now run off its display.
+    if (owner.getContentComponent() == this)
+        owner.keepOnPresentDisplay();
 }
 
 //==============================================================================

@@ -9,6 +9,7 @@
 /**
     The standalone program's main window: owns the audio host, carries the "I/O SETUP" button floating over
    the main editor and remembers its screen position ("windowX", "windowY"; -100 for none, which centres it).
+    A restored position and every change of size keep the window on a display that is present.
     Its content shows the application's main editor and, while the audio input is muted, a strip above it.
 */
 class StandalonePluginEditor : public juce::DocumentWindow, private juce::Button::Listener
@@ -24,6 +25,10 @@ public:
     void closeButtonPressed() override;
 
     StandalonePluginHolder* getPluginHolder() noexcept { return pluginHolder.get(); }
+
+    /** Moves the window, frame included, onto the display it overlaps most (the main display when it
+        overlaps none) and inside that display's usable area (WindowPlacement). */
+    void keepOnPresentDisplay();
 
     /** The content: the main editor and, above it, the notification strip. */
     class MainContentComponent : public juce::Component,

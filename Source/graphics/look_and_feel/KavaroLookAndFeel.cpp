@@ -157,6 +157,21 @@ KavaroLookAndFeelImpl::KavaroLookAndFeelImpl()
     };
     for (const auto& [id, colour] : moreColours)
         setColour(id, colour);
+
+    // The file chooser ("Load..."): dark names and paths on the light list and boxes, like every other text.
+    const std::pair<int, juce::Colour> fileChooserColours[] = {
+        {juce::DirectoryContentsDisplayComponent::textColourId, text},
+        {juce::DirectoryContentsDisplayComponent::highlightColourId, tint()},
+        {juce::DirectoryContentsDisplayComponent::highlightedTextColourId, text},
+        {juce::FileChooserDialogBox::titleTextColourId, text},
+        {juce::FileBrowserComponent::currentPathBoxBackgroundColourId, background},
+        {juce::FileBrowserComponent::currentPathBoxTextColourId, text},
+        {juce::FileBrowserComponent::currentPathBoxArrowColourId, text.withAlpha(0.5f)},
+        {juce::FileBrowserComponent::filenameBoxBackgroundColourId, background},
+        {juce::FileBrowserComponent::filenameBoxTextColourId, text},
+    };
+    for (const auto& [id, colour] : fileChooserColours)
+        setColour(id, colour);
 }
 
 KavaroLookAndFeelImpl::~KavaroLookAndFeelImpl() = default;

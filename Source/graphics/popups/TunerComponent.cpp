@@ -159,14 +159,20 @@ void TunerComponent::onVisibilityChanged()
         setMute(false);
 }
 
+juce::String TunerComponent::noteTextOf(const Pyravin::GuitarTuner::State& state)
+{
+    if (!state.detected)
+        return {};
+    return Pyravin::juce_ext::toJuceString(Pyravin::Note::Class::toString(state.noteClass));
+}
+
 void TunerComponent::onIdle()
 {
     auto& tuner = application.getTuner();
     Pyravin::GuitarTuner::State state;
     tuner.getCurrentState(state);
     tunerMeter.setValue(static_cast<float>(tuner.getCurrentPitchSmoothed()));
-    noteLabel.setText(Pyravin::juce_ext::toJuceString(Pyravin::Note::Class::toString(state.noteClass)),
-                      juce::dontSendNotification);
+    noteLabel.setText(noteTextOf(state), juce::dontSendNotification);
     muteButton.setToggleState(tuner.getParameterValue(KavaroAudioApplication::Tuner::muteParameter) >= 0.5f,
                               juce::dontSendNotification);
     sensitivityKnob.setValue(sessionNumber(application.getSessionMetadataValue(Session::TunerSensitivity)),

@@ -2,6 +2,7 @@
 
 #include "graphics/popups/BasePopupComponent.h"
 #include "graphics/views/ViewSupport.h"
+#include "models/tuner/GuitarTuner.h"
 #include "pyravin_gui_basics/controls/FilmStripButtons.h"
 #include "pyravin_gui_basics/controls/FilmStripKnob.h"
 #include "pyravin_gui_basics/controls/IconButtons.h"
@@ -25,6 +26,10 @@ public:
 
     explicit TunerComponent(KavaroAudioApplication& application);
     ~TunerComponent() override;
+
+    /** The note name a tuner display shows for a reading: its pitch class while the tuner hears a clear
+        pitch, nothing while it hears none (silence, noise, nothing analysed yet). */
+    static juce::String noteTextOf(const Pyravin::GuitarTuner::State& state);
 
     void paint(juce::Graphics& g) override;
     void onIdle() override;

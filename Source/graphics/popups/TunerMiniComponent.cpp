@@ -1,6 +1,7 @@
 #include "graphics/popups/TunerMiniComponent.h"
 
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
+#include "graphics/popups/TunerComponent.h"
 #include "juce_ext/AudioApplication.h"
 
 TunerMiniComponent::TunerMiniComponent(KavaroAudioApplication& app)
@@ -34,8 +35,7 @@ void TunerMiniComponent::onIdle()
     Pyravin::GuitarTuner::State state;
     tuner.getCurrentState(state);
     tunerMeter.setValue(static_cast<float>(tuner.getCurrentPitchSmoothed()));
-    noteLabel.setText(Pyravin::juce_ext::toJuceString(Pyravin::Note::Class::toString(state.noteClass)),
-                      juce::dontSendNotification);
+    noteLabel.setText(TunerComponent::noteTextOf(state), juce::dontSendNotification);
 }
 
 void TunerMiniComponent::onResize()

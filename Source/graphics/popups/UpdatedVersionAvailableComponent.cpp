@@ -4,6 +4,7 @@
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
 #include "graphics/resources/BinaryResources.h"
 #include "juce_ext/AudioApplication.h"
+#include "pyravin_core/logging/ConsoleLogger.h"
 #include "pyravin_core/text/JuceStringBridge.h"
 #include "pyravin_gui_basics/dialogs/SystemViewer.h"
 
@@ -59,7 +60,7 @@ void UpdatedVersionAvailableComponent::setVersionSource(VersionSource source)
     versions = std::move(source);
 }
 
-void UpdatedVersionAvailableComponent::setOpener(std::function<bool(const juce::String&)> newOpener)
+void UpdatedVersionAvailableComponent::setOpener(Pyravin::juce_ext::SystemViewer::Opener newOpener)
 {
     opener = std::move(newOpener);
 }
@@ -146,5 +147,17 @@ bool UpdatedVersionAvailableComponent::openDownload()
     const juce::String address = downloadAddress();
     if (!isOpenableDownloadAddress(address))
         return false;
-    return opener ? opener(address) : Pyravin::juce_ext::SystemViewer::open(address);
+    // The browser's outcome reports nothing to the player: the popup stays as it is either way.
+    auto onOutcome = [address](bool opened)
+    {
+        if (!opened)
+            Pyravin::ConsoleLogger::getInstance().print(
+                Pyravin::WARN, Pyravin::String("Could not open the download address ") +
+                                   Pyravin::juce_ext::fromJuceString(address));
+    };
+    if (opener)
+        opener(address, onOutcome);
+    else
+        Pyravin::juce_ext::SystemViewer::open(address, onOutcome);
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pyravin_gui_basics/dialogs/SystemViewer.h"
+
 #include "engine/application/KavaroAudioApplication.h"
 #include "graphics/popups/BasePopupComponent.h"
 #include "pyravin_gui_basics/controls/IconButtons.h"
@@ -37,9 +39,10 @@ public:
 
     void setVersionSource(VersionSource source);
     /** How an address is opened (default: Pyravin::juce_ext::SystemViewer). */
-    void setOpener(std::function<bool(const juce::String&)> opener);
+    void setOpener(Pyravin::juce_ext::SystemViewer::Opener opener);
 
-    /** Opens the download address when it is one that may be opened; false otherwise. */
+    /** Hands the download address to the opener when it is one that may be opened (false otherwise). An
+        opener that then fails leaves the popup as it is and is written to the log. */
     bool openDownload();
     /** Whether an address may be opened: an https address with a host, without blanks or control characters.
      */
@@ -69,5 +72,5 @@ private:
     juce::Label installedValue;
     juce::Label latestValue;
     VersionSource versions;
-    std::function<bool(const juce::String&)> opener;
+    Pyravin::juce_ext::SystemViewer::Opener opener;
 };

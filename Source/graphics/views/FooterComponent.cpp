@@ -281,7 +281,8 @@ void FooterComponent::onIdle()
     if (tuner.isShowing())
         tuner.idle(false);
     const auto& miniWish = application.getSessionMetadataValue(Session::TunerMiniVisibility);
-    tunerMini.setVisible(!tuner.isShowing() && miniWish.isBoolean() && miniWish.boolValue());
+    // The stored wish reads as a boolean whatever its kind.
+    tunerMini.setVisible(!tuner.isShowing() && miniWish.boolValue());
     if (tunerMini.isShowing() && !tuner.isShowing())
         tunerMini.idle(false);
     if (inputLevelListener.isShowing())

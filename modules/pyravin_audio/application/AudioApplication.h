@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pyravin_audio/application/Event.h"
 #include "pyravin_audio/application/MidiEvent.h"
 #include "pyravin_components/banks/ApplicationDescriptor.h"
 #include "pyravin_components/banks/ProgramBankAggregator.h"
@@ -337,6 +338,12 @@ public:
 
     /** Wall-clock milliseconds, as a tap is stamped. */
     static int64_t currentTimeMillis() noexcept;
+
+    /** A custom event: refused, code 0, with "Unsupported event" followed directly by the event's text. */
+    virtual Result onCustomEventReceived(Event event)
+    {
+        return {false, String("Unsupported event") + event.text, 0};
+    }
 
 protected:
     virtual void onParameterValueChanged(int, float) {}

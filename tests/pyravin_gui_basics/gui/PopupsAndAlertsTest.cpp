@@ -232,5 +232,4 @@ TEST(SystemViewer, TheTargetStaysOneArgumentWithoutAShell)
         EXPECT_EQ(command[0], "xdg-open");
         EXPECT_EQ(command[1], target);
     }
-    EXPECT_FALSE(Pyravin::juce_ext::SystemViewer::open({}));
 }

@@ -90,8 +90,7 @@ DidurarivOvizudAvurazoroComponent::DidurarivOvizudAvurazoroComponent(
     for (const auto& [knob, label] : knobs)
         addChildComponent(label);
     for (const auto& [knob, label] : knobs)
-        knob->attachValueLabel(
-            label, Pyravin::ParameterTextToValueMapper<double>(0.0, 10.0, Pyravin::ScaleType::Linear, 1, ""));
+        attachValueLabel(*knob, *label, {1, "", 10.0}); // the printed 0 to 10 dial over the travel
 
     styleButton.onClick = [this] { flipStyle(); };
     setResizable(1600, 900);

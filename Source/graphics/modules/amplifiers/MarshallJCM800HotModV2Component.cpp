@@ -46,8 +46,7 @@ MarshallJCM800HotModV2Component::MarshallJCM800HotModV2Component(
     for (const auto& [knob, label] : labelled)
         addChildComponent(label);
     for (const auto& [knob, label] : labelled)
-        knob->attachValueLabel(
-            label, Pyravin::ParameterTextToValueMapper<double>(0.0, 10.0, Pyravin::ScaleType::Linear, 1, ""));
+        attachValueLabel(*knob, *label, {1, "", 10.0}); // the printed 0 to 10 dial over the travel
     setResizable(1600, 900);
 }
 

@@ -88,8 +88,7 @@ VudaveDuzederComponent::VudaveDuzederComponent(Pyravin::juce_ext::AudioApplicati
         {&deepKnob, &deepLabel},
         {&presenceKnob, &presenceLabel}};
     for (const auto& [control, label] : labelled)
-        control->attachValueLabel(
-            label, Pyravin::ParameterTextToValueMapper<double>(0.0, 10.0, Pyravin::ScaleType::Linear, 1, ""));
+        attachValueLabel(*control, *label, {1, "", 10.0}); // the printed 0 to 10 dial over the travel
 
     channel2Button.onClick = [this] { setParameterFromButton(1, 0.5f); };
     channel3Button.onClick = [this] { setParameterFromButton(1, 1.0f); };

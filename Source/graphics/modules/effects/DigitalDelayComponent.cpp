@@ -65,18 +65,16 @@ DigitalDelayComponent::DigitalDelayComponent(Pyravin::juce_ext::AudioApplication
                                            &modulationDepthLabel, &modulationRateLabel, &hpfLabel, &lpfLabel})
         addChildComponent(label);
 
-    // The three filter and rate labels show the ranges the slot's delay processors work in.
-    using Mapper = Pyravin::ParameterTextToValueMapper<double>;
-    constexpr auto linear = Pyravin::ScaleType::Linear;
-    wetLevelKnob.attachValueLabel(&wetLevelLabel, Mapper(0.0, 100.0, linear, 1, "%"));
-    feedbackKnob.attachValueLabel(&feedbackLabel, Mapper(0.0, 100.0, linear, 1, "%"));
-    delayTimeKnob.attachValueLabel(&delayTimeLabel, Mapper(1.0, 2000.0, linear, 0, "ms"));
-    modulationDepthKnob.attachValueLabel(&modulationDepthLabel, Mapper(0.0, 100.0, linear, 1, "%"));
-    modulationRateKnob.attachValueLabel(&modulationRateLabel, Mapper(0.1, 10.0, linear, 1, "Hz"));
-    hpfKnob.attachValueLabel(&hpfLabel, Mapper(20.0, 400.0, linear, 0, "Hz"));
-    lpfKnob.attachValueLabel(&lpfLabel, Mapper(0.8, 22.0, linear, 1, "KHz"));
-    delayTempoKnob.attachValueLabel(&delayTempoLabel,
-                                    Mapper(Pyravin::Array<Pyravin::String>(delaySignatures)));
+    // Every numeric label shows its parameter over the range the slot's delay processors work in.
+    attachValueLabel(wetLevelKnob, wetLevelLabel, {1, "%", 100.0});
+    attachValueLabel(feedbackKnob, feedbackLabel, {1, "%", 100.0});
+    attachValueLabel(delayTimeKnob, delayTimeLabel, {0, "ms"});
+    attachValueLabel(modulationDepthKnob, modulationDepthLabel, {1, "%", 100.0});
+    attachValueLabel(modulationRateKnob, modulationRateLabel, {1, "Hz"});
+    attachValueLabel(hpfKnob, hpfLabel, {0, "Hz"});
+    attachValueLabel(lpfKnob, lpfLabel, {1, "KHz", 0.001});
+    delayTempoKnob.attachValueLabel(&delayTempoLabel, Pyravin::ParameterTextToValueMapper<double>(
+                                                          Pyravin::Array<Pyravin::String>(delaySignatures)));
 
     for (KnobListeningValueLabel* label : {&delayTempoLabel, &delayTimeLabel})
     {
@@ -85,12 +83,7 @@ DigitalDelayComponent::DigitalDelayComponent(Pyravin::juce_ext::AudioApplication
         label->setSize(54, 18);
     }
 
-    Pyravin::MidiLearnRequest::Data tapLearn;
-    tapLearn.parameterId = delayTimeParameter;
-    tapLearn.min = 1.0f;
-    tapLearn.max = 2000.0f;
-    tapLearn.tap = true;
-    tapButton.setMidiLearn(this, tapLearn, nullptr);
+    tapButton.setMidiLearn(this, tapLearnData(), nullptr);
     tapButton.onClick = [this]
     {
         const bool accepted = tapTempo().tap();
@@ -103,6 +96,24 @@ DigitalDelayComponent::DigitalDelayComponent(Pyravin::juce_ext::AudioApplication
 
 DigitalDelayComponent::~DigitalDelayComponent() = default;
 
+Pyravin::MidiLearnRequest::Data DigitalDelayComponent::tapLearnData() const
+{
+    // A learned tap sets "Delay Time" over the processors' range of it.
+    const Pyravin::Range<float> range = getParameterRange(delayTimeParameter);
+    Pyravin::MidiLearnRequest::Data data;
+    data.parameterId = delayTimeParameter;
+    data.min = range.start;
+    data.max = range.end;
+    data.tap = true;
+    return data;
+}
+
+void DigitalDelayComponent::onControlledInstanceAdded(Pyravin::ProgrammableComponent* instance)
+{
+    KavaroModuleEditor::onControlledInstanceAdded(instance);
+    tapButton.setMidiLearn(this, tapLearnData(), nullptr);
+}
+
 void DigitalDelayComponent::tapAt(std::int64_t timeMillis)
 {
     const bool accepted = tapTempo().tapAsync(timeMillis);
@@ -113,8 +124,9 @@ void DigitalDelayComponent::applyTapRate(bool accepted, double rateMillis)
 {
     if (!accepted)
         return;
-    const float value = std::max(0.0f, std::min(1.0f, static_cast<float>(rateMillis) / 2000.0f));
-    setAudioProcessorParameterValue(delayTimeParameter, value, true);
+    // The mean interval is a delay time in milliseconds: its place on the processors' own "Delay Time" range.
+    const float value = getParameterRange(delayTimeParameter).toNormalised(static_cast<float>(rateMillis));
+    setAudioProcessorParameterValue(delayTimeParameter, std::max(0.0f, std::min(1.0f, value)), true);
 }
 
 void DigitalDelayComponent::paint(juce::Graphics& g)

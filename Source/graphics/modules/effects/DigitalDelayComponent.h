@@ -22,6 +22,7 @@ public:
     void paint(juce::Graphics& g) override;
     void onIdle() override;
     void onResize() override;
+    void onControlledInstanceAdded(Pyravin::ProgrammableComponent* instance) override;
 
     /** A tap at the given time in milliseconds (the Tap button taps at the current time). */
     void tapAt(std::int64_t timeMillis);
@@ -40,4 +41,5 @@ public:
 
 private:
     void applyTapRate(bool accepted, double rateMillis);
+    Pyravin::MidiLearnRequest::Data tapLearnData() const;
 };

@@ -1,6 +1,7 @@
 #include "graphics/modules/effects/DigitalReverbComponent.h"
 
 #include "graphics/resources/BinaryResources.h"
+#include "models/reverb/GriesingerPlateReverb.h"
 #include "pyravin_components/parameters/ParameterBinder.h"
 
 namespace
@@ -33,28 +34,26 @@ DigitalReverbComponent::DigitalReverbComponent(Pyravin::juce_ext::AudioApplicati
     addControlAndBind(&statusIndicator, 0, true, true);
     addControlAndBind(&statusFootswitch, 0, true, true);
 
-    struct Labelled
-    {
-        FilmStripKnob* knob;
-        KnobListeningValueLabel* label;
-        double minimum, maximum;
-        int decimals;
-        const char* unit;
-    };
-    const Labelled labelled[] = {{&wetLevelKnob, &wetLevelLabel, 0.0, 100.0, 1, "%"},
-                                 {&preDelayKnob, &preDelayLabel, 0.0, 100.0, 1, "%"},
-                                 {&timeKnob, &timeLabel, 0.0, 100.0, 1, "%"},
-                                 {&modulationDepthKnob, &modulationDepthLabel, 0.0, 100.0, 1, "%"},
-                                 {&modulationRateKnob, &modulationRateLabel, 0.1, 5.0, 1, "Hz"},
-                                 {&hpfKnob, &hpfLabel, 10.0, 1000.0, 0, "Hz"},
-                                 {&lpfKnob, &lpfLabel, 0.1, 22.0, 1, "KHz"}};
-    for (const Labelled& entry : labelled)
-        addChildComponent(entry.label);
-    for (const Labelled& entry : labelled)
-        entry.knob->attachValueLabel(entry.label,
-                                     Pyravin::ParameterTextToValueMapper<double>(entry.minimum, entry.maximum,
-                                                                                 Pyravin::ScaleType::Linear,
-                                                                                 entry.decimals, entry.unit));
+    // Every label shows its parameter over the range the slot's reverb processors work in; the modulation
+    // rate is a fraction of the engine's fastest rate.
+    const double fastestRateHz = Pyravin::GriesingerPlateReverb<double>::Properties().maxModulationRate;
+    const std::pair<FilmStripKnob*, KnobListeningValueLabel*> labelled[] = {
+        {&wetLevelKnob, &wetLevelLabel},
+        {&preDelayKnob, &preDelayLabel},
+        {&timeKnob, &timeLabel},
+        {&modulationDepthKnob, &modulationDepthLabel},
+        {&modulationRateKnob, &modulationRateLabel},
+        {&hpfKnob, &hpfLabel},
+        {&lpfKnob, &lpfLabel}};
+    for (const auto& [knob, label] : labelled)
+        addChildComponent(label);
+    attachValueLabel(wetLevelKnob, wetLevelLabel, {1, "%", 100.0});
+    attachValueLabel(preDelayKnob, preDelayLabel, {0, "ms"});
+    attachValueLabel(timeKnob, timeLabel, {1, "%", 100.0});
+    attachValueLabel(modulationDepthKnob, modulationDepthLabel, {1, "%", 100.0});
+    attachValueLabel(modulationRateKnob, modulationRateLabel, {1, "Hz", fastestRateHz});
+    attachValueLabel(hpfKnob, hpfLabel, {0, "Hz"});
+    attachValueLabel(lpfKnob, lpfLabel, {1, "KHz", 0.001});
     setResizable(533, 533);
 }
 

@@ -35,13 +35,13 @@ MarrowindGEQ10Component::MarrowindGEQ10Component(Pyravin::juce_ext::AudioApplica
         addChildComponent(label);
     addChildComponent(subLowsLabel);
     addChildComponent(highNotchLabel);
-    for (size_t i = 0; i < faders.size(); ++i)
-        faders[i].attachValueLabel(&faderLabels[i], Pyravin::ParameterTextToValueMapper<double>(
-                                                        -12.0, 12.0, Pyravin::ScaleType::Linear, 1, "dB"));
-    subLowsKnob.attachValueLabel(&subLowsLabel, Pyravin::ParameterTextToValueMapper<double>(
-                                                    0.0, 100.0, Pyravin::ScaleType::Linear, 0, "%"));
-    highNotchKnob.attachValueLabel(&highNotchLabel, Pyravin::ParameterTextToValueMapper<double>(
-                                                        0.0, 100.0, Pyravin::ScaleType::Linear, 0, "%"));
+    // The ten band faders carry the panel's printed +-12 dB scale over their travel; the level fader shows
+    // its decibels and the two knobs their share, as the processors define them.
+    for (size_t band = 0; band < 10; ++band)
+        attachValueLabel(faders[band], faderLabels[band], {1, "dB", 24.0, -12.0});
+    attachValueLabel(faders[10], faderLabels[10], {1, "dB"});
+    attachValueLabel(subLowsKnob, subLowsLabel, {0, "%", 100.0});
+    attachValueLabel(highNotchKnob, highNotchLabel, {0, "%", 100.0});
     setResizable(533, 533);
 }
 

@@ -12,10 +12,6 @@ juce::Image image(const char* name)
     return BinaryResources::getImage(name, model);
 }
 
-Pyravin::ParameterTextToValueMapper<double> labelMapper()
-{
-    return Pyravin::ParameterTextToValueMapper<double>(-10.0, 10.0, Pyravin::ScaleType::Linear, 1, "");
-}
 } // namespace
 
 AirisEffectsLiverkickComponent::AirisEffectsLiverkickComponent(
@@ -37,9 +33,11 @@ AirisEffectsLiverkickComponent::AirisEffectsLiverkickComponent(
     addChildComponent(firstLabel);
     addChildComponent(secondLabel);
     addChildComponent(thirdLabel);
-    secondKnob.attachValueLabel(&secondLabel, labelMapper());
-    firstKnob.attachValueLabel(&firstLabel, labelMapper());
-    thirdKnob.attachValueLabel(&thirdLabel, labelMapper());
+    // The knobs' printed -10 to +10 dials over their travel.
+    constexpr ValueDisplay dialDisplay{1, "", 20.0, -10.0};
+    attachValueLabel(secondKnob, secondLabel, dialDisplay);
+    attachValueLabel(firstKnob, firstLabel, dialDisplay);
+    attachValueLabel(thirdKnob, thirdLabel, dialDisplay);
     setResizable(533, 533);
 }
 

@@ -27,9 +27,9 @@ BossGE7Component::BossGE7Component(Pyravin::juce_ext::AudioApplicationEditor* ma
     addControlAndBind(&footswitch, 0, true, true);
     for (auto& label : labels)
         addChildComponent(label);
+    // The panel's printed +-15 dB scale over each fader's travel.
     for (size_t i = 0; i < faders.size(); ++i)
-        faders[i].attachValueLabel(&labels[i], Pyravin::ParameterTextToValueMapper<double>(
-                                                   -15.0, 15.0, Pyravin::ScaleType::Linear, 1, "dB"));
+        attachValueLabel(faders[i], labels[i], {1, "dB", 30.0, -15.0});
     setResizable(533, 533);
 }
 

@@ -12,10 +12,6 @@ juce::Image image(const char* name)
     return BinaryResources::getImage(name, model);
 }
 
-Pyravin::ParameterTextToValueMapper<double> labelMapper()
-{
-    return Pyravin::ParameterTextToValueMapper<double>(0.0, 10.0, Pyravin::ScaleType::Linear, 1, "");
-}
 } // namespace
 
 MaxonApexComponent::MaxonApexComponent(Pyravin::juce_ext::AudioApplicationEditor* masterEditor)
@@ -36,9 +32,11 @@ MaxonApexComponent::MaxonApexComponent(Pyravin::juce_ext::AudioApplicationEditor
     addChildComponent(firstLabel);
     addChildComponent(thirdLabel);
     addChildComponent(secondLabel);
-    firstKnob.attachValueLabel(&firstLabel, labelMapper());
-    thirdKnob.attachValueLabel(&thirdLabel, labelMapper());
-    secondKnob.attachValueLabel(&secondLabel, labelMapper());
+    // The knobs' printed 0 to 10 dials over their travel.
+    constexpr ValueDisplay dialDisplay{1, "", 10.0};
+    attachValueLabel(firstKnob, firstLabel, dialDisplay);
+    attachValueLabel(thirdKnob, thirdLabel, dialDisplay);
+    attachValueLabel(secondKnob, secondLabel, dialDisplay);
     setResizable(533, 533);
 }
 

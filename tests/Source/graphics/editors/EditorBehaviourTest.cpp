@@ -200,7 +200,7 @@ TEST(DigitalDelay, TimeOrTempoFollowsSyncAndTapSetsTheTime)
     panel.tapAt(t += 500);
     EXPECT_EQ(delayTime(), before) << "two taps change nothing";
     panel.tapAt(t += 500);
-    EXPECT_FLOAT_EQ(delayTime(), 0.25f);
+    EXPECT_FLOAT_EQ(delayTime(), 499.0f / 1999.0f) << "500 ms on the range 1 to 2000 ms";
     panel.tapAt(t += 10000);
     panel.tapAt(t += 3000);
     panel.tapAt(t += 3000);
@@ -210,7 +210,7 @@ TEST(DigitalDelay, TimeOrTempoFollowsSyncAndTapSetsTheTime)
     panel.tapAt(t += 10000);
     otherPanel.tapAt(t += 1000);
     panel.tapAt(t += 1000);
-    EXPECT_FLOAT_EQ(delayTime(), 0.5f) << "the other panel's tap counts";
+    EXPECT_FLOAT_EQ(delayTime(), 999.0f / 1999.0f) << "the other panel's tap counts";
     EXPECT_EQ(panel.tapButton.getMidiLearnData().tap, true);
     EXPECT_EQ(panel.tapButton.getMidiLearnData().max, 2000.0f);
     panel.setMasterEditor(nullptr);
@@ -227,7 +227,7 @@ TEST(EffectAndPedalPanels, LabelTextsAndDoubledSize)
 
     auto reverb = EditorTest::makeInstance(Model::DigitalReverb);
     auto& rev = panelAs<DigitalReverbComponent>(*reverb);
-    EXPECT_EQ(textAt(rev.lpfKnob, rev.lpfLabel, 1.0), "22.0 KHz");
+    EXPECT_EQ(textAt(rev.lpfKnob, rev.lpfLabel, 1.0), "22.1 KHz") << "the reverb's 22050 Hz";
     EXPECT_EQ(textAt(rev.hpfKnob, rev.hpfLabel, 0.0), "10 Hz");
 
     auto pedal = EditorTest::makeInstance(Model::BossGE7);

@@ -49,7 +49,7 @@ TEST(TunerMini, ShowsTheNoteAndLetsClicksThroughToTheTunerButton)
     EXPECT_EQ(mini.getWidth(), 48);
     EXPECT_EQ(mini.getHeight(), 69);
     EXPECT_FALSE(mini.isCurrentlyModal());
-    EXPECT_EQ(mini.noteLabel.getText(), "A") << "nothing heard yet";
+    EXPECT_EQ(mini.noteLabel.getText(), "") << "nothing heard yet";
     EXPECT_FLOAT_EQ(mini.tunerMeter.getValue(), 0.0f);
 
     TunerPopupsTest::playSine(*app.processor, 329.63 * std::pow(2.0, 20.0 / 1200.0), 0.5);

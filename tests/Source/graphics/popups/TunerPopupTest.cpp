@@ -72,14 +72,14 @@ TEST(TunerPopup, LayoutAtReferenceAndScaledSizes)
     EXPECT_LE(font.getHeight(), popup.referenceEditor.getHeight() - 2 * popup.referenceEditor.getTopIndent());
 }
 
-// Before any audio the tuner knows no frequency: "A", the ball at the left end. A tone on the note puts the
+// Before any audio the tuner knows no frequency: no note, the ball at the left end. A tone on the note puts the
 // ball in the ring in the in-tune colour; 25 cents sharp puts it three quarters along in the meter colour.
 TEST(TunerPopup, BallInTuneAndOutOfTune)
 {
     Application app;
     TunerComponent popup(app.application());
     popup.idle(true);
-    EXPECT_EQ(popup.noteLabel.getText(), "A");
+    EXPECT_EQ(popup.noteLabel.getText(), "");
     EXPECT_FLOAT_EQ(popup.tunerMeter.getValue(), 0.0f);
 
     struct Case

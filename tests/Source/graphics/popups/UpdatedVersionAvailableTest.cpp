@@ -25,10 +25,10 @@ protected:
         window->setVersionSource(
             {[] { return juce::String("1.2.2"); }, [this] { return latest; }, [this] { return address; }});
         window->setDocumentOpener(
-            [this](const juce::String& target)
+            [this](const juce::String& target, std::function<void(bool)> onOutcome)
             {
                 opened.add(target);
-                return true;
+                onOutcome(true);
             });
         tick();
     }

@@ -280,10 +280,10 @@ TEST_F(MainWindow, MissingManualShowsTheReinstallError)
     start(true, 1.0);
     juce::StringArray opened;
     window->setDocumentOpener(
-        [&opened](const juce::String& path)
+        [&opened](const juce::String& path, std::function<void(bool)> onOutcome)
         {
             opened.add(path);
-            return true;
+            onOutcome(true);
         });
     const juce::File manual(Pyravin::juce_ext::toJuceString(
         PluginProperties::getInstance().getApplicationManualFile().getFullPath()));
