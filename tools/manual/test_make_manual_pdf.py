@@ -159,5 +159,31 @@ class ManualPictures(unittest.TestCase):
         self.assertEqual(shown.count(b"\x95"), 2, "one bullet per item")
 
 
+@unittest.skipUnless(os.environ.get("MARROWIND_BUILT_MANUAL"), "MARROWIND_BUILT_MANUAL names no built manual")
+class BuiltManual(unittest.TestCase):
+    """The manual the build wrote (MARROWIND_BUILT_MANUAL) from the pictures folder beside it
+    (MARROWIND_MANUAL_PICTURES): every picture the source and its included files name, once each, and the
+    same bytes when written again."""
+
+    def test_every_picture_once_and_the_same_bytes_again(self):
+        built, pictures = os.environ["MARROWIND_BUILT_MANUAL"], os.environ["MARROWIND_MANUAL_PICTURES"]
+        with open(built, "rb") as f:
+            pdf = f.read()
+        names = set()
+        for path in [SOURCE] + [os.path.join(pictures, n) for n in os.listdir(pictures) if n.endswith(".txt")]:
+            with open(path, encoding="utf-8") as f:
+                names |= {line.split()[1] for line in f if line.startswith("@picture ")}
+        self.assertGreaterEqual(len({n for n in names if n.startswith("view-")}), 4)
+        self.assertGreaterEqual(len({n for n in names if n.startswith("panel-")}), 9)
+        self.assertGreaterEqual(len({n for n in names if n.startswith("popup-")}), 6)
+        for name in names:
+            self.assertTrue(os.path.isfile(os.path.join(pictures, name)), name)
+        self.assertEqual(len(re.findall(rb"/Subtype /Image", pdf)), len(names))
+        folder = tempfile.mkdtemp()
+        self.assertEqual(generate(SOURCE, folder, "again.pdf", pictures), pdf)
+        shown = b" ".join(re.findall(rb"\((.*?)\) Tj", pdf))
+        self.assertIn(b"values from 64 up", shown)
+
+
 if __name__ == "__main__":
     unittest.main()
