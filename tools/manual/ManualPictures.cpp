@@ -432,6 +432,8 @@ int main(int argc, char* argv[])
     ::setenv("PYRAVIN_COMMON_DATA_DIR", share.getFullPathName().toRawUTF8(), 1);
     for (const char* variable : {"PYRAVIN_USER_DATA_DIR", "PYRAVIN_SHARED_DIR", "PYRAVIN_CACHE_DIR"})
         ::unsetenv(variable);
+    // The build's output shows warnings and errors only.
+    ::setenv("PYRAVIN_LOG_LEVEL", "warn", 0);
 
     PyravinTest::XvfbServer server;
     if (server.getDisplay().empty())

@@ -30,6 +30,8 @@ TEXT_WIDTH = PAGE_WIDTH - 2 * MARGIN
 INDENT = 14
 # The tallest a picture is shown, in points: a view's 16:9 picture across the text width stays below it.
 PICTURE_HEIGHT = 300
+# The fewest pixels per inch a picture is shown at: a small picture is not blown up beyond it.
+PICTURE_RESOLUTION = 150
 STYLES = {"title": ("F2", 20, 30), "heading": ("F2", 14, 22), "subheading": ("F2", 12, 18),
           "body": ("F1", 11, 15), "item": ("F1", 11, 15), "caption": ("F1", 9, 12)}
 # Characters per line for each face at this width (Helvetica averages about 0.5 em).
@@ -124,9 +126,9 @@ def blocks_of(source, folder=None):
 
 
 def shown_size(width, height):
-    """The size in points of a picture on the page: the text width, or less where that would make it taller
-    than PICTURE_HEIGHT."""
-    shown_width = TEXT_WIDTH
+    """The size in points of a picture on the page: the text width, or less where that would show it at more
+    than PICTURE_RESOLUTION pixels per inch or make it taller than PICTURE_HEIGHT."""
+    shown_width = min(TEXT_WIDTH, width * 72 / PICTURE_RESOLUTION)
     shown_height = shown_width * height / width
     if shown_height > PICTURE_HEIGHT:
         shown_width, shown_height = shown_width * PICTURE_HEIGHT / shown_height, PICTURE_HEIGHT

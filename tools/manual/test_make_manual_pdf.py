@@ -95,15 +95,18 @@ class ManualPictures(unittest.TestCase):
         tall, tall_rows = png(12, 30, seed=5)
         write(os.path.join(self.pictures, "wide.png"), wide)
         write(os.path.join(self.pictures, "tall.png"), tall)
+        write(os.path.join(self.pictures, "big.png"), png(1200, 20)[0])
         write(os.path.join(self.pictures, "Controls.txt"), "### Panel\n\n- Gain: 0 to 10\n- Mode: A, B\n")
         write(self.source, "# Title\n\n## Views\n\n@picture wide.png The wide view.\n\nText between.\n\n"
-                           "@picture tall.png The tall view.\n\n@include Controls.txt\n\n@picture wide.png Again.\n")
+                           "@picture tall.png The tall view.\n\n@include Controls.txt\n\n@picture wide.png Again.\n\n"
+                           "@picture big.png Big.\n")
         pdf = generate(self.source, self.folder, "a.pdf", self.pictures)
         self.assertEqual(pdf, generate(self.source, self.folder, "b.pdf", self.pictures))
 
         images = re.findall(rb"<< /Type /XObject /Subtype /Image /Width (\d+) /Height (\d+) .*?/Columns (\d+) >> "
                             rb"/Length (\d+) >>\nstream\n", pdf)
-        self.assertEqual([(int(w), int(h), int(c)) for w, h, c, _ in images], [(40, 10, 40), (12, 30, 12)])
+        self.assertEqual([(int(w), int(h), int(c)) for w, h, c, _ in images],
+                         [(40, 10, 40), (12, 30, 12), (1200, 20, 1200)])
         # The streams hold the PNG files' deflate data: the filtered rows as written.
         streams = re.findall(rb"/Subtype /Image .*?/Length (\d+) >>\nstream\n", pdf)
         offset = 0
@@ -111,14 +114,14 @@ class ManualPictures(unittest.TestCase):
             start = pdf.index(b"stream\n", pdf.index(b"/Subtype /Image", offset)) + len(b"stream\n")
             self.assertEqual(zlib.decompress(pdf[start:start + length]), rows)
             offset = start + length
-        # Each drawn once, as wide as the text (483 points) unless that makes it too tall, in its proportions.
+        # Each drawn in its proportions, no wider than the text (483 points) and at 150 pixels per inch or more.
         drawn = re.findall(rb"q ([\d.]+) 0 0 ([\d.]+) [\d.]+ [\d.]+ cm /Im(\d) Do Q", pdf)
         # The wide picture drawn twice from one stored copy.
-        self.assertEqual(sorted(int(i) for _, _, i in drawn), [1, 1, 2])
+        self.assertEqual(sorted(int(i) for _, _, i in drawn), [1, 1, 2, 3])
         for w, h, i in drawn:
-            width, height = {b"1": (40, 10), b"2": (12, 30)}[i]
-            self.assertAlmostEqual(float(w) / float(h), width / height, places=2)
-            self.assertLessEqual(float(w), 483)
+            width, height = {b"1": (40, 10), b"2": (12, 30), b"3": (1200, 20)}[i]
+            self.assertAlmostEqual(float(w) / float(h), width / height, places=1)
+            self.assertAlmostEqual(float(w), min(483, width * 72 / 150), places=1)
         shown = b" ".join(re.findall(rb"\((.*?)\) Tj", pdf))
         for text in (b"The wide view.", b"Text between.", b"The tall view.", b"Panel", b"Gain: 0 to 10", b"Mode: A, B"):
             self.assertIn(text, shown)
