@@ -182,11 +182,16 @@ def pages_of(blocks):
         lines = textwrap.wrap(content, WRAP[style]) or [""]
         if style in ("title", "heading", "subheading"):
             y -= leading // 2
-            # A heading stays with what follows it: a picture whole, else the first lines of text.
-            following = blocks[position + 1] if position + 1 < len(blocks) else None
-            needed = 4 * leading
-            if following is not None and following[0] == "picture":
-                needed = leading + picture_space((read[following[1][0]], following[1][1]))
+            # A heading stays with what follows it (through further headings): a picture whole, else the
+            # first lines of text.
+            needed, after = leading, position + 1
+            while after < len(blocks) and blocks[after][0] in ("heading", "subheading"):
+                needed += STYLES[blocks[after][0]][2] * 3 // 2
+                after += 1
+            if after < len(blocks) and blocks[after][0] == "picture":
+                needed += picture_space((read[blocks[after][1][0]], blocks[after][1][1]))
+            else:
+                needed += 3 * STYLES["body"][2]
             if y - needed < MARGIN:
                 new_page()
         for number, line in enumerate(lines):

@@ -151,6 +151,19 @@ class ManualPictures(unittest.TestCase):
             self.assertIn("make_manual_pdf.py: ", result.stderr)
             self.assertFalse(os.path.exists(output), line)
 
+    def test_a_heading_stays_with_its_picture(self):
+        write(os.path.join(self.pictures, "view.png"), png(320, 180)[0])
+        for filler in range(20, 50):
+            text = "\n\n".join("Line %d of the filler." % i for i in range(filler))
+            write(self.source, "# Title\n\n" + text + "\n\n## Section\n\n### Sub\n\n@picture view.png Caption.\n")
+            pdf = generate(self.source, self.folder, "k.pdf", self.pictures)
+            contents = [c for c in re.findall(rb"<< /Length \d+ >>\nstream\n(.*?)\nendstream", pdf, re.S)]
+            holding = [i for i, c in enumerate(contents) if b"(Section) Tj" in c]
+            self.assertEqual(len(holding), 1)
+            page = contents[holding[0]]
+            self.assertIn(b"(Sub) Tj", page, filler)
+            self.assertIn(b"/Im1 Do", page, filler)
+
     def test_list_items_and_subheadings(self):
         write(self.source, "# Title\n\n### Sub\n\n- first item\n- second item\nplain text\n")
         pdf = generate(self.source, self.folder, "l.pdf")
