@@ -6,23 +6,25 @@ cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)" --target marrowind cabinet-archives kavaro-resources
+cmake --build build -j "$(nproc)" --target marrowind cabinet-archives kavaro-resources user-manual
 # The built-in cabinet archives and the resource archives are written into the build tree.
 export PYRAVIN_COMMON_DATA_DIR="${PYRAVIN_COMMON_DATA_DIR:-$PWD/build/share}"
 
-# The user manual goes where the program looks for it ("?" in the header), as an installer would put it:
-# "QVN/Veloria/Marrowind/Manual" in the documents folder (PYRAVIN_DOCUMENTS_DIR, else XDG_DOCUMENTS_DIR unless
-# PYRAVIN_HOME is set, else "Documents" in the home folder).
+# The build writes the user manual into build/share/doc/marrowind, where the program finds it ("?" in the
+# header); it also goes where an installer would put it, "QVN/Veloria/Marrowind/Manual" in the documents folder
+# (PYRAVIN_DOCUMENTS_DIR, else XDG_DOCUMENTS_DIR unless PYRAVIN_HOME is set, else "Documents" in the home
+# folder), which the program reads first: renewed there when the build's differs.
 home="${PYRAVIN_HOME:-${HOME}}"
 documents="${PYRAVIN_DOCUMENTS_DIR:-}"
 if [ -z "$documents" ] && [ -z "${PYRAVIN_HOME:-}" ]; then
     documents="${XDG_DOCUMENTS_DIR:-}"
 fi
 documents="${documents:-$home/Documents}"
+built="build/share/doc/marrowind/QVN Veloria - Marrowind - User Manual.pdf"
 manual="$documents/QVN/Veloria/Marrowind/Manual/QVN Veloria - Marrowind - User Manual.pdf"
-if [ ! -f "$manual" ]; then
+if ! cmp -s "$built" "$manual"; then
     mkdir -p "$(dirname "$manual")"
-    /usr/bin/python3 tools/manual/make_manual_pdf.py tools/manual/UserManual.txt "$manual"
+    cp "$built" "$manual"
 fi
 
 exec build/Source/marrowind "$@"

@@ -5,17 +5,12 @@
 // it, brings JUCE's GUI up and installs the given look-and-feel as the default. Without Xvfb on the machine
 // the tests use the DISPLAY they were given.
 
+#include "XvfbServer.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace juce
 {
@@ -33,84 +28,6 @@ inline void dispatchPendingMessages(int rounds = 50)
         if (!juce::dispatchNextMessageOnSystemQueue(true))
             return;
 }
-
-/** A bare X server has none of the window-manager atoms that JUCE looks up without creating them, and an
-    atom of 0 in a window property is a fatal X error: create them once, before JUCE connects. The server
-    runs with -noreset, so they outlive this client. */
-inline void internWindowManagerAtoms(const std::string& display)
-{
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (x11 == nullptr)
-        return;
-    using OpenDisplay = void* (*)(const char*);
-    using InternAtom = unsigned long (*)(void*, const char*, int);
-    using CloseDisplay = int (*)(void*);
-    auto open = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
-    auto intern = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
-    auto close = reinterpret_cast<CloseDisplay>(dlsym(x11, "XCloseDisplay"));
-    if (open != nullptr && intern != nullptr && close != nullptr)
-        if (void* connection = open(display.c_str()))
-        {
-            for (const char* name :
-                 {"KWM_WIN_DECORATION", "WM_CHANGE_STATE", "WM_DELETE_WINDOW", "WM_PROTOCOLS", "WM_STATE",
-                  "WM_TAKE_FOCUS", "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_MOTIF_WM_HINTS",
-                  "_NET_FRAME_EXTENTS", "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_PING", "_NET_WM_STATE",
-                  "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE",
-                  "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WORKAREA", "_WIN_HINTS"})
-                intern(connection, name, 0);
-            close(connection);
-        }
-    dlclose(x11);
-}
-
-class XvfbServer
-{
-public:
-    XvfbServer()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid = fork();
-        if (pid == 0)
-        {
-            close(fds[0]);
-            const int devNull = open("/dev/null", O_RDWR);
-            dup2(devNull, 1);
-            dup2(devNull, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
-                   "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (pid > 0 && !number.empty())
-        {
-            display = ":" + number;
-            internWindowManagerAtoms(display);
-        }
-    }
-
-    ~XvfbServer()
-    {
-        if (pid > 0)
-        {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-
-    const std::string& getDisplay() const { return display; }
-
-private:
-    pid_t pid = -1;
-    std::string display;
-};
 
 template <typename LookAndFeelProvider>
 class GuiTestEnvironment : public ::testing::Environment

@@ -32,11 +32,21 @@ const File& PluginProperties::getProgramBanksFolder() const
     return folder;
 }
 
-const File& PluginProperties::getApplicationManualFile() const
+std::vector<File> PluginProperties::getApplicationManualLocations()
 {
-    static const File file(below(File::SpecialLocation::documents,
-                                 "/QVN/Veloria/Marrowind/Manual/QVN Veloria - Marrowind - User Manual.pdf"));
-    return file;
+    return {File(below(File::SpecialLocation::documents,
+                       "/QVN/Veloria/Marrowind/Manual/QVN Veloria - Marrowind - User Manual.pdf")),
+            File(below(File::SpecialLocation::commonApplicationData,
+                       "/doc/marrowind/QVN Veloria - Marrowind - User Manual.pdf"))};
+}
+
+File PluginProperties::getApplicationManualFile() const
+{
+    const std::vector<File> locations = getApplicationManualLocations();
+    for (const File& location : locations)
+        if (location.existsAsFile())
+            return location;
+    return locations.front();
 }
 
 const File& PluginProperties::getCabinetFolder() const

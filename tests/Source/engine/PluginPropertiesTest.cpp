@@ -1,8 +1,16 @@
 #include "engine/application/PluginProperties.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using Pyravin::File;
 
@@ -36,7 +44,7 @@ TEST(PluginProperties, TheProductsValues)
         File::getSpecialLocation(File::SpecialLocation::commonApplicationData).getFullPath().toStdString();
     struct Case
     {
-        const File& file;
+        File file;
         const std::string& base;
         const char* path;
     };
@@ -54,4 +62,85 @@ TEST(PluginProperties, TheProductsValues)
     EXPECT_EQ(properties.getGlobalMidiBindingsFileExtension().toStdString(), "kvmb");
     EXPECT_EQ(&properties.getCabinetFolder(), &PluginProperties::getInstance().getCabinetFolder())
         << "built once";
+}
+
+namespace
+{
+/** Sets an environment variable for the life of the object and restores its earlier value after. */
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* name, const std::string& value) : name(name)
+    {
+        if (const char* earlier = std::getenv(name))
+            previous = earlier;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (previous)
+            ::setenv(name, previous->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+} // namespace
+
+// "?" opens the manual where an installer of the user's own put it (the documents folder) and, failing that,
+// where the program finds its other data: the build tree's "share" folder, where the build writes it, and an
+// installed prefix's "share/doc/marrowind", where `cmake --install` puts it. With none present the answer is
+// the documents folder's path, which the window reports as missing.
+TEST(ManualLookupFaults, TheManualIsFoundInTheDocumentsOrTheApplicationDataFolder)
+{
+    const PyravinTest::TempFolder documents;
+    const PyravinTest::TempFolder share;
+    const ScopedVariable documentsVariable("PYRAVIN_DOCUMENTS_DIR", documents.path().string());
+    const ScopedVariable shareVariable("PYRAVIN_COMMON_DATA_DIR", share.path().string());
+    const std::string name = "QVN Veloria - Marrowind - User Manual.pdf";
+    const auto inDocuments = documents.path() / "QVN/Veloria/Marrowind/Manual" / name;
+    const auto inShare = share.path() / "doc/marrowind" / name;
+
+    const std::vector<File> locations = PluginProperties::getApplicationManualLocations();
+    ASSERT_EQ(locations.size(), 2u);
+    EXPECT_EQ(locations[0].getFullPath().toStdString(), inDocuments.string());
+    EXPECT_EQ(locations[1].getFullPath().toStdString(), inShare.string());
+
+    struct Case
+    {
+        bool documents;
+        bool share;
+        std::filesystem::path expected;
+    };
+    for (const Case& c : {Case{false, false, inDocuments}, Case{true, false, inDocuments},
+                          Case{false, true, inShare}, Case{true, true, inDocuments}})
+    {
+        for (const auto& [present, path] : {std::pair{c.documents, inDocuments}, std::pair{c.share, inShare}})
+        {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+            if (present)
+            {
+                std::filesystem::create_directories(path.parent_path());
+                std::ofstream(path) << "%PDF-1.4\n";
+            }
+        }
+        EXPECT_EQ(PluginProperties::getInstance().getApplicationManualFile().getFullPath().toStdString(),
+                  c.expected.string())
+            << "in the documents folder: " << c.documents << ", in share/doc/marrowind: " << c.share;
+    }
+
+    // A folder of the manual's name is no manual.
+    std::filesystem::remove(inDocuments);
+    std::filesystem::remove(inShare);
+    std::filesystem::create_directories(inDocuments);
+    std::filesystem::create_directories(inShare.parent_path());
+    std::ofstream(inShare) << "%PDF-1.4\n";
+    EXPECT_EQ(PluginProperties::getInstance().getApplicationManualFile().getFullPath().toStdString(),
+              inShare.string());
 }

@@ -2,8 +2,8 @@
 
 1. The program in the build tree (build/Source/marrowind) finds the generated cabinets in build/share; with
    the variable pointing at an empty folder, its log says that no cabinet archive was found.
-2. `cmake --install` into a temporary prefix installs the program, its resource and cabinet archives, a
-   desktop entry that desktop-file-validate accepts and a 256 x 256 icon; the installed program, started
+2. `cmake --install` into a temporary prefix installs the program, its resource and cabinet archives, the
+   user manual (in share/doc/marrowind, where the installed program looks for it), a desktop entry that desktop-file-validate accepts and a 256 x 256 icon; the installed program, started
    under a private X server, loads the installed cabinets.
 
 Usage: installed_program_test.py MARROWIND_EXECUTABLE BUILD_FOLDER
@@ -100,10 +100,14 @@ def main():
         entry = os.path.join(prefix, "share", "applications", "marrowind.desktop")
         icon = os.path.join(prefix, "share", "icons", "hicolor", "256x256", "apps", "marrowind.png")
         program = os.path.join(prefix, "bin", "marrowind")
-        for path in [program, entry, icon, os.path.join(prefix, "share", "QVN/Veloria/Marrowind/Resources",
-                                                        "Commons.rsc")]:
+        manual = os.path.join(prefix, "share", "doc", "marrowind", "QVN Veloria - Marrowind - User Manual.pdf")
+        for path in [program, entry, icon, manual,
+                     os.path.join(prefix, "share", "QVN/Veloria/Marrowind/Resources", "Commons.rsc")]:
             if not os.path.isfile(path):
                 fail(f"{path} was not installed")
+        with open(manual, "rb") as pdf:
+            if not pdf.read(8).startswith(b"%PDF-"):
+                fail(f"{manual} is not a PDF file")
         cabinets = os.path.join(prefix, "share", CABINETS)
         if not any(name.endswith(".kvc") for name in os.listdir(cabinets)):
             fail(f"no cabinet archive was installed into {cabinets}")

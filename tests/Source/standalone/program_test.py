@@ -20,6 +20,9 @@ import sys
 import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
+import zlib
+
+import numpy
 
 JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
 PRODUCT = "QVN Veloria - Marrowind"
@@ -82,10 +85,87 @@ def window_size(window, environment):
     return {k: int(v) for k, v in (line.split("=") for line in geometry.split()) if k in ("WIDTH", "HEIGHT")}
 
 
+def window_geometry(window, environment):
+    """The window's position on the screen and its size: x, y, width, height (None when unknown)."""
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=environment,
+                              capture_output=True, text=True).stdout
+    values = dict(line.split("=") for line in geometry.split() if "=" in line)
+    try:
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+    except (KeyError, ValueError):
+        return None
+
+
+def photograph_screen(environment):
+    """The whole screen as a height x width x 3 array of bytes (None when the capture failed)."""
+    captured = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=environment,
+                              capture_output=True)
+    # A binary PPM: "P6", width, height and the largest value, each followed by one white-space byte.
+    fields = captured.stdout.split(maxsplit=4)
+    if captured.returncode != 0 or len(fields) != 5 or fields[0] != b"P6" or fields[3] != b"255":
+        return None
+    width, height = int(fields[1]), int(fields[2])
+    pixels = captured.stdout[len(captured.stdout) - width * height * 3:]
+    if len(pixels) != width * height * 3:
+        return None
+    return numpy.frombuffer(pixels, dtype=numpy.uint8).reshape(height, width, 3)
+
+
+def is_painted(screen, geometry, cells=4):
+    """A painted window: the screen is not one colour, and every cell of a cells x cells grid over the window
+    holds pixels that differ from the background (the screen's colour outside the window). A window that is
+    mapped but not yet painted, or painted only over its earlier, smaller size, leaves cells of background."""
+    if screen is None or geometry is None:
+        return False
+    if (screen == screen[0, 0]).all():
+        return False
+    x, y, width, height = geometry
+    screen_height, screen_width, _ = screen.shape
+    left, top = max(0, x), max(0, y)
+    right, bottom = min(screen_width, x + width), min(screen_height, y + height)
+    if right - left < cells or bottom - top < cells:
+        return False
+    outside = numpy.ones((screen_height, screen_width), dtype=bool)
+    outside[top:bottom, left:right] = False
+    background = screen[outside][0] if outside.any() else numpy.zeros(3, dtype=numpy.uint8)
+    differs = (screen[top:bottom, left:right] != background).any(axis=2)
+    rows = numpy.array_split(differs, cells, axis=0)
+    return all(cell.any() for row in rows for cell in numpy.array_split(row, cells, axis=1))
+
+
+def write_png(path, screen):
+    """Writes an RGB picture as a PNG file (8 bits per channel, no filter)."""
+    height, width, _ = screen.shape
+    rows = b"".join(b"\0" + screen[row].tobytes() for row in range(height))
+
+    def chunk(kind, data):
+        return (len(data).to_bytes(4, "big") + kind + data
+                + zlib.crc32(kind + data).to_bytes(4, "big"))
+
+    header = width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes([8, 2, 0, 0, 0])
+    with open(path, "wb") as picture:
+        picture.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 6))
+                      + chunk(b"IEND", b""))
+
+
+def wait_for_painted_window(window, environment, timeout=30):
+    """Photographs the screen until the window shows painted (is_painted) and returns that photograph; fails
+    when timeout seconds pass without it. A mapped window is not yet a painted one on a loaded machine."""
+    deadline = time.monotonic() + timeout
+    while True:
+        screen = photograph_screen(environment)
+        if is_painted(screen, window_geometry(window, environment)):
+            return screen
+        if time.monotonic() > deadline:
+            fail(f"the window was not painted within {timeout} s")
+        time.sleep(0.2)
+
+
 def run_program(executable, environment, screenshot=None, expected_size=None):
-    """Starts the program, waits for its window, optionally photographs the screen, then ends it with
-    SIGTERM. Returns the window's size: on a loaded machine the window can show before the program
-    has sized it, so with expected_size the size is read again until it matches or 30 s have passed."""
+    """Starts the program, waits for its window, optionally photographs the screen once the window shows
+    painted, then ends it with SIGTERM. Returns the window's size: on a loaded machine the window can show
+    before the program has sized it, so with expected_size the size is read again until it matches or 30 s
+    have passed."""
     program = subprocess.Popen([executable], env=environment, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     window = None
@@ -102,16 +182,13 @@ def run_program(executable, environment, screenshot=None, expected_size=None):
     if window is None:
         program.kill()
         fail("no window appeared")
-    time.sleep(1.0)  # let it paint
     size = window_size(window, environment)
     settle = time.monotonic() + 30
     while expected_size is not None and size != expected_size and time.monotonic() < settle:
         time.sleep(0.2)
         size = window_size(window, environment)
-    if expected_size is not None:
-        time.sleep(0.5)  # let the sized window paint before the photograph
     if screenshot:
-        subprocess.run(["import", "-window", "root", screenshot], env=environment, check=True)
+        write_png(screenshot, wait_for_painted_window(window, environment))
     program.send_signal(signal.SIGTERM)
     try:
         code = program.wait(timeout=60)

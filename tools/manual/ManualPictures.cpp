@@ -1,0 +1,457 @@
+// Paints the pictures of the user manual with the program's own window, and writes the control ranges the
+// manual lists from the engine's parameter definitions:
+//
+//   marrowind-manual-pictures <common data folder> <output folder>
+//
+// The common data folder holds the build's resource archives (<build>/share). Into the output folder go
+// view-<view>.png (the four views), popup-<popup>.png (the window with each popup open), panel-<model>.png
+// (each of the nine panels as its view shows it), Controls.txt (one section per model, one line per control,
+// in the manual source's form) and CabinetControls.txt (the cabinet view's controls with the cabinet stage's
+// ranges). The window runs on a private X server at its default size (1200 x 675), on the
+// factory preset, with an empty home folder; the pictures are RGB PNG files, which the manual's PDF generator
+// embeds as they are.
+
+#include "KavaroModuleEditor.h"
+#include "KavaroPluginFilter.h"
+#include "XvfbServer.h"
+#include "engine/application/PluginProperties.h"
+#include "engine/model/KavaroModel.h"
+#include "engine/slots/ModelFactory.h"
+#include "graphics/KavaroAudioApplicationEditor.h"
+#include "graphics/look_and_feel/KavaroLookAndFeel.h"
+#include "graphics/modules/ModuleEditorHandle.h"
+#include "graphics/modules/ModuleEditors.h"
+#include "graphics/popups/UpdatedVersionAvailableComponent.h"
+#include "graphics/views/AmplifierComponent.h"
+#include "graphics/views/FooterComponent.h"
+#include "models/vevizu4/Vevizu4Core.h"
+#include "pyravin_components/parameters/ParametricComponent.h"
+#include "pyravin_components/parameters/ProgrammableComponent.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace juce
+{
+// JUCE's Linux message loop step: dispatches one pending message; false when none was waiting.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+using Session = KavaroAudioApplication::Metadata::Session;
+using View = KavaroAudioApplicationEditor::View;
+
+void dispatchPendingMessages()
+{
+    for (int i = 0; i < 50; ++i)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            return;
+}
+
+template <typename Type>
+Type* findChild(juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Type*>(child))
+            return found;
+        if (auto* found = findChild<Type>(*child))
+            return found;
+    }
+    return nullptr;
+}
+
+/** "Digital Delay" -> "digital-delay". */
+juce::String fileNameOf(const Pyravin::String& name)
+{
+    juce::String out;
+    for (const auto c : juce::String(name.toStdString()).toLowerCase())
+        out << (juce::CharacterFunctions::isLetterOrDigit(c) ? juce::String::charToString(c) : "-");
+    while (out.contains("--"))
+        out = out.replace("--", "-");
+    return out.trimCharactersAtStart("-").trimCharactersAtEnd("-");
+}
+
+/** A number as the manual prints it: at most the descriptor's decimals, without trailing zeros. */
+juce::String numberText(float value, int decimals)
+{
+    juce::String text(static_cast<double>(value), juce::jlimit(0, 4, decimals));
+    if (text.containsChar('.'))
+        text = text.trimCharactersAtEnd("0").trimCharactersAtEnd(".");
+    return text == "-0" ? juce::String("0") : text;
+}
+
+/** "- Name: start to end unit" or "- Name: first, second, ...", from the parameter's descriptor. */
+juce::String controlLine(const juce::String& name, const Pyravin::ParametricComponent::Descriptor& descriptor)
+{
+    juce::String line = "- " + name + ": ";
+    if (descriptor.type >= 2 && descriptor.labels.size() > 0)
+    {
+        juce::StringArray labels;
+        for (int i = 0; i < descriptor.labels.size(); ++i)
+            labels.add(juce::String(descriptor.labels[i].toStdString()));
+        return line + labels.joinIntoString(", ");
+    }
+    const juce::String unit = juce::String(descriptor.unit.toStdString()).trim();
+    line << numberText(descriptor.range.start, descriptor.decimals) << " to "
+         << numberText(descriptor.range.end, descriptor.decimals);
+    if (unit.isNotEmpty())
+        line << " " << unit;
+    return line;
+}
+
+class Pictures
+{
+public:
+    explicit Pictures(const juce::File& folder) : folder(folder) {}
+
+    bool run()
+    {
+        filter = std::make_unique<KavaroPluginFilter>(std::make_unique<KavaroAudioApplication>(true));
+        application().setSessionMetadataValue(Session::GUIScalingFactor, Pyravin::Variant(0.75));
+        window.reset(static_cast<KavaroAudioApplicationEditor*>(filter->createEditorIfNeeded()));
+        window->stopTimer();
+        window->addToDesktop(0);
+        window->setVisible(true);
+        dispatchPendingMessages();
+        window->setSize(1200, 675);
+        tick();
+
+        auto* footer = findChild<FooterComponent>(*window);
+        auto* amplifierView = findChild<AmplifierComponent>(*window);
+        if (footer == nullptr || amplifierView == nullptr)
+            return failed("the window has no footer or no amplifier view");
+
+        // A tone a little sharp of A through the chain, so that the tuners show a note and the meters a
+        // level.
+        footer->changeTunerVisibility();
+        tick();
+        playSine(440.0 * std::pow(2.0, 12.0 / 1200.0), 0.5);
+        for (int i = 0; i < 200; ++i)
+            tick();
+        footer->changeTunerVisibility();
+        tick();
+
+        const std::pair<View::Value, const char*> views[] = {
+            {View::Stomps, "stomps"}, {View::Amp, "amp"}, {View::Cab, "cab"}, {View::Effects, "effects"}};
+        for (const auto& [view, name] : views)
+        {
+            window->setActiveView(view);
+            tick();
+            if (!write("view-" + juce::String(name), paint()) || !writePanels())
+                return false;
+        }
+        // The other two amplifiers' panels, each in the amplifier view, then the preset's own again.
+        window->setActiveView(View::Amp);
+        const KavaroModule::Instance* amplifier = application().getController().getInstance(amplifierSlot);
+        const auto presetAmplifier =
+            amplifier != nullptr ? amplifier->getModel() : Kavaro::Model::VudaveDuzeder;
+        for (const auto model : {Kavaro::Model::VudaveDuzeder, Kavaro::Model::MarshallJCM800HotModV2,
+                                 Kavaro::Model::DidurarivOvizudAvurazoro})
+        {
+            if (model == presetAmplifier)
+                continue;
+            if (application().getController().insertModule(model, amplifierSlot) == nullptr)
+                return failed("the amplifier slot refuses a model");
+            window->refreshAllViews();
+            tick();
+            if (!writePanels())
+                return false;
+        }
+        application().getController().insertModule(presetAmplifier, amplifierSlot);
+        window->refreshAllViews();
+        tick();
+
+        // The popups, each over the amplifier view.
+        footer->buttonClicked(&footer->tunerButton);
+        tick();
+        if (!write("popup-tuner", paintAround(footer->tuner)))
+            return false;
+        footer->buttonClicked(&footer->tunerButton);
+        tick();
+
+        footer->buttonClicked(&footer->inputLevelListenerButton);
+        tick();
+        if (!write("popup-input-level", paintAround(footer->inputLevelListener)))
+            return false;
+        footer->inputLevelListener.closeButton.triggerClick();
+        dispatchPendingMessages();
+        tick();
+
+        application().setSessionMetadataValue(Session::TunerMiniVisibility, Pyravin::Variant(true));
+        tick(3);
+        // The mini tuner sits on the footer: the footer's middle around it.
+        const auto mini = window->getLocalArea(&footer->tunerMini, footer->tunerMini.getLocalBounds());
+        const auto around = juce::Rectangle<int>(mini.getCentreX() - 300, mini.getY() - 40, 600, 0)
+                                .withBottom(window->getHeight())
+                                .constrainedWithin(window->getLocalBounds());
+        if (!write("popup-mini-tuner", paint().getClippedImage(around)))
+            return false;
+        application().setSessionMetadataValue(Session::TunerMiniVisibility, Pyravin::Variant(false));
+        tick();
+
+        footer->buttonClicked(&footer->midiSettingsButton);
+        dispatchPendingMessages();
+        tick();
+        if (!footer->midiSettings.isShowing())
+            return failed("the MIDI settings do not open");
+        if (!write("popup-midi-settings", paintAround(footer->midiSettings)))
+            return false;
+        footer->midiSettings.setVisible(false);
+        tick();
+
+        amplifierView->getModelButton().triggerClick();
+        dispatchPendingMessages();
+        tick();
+        if (!amplifierView->getModelSelector().isShowing())
+            return failed("the model selector does not open");
+        if (!write("popup-model-selector", paint()))
+            return false;
+        amplifierView->getModelSelector().close();
+        dispatchPendingMessages();
+
+        // The update notice, with an example of a newer version beside the program's own.
+        const juce::String installed(PluginProperties::getInstance().getVersionAsString(false).toStdString());
+        window->setVersionSource({[installed] { return installed; }, [] { return juce::String("1.3.0"); },
+                                  [] { return juce::String(); }});
+        auto* notice = findChild<UpdatedVersionAvailableComponent>(*window);
+        if (notice == nullptr)
+            return failed("the window has no update notice");
+        notice->setVisible(true);
+        dispatchPendingMessages();
+        tick();
+        if (!write("popup-update-notice", paintAround(*notice)))
+            return false;
+        notice->setVisible(false);
+        dispatchPendingMessages();
+
+        window->removeFromDesktop();
+        window.reset();
+        dispatchPendingMessages();
+        filter.reset();
+        dispatchPendingMessages();
+        return writeControls();
+    }
+
+private:
+    static constexpr int amplifierSlot = 4;
+
+    KavaroAudioApplication& application() { return filter->getKavaroApplication(); }
+
+    void tick(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            window->timerCallback();
+    }
+
+    void playSine(double hz, double seconds)
+    {
+        constexpr double rate = 48000.0;
+        constexpr int block = 512;
+        filter->prepareToPlay(rate, block);
+        juce::AudioBuffer<float> buffer(2, block);
+        juce::MidiBuffer midi;
+        const int blocks = static_cast<int>(seconds * rate / block);
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < block; ++i)
+            {
+                const double t = static_cast<double>(b * block + i) / rate;
+                const auto x =
+                    static_cast<float>(0.3 * std::sin(2.0 * juce::MathConstants<double>::pi * hz * t));
+                buffer.setSample(0, i, x);
+                buffer.setSample(1, i, x);
+            }
+            filter->processBlock(buffer, midi);
+        }
+    }
+
+    juce::Image paint()
+    {
+        juce::Image image(juce::Image::RGB, window->getWidth(), window->getHeight(), true);
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::black);
+        window->paintEntireComponent(g, true);
+        return image;
+    }
+
+    /** The window's picture around a popup: the popup with a margin of the dimmed window. */
+    juce::Image paintAround(juce::Component& popup)
+    {
+        const auto area = window->getLocalArea(&popup, popup.getLocalBounds())
+                              .expanded(40)
+                              .getIntersection(window->getLocalBounds());
+        return paint().getClippedImage(area);
+    }
+
+    /** Each panel the active view shows, cut out of the window's picture. */
+    bool writePanels()
+    {
+        const juce::Image picture = paint();
+        for (int slot = 0; slot < 9; ++slot)
+        {
+            const KavaroModule::Instance* instance = application().getController().getInstance(slot);
+            KavaroModuleEditor* panel =
+                instance != nullptr ? ModuleEditorHandle::editorOf(instance->getEditor()) : nullptr;
+            if (panel == nullptr || !panel->isShowing())
+                continue;
+            const auto area = window->getLocalArea(panel, panel->getLocalBounds())
+                                  .getIntersection(window->getLocalBounds());
+            const auto* descriptor = Kavaro::Model::getDescriptor(instance->getModel());
+            if (area.isEmpty() || descriptor == nullptr)
+                continue;
+            if (!write("panel-" + fileNameOf(descriptor->name), picture.getClippedImage(area)))
+                return false;
+        }
+        return true;
+    }
+
+    bool write(const juce::String& name, const juce::Image& image)
+    {
+        const juce::File file = folder.getChildFile(name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        // A clipped image shares its pixels with the whole picture: copy it into an RGB image of its own.
+        juce::Image rgb(juce::Image::RGB, image.getWidth(), image.getHeight(), false);
+        rgb.clear(rgb.getBounds());
+        juce::Graphics(rgb).drawImageAt(image, 0, 0);
+        if (!stream.openedOk() || !juce::PNGImageFormat().writeImageToStream(rgb, stream))
+            return failed("cannot write " + file.getFullPathName());
+        return true;
+    }
+
+    /** Controls.txt: each model's controls with their ranges, from the models' own parameter definitions. */
+    bool writeControls()
+    {
+        juce::String text;
+        for (int value = 0; value < Kavaro::Model::numModels; ++value)
+        {
+            const auto model = static_cast<Kavaro::Model::Value>(value);
+            const auto* descriptor = Kavaro::Model::getDescriptor(model);
+            if (descriptor == nullptr || Kavaro::ModelFactory::getBuilder(model) == nullptr)
+                continue;
+            const std::unique_ptr<KavaroModule::Instance> instance(
+                Kavaro::ModelFactory::getBuilder(model)(descriptor->name));
+            if (instance == nullptr)
+                continue;
+            const juce::String name(descriptor->name.toStdString());
+            text << "### " << name << "\n\n";
+            const juce::String picture = "panel-" + fileNameOf(descriptor->name) + ".png";
+            if (folder.getChildFile(picture).existsAsFile())
+                text << "@picture " << picture << " " << name << "\n\n";
+            const juce::String description(descriptor->description.toStdString());
+            if (description.isNotEmpty())
+                text << description << "\n\n";
+            const auto& prototype = instance->getProcessor(0).getPrototype();
+            for (int i = 0; i < prototype.getNumParameters(); ++i)
+            {
+                const juce::String parameter(prototype.getParameter(i).name.toStdString());
+                // Places the model leaves unused keep their placeholder names and have no control.
+                if (!parameter.matchesWildcard("Parameter *", false))
+                    text << controlLine(parameter, prototype.getParameter(i).descriptor) << "\n";
+            }
+            text << "\n";
+        }
+        const juce::File file = folder.getChildFile("Controls.txt");
+        if (!file.replaceWithText(text, false, false, "\n"))
+            return failed("cannot write " + file.getFullPathName());
+        return writeCabinetControls();
+    }
+
+    /** CabinetControls.txt: the cabinet view's controls with the ranges of the cabinet stage's parameters. */
+    bool writeCabinetControls()
+    {
+        Pyravin::ProgrammableComponent cabinet("Cabinet", Pyravin::Vevizu4Core::numParameters);
+        Pyravin::Vevizu4Core::registerParameters(cabinet);
+        const auto& prototype = cabinet.getPrototype();
+        // The view's caption of each control, the stage's parameter it sets and the unit of its values.
+        const struct
+        {
+            const char* caption;
+            const char* parameter;
+            const char* unit;
+        } controls[] = {{"DISTANCE", "Z", ""},          {"ANGLE", "W", ""},
+                        {"RESONANCE", "Resonance", ""}, {"HIGH PASS", "HPF", "Hz"},
+                        {"LOW PASS", "LPF", "Hz"},      {"Level slider", "Level", "dB"},
+                        {"Phase switch", "Phase", ""}};
+        juce::String text;
+        for (const auto& control : controls)
+            for (int i = 0; i < prototype.getNumParameters(); ++i)
+                if (prototype.getParameter(i).name.equals(Pyravin::String(control.parameter)))
+                {
+                    auto descriptor = prototype.getParameter(i).descriptor;
+                    if (descriptor.unit.isEmpty())
+                        descriptor.unit = Pyravin::String(control.unit);
+                    text << controlLine(control.caption, descriptor) << "\n";
+                }
+        const juce::File file = folder.getChildFile("CabinetControls.txt");
+        if (!file.replaceWithText(text, false, false, "\n"))
+            return failed("cannot write " + file.getFullPathName());
+        return true;
+    }
+
+    bool failed(const juce::String& message)
+    {
+        std::cerr << "marrowind-manual-pictures: " << message << "\n";
+        return false;
+    }
+
+    juce::File folder;
+    std::unique_ptr<KavaroPluginFilter> filter;
+    std::unique_ptr<KavaroAudioApplicationEditor> window;
+};
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 3)
+    {
+        std::cerr << "usage: marrowind-manual-pictures <common data folder> <output folder>\n";
+        return 2;
+    }
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    const juce::File share = here.getChildFile(argv[1]);
+    const juce::File folder = here.getChildFile(argv[2]);
+    if (!folder.createDirectory())
+    {
+        std::cerr << "marrowind-manual-pictures: cannot create " << folder.getFullPathName() << "\n";
+        return 1;
+    }
+    // The factory preset in an empty home folder: nothing of the user's own shows in the manual.
+    const juce::TemporaryFile home;
+    if (!home.getFile().createDirectory())
+        return 1;
+    ::setenv("PYRAVIN_HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+    ::setenv("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+    ::setenv("PYRAVIN_DOCUMENTS_DIR", home.getFile().getChildFile("Documents").getFullPathName().toRawUTF8(),
+             1);
+    ::setenv("PYRAVIN_COMMON_DATA_DIR", share.getFullPathName().toRawUTF8(), 1);
+    for (const char* variable : {"PYRAVIN_USER_DATA_DIR", "PYRAVIN_SHARED_DIR", "PYRAVIN_CACHE_DIR"})
+        ::unsetenv(variable);
+    // The build's output shows warnings and errors only.
+    ::setenv("PYRAVIN_LOG_LEVEL", "warn", 0);
+
+    PyravinTest::XvfbServer server;
+    if (server.getDisplay().empty())
+    {
+        std::cerr << "marrowind-manual-pictures: Xvfb did not start (Debian package xvfb)\n";
+        return 1;
+    }
+    ::setenv("DISPLAY", server.getDisplay().c_str(), 1);
+
+    bool written = false;
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        juce::LookAndFeel::setDefaultLookAndFeel(&KavaroLookAndFeel::getInstance());
+        ModuleEditors::registerWithModelFactory();
+        written = Pictures(folder).run();
+        dispatchPendingMessages();
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    }
+    home.getFile().deleteRecursively();
+    return written ? 0 : 1;
+}
