@@ -64,7 +64,8 @@ public:
             BankCreation = KavaroApplicationWindow::MessageType::BankCreation,
             PresetCreation = KavaroApplicationWindow::MessageType::PresetCreation,
             PresetSave = KavaroApplicationWindow::MessageType::PresetSave,
-            WindowClosing = KavaroApplicationWindow::MessageType::WindowClosing
+            WindowClosing = KavaroApplicationWindow::MessageType::WindowClosing,
+            PresetClipboard = KavaroApplicationWindow::MessageType::PresetClipboard
         };
         static const char* getCategory() noexcept;
     };
@@ -121,7 +122,7 @@ public:
     // Preset selector.
     void refreshPresetSelector(bool onlyShownName);
     void populateSaveIntoBankMenu(juce::PopupMenu& menu);
-    void copyPresetToClipboard() const;
+    void copyPresetToClipboard();
 
     // Switching and saving.
     void savePreset();

@@ -50,6 +50,10 @@ public:
     void removeModule(int slot);
     void moveModule(int from, int to);
     void synchronizeModules();
+    /** Rebuilds one slot from the current program's slot metadata, as synchronizeModules does for each, and
+        writes the module's values into the slot's host parameters (an undone or redone slot change). */
+    void synchronizeSlot(int slot);
+    /** Writes every slot into the current program's slot metadata; no undo step. */
     void synchronizeState();
     /** What host parameter index controls: "-", the host parameter's name, "Unused" or model "/" parameter.
      */
@@ -76,8 +80,18 @@ private:
     void moveInstanceToCache(int slot);
     void placeInstance(int slot, KavaroModule::Instance* instance);
     void emptySlot(int slot);
+    /** A program load takes the slot's host parameters from the program; any other rebuild writes the
+        module's values into them. */
+    void rebuildSlot(int slot, bool programLoad);
     void synchronizeAutomatableParameters(int slot, KavaroModule::Instance& instance);
-    void writeSlotMetadata(int slot);
+    /** Whether a slot metadata write is an undo step (a change the user made) or not (the program brought up
+        to the modules). */
+    enum class Record
+    {
+        no,
+        yes
+    };
+    void writeSlotMetadata(int slot, Record record);
     void onSlotParameterChanged(int index, float value);
     void onWindowMessage(const Pyravin::Message& message);
     void onModuleEditorMessage(Pyravin::MessageBroadcaster* sender, const Pyravin::Message& message);
