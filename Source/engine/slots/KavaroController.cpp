@@ -269,7 +269,8 @@ void KavaroController::rebuildSlot(int slot, bool programLoad)
         modelName = value.objectValue().get("Model").stringValue();
         module = getModuleByName(modelName);
     }
-    const bool usable = module != nullptr && module->isAvailable() && Model::getDescriptor(module->model)->enabled &&
+    const bool usable = module != nullptr && module->isAvailable() &&
+                        Model::getDescriptor(module->model)->enabled &&
                         Model::getDescriptor(module->model)
                             ->fits(slot < 4    ? Model::Kind::Stompbox
                                    : slot == 4 ? Model::Kind::Amplifier

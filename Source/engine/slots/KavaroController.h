@@ -20,9 +20,10 @@ class KavaroAudioProcessor;
  *
  * Message thread, except application message 6 (a slot parameter changed), which also arrives on the audio
  * thread when MIDI moves a host parameter: it only reads the slot table (single atomic pointers) and sets two
- * processor parameters. Module-editor messages (KavaroModuleEditorMessage) mark the preset modified and reach the
- * slot's host parameters: values, the gestures that frame a drag (so the undo history records it), MIDI learn
- * and a reset to the defaults. Every rearrangement of the chain runs with the application's processing suspended.
+ * processor parameters. Module-editor messages (KavaroModuleEditorMessage) mark the preset modified and reach
+ * the slot's host parameters: values, the gestures that frame a drag (so the undo history records it), MIDI
+ * learn and a reset to the defaults. Every rearrangement of the chain runs with the application's processing
+ * suspended.
  */
 class KavaroController : public Pyravin::MessageListener
 {
@@ -34,8 +35,8 @@ public:
 
     void setAudioApplication(KavaroAudioApplication* application);
     void setAudioProcessor(KavaroAudioProcessor* processor);
-    /** Listens to the window's messages and refreshes its views; null forgets the window. The window's closing
-        message (type 3) makes the controller forget it as well. */
+    /** Listens to the window's messages and refreshes its views; null forgets the window. The window's
+       closing message (type 3) makes the controller forget it as well. */
     void setAudioApplicationEditor(KavaroApplicationWindow* window);
     KavaroApplicationWindow* getAudioApplicationEditor() const noexcept { return window; }
 

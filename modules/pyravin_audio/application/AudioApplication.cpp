@@ -152,7 +152,8 @@ void AudioApplication::UndoRedoHandler::recordMetadataValueChange(const String& 
     groupNewValues.push_back(newValue);
 }
 
-void AudioApplication::UndoRedoHandler::recordProgramChange(const Variant& oldProgram, const Variant& newProgram)
+void AudioApplication::UndoRedoHandler::recordProgramChange(const Variant& oldProgram,
+                                                            const Variant& newProgram)
 {
     if (!applying)
         recordAction(Action(Variant(programActionType), Variant(), oldProgram, newProgram));

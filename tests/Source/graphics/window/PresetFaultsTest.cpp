@@ -1,6 +1,6 @@
 // The current preset as the player keeps it: an impulse response loaded through the chooser survives Save,
-// Copy and Paste and a restart; Copy takes the modules as they are; a preset of another bank loads once; every
-// undo step is one thing the player did and undoing it brings back what is heard and shown.
+// Copy and Paste and a restart; Copy takes the modules as they are; a preset of another bank loads once;
+// every undo step is one thing the player did and undoing it brings back what is heard and shown.
 
 #include "KavaroWindowFixture.h"
 #include "ScriptedDialogs.h"
@@ -68,11 +68,12 @@ void writeImpulseResponse(const juce::File& file)
 std::string storedMetadata(const std::string& bank, const std::string& preset, const std::string& key)
 {
     const auto file = PyravinTest::banksFolder() / (bank + ".bank");
-    return run("/usr/bin/python3 -c 'import json,sys\n"
-               "bank = json.load(open(sys.argv[1]))\n"
-               "for p in bank[\"Programs\"]:\n"
-               "    if p[\"Name\"] == sys.argv[2]: print(json.dumps(p[\"Metadata\"][sys.argv[3]]), end=\"\")' '" +
-               file.string() + "' '" + preset + "' '" + key + "'");
+    return run(
+        "/usr/bin/python3 -c 'import json,sys\n"
+        "bank = json.load(open(sys.argv[1]))\n"
+        "for p in bank[\"Programs\"]:\n"
+        "    if p[\"Name\"] == sys.argv[2]: print(json.dumps(p[\"Metadata\"][sys.argv[3]]), end=\"\")' '" +
+        file.string() + "' '" + preset + "' '" + key + "'");
 }
 
 std::string text(const Pyravin::Variant& value)
@@ -84,7 +85,10 @@ class PresetFixture : public PyravinTest::KavaroWindowFixture
 {
 protected:
     CabinetComponent& cabinetView() { return static_cast<CabinetComponent&>(Access::cabinetView(*window)); }
-    AmplifierComponent& amplifierView() { return static_cast<AmplifierComponent&>(Access::amplifierView(*window)); }
+    AmplifierComponent& amplifierView()
+    {
+        return static_cast<AmplifierComponent&>(Access::amplifierView(*window));
+    }
     EffectsComponent& effectsView()
     {
         return *static_cast<EffectsComponent*>(Access::effectsViewport(*window).getViewedComponent());
@@ -235,8 +239,8 @@ struct ReloadLog : Pyravin::MessageListener
 };
 } // namespace
 
-// CAB, the impulse-response power button, "Load..." and a file from the chooser; Save; the bank file holds the
-// path; Copy and Paste onto another preset carry it; a new application object reads it back and plays it.
+// CAB, the impulse-response power button, "Load..." and a file from the chooser; Save; the bank file holds
+// the path; Copy and Paste onto another preset carry it; a new application object reads it back and plays it.
 TEST_F(ImpulseResponseFaults, AChosenFileIsSavedCopiedAndRestored)
 {
     PyravinTest::TempFolder irs;
@@ -512,5 +516,6 @@ TEST_F(PresetSwitchFaults, APresetOfAnotherBankLoadsOnce)
     EXPECT_EQ(opens.take(), oneLoad);
     EXPECT_EQ(banks().getDefaultProgramBankIndex(), otherIndex);
     EXPECT_TRUE(currentPreset().getName().equals("Chosen"));
-    EXPECT_EQ(text(application().getMetadataValue(Metadata::Cab1IRPath)), left.getFullPathName().toStdString());
+    EXPECT_EQ(text(application().getMetadataValue(Metadata::Cab1IRPath)),
+              left.getFullPathName().toStdString());
 }
