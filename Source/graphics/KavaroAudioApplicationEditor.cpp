@@ -536,10 +536,12 @@ void KavaroAudioApplicationEditor::buttonClicked(juce::Button* button)
         switchPreset(SwitchEntry::Previous, -1, -1);
     else if (button == &nextPresetButton)
         switchPreset(SwitchEntry::Next, -1, -1);
-    else if (button == &undoButton)
-        application.getUndoRedoHandler().undo();
-    else if (button == &redoButton)
-        application.getUndoRedoHandler().redo();
+    else if (button == &undoButton || button == &redoButton)
+    {
+        auto& history = application.getUndoRedoHandler();
+        if (button == &undoButton ? history.undo() : history.redo())
+            refreshAllViews(); // selectors and module panels show what the step brought back
+    }
     else if (button == &userManualButton)
         openUserManual();
     else if (button == &routingLockButton)

@@ -66,7 +66,8 @@ public:
             BankCreation = KavaroApplicationWindow::MessageType::BankCreation,
             PresetCreation = KavaroApplicationWindow::MessageType::PresetCreation,
             PresetSave = KavaroApplicationWindow::MessageType::PresetSave,
-            WindowClosing = KavaroApplicationWindow::MessageType::WindowClosing
+            WindowClosing = KavaroApplicationWindow::MessageType::WindowClosing,
+            PresetClipboard = KavaroApplicationWindow::MessageType::PresetClipboard
         };
         static const char* getCategory() noexcept;
     };
@@ -123,7 +124,7 @@ public:
     // Preset selector.
     void refreshPresetSelector(bool onlyShownName);
     void populateSaveIntoBankMenu(juce::PopupMenu& menu);
-    void copyPresetToClipboard() const;
+    void copyPresetToClipboard();
 
     // Switching and saving.
     void savePreset();

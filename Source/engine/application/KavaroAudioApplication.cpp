@@ -163,6 +163,13 @@ void KavaroAudioApplication::onMetadataValueChanged(const String& key, const Var
              key.equals(Metadata::Cab1IRPath) || key.equals(Metadata::Cab2IRPath) ||
              key.equals(Metadata::Cab1Type) || key.equals(Metadata::Cab2Type))
         chainProcessor.setMetadataValue(key, value);
+    else if (const int slot = Layout::findSlotOfMetadataKey(key); slot >= 0)
+    {
+        // An undone or redone slot change: the modules follow the slot metadata. The controller's own
+        // writes follow the modules, and a program load rebuilds every slot after its reload.
+        if (getUndoRedoHandler().isApplyingAction() && !reloading)
+            controller.synchronizeSlot(slot);
+    }
     else if (key.equals(Metadata::PresetBPM) && standalone &&
              getPlayHead() == &StandaloneBasicAudioPlayHead::getInstance())
     {
@@ -195,7 +202,9 @@ void KavaroAudioApplication::reloadCurrentProgram()
     // (a two-position switch stored at 0.5 plays, and reads back, as 1): that is no change of the user's, so
     // a preset that was unmodified before its load stays so.
     const bool wasModified = hasCurrentProgram() && getCurrentProgram().isModified();
+    reloading = true;
     Pyravin::AudioApplication::reloadCurrentProgram();
+    reloading = false;
     broadcast(Message::ProgramReloaded, Message::getCategory());
     if (!wasModified && hasCurrentProgram())
         getCurrentProgram().clearModified();

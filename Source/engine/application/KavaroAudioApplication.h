@@ -162,6 +162,8 @@ private:
     std::atomic<bool> slotParameterForwarding{false};
     std::unique_ptr<ServiceLayer> serviceLayer;
     std::atomic<int> guardTrips{0};
+    /** Message thread: a program reload is pushing the program's values into the application. */
+    bool reloading = false;
     /** The "Tap Tempo" action's taps, on the message thread. */
     Pyravin::TapTempoCalculator tapTempo{3, 3000, 2.0, 960.0};
     bool standalone;

@@ -76,6 +76,14 @@ const String& KavaroProgramLayout::Metadata::Slot::forSlot(int slot)
     return *keys[slot];
 }
 
+int KavaroProgramLayout::findSlotOfMetadataKey(const String& key) noexcept
+{
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (key.equals(Metadata::Slot::forSlot(slot)))
+            return slot;
+    return -1;
+}
+
 String KavaroProgramLayout::getHostParameterName(int index)
 {
     if (index < Index::firstStompbox)

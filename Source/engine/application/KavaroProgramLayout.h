@@ -74,6 +74,8 @@ struct KavaroProgramLayout
     static int getSlotBlockSize(int slot) noexcept;
     /** The slot whose block holds host index, with the model parameter in parameter; -1 outside 5 to 172. */
     static int findSlotOfHostParameter(int index, int& parameter) noexcept;
+    /** The slot whose metadata key is key ("Stompbox 1" 0 ... "Effect 4" 9); -1 for any other key. */
+    static int findSlotOfMetadataKey(const Pyravin::String& key) noexcept;
 
     /** The routing number of a routing text: "Mono" 0, "Mono/Stereo" 1, "Stereo" 2, any other text 0. */
     static int routingOf(const Pyravin::String& text);

@@ -8,9 +8,10 @@
  * it; the engine stays free of the GUI toolkit.
  *
  * Window messages (type, then what the controller does): 0 a bank is about to be created, 1 a preset is about
- * to be created or saved into a bank, 2 the current preset is about to be saved (all three: the slots are
- * written into the current preset's slot metadata); 3 the window is being destroyed (the controller forgets
- * it and calls nothing of it any more).
+ * to be created or saved into a bank, 2 the current preset is about to be saved, 4 the current preset is
+ * about to be copied to the clipboard or replaced by a paste (all four: the slots are written into the
+ * current preset's slot metadata); 3 the window is being destroyed (the controller forgets it and calls
+ * nothing of it any more).
  */
 class KavaroApplicationWindow
 {
@@ -22,7 +23,8 @@ public:
             BankCreation = 0,
             PresetCreation = 1,
             PresetSave = 2,
-            WindowClosing = 3
+            WindowClosing = 3,
+            PresetClipboard = 4
         };
     };
 

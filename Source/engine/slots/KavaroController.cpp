@@ -171,6 +171,8 @@ KavaroModule::Instance* KavaroController::insertModule(Model::Value model, int s
     const Model::Descriptor* descriptor = Model::getDescriptor(model);
     if (module == nullptr || !module->isAvailable() || descriptor == nullptr || !descriptor->enabled)
         return nullptr;
+    // The undo step brings back the slot as it plays now, turned knobs included.
+    writeSlotMetadata(slot, Record::no);
     if (KavaroModule::Instance* current = getInstance(slot);
         current != nullptr && current->getModel() == model)
     {
@@ -187,7 +189,7 @@ KavaroModule::Instance* KavaroController::insertModule(Model::Value model, int s
         placeInstance(slot, instance);
     }
     unavailableModels[slot] = String();
-    writeSlotMetadata(slot);
+    writeSlotMetadata(slot, Record::yes);
     return getInstance(slot);
 }
 
@@ -195,16 +197,17 @@ void KavaroController::removeModule(int slot)
 {
     if (getInstance(slot) == nullptr)
         return;
+    writeSlotMetadata(slot, Record::no);
     emptySlot(slot);
     unavailableModels[slot] = String();
-    if (application != nullptr)
-        application->setMetadataValue(Layout::Metadata::Slot::forSlot(slot), Variant());
+    writeSlotMetadata(slot, Record::yes);
 }
 
 void KavaroController::moveModule(int from, int to)
 {
     if (from == to)
         return;
+    synchronizeState();
     Pyravin::PointersArray<KavaroModule::Instance> table(numSlots);
     for (int i = 0; i < numSlots; ++i)
         table.set(i, getInstance(i));
@@ -216,77 +219,97 @@ void KavaroController::moveModule(int from, int to)
         if (audioProcessor != nullptr)
             audioProcessor->moveProcessor(from, to);
     }
+    // One move is one undo step, however many slots it shifted.
+    if (application != nullptr)
+        application->getUndoRedoHandler().beginActionGroup();
     for (int slot = 0; slot < numSlots; ++slot)
     {
-        writeSlotMetadata(slot);
+        writeSlotMetadata(slot, Record::yes);
         if (KavaroModule::Instance* instance = getInstance(slot))
             synchronizeAutomatableParameters(slot, *instance);
     }
+    if (application != nullptr)
+        application->getUndoRedoHandler().endActionGroup();
 }
 
 void KavaroController::synchronizeModules()
 {
     if (application == nullptr || !application->hasCurrentProgram())
         return;
-    const Pyravin::Program& program = application->getCurrentProgram();
     for (int slot = 0; slot < numSlots; ++slot)
-    {
-        const Variant& value = program.getMetadataValue(Layout::Metadata::Slot::forSlot(slot));
-        unavailableModels[slot] = String();
-        KavaroModule::Instance* current = getInstance(slot);
-        if (value.isNull() || slot == KavaroAudioProcessor::cabinetSlot)
-        {
-            if (current != nullptr)
-                emptySlot(slot);
-            continue;
-        }
-
-        const KavaroModule* module = nullptr;
-        String modelName;
-        if (value.isObject() && value.objectValue().get("Model").isString())
-        {
-            modelName = value.objectValue().get("Model").stringValue();
-            module = getModuleByName(modelName);
-        }
-        const bool usable = module != nullptr && module->isAvailable() &&
-                            Model::getDescriptor(module->model)->enabled &&
-                            Model::getDescriptor(module->model)
-                                ->fits(slot < 4    ? Model::Kind::Stompbox
-                                       : slot == 4 ? Model::Kind::Amplifier
-                                                   : Model::Kind::Effect);
-        if (module != nullptr && !module->isAvailable())
-            unavailableModels[slot] = modelName;
-
-        if (current != nullptr && module != nullptr && current->getModel() == module->model && usable)
-        {
-            const Pyravin::Program stored = Pyravin::Program::buildFromJSON(value);
-            current->getProcessor(0).setProgram(stored, true);
-            current->getProcessor(1).setProgram(stored, true);
-            continue;
-        }
-        if (current != nullptr)
-            emptySlot(slot);
-        if (!usable)
-            continue;
-        KavaroModule::Instance* instance = createModule(module->model);
-        if (instance == nullptr)
-            continue;
-        const Pyravin::Program stored = Pyravin::Program::buildFromJSON(value);
-        instance->getProcessor(0).setProgram(stored, false);
-        instance->getProcessor(1).setProgram(stored, false);
-        placeInstance(slot, instance);
-    }
+        rebuildSlot(slot, true);
     if (window != nullptr)
         window->refreshAllViews();
 }
 
-void KavaroController::synchronizeState()
+void KavaroController::synchronizeSlot(int slot)
 {
-    for (int slot = 0; slot < numSlots; ++slot)
-        writeSlotMetadata(slot);
+    rebuildSlot(slot, false);
 }
 
-void KavaroController::writeSlotMetadata(int slot)
+void KavaroController::rebuildSlot(int slot, bool programLoad)
+{
+    if (application == nullptr || !application->hasCurrentProgram() || slot < 0 || slot >= numSlots)
+        return;
+    const Variant& value =
+        application->getCurrentProgram().getMetadataValue(Layout::Metadata::Slot::forSlot(slot));
+    unavailableModels[slot] = String();
+    KavaroModule::Instance* current = getInstance(slot);
+    if (value.isNull() || slot == KavaroAudioProcessor::cabinetSlot)
+    {
+        if (current != nullptr)
+            emptySlot(slot);
+        return;
+    }
+
+    const KavaroModule* module = nullptr;
+    String modelName;
+    if (value.isObject() && value.objectValue().get("Model").isString())
+    {
+        modelName = value.objectValue().get("Model").stringValue();
+        module = getModuleByName(modelName);
+    }
+    const bool usable = module != nullptr && module->isAvailable() &&
+                        Model::getDescriptor(module->model)->enabled &&
+                        Model::getDescriptor(module->model)
+                            ->fits(slot < 4    ? Model::Kind::Stompbox
+                                   : slot == 4 ? Model::Kind::Amplifier
+                                               : Model::Kind::Effect);
+    if (module != nullptr && !module->isAvailable())
+        unavailableModels[slot] = modelName;
+
+    if (current != nullptr && module != nullptr && current->getModel() == module->model && usable)
+    {
+        const Pyravin::Program stored = Pyravin::Program::buildFromJSON(value);
+        current->getProcessor(0).setProgram(stored, true);
+        current->getProcessor(1).setProgram(stored, true);
+        // Outside a program load (whose host parameters come from the program) the slot's host parameters
+        // follow the module: an undone change of a module's settings.
+        if (!programLoad)
+            synchronizeAutomatableParameters(slot, *current);
+        return;
+    }
+    if (current != nullptr)
+        emptySlot(slot);
+    if (!usable)
+        return;
+    KavaroModule::Instance* instance = createModule(module->model);
+    if (instance == nullptr)
+        return;
+    const Pyravin::Program stored = Pyravin::Program::buildFromJSON(value);
+    instance->getProcessor(0).setProgram(stored, false);
+    instance->getProcessor(1).setProgram(stored, false);
+    placeInstance(slot, instance);
+}
+
+void KavaroController::synchronizeState()
+{
+    // Bringing the program up to the modules is no deed of the user's: it records no undo step.
+    for (int slot = 0; slot < numSlots; ++slot)
+        writeSlotMetadata(slot, Record::no);
+}
+
+void KavaroController::writeSlotMetadata(int slot, Record record)
 {
     // A slot whose model is not available keeps the stored module program, so that saving loses nothing.
     if (application == nullptr || !unavailableModels[slot].isNullOrEmpty())
@@ -297,7 +320,11 @@ void KavaroController::writeSlotMetadata(int slot)
         value = Variant(Pyravin::NamedVariantSet());
         instance->getProcessor(0).getProgram().toJSON(value);
     }
-    application->setMetadataValue(Layout::Metadata::Slot::forSlot(slot), value);
+    const String& key = Layout::Metadata::Slot::forSlot(slot);
+    if (record == Record::yes)
+        application->setMetadataValue(key, value);
+    else
+        application->setMetadataValueInternal(key, value);
 }
 
 void KavaroController::synchronizeAutomatableParameters(int slot, KavaroModule::Instance& instance)
@@ -362,6 +389,7 @@ void KavaroController::onWindowMessage(const Pyravin::Message& message)
     case KavaroApplicationWindow::MessageType::BankCreation:
     case KavaroApplicationWindow::MessageType::PresetCreation:
     case KavaroApplicationWindow::MessageType::PresetSave:
+    case KavaroApplicationWindow::MessageType::PresetClipboard:
         synchronizeState();
         break;
     case KavaroApplicationWindow::MessageType::WindowClosing:

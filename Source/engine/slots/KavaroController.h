@@ -20,9 +20,10 @@ class KavaroAudioProcessor;
  *
  * Message thread, except application message 6 (a slot parameter changed), which also arrives on the audio
  * thread when MIDI moves a host parameter: it only reads the slot table (single atomic pointers) and sets two
- * processor parameters. Module-editor messages (KavaroModuleEditorMessage) mark the preset modified and reach the
- * slot's host parameters: values, the gestures that frame a drag (so the undo history records it), MIDI learn
- * and a reset to the defaults. Every rearrangement of the chain runs with the application's processing suspended.
+ * processor parameters. Module-editor messages (KavaroModuleEditorMessage) mark the preset modified and reach
+ * the slot's host parameters: values, the gestures that frame a drag (so the undo history records it), MIDI
+ * learn and a reset to the defaults. Every rearrangement of the chain runs with the application's processing
+ * suspended.
  */
 class KavaroController : public Pyravin::MessageListener
 {
@@ -34,8 +35,8 @@ public:
 
     void setAudioApplication(KavaroAudioApplication* application);
     void setAudioProcessor(KavaroAudioProcessor* processor);
-    /** Listens to the window's messages and refreshes its views; null forgets the window. The window's closing
-        message (type 3) makes the controller forget it as well. */
+    /** Listens to the window's messages and refreshes its views; null forgets the window. The window's
+       closing message (type 3) makes the controller forget it as well. */
     void setAudioApplicationEditor(KavaroApplicationWindow* window);
     KavaroApplicationWindow* getAudioApplicationEditor() const noexcept { return window; }
 
@@ -50,6 +51,10 @@ public:
     void removeModule(int slot);
     void moveModule(int from, int to);
     void synchronizeModules();
+    /** Rebuilds one slot from the current program's slot metadata, as synchronizeModules does for each, and
+        writes the module's values into the slot's host parameters (an undone or redone slot change). */
+    void synchronizeSlot(int slot);
+    /** Writes every slot into the current program's slot metadata; no undo step. */
     void synchronizeState();
     /** What host parameter index controls: "-", the host parameter's name, "Unused" or model "/" parameter.
      */
@@ -76,8 +81,18 @@ private:
     void moveInstanceToCache(int slot);
     void placeInstance(int slot, KavaroModule::Instance* instance);
     void emptySlot(int slot);
+    /** A program load takes the slot's host parameters from the program; any other rebuild writes the
+        module's values into them. */
+    void rebuildSlot(int slot, bool programLoad);
     void synchronizeAutomatableParameters(int slot, KavaroModule::Instance& instance);
-    void writeSlotMetadata(int slot);
+    /** Whether a slot metadata write is an undo step (a change the user made) or not (the program brought up
+        to the modules). */
+    enum class Record
+    {
+        no,
+        yes
+    };
+    void writeSlotMetadata(int slot, Record record);
     void onSlotParameterChanged(int index, float value);
     void onWindowMessage(const Pyravin::Message& message);
     void onModuleEditorMessage(Pyravin::MessageBroadcaster* sender, const Pyravin::Message& message);

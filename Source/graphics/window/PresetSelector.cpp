@@ -115,8 +115,10 @@ void KavaroAudioApplicationEditor::populateSaveIntoBankMenu(juce::PopupMenu& men
     menu.addItem(std::move(newBank));
 }
 
-void KavaroAudioApplicationEditor::copyPresetToClipboard() const
+void KavaroAudioApplicationEditor::copyPresetToClipboard()
 {
+    // The modules' settings go into the preset first, as before a save: the copy holds what plays.
+    broadcastWindowMessage(Message::PresetClipboard);
     if (!hasUsableCurrentPreset())
         return;
     const Pyravin::Program& current = banks().getDefaultProgramBank().getDefaultProgram();
@@ -130,9 +132,9 @@ void KavaroAudioApplicationEditor::pastePreset()
 {
     if (!Clipboard::program || !hasUsableCurrentPreset())
         return;
-    Pyravin::ProgramBank& bank = banks().getDefaultProgramBank();
-    bank.getDefaultProgram().copySettingsFrom(*Clipboard::program);
-    application.setCurrentProgram(bank.getDefaultProgramIndex(), true);
+    // The preset as it plays now is what undoing the paste brings back.
+    broadcastWindowMessage(Message::PresetClipboard);
+    application.setCurrentProgramSettings(*Clipboard::program);
 }
 
 void KavaroAudioApplicationEditor::revertPreset()
@@ -277,10 +279,8 @@ void KavaroAudioApplicationEditor::switchPreset(SwitchEntry entry, int targetBan
 
         const int leavingBankIndex = list.getDefaultProgramBankIndex();
         if (entry == SwitchEntry::Menu)
-        {
-            self.application.setCurrentBank(targetBank);
-            self.application.setCurrentProgram(targetPreset, !temporary);
-        }
+            // Bank and preset in one step: one load, of the chosen preset only.
+            self.application.setCurrentProgram(targetBank, targetPreset, !temporary);
         else
             self.application.setCurrentProgram(targetPreset, false);
 

@@ -35,6 +35,7 @@ private:
 
 const String parameterActionType = "Parameter";
 const String metadataActionType = "Metadata";
+const String programActionType = "Program";
 const String sessionMetadataKey = "Session Metadata";
 } // namespace
 
@@ -132,7 +133,54 @@ void AudioApplication::UndoRedoHandler::endRecordParameterValueChange(int index)
 void AudioApplication::UndoRedoHandler::recordMetadataValueChange(const String& key, const Variant& oldValue,
                                                                   const Variant& newValue)
 {
-    recordAction(Action(Variant(metadataActionType), Variant(key), oldValue, newValue));
+    if (applying)
+        return;
+    if (groupDepth == 0)
+    {
+        recordAction(Action(Variant(metadataActionType), Variant(key), oldValue, newValue));
+        return;
+    }
+    // Within a group a key keeps its first old value and takes its last new value.
+    for (size_t i = 0; i < groupKeys.size(); ++i)
+        if (groupKeys[i].equals(key))
+        {
+            groupNewValues[i] = newValue;
+            return;
+        }
+    groupKeys.push_back(key);
+    groupOldValues.push_back(oldValue);
+    groupNewValues.push_back(newValue);
+}
+
+void AudioApplication::UndoRedoHandler::recordProgramChange(const Variant& oldProgram,
+                                                            const Variant& newProgram)
+{
+    if (!applying)
+        recordAction(Action(Variant(programActionType), Variant(), oldProgram, newProgram));
+}
+
+void AudioApplication::UndoRedoHandler::beginActionGroup()
+{
+    ++groupDepth;
+}
+
+void AudioApplication::UndoRedoHandler::endActionGroup()
+{
+    if (groupDepth == 0 || --groupDepth > 0)
+        return;
+    Variant keys(Variant::Type::Array), oldValues(Variant::Type::Array), newValues(Variant::Type::Array);
+    for (size_t i = 0; i < groupKeys.size(); ++i)
+        if (!(groupOldValues[i] == groupNewValues[i]))
+        {
+            keys.arrayValue().add(Variant(groupKeys[i]));
+            oldValues.arrayValue().add(groupOldValues[i]);
+            newValues.arrayValue().add(groupNewValues[i]);
+        }
+    groupKeys.clear();
+    groupOldValues.clear();
+    groupNewValues.clear();
+    if (keys.arrayValue().size() > 0 && !applying)
+        recordAction(Action(Variant(metadataActionType), keys, oldValues, newValues));
 }
 
 bool AudioApplication::UndoRedoHandler::undo()
@@ -140,8 +188,9 @@ bool AudioApplication::UndoRedoHandler::undo()
     if (!canUndo())
         return false;
     // The position moves only when the old value is taken: a refused change (a locked routing) stays
-    // undoable.
-    if (!apply(getAction(getPosition()), getAction(getPosition()).getParameterOldValue()))
+    // undoable. A copy: applying may reload the program.
+    const Action action = getAction(getPosition());
+    if (!apply(action, true))
         return false;
     return AbstractUndoRedoHandler::undo();
 }
@@ -150,17 +199,32 @@ bool AudioApplication::UndoRedoHandler::redo()
 {
     if (!canRedo())
         return false;
-    if (!apply(getAction(getPosition() + 1), getAction(getPosition() + 1).getParameterNewValue()))
+    const Action action = getAction(getPosition() + 1);
+    if (!apply(action, false))
         return false;
     return AbstractUndoRedoHandler::redo();
 }
 
-bool AudioApplication::UndoRedoHandler::apply(const Action& action, const Variant& value)
+bool AudioApplication::UndoRedoHandler::applyMetadata(const Variant& key, const Variant& value)
 {
-    // The handler's own onUndo/onRedo run again after the checked application: applying twice is harmless.
+    return key.isString() && application.setMetadataValueInternal(key.stringValue(), value).success;
+}
+
+bool AudioApplication::UndoRedoHandler::apply(const Action& action, bool undoing)
+{
     const Variant& type = action.getType();
     const Variant& identifier = action.getParameterIdentifier();
-    if (type.isString() && type.stringValue().equals(parameterActionType) && identifier.isInteger())
+    const Variant& value = undoing ? action.getParameterOldValue() : action.getParameterNewValue();
+    if (!type.isString())
+        return false;
+    struct Applying
+    {
+        bool& flag;
+        explicit Applying(bool& f) : flag(f) { flag = true; }
+        ~Applying() { flag = false; }
+    } scope(applying);
+
+    if (type.stringValue().equals(parameterActionType) && identifier.isInteger())
     {
         const int index = identifier.intValue();
         if (index < 0 || index >= application.getNumHostParameters() || !value.isNumeric())
@@ -169,8 +233,27 @@ bool AudioApplication::UndoRedoHandler::apply(const Action& action, const Varian
             index, static_cast<float>(value.isInteger() ? value.intValue() : value.doubleValue()));
         return true;
     }
-    if (type.isString() && type.stringValue().equals(metadataActionType) && identifier.isString())
-        return application.setMetadataValueInternal(identifier.stringValue(), value).success;
+    if (type.stringValue().equals(metadataActionType) && identifier.isString())
+        return applyMetadata(identifier, value);
+    if (type.stringValue().equals(metadataActionType) && identifier.isArray() && value.isArray() &&
+        value.arrayValue().size() == identifier.arrayValue().size())
+    {
+        // A group is taken back in the reverse order of its changes and repeated in their order.
+        const int count = identifier.arrayValue().size();
+        bool applied = false;
+        for (int n = 0; n < count; ++n)
+        {
+            const int i = undoing ? count - 1 - n : n;
+            applied = applyMetadata(identifier.arrayValue()[i], value.arrayValue()[i]) || applied;
+        }
+        return applied;
+    }
+    if (type.stringValue().equals(programActionType) && value.isObject() && application.hasCurrentProgram())
+    {
+        application.getCurrentProgram().copySettingsFrom(Program::buildFromJSON(value));
+        application.reloadCurrentProgram();
+        return true;
+    }
     return false;
 }
 
@@ -524,7 +607,9 @@ void AudioApplication::reloadCurrentProgram()
         else
             midiLearnHandler->importPresetBindingsFromJSON(bindings);
     }
-    undoRedoHandler.resetHistory();
+    // A reload that undo, redo or a recorded settings change makes belongs to the history it is part of.
+    if (!undoRedoHandler.isApplyingAction() && !keepHistoryOnReload)
+        undoRedoHandler.resetHistory();
 }
 
 void AudioApplication::setCurrentProgram(int bankIndex, int programIndex, bool force)
@@ -585,6 +670,22 @@ Result AudioApplication::setMetadataValueInternal(const String& key, const Varia
         onMetadataValueChanged(key, value);
     }
     return result;
+}
+
+void AudioApplication::setCurrentProgramSettings(const Program& settings)
+{
+    if (!hasCurrentProgram())
+        return;
+    Program& current = getCurrentProgram();
+    Variant before{NamedVariantSet()};
+    current.toJSON(before);
+    current.copySettingsFrom(settings);
+    Variant after{NamedVariantSet()};
+    current.toJSON(after);
+    keepHistoryOnReload = true;
+    reloadCurrentProgram();
+    keepHistoryOnReload = false;
+    undoRedoHandler.recordProgramChange(before, after);
 }
 
 const Variant& AudioApplication::getSessionMetadataValue(const String& key) const

@@ -84,7 +84,11 @@ public:
         double getTempoOr120() const noexcept { return present && hasTempo ? bpm : 120.0; }
     };
 
-    /** Records parameter gestures and metadata changes; undo applies old values, redo new ones. */
+    /** Records what the user did, one action per deed: a parameter gesture, a metadata change, a group of
+        metadata changes made by one command (identifier, old and new value are then arrays, one entry per
+        key that changed) or a program whose settings were replaced ("Program": the program's JSON before
+        and after). Undo applies the old values, redo the new ones. While an action is being applied nothing
+        is recorded and a program reload keeps the history. */
     class UndoRedoHandler : public AbstractUndoRedoHandler
     {
     public:
@@ -93,20 +97,35 @@ public:
         void beginRecordParameterValueChange(int index);
         void endRecordParameterValueChange(int index);
         void recordMetadataValueChange(const String& key, const Variant& oldValue, const Variant& newValue);
+        void recordProgramChange(const Variant& oldProgram, const Variant& newProgram);
+
+        /** Metadata changes recorded between the two calls become one action (none when nothing changed).
+            Groups nest: the outermost end records. */
+        void beginActionGroup();
+        void endActionGroup();
+
+        /** Whether undo or redo is applying an action now. */
+        bool isApplyingAction() const noexcept { return applying; }
 
         /** Moves the position only when the recorded change is applied again successfully. */
         bool undo() override;
         bool redo() override;
 
     protected:
-        void onUndo(const Action& action) override { apply(action, action.getParameterOldValue()); }
-        void onRedo(const Action& action) override { apply(action, action.getParameterNewValue()); }
+        // undo and redo apply the action themselves before the base moves the position.
+        void onUndo(const Action&) override {}
+        void onRedo(const Action&) override {}
 
     private:
-        bool apply(const Action& action, const Variant& value);
+        bool apply(const Action& action, bool undoing);
+        bool applyMetadata(const Variant& key, const Variant& value);
 
         AudioApplication& application;
         std::unordered_map<int, Action> pending;
+        int groupDepth = 0;
+        std::vector<String> groupKeys;
+        std::vector<Variant> groupOldValues, groupNewValues;
+        bool applying = false;
     };
 
     /** The host's own parameter objects, when an audio framework holds them: values are read and written
@@ -207,6 +226,9 @@ public:
     virtual Result setMetadataValue(const String& key, const Variant& value);
     /** Through the change hooks, not recorded; a key the program does not hold is refused. */
     virtual Result setMetadataValueInternal(const String& key, const Variant& value);
+    /** The current program takes over the parameter and metadata values of settings (those of names and
+        keys it holds) and is reloaded; one undoable action, and the history before it stays. */
+    virtual void setCurrentProgramSettings(const Program& settings);
     virtual const Variant& getSessionMetadataValue(const String& key) const;
     virtual Result setSessionMetadataValue(const String& key, const Variant& value);
     virtual void registerSessionMetadata(const String& key, const Variant& defaultValue);
@@ -390,6 +412,7 @@ private:
     const ApplicationDescriptor& descriptor;
     ProgramBankAggregator banks;
     UndoRedoHandler undoRedoHandler;
+    bool keepHistoryOnReload = false;
     std::unique_ptr<ProgramBackwardCompatibilityHandler> compatibilityHandler;
     std::unique_ptr<ProgramBankPersistenceManager> persistenceManager;
     std::unique_ptr<MidiLearnHandler> midiLearnHandler;
