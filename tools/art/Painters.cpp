@@ -1007,12 +1007,12 @@ void paintApplicationPanel(Graphics& g, Image& image, const Entry& e, float scal
         drawCaptions(g, e, scale, KavaroViews::captionColour);
         return;
     }
-    // Main window: a header and a footer strip.
+    // Main window: a header, down past the undo and redo buttons (28 high at y 98), and a footer strip.
     g.setColour(Colour(0xd0101214));
-    g.fillRect(0.0f, 0.0f, w, 90 * scale);
+    g.fillRect(0.0f, 0.0f, w, 116 * scale);
     g.fillRect(0.0f, h - 110 * scale, w, 110 * scale);
     g.setColour(KavaroLookAndFeelImpl::getThemePrimaryColour().withAlpha(0.6f));
-    g.fillRect(0.0f, 90 * scale, w, 2 * scale);
+    g.fillRect(0.0f, 116 * scale, w, 2 * scale);
     g.fillRect(0.0f, h - 112 * scale, w, 2 * scale);
 }
 

@@ -522,8 +522,13 @@ void CabinetComponent::onResize()
     helper->resizeLabelFont(cab2BlendLabel, 15.0f);
     const double ratio = helper->getRatio();
     for (auto* level : {&cab1LevelSlider, &cab2LevelSlider})
+    {
         level->setTextBoxStyle(juce::Slider::TextBoxAbove, true, juce::roundToInt(72 * ratio),
                                juce::roundToInt(36 * ratio));
+        for (auto* child : level->getChildren())
+            if (auto* readout = dynamic_cast<juce::Label*>(child))
+                readout->setFont(readout->getFont().withHeight(static_cast<float>(15 * ratio)));
+    }
     for (auto* label :
          {&cab1InternalTitleLabel, &cab2InternalTitleLabel, &cab1IRTitleLabel, &cab2IRTitleLabel})
         helper->resizeLabelFont(*label, 16.0f);
