@@ -222,13 +222,13 @@ void addDodud(std::vector<Entry>& list)
 void addDidurariv(std::vector<Entry>& list)
 {
     const auto captions = join(
-        {row({{"VOLUME", 775}, {"BASS", 846}, {"MID", 918}, {"TREBLE", 989}, {"GAIN", 1060}, {"MODE", 1114}},
-             504),
-         row({{"VOLUME", 775}, {"BASS", 846}, {"MID", 918}, {"TREBLE", 989}, {"GAIN", 1060}, {"MODE", 1114}},
-             652),
-         tightRow({{"CLEAN", 721.5f, 44}}, 504), row({{"LEAD", 722}}, 652),
-         tightRow({{"MASTER 1", 459, 64},
-                   {"MASTER 2", 528, 64},
+        // The channel names stand over and under their lamps, a word's gap from the volume captions.
+        {tightRow({{"CLEAN", 721, 38}, {"VOLUME", 775, 52}}, 504),
+         row({{"BASS", 846}, {"MID", 918}, {"TREBLE", 989}, {"GAIN", 1060}, {"MODE", 1114}}, 504),
+         tightRow({{"LEAD", 721, 34}, {"VOLUME", 775, 52}}, 652),
+         row({{"BASS", 846}, {"MID", 918}, {"TREBLE", 989}, {"GAIN", 1060}, {"MODE", 1114}}, 652),
+         tightRow({{"MASTER 1", 459, 60},
+                   {"MASTER 2", 528, 60},
                    {"RUMBLE", 596, 0},
                    {"SHARP", 665, 0},
                    {"LEVEL", 1157, 0},

@@ -796,17 +796,18 @@ void paintAmpPanel(Graphics& g, Image& image, const Entry& e, float scale)
 {
     const auto p = paletteOf(e.style);
     const float w = static_cast<float>(image.getWidth());
-    const float h = static_cast<float>(image.getHeight());
     g.fillAll(p.body);
     addTexture(image, image.getBounds(), 0.07f, false, 3);
 
-    // Piping around the head and the grille cloth above the controls.
+    // Piping around the head and the grille cloth above the controls. The head stands between the window's
+    // header (down to y 118 with its undo and redo buttons) and its footer (from y 790), so that its outline
+    // runs behind none of their controls.
     const float inset = 60.0f * scale;
-    const auto head = Rectangle<float>(inset, inset, w - 2 * inset, h - 2 * inset);
+    const auto head = Rectangle<float>(inset, 126 * scale, w - 2 * inset, 652 * scale);
     g.setColour(Colour(0xffd9cfb4));
     g.drawRoundedRectangle(head, 24.0f * scale, 5.0f * scale);
     const auto grille =
-        Rectangle<float>(inset + 40 * scale, inset + 40 * scale, w - 2 * inset - 80 * scale, 360.0f * scale);
+        Rectangle<float>(inset + 40 * scale, 152 * scale, w - 2 * inset - 80 * scale, 308.0f * scale);
     const Colour weave = e.style == Style::Jcm     ? Colour(0xff2c2a26)
                          : e.style == Style::Dodud ? Colour(0xff1c1d20)
                                                    : p.body.brighter(0.15f);
