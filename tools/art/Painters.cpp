@@ -747,9 +747,10 @@ void paintModuleButton(Graphics& g, float w, float h, bool on, const std::string
         g.setColour(KavaroLookAndFeelImpl::getThemePrimaryColour());
         g.fillRoundedRectangle(w * 0.3f, h - 10.0f, w * 0.4f, 4.0f, 2.0f);
     }
-    g.setFont(boldFont(h * 0.34f));
-    g.setColour(on ? Colour(0xffffffff) : Colour(0xff9aa3ab));
-    g.drawText(text, area.withTrimmedBottom(4.0f), juce::Justification::centred, false);
+    // Seen at half size: a font half the button's height keeps the word readable in the smallest window.
+    g.setFont(boldFont(h * 0.5f));
+    g.setColour(on ? Colour(0xffffffff) : Colour(0xffb4bcc4));
+    g.drawText(text, area.withTrimmedBottom(8.0f), juce::Justification::centred, false);
 }
 
 void paintFaderThumb(Graphics& g, float w, float h)
