@@ -263,8 +263,8 @@ void addPedals(std::vector<Entry>& list)
     add(list, ge7, "Background.png", Kind::Panel, Style::Ge7, 1, 1066, 1066, "Divu Vu R7",
         // Faders 30 units apart: the captions take turns on two lines.
         join({row({{"100", 161}, {"400", 221}, {"1.6k", 281}, {"6.4k", 341}}, 250),
-              row({{"200", 191}, {"800", 251}, {"3.2k", 311}, {"LEVEL", 371}}, 268),
-              row({{"+15", 132}}, 118), row({{"0", 132}}, 174), row({{"-15", 132}}, 230)}));
+              row({{"200", 191}, {"800", 251}, {"3.2k", 311}, {"LEVEL", 371}}, 268), row({{"+15", 132}}, 118),
+              row({{"0", 132}}, 174), row({{"-15", 132}}, 230)}));
     add(list, ge7, "FaderThumb.png", Kind::FaderThumb, Style::Ge7, 1, 48, 72);
     add(list, ge7, "ButtonFootswitch.png", Kind::Footswitch, Style::Ge7, 2, 120, 120);
     add(list, ge7, "IndicatorPower.png", Kind::Led, Style::Ge7, 2, 40, 40, "red");
@@ -329,7 +329,8 @@ void addEffects(std::vector<Entry>& list)
     add(list, delay, "Background.png", Kind::Panel, Style::Delay, 1, 1066, 1066, "Digital Delay",
         // The lower knobs' captions keep clear of the footswitches under them.
         join({row({{"MIX", 160}, {"FEEDBACK", 270}, {"TIME", 380}}, 184),
-              tightRow({{"DEPTH", 100, 0}, {"RATE", 215, 0}, {"LOW CUT", 316, 60}, {"HIGH CUT", 444, 64}}, 352),
+              tightRow({{"DEPTH", 100, 0}, {"RATE", 215, 0}, {"LOW CUT", 316, 60}, {"HIGH CUT", 444, 64}},
+                       352),
               row({{"PING PONG", 102}, {"ON", 158}, {"TAP", 378}, {"SYNC", 434}}, 418)}));
     ringsOnLast(list, 33.0f,
                 {{160.0f, 134.0f},

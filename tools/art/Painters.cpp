@@ -672,8 +672,8 @@ void drawSpeaker(Graphics& g, juce::Point<float> c, float r)
     g.setGradientFill(juce::ColourGradient(Colour(0xff3c3b39), c.x - r, c.y - r, Colour(0xff121212), c.x + r,
                                            c.y + r, false));
     g.fillEllipse(disc(r * 0.95f));
-    g.setGradientFill(juce::ColourGradient(Colour(0xff4a4239), c.x, c.y, Colour(0xff17130f), c.x + r * 0.84f,
-                                           c.y, true));
+    g.setGradientFill(
+        juce::ColourGradient(Colour(0xff4a4239), c.x, c.y, Colour(0xff17130f), c.x + r * 0.84f, c.y, true));
     g.fillEllipse(disc(r * 0.84f));
     g.setColour(Colour(0x26ffffff));
     for (const float rib : {0.74f, 0.62f, 0.5f})
@@ -711,8 +711,8 @@ void paintCabinet(Graphics& g, Image& image, const Entry& e)
     for (const float x : {box.getX(), box.getRight() - 30 * scale})
         for (const float y : {box.getY(), box.getBottom() - 30 * scale})
         {
-            g.setGradientFill(juce::ColourGradient(Colour(0xff9a9a9a), x, y, Colour(0xff3c3c3c), x + 30 * scale,
-                                                   y + 30 * scale, false));
+            g.setGradientFill(juce::ColourGradient(Colour(0xff9a9a9a), x, y, Colour(0xff3c3c3c),
+                                                   x + 30 * scale, y + 30 * scale, false));
             g.fillRoundedRectangle(x, y, 30 * scale, 30 * scale, 6 * scale);
         }
 
@@ -720,7 +720,8 @@ void paintCabinet(Graphics& g, Image& image, const Entry& e)
     g.setColour(Colour(0xffcfc6a9));
     g.drawRoundedRectangle(front.expanded(3 * scale), 6 * scale, 3 * scale);
     drawGrille(g, image, front,
-               e.label == "V30" || e.label == "K100" ? Colour(0xff2b2d31) : Colour(0xff6b5e4a), right ? 12 : 11);
+               e.label == "V30" || e.label == "K100" ? Colour(0xff2b2d31) : Colour(0xff6b5e4a),
+               right ? 12 : 11);
     drawSpeaker(g, speaker, 168 * scale);
 
     // The name badge, between the cabinet's top and the speaker.
@@ -1000,7 +1001,8 @@ void paintApplicationPanel(Graphics& g, Image& image, const Entry& e, float scal
         }
         for (const float cx : {582.0f, 1018.0f})
         {
-            const auto ring = Rectangle<float>(336 * scale, 336 * scale).withCentre({cx * scale, 504 * scale});
+            const auto ring =
+                Rectangle<float>(336 * scale, 336 * scale).withCentre({cx * scale, 504 * scale});
             g.setColour(Colour(0x50000000));
             g.fillEllipse(ring);
             g.setColour(Colour(0x30ffffff));

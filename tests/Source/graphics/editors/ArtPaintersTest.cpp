@@ -33,7 +33,8 @@ bool samePixels(const juce::Image& a, const juce::Image& b)
 TEST(ArtPainters, TheSameEntryPaintsTheSamePixels)
 {
     for (const char* name : {"CabinetView.png", "CabMesaLeft.png", "CabEnglRight.png", "KnobMicrophone.png"})
-        EXPECT_TRUE(samePixels(KavaroArt::paint(entryNamed(name)), KavaroArt::paint(entryNamed(name)))) << name;
+        EXPECT_TRUE(samePixels(KavaroArt::paint(entryNamed(name)), KavaroArt::paint(entryNamed(name))))
+            << name;
 }
 
 TEST(ArtPainterFaults, CabinetPicturesLeaveTheOtherHalfClear)

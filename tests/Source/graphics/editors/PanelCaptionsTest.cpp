@@ -4,10 +4,10 @@
 // its capital letters stay tall enough to read.
 
 #include "EditorTestSupport.h"
-#include "views/ViewsFixture.h"
 #include "art/ArtCatalogue.h"
 #include "art/Painters.h"
 #include "graphics/views/cabinet/CabinetComponent.h"
+#include "views/ViewsFixture.h"
 
 #include <limits>
 
@@ -20,7 +20,8 @@ const KavaroArt::Entry* panelArt(const std::string& archive, const std::string& 
 {
     const KavaroArt::Entry* found = nullptr;
     for (const auto& entry : KavaroArt::catalogue())
-        if (entry.archive == archive && entry.kind == KavaroArt::Kind::Panel && (name.empty() || entry.name == name))
+        if (entry.archive == archive && entry.kind == KavaroArt::Kind::Panel &&
+            (name.empty() || entry.name == name))
             found = &entry;
     return found;
 }
@@ -60,11 +61,11 @@ void expectCaptionsBesideControls(const KavaroArt::Entry& art, juce::Component& 
         for (const auto& control : controls)
         {
             EXPECT_FALSE(box.intersects(control)) << "over a control at " << control.toString();
-            // Headers between controls ("HOT MOD", "CHANNEL 2") belong to none; rounding may let an edge touch
-            // them at half size.
+            // Headers between controls ("HOT MOD", "CHANNEL 2") belong to none; rounding may let an edge
+            // touch them at half size.
             if (control.getX() + 2.0f < box.getCentreX() && box.getCentreX() < control.getRight() - 2.0f)
-                nearest = std::min(nearest, std::max(box.getY() - control.getBottom(),
-                                                     control.getY() - box.getBottom()));
+                nearest = std::min(
+                    nearest, std::max(box.getY() - control.getBottom(), control.getY() - box.getBottom()));
             if (sideways && control.getY() < box.getCentreY() && box.getCentreY() < control.getBottom())
             {
                 const float gap = std::max(box.getX() - control.getRight(), control.getX() - box.getRight());
@@ -94,11 +95,10 @@ void expectReadableCaptions(const KavaroArt::Entry& art)
     }
 }
 
-constexpr Model::Value panels[] = {Model::MarshallJCM800HotModV2, Model::VudaveDuzeder,
-                                   Model::DidurarivOvizudAvurazoro, Model::BossGE7,
-                                   Model::AirisEffectsLiverkick,    Model::MaxonApex,
-                                   Model::MarrowindGEQ10,           Model::DigitalDelay,
-                                   Model::DigitalReverb};
+constexpr Model::Value panels[] = {
+    Model::MarshallJCM800HotModV2, Model::VudaveDuzeder, Model::DidurarivOvizudAvurazoro, Model::BossGE7,
+    Model::AirisEffectsLiverkick,  Model::MaxonApex,     Model::MarrowindGEQ10,           Model::DigitalDelay,
+    Model::DigitalReverb};
 } // namespace
 
 TEST(PanelCaptions, SitNextToTheirControlsWithoutCrowding)
@@ -148,7 +148,8 @@ TEST(PanelCaptionsFaults, CabinetViewNamesItsControls)
     std::map<std::string, int> named;
     for (const auto& caption : art->captions)
         ++named[caption.text];
-    for (const char* text : {"DISTANCE", "ANGLE", "RESONANCE", "HIGH PASS", "LOW PASS", "LEVEL", "PHASE", "LINK"})
+    for (const char* text :
+         {"DISTANCE", "ANGLE", "RESONANCE", "HIGH PASS", "LOW PASS", "LEVEL", "PHASE", "LINK"})
         EXPECT_EQ(named[text], 2) << text;
     EXPECT_EQ(named["BLEND"], 1);
 }

@@ -153,8 +153,8 @@ TEST(CabinetPictureFaults, EachPictureStaysOnItsOwnHalf)
         for (const auto& [model, type] : sides)
             application.setMetadataValue(*model, Pyravin::Variant());
         application.setMetadataValue(*sides[cabinet].first, Pyravin::Variant("4x12 Brit G12M TL - Dyn 57"));
-        application.setMetadataValue(*sides[cabinet].second,
-                                     Pyravin::Variant(KavaroAudioProcessor::Metadata::Value::CabTypeInternal));
+        application.setMetadataValue(
+            *sides[cabinet].second, Pyravin::Variant(KavaroAudioProcessor::Metadata::Value::CabTypeInternal));
         const auto shown = paintOwn(view);
         int own = 0, other = 0;
         for (int y = 0; y < 900; y += 2)

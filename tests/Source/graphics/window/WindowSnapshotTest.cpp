@@ -114,7 +114,8 @@ TEST_F(NamePromptFaults, NoIconOverTheTitleAndTheField)
 {
     start(true, 1.0);
     const std::pair<void (KavaroAudioApplicationEditor::*)(), const char*> prompts[] = {
-        {&KavaroAudioApplicationEditor::addPreset, "preset"}, {&KavaroAudioApplicationEditor::addBank, "bank"}};
+        {&KavaroAudioApplicationEditor::addPreset, "preset"},
+        {&KavaroAudioApplicationEditor::addBank, "bank"}};
     for (const auto& [open, kind] : prompts)
     {
         SCOPED_TRACE(kind);
@@ -123,8 +124,8 @@ TEST_F(NamePromptFaults, NoIconOverTheTitleAndTheField)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->getAlertType(), juce::MessageBoxIconType::NoIcon);
         const juce::Image image = PyravinTest::paintToImage(*dialog);
-        const juce::File file =
-            juce::File(PYRAVIN_TEST_BINARY_DIR).getChildFile("window-name-prompt-" + juce::String(kind) + ".png");
+        const juce::File file = juce::File(PYRAVIN_TEST_BINARY_DIR)
+                                    .getChildFile("window-name-prompt-" + juce::String(kind) + ".png");
         file.deleteFile();
         juce::FileOutputStream stream(file);
         ASSERT_TRUE(stream.openedOk());
