@@ -1062,12 +1062,13 @@ void paintSelector(Graphics& g, Image& image, const Entry& e)
                                      static_cast<int>(h * 0.22f)));
         drawKnob(g, 40.0f, -0.5f + 0.5f * static_cast<float>(i), e.style);
     }
-    g.setColour(p.ink);
-    g.setFont(boldFont(h * 0.13f));
-    g.drawFittedText(e.label,
-                     juce::Rectangle<int>(8, static_cast<int>(h * 0.62f), static_cast<int>(w) - 16,
-                                          static_cast<int>(h * 0.3f)),
-                     juce::Justification::centred, 2);
+    // The name on a dark band of its own, light on every model's colours.
+    const auto band = Rectangle<float>(6.0f, h * 0.6f, w - 12.0f, h * 0.34f);
+    g.setColour(Colour(0xb0101214));
+    g.fillRoundedRectangle(band, 6.0f);
+    g.setColour(Colour(0xfff2f4f6));
+    g.setFont(boldFont(h * 0.14f));
+    g.drawFittedText(e.label, band.reduced(4.0f, 0.0f).toNearestInt(), juce::Justification::centred, 2);
 }
 } // namespace
 
