@@ -26,7 +26,7 @@ constexpr int w6 = referenceWidth / 6;
 /** The logo's centre: the free middle of the header, between the preset and the tempo controls. */
 constexpr int logoCentreX = (w6 + 240 + 4 * w6 - 36) / 2;
 constexpr int logoCentreY = 54;
-const juce::Colour captionColour{0xffd4dde1};
+using KavaroViews::captionColour;
 
 /** A session or metadata value as a number; false when it is none (or not finite). */
 bool numberOf(const Pyravin::Variant& value, double& number)

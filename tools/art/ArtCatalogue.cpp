@@ -1,5 +1,7 @@
 #include "ArtCatalogue.h"
 
+#include <tuple>
+
 namespace KavaroArt
 {
 
@@ -17,6 +19,10 @@ const char* const jcm = "Vere Ruzirir";
 const char* const graphicEq = "Graphic Eq";
 const char* const delay = "Digital Delay";
 const char* const reverb = "Digital Reverb";
+
+// The panels' captions: a font 17 units high in a panel's reference layout (drawn 17 pixels high in the
+// largest window, 8.5 in the smallest) has capitals 10 units high.
+constexpr float captionSize = 17.0f;
 
 // Frame sizes, about twice the size at which the controls are seen.
 constexpr int ampKnob = 128;
@@ -48,12 +54,21 @@ void addKnobs(std::vector<Entry>& list, const char* archive, Style style,
 }
 
 /** Captions centred under a row of controls at the height y. */
-std::vector<Caption> row(std::initializer_list<std::pair<const char*, float>> items, float y,
-                         float size = 13.0f)
+std::vector<Caption> row(std::initializer_list<std::pair<const char*, float>> items, float y)
 {
     std::vector<Caption> captions;
     for (const auto& [text, x] : items)
-        captions.push_back({text, x, y, size});
+        captions.push_back({text, x, y, captionSize});
+    return captions;
+}
+
+/** Captions in a row where the controls stand closer than the words are wide: each condensed to the room
+    given with it. */
+std::vector<Caption> tightRow(std::initializer_list<std::tuple<const char*, float, float>> items, float y)
+{
+    std::vector<Caption> captions;
+    for (const auto& [text, x, room] : items)
+        captions.push_back({text, x, y, captionSize, room});
     return captions;
 }
 
@@ -65,25 +80,38 @@ std::vector<Caption> join(std::initializer_list<std::vector<Caption>> parts)
     return all;
 }
 
+/** The cabinet view's captions, on its 1600 x 900 layout: each knob's beside it, right of its link button
+    (left half) or left of it (right half), in the room before the microphone positioner; the level slider's
+    above it, the phase switch's under it, the link buttons' over the first of them, the blend's under it. */
+std::vector<Caption> cabinetViewCaptions()
+{
+    constexpr float size = captionSize;
+    constexpr float room = 92.0f; // between a link button and the microphone positioner
+    std::vector<Caption> captions;
+    for (const auto& [knobs, align, level, phase, link] :
+         {std::tuple{286.0f, Align::Left, 101.0f, 101.0f, 262.0f},
+          std::tuple{1319.0f, Align::Right, 1499.0f, 1498.0f, 1341.0f}})
+    {
+        for (const auto& [text, y] : {std::pair{"DISTANCE", 309.0f},
+                                      {"ANGLE", 389.0f},
+                                      {"HIGH PASS", 469.0f},
+                                      {"LOW PASS", 549.0f},
+                                      {"RESONANCE", 629.0f}})
+            captions.push_back({text, knobs, y, size, room, align});
+        captions.push_back({"LEVEL", level, 268.0f, size});
+        captions.push_back({"PHASE", phase, 664.0f, size});
+        captions.push_back({"LINK", link, 270.0f, size});
+    }
+    captions.push_back({"BLEND", 800.0f, 196.0f, size});
+    return captions;
+}
+
 void addCommons(std::vector<Entry>& list)
 {
     const auto s = Style::Application;
     add(list, commons, "Background.png", Kind::Panel, s, 1, 3200, 1800, "main");
     add(list, commons, "BackgroundFade.png", Kind::Fade, s, 1, 1600, 900);
-    add(list, commons, "CabinetView.png", Kind::Panel, s, 1, 3200, 1800, "cabinet",
-        join({row({{"DISTANCE", 200},
-                   {"ANGLE", 300},
-                   {"RESONANCE", 400},
-                   {"HIGH PASS", 500},
-                   {"LOW PASS", 600}},
-                  835),
-              row({{"DISTANCE", 1000},
-                   {"ANGLE", 1100},
-                   {"RESONANCE", 1200},
-                   {"HIGH PASS", 1300},
-                   {"LOW PASS", 1400}},
-                  835),
-              row({{"CABINET 1", 400}, {"CABINET 2", 1200}}, 120, 20.0f)}));
+    add(list, commons, "CabinetView.png", Kind::Panel, s, 1, 3200, 1800, "cabinet", cabinetViewCaptions());
     add(list, commons, "TunerView.png", Kind::Panel, s, 1, 2000, 662, "tuner");
     add(list, commons, "Logo.png", Kind::Logo, s, 1, 700, 140, "QVN Veloria - Marrowind");
     add(list, commons, "KnobDefault.png", Kind::Knob, s, 111, 128, 128);
@@ -118,7 +146,7 @@ void addCommons(std::vector<Entry>& list)
                                       {"CabMesa", "RECT"},
                                       {"CabEngl", "PRO"}})
         for (const char* side : {"Left.png", "Right.png"})
-            add(list, commons, std::string(stem) + side, Kind::Cabinet, s, 1, 600, 700, label);
+            add(list, commons, std::string(stem) + side, Kind::Cabinet, s, 1, 1600, 900, label);
 }
 
 void addJcm(std::vector<Entry>& list)
@@ -132,8 +160,8 @@ void addJcm(std::vector<Entry>& list)
                    {"TREBLE", 838},
                    {"MASTER", 913},
                    {"GAIN", 989}},
-                  655, 12.0f),
-              row({{"GAIN", 517}, {"DEEP", 556}}, 655, 8.5f), row({{"HOT MOD", 536}}, 532, 10.0f)}));
+                  656),
+              row({{"GAIN", 517}, {"DEEP", 556}}, 549), row({{"HOT MOD", 536}}, 530)}));
     addKnobs(list, jcm, s,
              {"KnobGain.png", "KnobBass.png", "KnobMids.png", "KnobTreble.png", "KnobVolume.png",
               "KnobPresence.png"},
@@ -149,14 +177,31 @@ void addDodud(std::vector<Entry>& list)
 {
     const auto s = Style::Dodud;
     add(list, dodud, "Background.png", Kind::Panel, s, 1, 3200, 1800, "Dodud-Oridud",
-        join({row({{"CH 2", 304},      {"GAIN", 345},      {"VOLUME", 399}, {"TREBLE", 453},
-                   {"MID", 507},       {"BASS", 561},      {"CH 3", 604},   {"GAIN", 645},
-                   {"VOLUME", 699},    {"TREBLE", 753},    {"MID", 807},    {"BASS", 861},
-                   {"MID CUT", 904},   {"DEPTH", 944},     {"LEVEL", 999},  {"SELECT", 1039},
-                   {"MASTER 2", 1078}, {"PRESENCE", 1133}, {"DEEP", 1188},  {"MASTER 1", 1243},
+        // Twenty controls 40 to 55 units apart: the captions take turns over and under the row of knobs.
+        join({row({{"CH 2", 304},
+                   {"GAIN", 345},
+                   {"VOLUME", 399},
+                   {"MID", 507},
+                   {"CH 3", 604},
+                   {"VOLUME", 699},
+                   {"MID", 807},
+                   {"MID CUT", 904},
+                   {"LEVEL", 999},
+                   {"MASTER 2", 1078},
+                   {"DEEP", 1188},
                    {"RESET", 1405}},
-                  572, 9.0f),
-              row({{"MODE", 372}}, 690, 11.0f), row({{"CHANNEL 2", 480}, {"CHANNEL 3", 780}}, 515, 14.0f)}));
+                  571),
+              row({{"TREBLE", 453},
+                   {"BASS", 561},
+                   {"GAIN", 645},
+                   {"TREBLE", 753},
+                   {"BASS", 861},
+                   {"DEPTH", 944},
+                   {"SELECT", 1039},
+                   {"PRESENCE", 1133},
+                   {"MASTER 1", 1243}},
+                  645),
+              row({{"MODE", 372}}, 686), row({{"CHANNEL 2", 480}, {"CHANNEL 3", 780}}, 515)}));
     addKnobs(list, dodud, s,
              {"KnobGain2.png", "KnobBass2.png", "KnobMids2.png", "KnobTreble2.png", "KnobVolume2.png",
               "KnobGain3.png", "KnobBass3.png", "KnobMids3.png", "KnobTreble3.png", "KnobVolume3.png",
@@ -177,21 +222,21 @@ void addDodud(std::vector<Entry>& list)
 void addDidurariv(std::vector<Entry>& list)
 {
     const auto captions = join(
-        {row({{"VOLUME", 775}, {"BASS", 846}, {"MID", 918}, {"TREBLE", 989}, {"GAIN", 1060}, {"MODE", 1114}},
-             507, 11.0f),
-         row({{"VOLUME", 775}, {"BASS", 846}, {"MID", 918}, {"TREBLE", 989}, {"GAIN", 1060}, {"MODE", 1114}},
-             652, 11.0f),
-         row({{"CLEAN", 729}}, 512, 11.0f), row({{"LEAD", 729}}, 648, 11.0f),
-         row({{"MASTER 1", 459},
-              {"MASTER 2", 528},
-              {"RUMBLE", 596},
-              {"SHARP", 665},
-              {"LEVEL", 1155},
-              {"TONE", 1226},
-              {"DRIVE", 1296}},
-             541, 11.0f),
-         row({{"SELECT", 528}, {"SHARP CAP", 665}, {"BOOST", 1225}}, 660, 11.0f),
-         row({{"RESET", 202}, {"POWER", 252}}, 620, 11.0f)});
+        // The channel names stand over and under their lamps, a word's gap from the volume captions.
+        {tightRow({{"CLEAN", 721, 38}, {"VOLUME", 775, 52}}, 504),
+         row({{"BASS", 846}, {"MID", 918}, {"TREBLE", 989}, {"GAIN", 1060}, {"MODE", 1114}}, 504),
+         tightRow({{"LEAD", 721, 34}, {"VOLUME", 775, 52}}, 652),
+         row({{"BASS", 846}, {"MID", 918}, {"TREBLE", 989}, {"GAIN", 1060}, {"MODE", 1114}}, 652),
+         tightRow({{"MASTER 1", 459, 60},
+                   {"MASTER 2", 528, 60},
+                   {"RUMBLE", 596, 0},
+                   {"SHARP", 665, 0},
+                   {"LEVEL", 1157, 0},
+                   {"TONE", 1226, 0},
+                   {"DRIVE", 1296, 0}},
+                  539),
+         tightRow({{"SELECT", 528, 0}, {"SHARP CAP", 663, 74}, {"BOOST", 1225, 0}}, 658),
+         tightRow({{"RESET", 202, 44}, {"POWER", 252, 44}}, 620)});
     for (const auto& [style, name] : {std::pair{Style::DidurarivPurple, "BackgroundPurple.png"},
                                       {Style::DidurarivGreen, "BackgroundGreen.png"}})
         add(list, didurariv, name, Kind::Panel, style, 1, 3200, 1800, "Didurariv Ovizud Avurazoro", captions);
@@ -216,23 +261,17 @@ void addDidurariv(std::vector<Entry>& list)
 void addPedals(std::vector<Entry>& list)
 {
     add(list, ge7, "Background.png", Kind::Panel, Style::Ge7, 1, 1066, 1066, "Divu Vu R7",
-        join({row({{"100", 161},
-                   {"200", 191},
-                   {"400", 221},
-                   {"800", 251},
-                   {"1.6k", 281},
-                   {"3.2k", 311},
-                   {"6.4k", 341},
-                   {"LEVEL", 371}},
-                  258, 10.0f),
-              row({{"+15", 136}}, 118, 9.0f), row({{"0", 136}}, 174, 9.0f), row({{"-15", 136}}, 230, 9.0f)}));
+        // Faders 30 units apart: the captions take turns on two lines.
+        join({row({{"100", 161}, {"400", 221}, {"1.6k", 281}, {"6.4k", 341}}, 250),
+              row({{"200", 191}, {"800", 251}, {"3.2k", 311}, {"LEVEL", 371}}, 268), row({{"+15", 132}}, 118),
+              row({{"0", 132}}, 174), row({{"-15", 132}}, 230)}));
     add(list, ge7, "FaderThumb.png", Kind::FaderThumb, Style::Ge7, 1, 48, 72);
     add(list, ge7, "ButtonFootswitch.png", Kind::Footswitch, Style::Ge7, 2, 120, 120);
     add(list, ge7, "IndicatorPower.png", Kind::Led, Style::Ge7, 2, 40, 40, "red");
     add(list, ge7, "Selector.png", Kind::Selector, Style::Ge7, 1, 240, 135, "Divu Vu R7");
 
     add(list, liverkick, "Background.png", Kind::Panel, Style::Liverkick, 1, 1066, 1066, "Vezidozu Vovizeviz",
-        join({row({{"BASS", 196}, {"TREBLE", 336}}, 188, 14.0f), row({{"VOLUME", 266}}, 270, 14.0f)}));
+        join({row({{"BASS", 196}, {"TREBLE", 336}}, 188), row({{"VOLUME", 266}}, 270)}));
     addKnobs(list, liverkick, Style::Liverkick, {"KnobHigh.png", "KnobLow.png", "KnobVolume.png"}, 111,
              pedalKnob);
     add(list, liverkick, "ButtonFootswitch.png", Kind::Footswitch, Style::Liverkick, 2, 120, 120);
@@ -240,7 +279,7 @@ void addPedals(std::vector<Entry>& list)
     add(list, liverkick, "Selector.png", Kind::Selector, Style::Liverkick, 1, 240, 135, "Vezidozu Vovizeviz");
 
     add(list, overdrive, "Background.png", Kind::Panel, Style::Overdrive, 1, 1066, 1066, "Zuv Edode Vuviri",
-        join({row({{"DRIVE", 208}, {"LEVEL", 327}}, 170, 14.0f), row({{"TONE", 266}}, 250, 14.0f)}));
+        join({row({{"DRIVE", 205}, {"LEVEL", 329}}, 170), row({{"TONE", 266}}, 250)}));
     addKnobs(list, overdrive, Style::Overdrive, {"KnobDrive.png", "KnobTone.png", "KnobLevel.png"}, 111,
              pedalKnob);
     add(list, overdrive, "ButtonFootswitch.png", Kind::Footswitch, Style::Overdrive, 2, 120, 120);
@@ -262,8 +301,8 @@ void addEffects(std::vector<Entry>& list)
                    {"8K", 390},
                    {"16K", 432},
                    {"LEVEL", 473}},
-                  320, 10.0f),
-              row({{"SUB LOWS", 100}, {"HIGH NOTCH", 433}}, 438, 11.0f)}));
+                  320),
+              row({{"SUB LOWS", 100}, {"HIGH NOTCH", 433}}, 438)}));
     ringsOnLast(list, 25.0f, {{100.0f, 396.0f}, {433.0f, 396.0f}});
     add(list, graphicEq, "FaderThumb.png", Kind::FaderThumb, Style::GraphicEq, 1, 48, 72);
     add(list, graphicEq, "Knob.png", Kind::Knob, Style::GraphicEq, 99, effectKnob, effectKnob);
@@ -272,8 +311,8 @@ void addEffects(std::vector<Entry>& list)
     add(list, graphicEq, "Selector.png", Kind::Selector, Style::GraphicEq, 1, 240, 135, "Graphic Eq");
 
     add(list, reverb, "Background.png", Kind::Panel, Style::Reverb, 1, 1066, 1066, "Digital Reverb",
-        join({row({{"MIX", 160}, {"PRE DELAY", 270}, {"TIME", 380}}, 180, 11.0f),
-              row({{"DEPTH", 104}, {"RATE", 215}, {"LOW CUT", 324}, {"HIGH CUT", 435}}, 286, 11.0f)}));
+        join({row({{"MIX", 160}, {"PRE DELAY", 270}, {"TIME", 380}}, 184),
+              row({{"DEPTH", 104}, {"RATE", 215}, {"LOW CUT", 324}, {"HIGH CUT", 435}}, 290)}));
     ringsOnLast(list, 33.0f,
                 {{160.0f, 134.0f},
                  {270.0f, 134.0f},
@@ -288,9 +327,11 @@ void addEffects(std::vector<Entry>& list)
     add(list, reverb, "Selector.png", Kind::Selector, Style::Reverb, 1, 240, 135, "Digital Reverb");
 
     add(list, delay, "Background.png", Kind::Panel, Style::Delay, 1, 1066, 1066, "Digital Delay",
-        join({row({{"MIX", 160}, {"FEEDBACK", 270}, {"TIME", 380}}, 180, 11.0f),
-              row({{"DEPTH", 104}, {"RATE", 215}, {"LOW CUT", 324}, {"HIGH CUT", 435}}, 348, 11.0f),
-              row({{"PING PONG", 102}, {"ON", 158}, {"TAP", 378}, {"SYNC", 434}}, 412, 10.0f)}));
+        // The lower knobs' captions keep clear of the footswitches under them.
+        join({row({{"MIX", 160}, {"FEEDBACK", 270}, {"TIME", 380}}, 184),
+              tightRow({{"DEPTH", 100, 0}, {"RATE", 215, 0}, {"LOW CUT", 316, 60}, {"HIGH CUT", 444, 64}},
+                       352),
+              row({{"PING PONG", 102}, {"ON", 158}, {"TAP", 378}, {"SYNC", 434}}, 418)}));
     ringsOnLast(list, 33.0f,
                 {{160.0f, 134.0f},
                  {270.0f, 134.0f},

@@ -26,13 +26,25 @@ enum class Kind
     Selector, // a model's thumbnail in the model selector
 };
 
-/** One caption painted into a panel: text centred at (x, y) of the panel's reference layout. */
+/** Which point of a caption's text its x names. */
+enum class Align
+{
+    Centre,
+    Left, // the text starts at x
+    Right // the text ends at x
+};
+
+/** One caption painted into a panel: text at (x, y) of the panel's reference layout, vertically centred on
+    y, `size` the font's height there. Where the room beside the neighbours is less than the text's natural
+    width, `width` (not 0) is that room: the text is then printed condensed to it, keeping its height. */
 struct Caption
 {
     std::string text;
     float x;
     float y;
     float size = 13.0f;
+    float width = 0.0f;
+    Align align = Align::Centre;
 };
 
 /** A scale printed around a knob of a panel: centre and radius in the panel's reference layout. */

@@ -1,6 +1,7 @@
 #include "Painters.h"
 
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
+#include "graphics/views/ViewSupport.h"
 
 #include <cmath>
 
@@ -205,14 +206,18 @@ void drawRings(Graphics& g, const Entry& entry, float scale, Colour ink)
 void drawCaptions(Graphics& g, const Entry& entry, float scale, Colour ink)
 {
     drawRings(g, entry, scale, ink);
+    g.setColour(ink);
     for (const auto& caption : entry.captions)
     {
-        g.setFont(boldFont(caption.size * scale));
-        g.setColour(ink);
-        const float w = 200.0f * scale;
-        g.drawText(caption.text,
-                   juce::Rectangle<float>(caption.x * scale - w / 2, caption.y * scale - caption.size * scale,
-                                          w, caption.size * scale * 2.0f),
+        const auto font = captionFont(caption.size * scale);
+        const float natural = font.getStringWidthFloat(caption.text);
+        const auto box = captionBox(caption, scale);
+        // Condensed to its room, the text keeps its height.
+        juce::Graphics::ScopedSaveState state(g);
+        g.addTransform(
+            juce::AffineTransform::scale(box.getWidth() / natural, 1.0f, box.getCentreX(), box.getCentreY()));
+        g.setFont(font);
+        g.drawText(caption.text, box.withSizeKeepingCentre(natural + 2.0f * scale, box.getHeight()),
                    juce::Justification::centred, false);
     }
 }
@@ -221,7 +226,7 @@ void drawCaptions(Graphics& g, const Entry& entry, float scale, Colour ink)
 // Knobs
 
 /** One knob frame: angle in radians from straight up, clockwise. */
-void drawKnob(Graphics& g, float size, float angle, Style style, const std::string& label)
+void drawKnob(Graphics& g, float size, float angle, Style style)
 {
     const auto p = paletteOf(style);
     const float c = size / 2.0f;
@@ -253,8 +258,7 @@ void drawKnob(Graphics& g, float size, float angle, Style style, const std::stri
                                                  juce::PathStrokeType::rounded));
         Path value;
         value.addCentredArc(c, c, size * 0.44f, size * 0.44f, 0.0f, -0.75f * pi, angle, true);
-        g.setColour(label == "microphone" ? Colour(0xffe0b44a)
-                                          : KavaroLookAndFeelImpl::getThemePrimaryColour());
+        g.setColour(KavaroLookAndFeelImpl::getThemePrimaryColour());
         g.strokePath(value, juce::PathStrokeType(size * 0.04f, juce::PathStrokeType::curved,
                                                  juce::PathStrokeType::rounded));
     }
@@ -317,6 +321,65 @@ void drawKnob(Graphics& g, float size, float angle, Style style, const std::stri
     g.setGradientFill(
         juce::ColourGradient(Colour(0x55ffffff), c - r * 0.4f, c - r * 0.6f, Colour(0x00ffffff), c, c, true));
     g.fillEllipse(c - top, c - top, 2 * top, 2 * top);
+}
+
+/** The microphone of the cabinet view's positioner seen from above, one frame per angle: an amber arc
+    shows the angle, the body turns with it, and the round mesh head over the speaker is nothing like a knob
+    cap. */
+void drawMicrophone(Graphics& g, float size, float angle)
+{
+    const float c = size / 2.0f;
+    const Colour amber(0xffe0b44a);
+    Path track;
+    track.addCentredArc(c, c, size * 0.45f, size * 0.45f, 0.0f, -0.5f * pi, 0.5f * pi, true);
+    g.setColour(Colour(0x50000000));
+    g.strokePath(track, juce::PathStrokeType(size * 0.07f, juce::PathStrokeType::curved,
+                                             juce::PathStrokeType::rounded));
+    g.setColour(Colour(0x40ffffff));
+    g.strokePath(track, juce::PathStrokeType(size * 0.035f, juce::PathStrokeType::curved,
+                                             juce::PathStrokeType::rounded));
+    Path value;
+    value.addCentredArc(c, c, size * 0.45f, size * 0.45f, 0.0f, -0.5f * pi, angle, true);
+    g.setColour(amber);
+    g.strokePath(value, juce::PathStrokeType(size * 0.035f, juce::PathStrokeType::curved,
+                                             juce::PathStrokeType::rounded));
+
+    // The body and its cable run away from where the head points.
+    const auto rotation = juce::AffineTransform::rotation(angle, c, c);
+    Path body;
+    body.addRoundedRectangle(c - size * 0.08f, c, size * 0.16f, size * 0.36f, size * 0.05f);
+    g.setColour(Colour(0x70000000));
+    g.fillPath(body, rotation.translated(size * 0.02f, size * 0.03f));
+    g.setGradientFill(juce::ColourGradient(Colour(0xff5a5d62), c - size * 0.08f, c, Colour(0xff1d1f22),
+                                           c + size * 0.08f, c, false));
+    g.fillPath(body, rotation);
+
+    const float r = size * 0.2f;
+    g.setColour(Colour(0x70000000));
+    g.fillEllipse(c - r + size * 0.02f, c - r + size * 0.03f, 2 * r, 2 * r);
+    g.setGradientFill(
+        juce::ColourGradient(Colour(0xffe6e8ea), c - r, c - r, Colour(0xff6f7479), c + r, c + r, false));
+    g.fillEllipse(c - r, c - r, 2 * r, 2 * r);
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        Path head;
+        head.addEllipse(c - r, c - r, 2 * r, 2 * r);
+        g.reduceClipRegion(head);
+        g.setColour(Colour(0x55000000));
+        for (float d = -r; d <= r; d += size * 0.035f)
+        {
+            g.drawLine(c + d - r, c - r, c + d + r, c + r, size * 0.008f);
+            g.drawLine(c + d + r, c - r, c + d - r, c + r, size * 0.008f);
+        }
+    }
+    g.setColour(Colour(0xff2a2c2f));
+    g.drawEllipse(c - r, c - r, 2 * r, 2 * r, size * 0.02f);
+    // The aim: a notch on the head's rim, towards the arc.
+    Path aim;
+    aim.addTriangle(c, c - r - size * 0.1f, c - size * 0.05f, c - r + size * 0.01f, c + size * 0.05f,
+                    c - r + size * 0.01f);
+    g.setColour(amber);
+    g.fillPath(aim, rotation);
 }
 
 //======================================================================================================================
@@ -443,7 +506,7 @@ void drawMultiState(Graphics& g, float size, int position, int positions)
     }
     juce::Graphics::ScopedSaveState state(g);
     g.setOrigin(juce::Point<int>(static_cast<int>(size * 0.1f), static_cast<int>(size * 0.1f)));
-    drawKnob(g, size * 0.8f, angle, Style::Jcm, {});
+    drawKnob(g, size * 0.8f, angle, Style::Jcm);
 }
 
 //======================================================================================================================
@@ -599,38 +662,77 @@ void drawGrille(Graphics& g, Image& image, Rectangle<float> area, Colour weave, 
     addTexture(image, area.toNearestInt(), 0.06f, false, seed);
 }
 
+/** A speaker seen with its cloth taken away: the baffle's cut-out, the surround, a ribbed cone and the dust
+    cap, centred at c with the outer radius r. */
+void drawSpeaker(Graphics& g, juce::Point<float> c, float r)
+{
+    const auto disc = [&](float radius) { return Rectangle<float>(2 * radius, 2 * radius).withCentre(c); };
+    g.setColour(Colour(0xff070707));
+    g.fillEllipse(disc(r));
+    g.setGradientFill(juce::ColourGradient(Colour(0xff3c3b39), c.x - r, c.y - r, Colour(0xff121212), c.x + r,
+                                           c.y + r, false));
+    g.fillEllipse(disc(r * 0.95f));
+    g.setGradientFill(
+        juce::ColourGradient(Colour(0xff4a4239), c.x, c.y, Colour(0xff17130f), c.x + r * 0.84f, c.y, true));
+    g.fillEllipse(disc(r * 0.84f));
+    g.setColour(Colour(0x26ffffff));
+    for (const float rib : {0.74f, 0.62f, 0.5f})
+        g.drawEllipse(disc(r * rib), r * 0.012f);
+    g.setGradientFill(juce::ColourGradient(Colour(0xff5b544c), c.x - r * 0.1f, c.y - r * 0.12f,
+                                           Colour(0xff1b1814), c.x + r * 0.25f, c.y + r * 0.25f, false));
+    g.fillEllipse(disc(r * 0.28f));
+    for (int i = 0; i < 8; ++i)
+    {
+        const float a = pi / 8.0f + 2.0f * pi * static_cast<float>(i) / 8.0f;
+        drawScrew(g, {c.x + r * 0.975f * std::sin(a), c.y - r * 0.975f * std::cos(a)}, r * 0.025f);
+    }
+}
+
+/** A cabinet picture for one half of the cabinet view, drawn over the whole view (1600 x 900 reference):
+    the cabinet stands behind that half's microphone positioner, and the speaker under the positioner's disc
+    (radius 160 around (582, 504) on the left, (1018, 504) on the right) is the one the microphone points
+    at. Everything outside the cabinet stays transparent, so the other half shows nothing of it. */
 void paintCabinet(Graphics& g, Image& image, const Entry& e)
 {
-    const float w = static_cast<float>(e.width);
-    const float h = static_cast<float>(e.height);
-    g.setColour(Colour(0xff141414));
-    g.fillRoundedRectangle(0.0f, 0.0f, w, h, w * 0.04f);
-    addTexture(image, image.getBounds(), 0.08f, false, 7);
-    const auto front = Rectangle<float>(w * 0.07f, h * 0.08f, w * 0.86f, h * 0.84f);
+    const float scale = static_cast<float>(e.width) / 1600.0f;
+    const bool right = e.name.find("Right") != std::string::npos;
+    const juce::Point<float> speaker((right ? 1018.0f : 582.0f) * scale, 504.0f * scale);
+    const auto box = Rectangle<float>(speaker.x - 200 * scale, 220 * scale, 400 * scale, 470 * scale);
+    const float corner = 14 * scale;
+
+    g.setColour(Colour(0x66000000));
+    g.fillRoundedRectangle(box.translated(6 * scale, 10 * scale), corner);
+    g.setColour(Colour(0xff161616));
+    g.fillRoundedRectangle(box, corner);
+    addTexture(image, box.toNearestInt().reduced(static_cast<int>(corner)), 0.08f, false, right ? 8 : 7);
+    g.setColour(Colour(0xff2e2e2e));
+    g.drawRoundedRectangle(box.reduced(1.5f * scale), corner, 3 * scale);
+    // Metal corner protectors.
+    for (const float x : {box.getX(), box.getRight() - 30 * scale})
+        for (const float y : {box.getY(), box.getBottom() - 30 * scale})
+        {
+            g.setGradientFill(juce::ColourGradient(Colour(0xff9a9a9a), x, y, Colour(0xff3c3c3c),
+                                                   x + 30 * scale, y + 30 * scale, false));
+            g.fillRoundedRectangle(x, y, 30 * scale, 30 * scale, 6 * scale);
+        }
+
+    const auto front = box.reduced(20 * scale);
     g.setColour(Colour(0xffcfc6a9));
-    g.drawRoundedRectangle(front.expanded(w * 0.012f), w * 0.02f, w * 0.01f);
+    g.drawRoundedRectangle(front.expanded(3 * scale), 6 * scale, 3 * scale);
     drawGrille(g, image, front,
-               e.label == "V30" || e.label == "K100" ? Colour(0xff2b2d31) : Colour(0xff6b5e4a), 11);
-    g.setColour(Colour(0x33000000));
-    for (int i = 0; i < 4; ++i)
-    {
-        const float cx = front.getX() + front.getWidth() * (i % 2 == 0 ? 0.28f : 0.72f);
-        const float cy = front.getY() + front.getHeight() * (i < 2 ? 0.3f : 0.7f);
-        const float r = front.getWidth() * 0.2f;
-        g.fillEllipse(cx - r, cy - r, 2 * r, 2 * r);
-    }
-    const auto badge = Rectangle<float>(w * 0.36f, h * 0.12f, w * 0.28f, h * 0.06f);
+               e.label == "V30" || e.label == "K100" ? Colour(0xff2b2d31) : Colour(0xff6b5e4a),
+               right ? 12 : 11);
+    drawSpeaker(g, speaker, 168 * scale);
+
+    // The name badge, between the cabinet's top and the speaker.
+    const auto badge = Rectangle<float>(150 * scale, 36 * scale).withCentre({speaker.x, 278 * scale});
+    g.setColour(Colour(0x80000000));
+    g.fillRoundedRectangle(badge.translated(2 * scale, 3 * scale), 5 * scale);
     g.setColour(Colour(0xffe3dcc7));
-    g.fillRoundedRectangle(badge, h * 0.01f);
+    g.fillRoundedRectangle(badge, 5 * scale);
     g.setColour(Colour(0xff1a1a1a));
     g.setFont(boldFont(badge.getHeight() * 0.7f));
     g.drawText(e.label, badge, juce::Justification::centred, false);
-    for (float x : {w * 0.025f, w * 0.975f})
-        for (float y : {h * 0.03f, h * 0.97f})
-        {
-            g.setColour(Colour(0xffb0b0b0));
-            g.fillEllipse(x - w * 0.02f, y - w * 0.02f, w * 0.04f, w * 0.04f);
-        }
 }
 
 void paintModuleButton(Graphics& g, float w, float h, bool on, const std::string& text)
@@ -646,9 +748,10 @@ void paintModuleButton(Graphics& g, float w, float h, bool on, const std::string
         g.setColour(KavaroLookAndFeelImpl::getThemePrimaryColour());
         g.fillRoundedRectangle(w * 0.3f, h - 10.0f, w * 0.4f, 4.0f, 2.0f);
     }
-    g.setFont(boldFont(h * 0.34f));
-    g.setColour(on ? Colour(0xffffffff) : Colour(0xff9aa3ab));
-    g.drawText(text, area.withTrimmedBottom(4.0f), juce::Justification::centred, false);
+    // Seen at half size: a font half the button's height keeps the word readable in the smallest window.
+    g.setFont(boldFont(h * 0.5f));
+    g.setColour(on ? Colour(0xffffffff) : Colour(0xffb4bcc4));
+    g.drawText(text, area.withTrimmedBottom(8.0f), juce::Justification::centred, false);
 }
 
 void paintFaderThumb(Graphics& g, float w, float h)
@@ -695,17 +798,18 @@ void paintAmpPanel(Graphics& g, Image& image, const Entry& e, float scale)
 {
     const auto p = paletteOf(e.style);
     const float w = static_cast<float>(image.getWidth());
-    const float h = static_cast<float>(image.getHeight());
     g.fillAll(p.body);
     addTexture(image, image.getBounds(), 0.07f, false, 3);
 
-    // Piping around the head and the grille cloth above the controls.
+    // Piping around the head and the grille cloth above the controls. The head stands between the window's
+    // header (down to y 118 with its undo and redo buttons) and its footer (from y 790), so that its outline
+    // runs behind none of their controls.
     const float inset = 60.0f * scale;
-    const auto head = Rectangle<float>(inset, inset, w - 2 * inset, h - 2 * inset);
+    const auto head = Rectangle<float>(inset, 126 * scale, w - 2 * inset, 652 * scale);
     g.setColour(Colour(0xffd9cfb4));
     g.drawRoundedRectangle(head, 24.0f * scale, 5.0f * scale);
     const auto grille =
-        Rectangle<float>(inset + 40 * scale, inset + 40 * scale, w - 2 * inset - 80 * scale, 360.0f * scale);
+        Rectangle<float>(inset + 40 * scale, 152 * scale, w - 2 * inset - 80 * scale, 308.0f * scale);
     const Colour weave = e.style == Style::Jcm     ? Colour(0xff2c2a26)
                          : e.style == Style::Dodud ? Colour(0xff1c1d20)
                                                    : p.body.brighter(0.15f);
@@ -885,21 +989,34 @@ void paintApplicationPanel(Graphics& g, Image& image, const Entry& e, float scal
         g.setColour(Colour(0x30000000));
         for (float x = 0; x < w; x += 140 * scale)
             g.drawLine(x, floor.getY(), x + (x - w / 2) * 0.4f, h, 2 * scale);
-        for (const float cx : {400.0f, 1200.0f})
+        // Each half's knobs, level and phase on a dark plate of their own; under each microphone positioner
+        // an empty baffle ring, so that the positioner reads as a speaker even with no cabinet chosen.
+        for (const float x : {40.0f, 1222.0f})
         {
-            const auto strip = Rectangle<float>((cx - 330) * scale, 790 * scale, 660 * scale, 70 * scale);
-            g.setColour(Colour(0xb0101214));
-            g.fillRoundedRectangle(strip, 12 * scale);
+            const auto plate = Rectangle<float>(x * scale, 250 * scale, 338 * scale, 432 * scale);
+            g.setColour(Colour(0xc0101214));
+            g.fillRoundedRectangle(plate, 12 * scale);
+            g.setColour(Colour(0x24ffffff));
+            g.drawRoundedRectangle(plate.reduced(1 * scale), 12 * scale, 2 * scale);
         }
-        drawCaptions(g, e, scale, Colour(0xffdde3e8));
+        for (const float cx : {582.0f, 1018.0f})
+        {
+            const auto ring =
+                Rectangle<float>(336 * scale, 336 * scale).withCentre({cx * scale, 504 * scale});
+            g.setColour(Colour(0x50000000));
+            g.fillEllipse(ring);
+            g.setColour(Colour(0x30ffffff));
+            g.drawEllipse(ring, 3 * scale);
+        }
+        drawCaptions(g, e, scale, KavaroViews::captionColour);
         return;
     }
-    // Main window: a header and a footer strip.
+    // Main window: a header, down past the undo and redo buttons (28 high at y 98), and a footer strip.
     g.setColour(Colour(0xd0101214));
-    g.fillRect(0.0f, 0.0f, w, 90 * scale);
+    g.fillRect(0.0f, 0.0f, w, 116 * scale);
     g.fillRect(0.0f, h - 110 * scale, w, 110 * scale);
     g.setColour(KavaroLookAndFeelImpl::getThemePrimaryColour().withAlpha(0.6f));
-    g.fillRect(0.0f, 90 * scale, w, 2 * scale);
+    g.fillRect(0.0f, 116 * scale, w, 2 * scale);
     g.fillRect(0.0f, h - 112 * scale, w, 2 * scale);
 }
 
@@ -943,16 +1060,33 @@ void paintSelector(Graphics& g, Image& image, const Entry& e)
         juce::Graphics::ScopedSaveState state(g);
         g.setOrigin(juce::Point<int>(static_cast<int>(w * (0.3f + 0.2f * static_cast<float>(i))) - 20,
                                      static_cast<int>(h * 0.22f)));
-        drawKnob(g, 40.0f, -0.5f + 0.5f * static_cast<float>(i), e.style, {});
+        drawKnob(g, 40.0f, -0.5f + 0.5f * static_cast<float>(i), e.style);
     }
-    g.setColour(p.ink);
-    g.setFont(boldFont(h * 0.13f));
-    g.drawFittedText(e.label,
-                     juce::Rectangle<int>(8, static_cast<int>(h * 0.62f), static_cast<int>(w) - 16,
-                                          static_cast<int>(h * 0.3f)),
-                     juce::Justification::centred, 2);
+    // The name on a dark band of its own, light on every model's colours.
+    const auto band = Rectangle<float>(6.0f, h * 0.6f, w - 12.0f, h * 0.34f);
+    g.setColour(Colour(0xb0101214));
+    g.fillRoundedRectangle(band, 6.0f);
+    g.setColour(Colour(0xfff2f4f6));
+    g.setFont(boldFont(h * 0.14f));
+    g.drawFittedText(e.label, band.reduced(4.0f, 0.0f).toNearestInt(), juce::Justification::centred, 2);
 }
 } // namespace
+
+juce::Font captionFont(float height)
+{
+    return boldFont(height);
+}
+
+juce::Rectangle<float> captionBox(const Caption& caption, float scale)
+{
+    const float height = caption.size * scale;
+    const float natural = captionFont(height).getStringWidthFloat(caption.text);
+    const float width = caption.width > 0.0f ? juce::jmin(natural, caption.width * scale) : natural;
+    const float left = caption.align == Align::Left    ? caption.x * scale
+                       : caption.align == Align::Right ? caption.x * scale - width
+                                                       : caption.x * scale - width / 2.0f;
+    return {left, caption.y * scale - height / 2.0f, width, height};
+}
 
 juce::Image paint(const Entry& e)
 {
@@ -980,8 +1114,10 @@ juce::Image paint(const Entry& e)
         {
             const float position =
                 e.frames > 1 ? static_cast<float>(frame) / static_cast<float>(e.frames - 1) : 0.0f;
-            const float sweep = e.label == "microphone" ? 1.0f * pi : 1.5f * pi;
-            drawKnob(g, w, -sweep / 2.0f + sweep * position, e.style, e.label);
+            if (e.label == "microphone")
+                drawMicrophone(g, w, -0.5f * pi + pi * position);
+            else
+                drawKnob(g, w, -0.75f * pi + 1.5f * pi * position, e.style);
             break;
         }
         case Kind::Lever:

@@ -432,6 +432,47 @@ void KavaroLookAndFeelImpl::drawLinearSlider(juce::Graphics& g, int x, int y, in
     g.drawEllipse(thumb, 0.1f * t);
 }
 
+void KavaroLookAndFeelImpl::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert,
+                                         const juce::Rectangle<int>&, juce::TextLayout& textLayout)
+{
+    // The alert lays its text out 80 pixels in from the left when it has an icon (JUCE's AlertWindow).
+    constexpr int iconColumn = 80;
+    constexpr float cornerSize = 4.0f;
+    g.setColour(alert.findColour(juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle(alert.getLocalBounds().toFloat(), cornerSize, 2.0f);
+    const auto bounds = alert.getLocalBounds().reduced(1);
+    g.reduceClipRegion(bounds);
+    g.setColour(alert.findColour(juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle(bounds.toFloat(), cornerSize);
+
+    const auto type = alert.getAlertType();
+    int iconSpace = 0;
+    if (type != juce::MessageBoxIconType::NoIcon)
+    {
+        iconSpace = iconColumn;
+        const auto icon = juce::Rectangle<float>(44.0f, 44.0f).withCentre({iconColumn / 2.0f + 4.0f, 52.0f});
+        const bool warning = type == juce::MessageBoxIconType::WarningIcon;
+        juce::Path shape;
+        if (warning)
+            shape.addTriangle(icon.getCentreX(), icon.getY(), icon.getRight(), icon.getBottom(), icon.getX(),
+                              icon.getBottom());
+        else
+            shape.addEllipse(icon);
+        g.setColour(warning ? juce::Colour(0xffe5a13c) : getThemePrimaryColour());
+        g.fillPath(warning ? shape.createPathWithRoundedCorners(4.0f) : shape);
+        g.setColour(juce::Colours::white);
+        g.setFont(juce::Font(Fonts::getDefaultFontBold()).withHeight(30.0f));
+        g.drawText(warning                                      ? "!"
+                   : type == juce::MessageBoxIconType::InfoIcon ? "i"
+                                                                : "?",
+                   icon.withTrimmedTop(warning ? 10.0f : 0.0f), juce::Justification::centred, false);
+    }
+    g.setColour(alert.findColour(juce::AlertWindow::textColourId));
+    textLayout.draw(g, juce::Rectangle<int>(bounds.getX() + iconSpace, 30, bounds.getWidth(),
+                                            bounds.getHeight() - getAlertWindowButtonHeight() - 20)
+                           .toFloat());
+}
+
 void KavaroLookAndFeelImpl::drawTooltip(juce::Graphics& g, const juce::String& text, int width, int height)
 {
     const auto w = static_cast<float>(width);

@@ -63,6 +63,10 @@ public:
                           juce::Slider&) override;
     int getSliderThumbRadius(juce::Slider&) override;
     void drawTooltip(juce::Graphics&, const juce::String& text, int width, int height) override;
+    /** An alert's icon, small, in the column the alert keeps free left of its text, so that it lies over
+        neither the title nor a text field. */
+    void drawAlertBox(juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                      juce::TextLayout&) override;
     juce::Button* createDocumentWindowButton(int buttonType) override;
     void drawTableHeaderColumn(juce::Graphics&, juce::TableHeaderComponent&, const juce::String& columnName,
                                int columnId, int width, int height, bool isMouseOver, bool isMouseDown,

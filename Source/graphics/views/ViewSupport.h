@@ -13,6 +13,9 @@
 namespace KavaroViews
 {
 
+/** The colour of the window's own captions and titles, which lie on its dark backgrounds. */
+inline const juce::Colour captionColour{0xffd4dde1};
+
 /** The JUCE processor that wraps the application; the views' editor base is built on it. Throws when the
     application is not wrapped (a program error: the window is only ever built by the processor). */
 juce::AudioProcessor& processorOf(KavaroAudioApplication& application);

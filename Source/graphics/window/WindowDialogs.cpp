@@ -8,7 +8,8 @@ namespace WindowDialogs
 std::unique_ptr<juce::AlertWindow> makeNameDialog(const juce::String& title, const juce::String& message,
                                                   const juce::String& field, const juce::String& initialText)
 {
-    auto dialog = std::make_unique<juce::AlertWindow>(title, message, juce::MessageBoxIconType::QuestionIcon);
+    // No icon: the look's question mark would lie over the title and the text field.
+    auto dialog = std::make_unique<juce::AlertWindow>(title, message, juce::MessageBoxIconType::NoIcon);
     dialog->addTextEditor(field, initialText, {}, false);
     dialog->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
     dialog->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));

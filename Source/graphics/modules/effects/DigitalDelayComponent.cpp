@@ -150,23 +150,28 @@ void DigitalDelayComponent::onResize()
 {
     constexpr float k = 0.8f;
     constexpr float b = 0.5f;
-    placeControls({{&wetLevelKnob, k, 160, 134},
-                   {&feedbackKnob, k, 270, 134},
-                   {&delayTimeKnob, k, 380, 134},
-                   {&delayTempoKnob, k, 380, 134},
-                   {&modulationDepthKnob, k, 104, 302},
-                   {&modulationRateKnob, k, 215, 302},
-                   {&hpfKnob, k, 324, 302},
-                   {&lpfKnob, k, 435, 302},
-                   {&statusFootswitch, b, 158, 378},
-                   {&tapButton, b, 378, 378},
-                   {&bpmSyncSwitch, b, 434, 381},
-                   {&pingPongSwitch, b, 102, 381},
-                   {&statusIndicator, b, 266, 270}});
+    placeControls(
+        {{&wetLevelKnob, k, 160, 134},
+         {&feedbackKnob, k, 270, 134},
+         {&delayTimeKnob, k, 380, 134},
+         {&delayTempoKnob, k, 380, 134},
+         {&modulationDepthKnob, k, 104, 302},
+         {&modulationRateKnob, k, 215, 302},
+         {&hpfKnob, k, 324, 302},
+         {&lpfKnob, k, 435, 302},
+         {&statusFootswitch, b, 158, 378},
+         {&tapButton, b, 378, 378},
+         {&bpmSyncSwitch, b, 434, 381},
+         {&pingPongSwitch, b, 102, 381},
+         {&statusIndicator, b, 266, 270},
+         // The time readouts stay shown: they shrink with the panel, clear of the knobs around them.
+         {&delayTimeLabel, 1.0f, 435, 220},
+         {&delayTempoLabel, 1.0f, 435, 220}});
+    if (auto* helper = getResizeHelper())
+        for (KnobListeningValueLabel* readout : {&delayTimeLabel, &delayTempoLabel})
+            helper->resizeLabelFont(*readout, 14.0f);
     placeLabels({{&wetLevelLabel, 1.0f, 160, 80},
                  {&feedbackLabel, 1.0f, 270, 80},
-                 {&delayTimeLabel, 1.0f, 435, 220},
-                 {&delayTempoLabel, 1.0f, 435, 220},
                  {&modulationDepthLabel, 1.0f, 104, 248},
                  {&modulationRateLabel, 1.0f, 215, 248},
                  {&hpfLabel, 1.0f, 324, 248},

@@ -202,6 +202,7 @@ CabinetComponent::CabinetComponent(KavaroAudioApplication& app, const juce::Stri
     for (const auto& [label, style] : titles)
     {
         label->setFont(defaultFont.withHeight(12.0f));
+        label->setColour(juce::Label::textColourId, KavaroViews::captionColour);
         label->setJustificationType(style.first);
         label->setText(style.second, juce::dontSendNotification);
     }
@@ -516,6 +517,18 @@ void CabinetComponent::onResize()
 
     helper->resizeLabelFont(cab1ModelLabel, 18.0f);
     helper->resizeLabelFont(cab2ModelLabel, 18.0f);
+    // The blend shares and the level readouts shrink with the view like the controls they belong to.
+    helper->resizeLabelFont(cab1BlendLabel, 15.0f);
+    helper->resizeLabelFont(cab2BlendLabel, 15.0f);
+    const double ratio = helper->getRatio();
+    for (auto* level : {&cab1LevelSlider, &cab2LevelSlider})
+    {
+        level->setTextBoxStyle(juce::Slider::TextBoxAbove, true, juce::roundToInt(72 * ratio),
+                               juce::roundToInt(36 * ratio));
+        for (auto* child : level->getChildren())
+            if (auto* readout = dynamic_cast<juce::Label*>(child))
+                readout->setFont(readout->getFont().withHeight(static_cast<float>(15 * ratio)));
+    }
     for (auto* label :
          {&cab1InternalTitleLabel, &cab2InternalTitleLabel, &cab1IRTitleLabel, &cab2IRTitleLabel})
         helper->resizeLabelFont(*label, 16.0f);

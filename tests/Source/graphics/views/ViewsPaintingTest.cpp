@@ -133,3 +133,35 @@ TEST(ViewsPainting, Snapshots)
                                                 "x" + juce::String(height));
         }
 }
+
+// Each cabinet's picture shows on its own half of the view only: with one cabinet chosen, the view's
+// drawing differs from the empty view's nowhere on the other half, and its name plate is on its side.
+TEST(CabinetPictureFaults, EachPictureStaysOnItsOwnHalf)
+{
+    Application app;
+    CabinetComponent view(app.application(), "CabinetView");
+    view.setSize(1600, 900);
+    auto& application = app.application();
+    application.setMetadataValue(Metadata::Cab1Model, Pyravin::Variant());
+    application.setMetadataValue(Metadata::Cab2Model, Pyravin::Variant());
+    const auto none = paintOwn(view);
+    const std::pair<const Pyravin::String*, const Pyravin::String*> sides[] = {
+        {&Metadata::Cab1Model, &Metadata::Cab1Type}, {&Metadata::Cab2Model, &Metadata::Cab2Type}};
+    for (int cabinet = 0; cabinet < 2; ++cabinet)
+    {
+        SCOPED_TRACE("cabinet " + std::to_string(cabinet + 1));
+        for (const auto& [model, type] : sides)
+            application.setMetadataValue(*model, Pyravin::Variant());
+        application.setMetadataValue(*sides[cabinet].first, Pyravin::Variant("4x12 Brit G12M TL - Dyn 57"));
+        application.setMetadataValue(
+            *sides[cabinet].second, Pyravin::Variant(KavaroAudioProcessor::Metadata::Value::CabTypeInternal));
+        const auto shown = paintOwn(view);
+        int own = 0, other = 0;
+        for (int y = 0; y < 900; y += 2)
+            for (int x = 0; x < 1600; x += 2)
+                if (shown.getPixelAt(x, y) != none.getPixelAt(x, y))
+                    ++((x < 800) == (cabinet == 0) ? own : other);
+        EXPECT_GT(own, 10000);
+        EXPECT_EQ(other, 0);
+    }
+}

@@ -100,3 +100,36 @@ TEST_F(WindowSnapshot, EveryViewAndEveryPanelInItsView)
         }
     }
 }
+
+namespace
+{
+class NamePromptFaults : public PyravinTest::KavaroWindowFixture
+{
+};
+} // namespace
+
+// The name prompts show their title, message and text field with no icon drawn over them; the preset and
+// bank prompts are written beside the test program (window-name-prompt-<kind>.png) for a look by eye.
+TEST_F(NamePromptFaults, NoIconOverTheTitleAndTheField)
+{
+    start(true, 1.0);
+    const std::pair<void (KavaroAudioApplicationEditor::*)(), const char*> prompts[] = {
+        {&KavaroAudioApplicationEditor::addPreset, "preset"},
+        {&KavaroAudioApplicationEditor::addBank, "bank"}};
+    for (const auto& [open, kind] : prompts)
+    {
+        SCOPED_TRACE(kind);
+        (window.get()->*open)();
+        juce::AlertWindow* dialog = window->getAlertWindow();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->getAlertType(), juce::MessageBoxIconType::NoIcon);
+        const juce::Image image = PyravinTest::paintToImage(*dialog);
+        const juce::File file = juce::File(PYRAVIN_TEST_BINARY_DIR)
+                                    .getChildFile("window-name-prompt-" + juce::String(kind) + ".png");
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        ASSERT_TRUE(stream.openedOk());
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+        answerDialog(0);
+    }
+}
