@@ -38,11 +38,13 @@ class TapTempoCalculator;
  * on the audio thread. Host parameter values are single atomics written from either thread. What the audio
  * thread hands to the message thread (MIDI special actions, tap times, learn completions, tempo changes) goes
  * through one preallocated lock-free queue of plain records (handOver), which the message thread empties with
- * dispatchHandOvers; the audio thread never locks or allocates for it. Other threads post calls
+ * dispatchHandOvers; the audio thread never locks or allocates for it. Host parameter values a block sets (a
+ * MIDI binding) are stored at once; the host's notification of them and their copy into the program follow
+ * on the message thread with dispatchHandOvers (one atomic bit per parameter each). Other threads post calls
  * (postToMessageThread), which run when the message thread dispatches them; a posted call that runs after the
- * application was destroyed does nothing. Rearrangements of the chain suspend
- * processing: a block that starts while processing is suspended outputs silence, and suspendProcessing(true)
- * returns only once no block is running.
+ * application was destroyed does nothing. Rearrangements of the chain suspend processing: a block that starts
+ * while processing is suspended outputs silence, and suspendProcessing(true) returns only once no block is
+ * running.
  */
 class AudioApplication : public MidiBindingChangeListener, public MidiLearnListener
 {
@@ -145,9 +147,9 @@ public:
     virtual float getHostParameterValue(int index) const;
     /** Sets the value without telling anybody (a program reload). */
     virtual void setHostParameterValue(int index, float value);
-    /** Sets the value and reports it: parameterValueChanged runs on the calling thread. Inside a block (a MIDI
-        binding) the host's parameter object only stores the value; its listeners hear of it on the message
-        thread, when the hand-overs are dispatched (their notification may lock). */
+    /** Sets the value and reports it: parameterValueChanged runs on the calling thread. Inside a block (a
+       MIDI binding) the host's parameter object only stores the value; its listeners hear of it on the
+       message thread, when the hand-overs are dispatched (their notification may lock). */
     virtual void setHostParameterValueNotifyingHost(int index, float value);
     virtual void beginHostParameterGesture(int index);
     virtual void endHostParameterGesture(int index);

@@ -24,8 +24,8 @@ Pyravin::String fromJuceString(const juce::String& text);
  * parameter from the application goes through JUCE and JUCE's notifications come back to it; posted calls go
  * to JUCE's message loop; a timer on the message thread empties the application's hand-over queue (what the
  * audio thread hands over without locking or allocating) every 10 ms, and with it tells the parameters'
- * listeners of the values blocks stored (JUCE's notification locks, so a block never sends it); the host's play head reaches the
- * application's tempo step. JUCE sees one program named "Default".
+ * listeners of the values blocks stored (JUCE's notification locks, so a block never sends it); the host's
+ * play head reaches the application's tempo step. JUCE sees one program named "Default".
  */
 class AudioApplication : public juce::AudioProcessor,
                          private juce::AudioProcessorParameter::Listener,

@@ -1,6 +1,6 @@
-// A MIDI controller bound to a host parameter while the host's own parameter objects hold the values (the JUCE
-// bridge's connection): inside a block the value is stored there and applied, and the host's listeners, whose
-// notification locks, hear of it on the message thread only.
+// A MIDI controller bound to a host parameter while the host's own parameter objects hold the values (the
+// JUCE bridge's connection): inside a block the value is stored there and applied, and the host's listeners,
+// whose notification locks, hear of it on the message thread only.
 
 #include "engine/application/KavaroAudioApplication.h"
 #include "engine/application/KavaroProgramLayout.h"
@@ -28,8 +28,7 @@ class RecordingHostConnection : public Pyravin::AudioApplication::HostParameterC
 {
 public:
     explicit RecordingHostConnection(Pyravin::AudioApplication& application)
-        : application(application),
-          values(static_cast<size_t>(application.getNumHostParameters()))
+        : application(application), values(static_cast<size_t>(application.getNumHostParameters()))
     {
         for (int i = 0; i < application.getNumHostParameters(); ++i)
             values[static_cast<size_t>(i)].store(application.getHostParameterValue(i));
@@ -97,9 +96,9 @@ float outputGainOf(float value)
 }
 } // namespace
 
-// Controllers on "Output Level" inside blocks: the value is stored in the host's object and heard in the block
-// itself; the host's notification (one per parameter, with the latest value) and the program's copy follow on
-// the message thread.
+// Controllers on "Output Level" inside blocks: the value is stored in the host's object and heard in the
+// block itself; the host's notification (one per parameter, with the latest value) and the program's copy
+// follow on the message thread.
 TEST(HostParameterHandOverFaults, ABlockStoresTheValueAndTheHostHearsOfItOnTheMessageThread)
 {
     ConnectedApplication rig;
@@ -131,9 +130,9 @@ TEST(HostParameterHandOverFaults, ABlockStoresTheValueAndTheHostHearsOfItOnTheMe
     EXPECT_EQ(rig.application->getCurrentProgram().getParameterValue(Layout::Index::outputLevel), 0.5f);
 }
 
-// The audio thread moves two bound parameters every block while the message thread empties the hand-over queue
-// and turns the same parameters as a knob would: the host is told only on the message thread, and after the
-// last block it has heard each parameter's final value. Run under ThreadSanitizer.
+// The audio thread moves two bound parameters every block while the message thread empties the hand-over
+// queue and turns the same parameters as a knob would: the host is told only on the message thread, and after
+// the last block it has heard each parameter's final value. Run under ThreadSanitizer.
 TEST(HostParameterHandOverFaults, ThreadSafetyOfBlockValuesAndMessageThreadNotifications)
 {
     ConnectedApplication rig;

@@ -1,5 +1,5 @@
-// The input peak the input-level listener reads and clears while blocks raise it: a clear is never undone by a
-// block that read the peak before it.
+// The input peak the input-level listener reads and clears while blocks raise it: a clear is never undone by
+// a block that read the peak before it.
 
 #include "engine/application/KavaroAudioApplication.h"
 

@@ -198,8 +198,8 @@ TEST_F(WindowRealTime, AudioThreadAllocatesAndLocksNothingWhileTheWindowTicksAnd
     filter->releaseResources();
 }
 
-// A tempo typed or tapped in the header reaches the chain through the play head; the block that meets it hands
-// it to the message thread through the lock-free hand-over queue, with no allocation and no lock.
+// A tempo typed or tapped in the header reaches the chain through the play head; the block that meets it
+// hands it to the message thread through the lock-free hand-over queue, with no allocation and no lock.
 TEST_F(WindowRealTime, TempoChangesFromTheHeaderReachTheChainWithoutAllocating)
 {
     start(true, 1.0);
@@ -245,8 +245,9 @@ TEST_F(WindowRealTimeFaults, ControllersOnParametersWhileTheWindowTicksAndTheMic
     for (const auto& [target, number] :
          {std::pair{int{Index::outputLevel}, outputController}, std::pair{micDistance, distanceController}})
     {
-        learning->startLearningLoop({Pyravin::MidiBinding::Type::Preset, target, Pyravin::MidiMessageType::None,
-                                     -1, 0.0f, 1.0f, Pyravin::Variant(), false},
+        learning->startLearningLoop({Pyravin::MidiBinding::Type::Preset, target,
+                                     Pyravin::MidiMessageType::None, -1, 0.0f, 1.0f, Pyravin::Variant(),
+                                     false},
                                     nullptr);
         learning->saveCurrentLearning({Pyravin::MidiMessageType::ControlChange, static_cast<uint8_t>(number)},
                                       true);
@@ -260,19 +261,19 @@ TEST_F(WindowRealTimeFaults, ControllersOnParametersWhileTheWindowTicksAndTheMic
     const juce::ModifierKeys leftCtrl(juce::ModifierKeys::leftButtonModifier |
                                       juce::ModifierKeys::ctrlModifier);
 
-    AudioThread audio(*filter,
-                      [](juce::MidiBuffer& midi, int64_t block)
-                      {
-                          const auto value = static_cast<juce::uint8>((block * 5) % 128);
-                          const juce::uint8 output[] = {0xB0, outputController, value};
-                          const juce::uint8 distance[] = {0xB0, distanceController,
-                                                          static_cast<juce::uint8>(127 - value)};
-                          midi.addEvent(output, 3, 0);
-                          midi.addEvent(distance, 3, blockSize / 2);
-                      });
+    AudioThread audio(
+        *filter,
+        [](juce::MidiBuffer& midi, int64_t block)
+        {
+            const auto value = static_cast<juce::uint8>((block * 5) % 128);
+            const juce::uint8 output[] = {0xB0, outputController, value};
+            const juce::uint8 distance[] = {0xB0, distanceController, static_cast<juce::uint8>(127 - value)};
+            midi.addEvent(output, 3, 0);
+            midi.addEvent(distance, 3, blockSize / 2);
+        });
+    // 90 ticks (3 s at 30 Hz, longer on a busy machine): five drags, three of them without Ctrl.
     int movedByDrags = 0;
-    const auto end = Clock::now() + std::chrono::seconds(3);
-    for (int tick = 0; Clock::now() < end; ++tick)
+    for (int tick = 0; tick < 90; ++tick)
     {
         const auto tickStart = Clock::now();
         // A drag every 20 ticks: 8 ticks of movement from the pad's centre, every other drag with Ctrl.
