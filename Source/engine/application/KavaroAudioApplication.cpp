@@ -298,6 +298,20 @@ void KavaroAudioApplication::feedMeter(Meter& meter, int index, const float* sam
     meterLevels[index].store(meter.getMemory(), std::memory_order_relaxed);
 }
 
+void KavaroAudioApplication::raiseInputPeak(const float* samples, int n) noexcept
+{
+    float blockPeak = 0.0f;
+    for (int i = 0; i < n; ++i)
+        blockPeak = std::max(blockPeak, std::abs(samples[i]));
+    // Raised only by a compare-and-swap against the peak held now: a clear from another thread between the
+    // read and the write makes the swap fail, and the block raises the cleared peak instead of writing back
+    // the one it read before.
+    float held = inputPeak.load(std::memory_order_relaxed);
+    while (blockPeak > held && !inputPeak.compare_exchange_weak(held, blockPeak, std::memory_order_relaxed))
+    {
+    }
+}
+
 bool KavaroAudioApplication::guard(float* samples, int n) noexcept
 {
     // Each sample is tested: a finite block whose sum would overflow is left alone.
@@ -362,10 +376,7 @@ void KavaroAudioApplication::onProcessBlock(float* const* channels, int numChann
     if (right != nullptr)
         guard(right, n);
 
-    float peak = inputPeak.load(std::memory_order_relaxed);
-    for (int i = 0; i < n; ++i)
-        peak = std::max(peak, std::abs(left[i]));
-    inputPeak.store(peak, std::memory_order_relaxed);
+    raiseInputPeak(left, n);
 
     const float gainIn = inputGain.load(std::memory_order_relaxed);
     for (int i = 0; i < n; ++i)

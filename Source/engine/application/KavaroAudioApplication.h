@@ -102,7 +102,10 @@ public:
     float getOutputGain() const noexcept { return outputGain.load(); }
     int getRouting() const noexcept { return routing.load(); }
     float getMeterLevel(int meter) const noexcept { return meterLevels[meter].load(); }
+    /** The largest absolute raw input sample (left channel) since the peak was last cleared. */
     float getInputPeak() const noexcept { return inputPeak.load(); }
+    /** Any thread: sets the peak to 0. A block running meanwhile raises it with its own samples only, never
+        back to a peak from before the clear. */
     void clearInputPeak() noexcept { inputPeak.store(0.0f); }
     void setSlotParameterForwarding(bool enabled) noexcept { slotParameterForwarding.store(enabled); }
     bool isSlotParameterForwarding() const noexcept { return slotParameterForwarding.load(); }
@@ -141,6 +144,8 @@ protected:
 private:
     void applyRoutingText(const Pyravin::Variant& value);
     void feedMeter(Meter& meter, int index, const float* samples, int n) noexcept;
+    /** Audio thread: raises the input peak to the block's largest magnitude, if larger. */
+    void raiseInputPeak(const float* samples, int n) noexcept;
     bool guard(float* samples, int n) noexcept;
 
     std::atomic<float> inputGain{2.0f};

@@ -292,8 +292,12 @@ void AudioApplication::registerParameters(const Program& program)
     }
     const int words = (numHostParameters + 63) / 64;
     changedOnAudioThread = std::make_unique<std::atomic<uint64_t>[]>(static_cast<size_t>(words));
+    hostNotificationsPending = std::make_unique<std::atomic<uint64_t>[]>(static_cast<size_t>(words));
     for (int w = 0; w < words; ++w)
+    {
         changedOnAudioThread[w].store(0, std::memory_order_relaxed);
+        hostNotificationsPending[w].store(0, std::memory_order_relaxed);
+    }
 }
 
 float AudioApplication::getHostParameterValue(int index) const
@@ -314,8 +318,18 @@ void AudioApplication::setHostParameterValueNotifyingHost(int index, float value
 {
     if (hostConnection != nullptr)
     {
-        hostConnection->setValueNotifyingHost(index, value); // reports back through parameterValueChanged
-        return;
+        if (!AudioThread::isCurrent())
+        {
+            hostConnection->setValueNotifyingHost(index, value); // reports back through parameterValueChanged
+            return;
+        }
+        // The host's notification takes its listeners' lock, which the message thread may hold for a long
+        // time: inside a block the host's object only stores the value, and the message thread tells its
+        // listeners when it next empties the hand-over queue.
+        hostConnection->setValue(index, value);
+        if (index >= 0 && index < numHostParameters)
+            hostNotificationsPending[index / 64].fetch_or(uint64_t{1} << (index % 64),
+                                                          std::memory_order_release);
     }
     hostParameters[index].value.store(value, std::memory_order_relaxed);
     parameterValueChanged(index, value);
@@ -869,8 +883,25 @@ int AudioApplication::dispatchHandOvers()
         run(record);
         ++count;
     }
+    notifyHostOfAudioThreadParameterChanges();
     copyAudioThreadParameterChangesIntoProgram();
     return count;
+}
+
+void AudioApplication::notifyHostOfAudioThreadParameterChanges()
+{
+    if (hostNotificationsPending == nullptr)
+        return;
+    for (int w = 0; w < (numHostParameters + 63) / 64; ++w)
+    {
+        uint64_t bits = hostNotificationsPending[w].exchange(0, std::memory_order_acquire);
+        for (int bit = 0; bits != 0; ++bit, bits >>= 1)
+            if ((bits & 1) != 0 && hostConnection != nullptr)
+            {
+                const int index = w * 64 + bit;
+                hostConnection->notifyHost(index, getHostParameterValue(index));
+            }
+    }
 }
 
 void AudioApplication::copyAudioThreadParameterChangesIntoProgram()

@@ -39,11 +39,13 @@ class TapTempoCalculator;
  * on the audio thread. Host parameter values are single atomics written from either thread. What the audio
  * thread hands to the message thread (MIDI special actions, tap times, learn completions, tempo changes) goes
  * through one preallocated lock-free queue of plain records (handOver), which the message thread empties with
- * dispatchHandOvers; the audio thread never locks or allocates for it. Other threads post calls
+ * dispatchHandOvers; the audio thread never locks or allocates for it. Host parameter values a block sets (a
+ * MIDI binding) are stored at once; the host's notification of them and their copy into the program follow
+ * on the message thread with dispatchHandOvers (one atomic bit per parameter each). Other threads post calls
  * (postToMessageThread), which run when the message thread dispatches them; a posted call that runs after the
- * application was destroyed does nothing. Rearrangements of the chain suspend
- * processing: a block that starts while processing is suspended outputs silence, and suspendProcessing(true)
- * returns only once no block is running.
+ * application was destroyed does nothing. Rearrangements of the chain suspend processing: a block that starts
+ * while processing is suspended outputs silence, and suspendProcessing(true) returns only once no block is
+ * running.
  */
 class AudioApplication : public MidiBindingChangeListener, public MidiLearnListener
 {
@@ -129,7 +131,11 @@ public:
     };
 
     /** The host's own parameter objects, when an audio framework holds them: values are read and written
-       there, and the host reports changes back through parameterValueChanged and parameterGestureChanged. */
+       there, and the host reports changes back through parameterValueChanged and parameterGestureChanged.
+
+       setValue must store without locking or allocating: inside a block the application stores a value there
+       itself and hands the host's notification to the message thread, where notifyHost tells the host's
+       listeners (but not the application, which has applied the value already). */
     class HostParameterConnection
     {
     public:
@@ -137,6 +143,8 @@ public:
         virtual float getValue(int index) const = 0;
         virtual void setValue(int index, float value) = 0;
         virtual void setValueNotifyingHost(int index, float value) = 0;
+        /** Message thread: tells the host's listeners of the value stored; no report back. */
+        virtual void notifyHost(int index, float value) = 0;
         virtual void beginGesture(int index) = 0;
         virtual void endGesture(int index) = 0;
     };
@@ -159,7 +167,9 @@ public:
     virtual float getHostParameterValue(int index) const;
     /** Sets the value without telling anybody (a program reload). */
     virtual void setHostParameterValue(int index, float value);
-    /** Sets the value and reports it: parameterValueChanged runs on the calling thread. */
+    /** Sets the value and reports it: parameterValueChanged runs on the calling thread. Inside a block (a
+       MIDI binding) the host's parameter object only stores the value; its listeners hear of it on the
+       message thread, when the hand-overs are dispatched (their notification may lock). */
     virtual void setHostParameterValueNotifyingHost(int index, float value);
     virtual void beginHostParameterGesture(int index);
     virtual void endHostParameterGesture(int index);
@@ -325,8 +335,9 @@ public:
     /** Audio thread (or any one producer at a time): queues a record; false when the queue was full and
         refused it. Never locks, never allocates, never waits. */
     bool handOver(const HandOver& record) noexcept;
-    /** Message thread: runs every queued record, then frees binding tables no block holds any more; returns
-        how many records ran. */
+    /** Message thread: runs every queued record, then frees binding tables no block holds any more, then
+        tells the host of the parameter values blocks stored and copies them into the current program;
+        returns how many records ran. */
     int dispatchHandOvers();
     /** Records dropped or refused because the queue was full. */
     uint64_t getNumDroppedHandOvers() const noexcept { return handOvers.getNumDropped(); }
@@ -408,6 +419,7 @@ private:
     void applyTap(const HandOver& tap);
     void run(const HandOver& record);
     void copyAudioThreadParameterChangesIntoProgram();
+    void notifyHostOfAudioThreadParameterChanges();
 
     const ApplicationDescriptor& descriptor;
     ProgramBankAggregator banks;
@@ -436,6 +448,9 @@ private:
     /** One bit per host parameter that a MIDI binding changed inside a block: the message thread copies those
         values into the current program, which the audio thread never touches. */
     std::unique_ptr<std::atomic<uint64_t>[]> changedOnAudioThread;
+    /** One bit per host parameter whose value a block stored into the host's parameter object: the message
+        thread tells the host's listeners. */
+    std::unique_ptr<std::atomic<uint64_t>[]> hostNotificationsPending;
 
     std::mutex postedCallsLock;
     std::vector<Call> postedCalls;

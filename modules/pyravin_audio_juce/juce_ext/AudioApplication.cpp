@@ -200,6 +200,8 @@ void AudioApplication::setStateInformation(const void* data, int sizeInBytes)
 
 void AudioApplication::parameterValueChanged(int index, float value)
 {
+    if (index == notifyingIndex.load(std::memory_order_relaxed))
+        return; // the application applied this value inside the block that stored it
     application->parameterValueChanged(index, value);
 }
 
@@ -222,6 +224,13 @@ void AudioApplication::setValue(int index, float value)
 void AudioApplication::setValueNotifyingHost(int index, float value)
 {
     parameters[static_cast<size_t>(index)]->setValueNotifyingHost(value);
+}
+
+void AudioApplication::notifyHost(int index, float value)
+{
+    notifyingIndex.store(index, std::memory_order_relaxed);
+    parameters[static_cast<size_t>(index)]->sendValueChangedMessageToListeners(value);
+    notifyingIndex.store(-1, std::memory_order_relaxed);
 }
 
 void AudioApplication::beginGesture(int index)

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -22,8 +23,9 @@ Pyravin::String fromJuceString(const juce::String& text);
  * the value text of the parameter's descriptor) and connects them to the application, so that setting a host
  * parameter from the application goes through JUCE and JUCE's notifications come back to it; posted calls go
  * to JUCE's message loop; a timer on the message thread empties the application's hand-over queue (what the
- * audio thread hands over without locking or allocating) every 10 ms; the host's play head reaches the
- * application's tempo step. JUCE sees one program named "Default".
+ * audio thread hands over without locking or allocating) every 10 ms, and with it tells the parameters'
+ * listeners of the values blocks stored (JUCE's notification locks, so a block never sends it); the host's
+ * play head reaches the application's tempo step. JUCE sees one program named "Default".
  */
 class AudioApplication : public juce::AudioProcessor,
                          private juce::AudioProcessorParameter::Listener,
@@ -76,6 +78,7 @@ private:
     float getValue(int index) const override;
     void setValue(int index, float value) override;
     void setValueNotifyingHost(int index, float value) override;
+    void notifyHost(int index, float value) override;
     void beginGesture(int index) override;
     void endGesture(int index) override;
 
@@ -85,6 +88,8 @@ private:
     std::vector<juce::AudioParameterFloat*> parameters;
     std::vector<Pyravin::MidiEvent> midiEvents;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    /** The parameter whose listeners notifyHost is telling (its report back is not the application's). */
+    std::atomic<int> notifyingIndex{-1};
 };
 
 } // namespace Pyravin::juce_ext

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -71,4 +74,61 @@ TEST(JuceAudioApplication, BlocksAndState)
     auto restored = makeBridge();
     restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     EXPECT_FLOAT_EQ(restored->getParameters()[191]->getValue(), 0.25f);
+}
+
+// A MIDI controller bound to "Output Level" moves it inside a block: JUCE's parameter holds the new value at
+// once and the block plays it, but the parameter's listeners (whose notification takes their lock) hear of it
+// only when the message thread empties the hand-over queue, once, with the value.
+TEST(JuceAudioApplicationFaults, ABoundControllerReachesTheParametersListenersOnTheMessageThread)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    auto bridge = makeBridge();
+    bridge->setPlayConfigDetails(1, 2, 48000.0, 64);
+    bridge->prepareToPlay(48000.0, 64);
+    auto& application = static_cast<KavaroAudioApplication&>(bridge->getApplication());
+    auto* learning = application.getMidiLearnHandler();
+    ASSERT_NE(learning, nullptr);
+    learning->startLearningLoop({Pyravin::MidiBinding::Type::Preset, 192, Pyravin::MidiMessageType::None, -1,
+                                 0.0f, 1.0f, Pyravin::Variant(), false},
+                                nullptr);
+    learning->saveCurrentLearning({Pyravin::MidiMessageType::ControlChange, 20}, true);
+
+    struct Listener : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged(int index, float value) override
+        {
+            if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
+                callsOffTheMessageThread.fetch_add(1);
+            else
+                calls.emplace_back(index, value);
+        }
+        void parameterGestureChanged(int, bool) override {}
+        std::atomic<int> callsOffTheMessageThread{0};
+        std::vector<std::pair<int, float>> calls;
+    } listener;
+    auto* parameter = bridge->getParameters()[192];
+    parameter->addListener(&listener);
+
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, 64);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            midi.addEvent(juce::MidiMessage::controllerEvent(1, 20, 127), 0);
+            bridge->processBlock(buffer, midi);
+        });
+    audio.join();
+    EXPECT_EQ(listener.callsOffTheMessageThread.load(), 0);
+    EXPECT_TRUE(listener.calls.empty());
+    EXPECT_EQ(parameter->getValue(), 1.0f);
+    EXPECT_NEAR(application.getOutputGain(), 15.848932f, 1e-4f);
+
+    application.dispatchHandOvers();
+    const std::vector<std::pair<int, float>> expected = {{192, 1.0f}};
+    EXPECT_EQ(listener.calls, expected);
+    EXPECT_EQ(application.getCurrentProgram().getParameterValue(192), 1.0f);
+    application.dispatchHandOvers();
+    EXPECT_EQ(listener.calls.size(), 1u);
+    parameter->removeListener(&listener);
 }

@@ -4,6 +4,8 @@
 
 #include "../../../../tools/render/AudioThreadProbe.h"
 #include "KavaroWindowFixture.h"
+#include "engine/application/KavaroProgramLayout.h"
+#include "graphics/views/cabinet/CabinetComponent.h"
 #include "window/WindowTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -22,12 +26,18 @@ using Probe = Pyravin::Render::AudioThreadProbe;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 128;
 
-/** Runs the processor's blocks on a thread of its own, marked as the audio thread, as fast as it can. */
+/** Runs the processor's blocks on a thread of its own, marked as the audio thread, as fast as it can; each
+    block's MIDI, when given, comes from midiForBlock (block number from 0), written into a buffer that holds
+    room for it before counting starts. */
 class AudioThread
 {
 public:
-    explicit AudioThread(juce::AudioProcessor& processor) : processor(processor)
+    using MidiSource = std::function<void(juce::MidiBuffer&, int64_t)>;
+
+    explicit AudioThread(juce::AudioProcessor& processor, MidiSource midiForBlock = {})
+        : processor(processor), midiForBlock(std::move(midiForBlock))
     {
+        midi.ensureSize(1024);
         buffer.setSize(2, blockSize);
         worker = std::thread([this] { run(); });
         while (!started.load())
@@ -66,6 +76,11 @@ private:
                 for (int i = 0; i < blockSize; ++i)
                     buffer.setSample(c, i, 0.3f * std::sin(phase + 0.05f * i));
             phase += 0.05f * blockSize;
+            if (midiForBlock)
+            {
+                midi.clear();
+                midiForBlock(midi, blocks);
+            }
             const auto begin = Clock::now();
             processor.processBlock(buffer, midi);
             secondsInBlocks += std::chrono::duration<double>(Clock::now() - begin).count();
@@ -77,6 +92,7 @@ private:
     }
 
     juce::AudioProcessor& processor;
+    MidiSource midiForBlock;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
     std::atomic<bool> running{true};
@@ -85,6 +101,10 @@ private:
 };
 
 class WindowRealTime : public PyravinTest::KavaroWindowFixture
+{
+};
+
+class WindowRealTimeFaults : public PyravinTest::KavaroWindowFixture
 {
 };
 } // namespace
@@ -178,8 +198,8 @@ TEST_F(WindowRealTime, AudioThreadAllocatesAndLocksNothingWhileTheWindowTicksAnd
     filter->releaseResources();
 }
 
-// A tempo typed or tapped in the header reaches the chain through the play head; the block that meets it hands
-// it to the message thread through the lock-free hand-over queue, with no allocation and no lock.
+// A tempo typed or tapped in the header reaches the chain through the play head; the block that meets it
+// hands it to the message thread through the lock-free hand-over queue, with no allocation and no lock.
 TEST_F(WindowRealTime, TempoChangesFromTheHeaderReachTheChainWithoutAllocating)
 {
     start(true, 1.0);
@@ -201,5 +221,96 @@ TEST_F(WindowRealTime, TempoChangesFromTheHeaderReachTheChainWithoutAllocating)
     audio.stop();
     EXPECT_EQ(audio.allocations, 0);
     EXPECT_EQ(audio.locks, 0);
+    filter->releaseResources();
+}
+
+// MIDI controllers bound to "Output Level" and to cabinet 1's microphone distance move both in every block,
+// while the window ticks at 30 Hz on the cabinet view and the user drags cabinet 1's microphone (moving it,
+// and with Ctrl its distance: the message thread rebuilds the microphone's kernel while it tells the
+// parameter's listeners). The blocks store the values and leave the host's notification to the message
+// thread: the audio thread allocates nothing and takes no lock.
+TEST_F(WindowRealTimeFaults, ControllersOnParametersWhileTheWindowTicksAndTheMicrophoneIsDragged)
+{
+    ASSERT_TRUE(Probe::isActive());
+    using Index = KavaroProgramLayout::Index;
+    constexpr int outputController = 20, distanceController = 21;
+    const int micDistance = Index::firstCabinet1 + 2; // "Mic Z Position" of cabinet 1
+    start(true, 1.0);
+    window->setSize(1600, 900);
+    window->setActiveView(KavaroAudioApplicationEditor::View::Cab);
+    filter->prepareToPlay(sampleRate, blockSize);
+
+    auto* learning = application().getMidiLearnHandler();
+    ASSERT_NE(learning, nullptr);
+    for (const auto& [target, number] :
+         {std::pair{int{Index::outputLevel}, outputController}, std::pair{micDistance, distanceController}})
+    {
+        learning->startLearningLoop({Pyravin::MidiBinding::Type::Preset, target,
+                                     Pyravin::MidiMessageType::None, -1, 0.0f, 1.0f, Pyravin::Variant(),
+                                     false},
+                                    nullptr);
+        learning->saveCurrentLearning({Pyravin::MidiMessageType::ControlChange, static_cast<uint8_t>(number)},
+                                      true);
+        ASSERT_TRUE(learning->hasCCBinding(static_cast<uint8_t>(number)));
+    }
+    PyravinTest::dispatchPendingMessages();
+
+    auto& cabinet = dynamic_cast<CabinetComponent&>(Access::cabinetView(*window));
+    auto& pad = cabinet.cab1MicPositioner;
+    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys leftCtrl(juce::ModifierKeys::leftButtonModifier |
+                                      juce::ModifierKeys::ctrlModifier);
+
+    AudioThread audio(
+        *filter,
+        [](juce::MidiBuffer& midi, int64_t block)
+        {
+            const auto value = static_cast<juce::uint8>((block * 5) % 128);
+            const juce::uint8 output[] = {0xB0, outputController, value};
+            const juce::uint8 distance[] = {0xB0, distanceController, static_cast<juce::uint8>(127 - value)};
+            midi.addEvent(output, 3, 0);
+            midi.addEvent(distance, 3, blockSize / 2);
+        });
+    // 90 ticks (3 s at 30 Hz, longer on a busy machine): five drags, three of them without Ctrl.
+    int movedByDrags = 0;
+    for (int tick = 0; tick < 90; ++tick)
+    {
+        const auto tickStart = Clock::now();
+        // A drag every 20 ticks: 8 ticks of movement from the pad's centre, every other drag with Ctrl.
+        const int phase = tick % 20;
+        const auto modifiers = tick % 40 < 20 ? left : leftCtrl;
+        const juce::Point<float> centre(pad.getWidth() / 2.0f, pad.getHeight() / 2.0f);
+        if (phase == 0)
+        {
+            application().setHostParameterValueNotifyingHost(Index::firstCabinet1, 0.5f);
+            application().setHostParameterValueNotifyingHost(Index::firstCabinet1 + 1, 0.5f);
+            window->timerCallback();
+            pad.mouseDown(PyravinTest::mouseEventOn(pad, centre, modifiers, 1, centre));
+        }
+        else if (phase < 9)
+            pad.mouseDrag(PyravinTest::mouseEventOn(
+                pad, centre + juce::Point<float>(3.0f * phase, 2.0f * phase), modifiers, 1, centre));
+        else if (phase == 9)
+        {
+            pad.mouseUp(PyravinTest::mouseEventOn(pad, centre, {}, 1, centre));
+            if (application().getHostParameterValue(Index::firstCabinet1) != 0.5f)
+                ++movedByDrags;
+        }
+        window->timerCallback();
+        application().dispatchHandOvers();
+        PyravinTest::dispatchPendingMessages();
+        std::this_thread::sleep_until(tickStart + std::chrono::milliseconds(33));
+    }
+    audio.stop();
+
+    EXPECT_GT(audio.blocks, 100);
+    EXPECT_GT(movedByDrags, 0);
+    EXPECT_EQ(audio.allocations, 0);
+    EXPECT_EQ(audio.locks, 0);
+    // The controllers' last values reached the program (through the message thread) and the parameters.
+    application().dispatchHandOvers();
+    const float lastOutput = static_cast<float>(((audio.blocks - 1) * 5) % 128) / 127.0f;
+    EXPECT_NEAR(application().getHostParameterValue(Index::outputLevel), lastOutput, 1e-4f);
+    EXPECT_NEAR(application().getCurrentProgram().getParameterValue(Index::outputLevel), lastOutput, 1e-4f);
     filter->releaseResources();
 }
