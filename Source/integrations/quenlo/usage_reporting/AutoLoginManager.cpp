@@ -61,7 +61,7 @@ AutoLoginManager::~AutoLoginManager()
         mAccountProvider->removeListener(this);
     // A job waiting for the network ends at once instead of holding the exit for up to a request's deadline.
     mClient.cancelPendingRequests();
-    mThreadPool.removeAllJobs(true, 5000);
+    mJobThread.stop();
     mSyncConfigManagerPointer.store(nullptr);
     mSyncConfigManager.reset();
 }

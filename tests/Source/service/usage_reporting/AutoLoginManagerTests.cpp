@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <sys/stat.h>
 #include <thread>
 
@@ -190,7 +192,7 @@ TEST_F(SessionManagerFixture, SignOutClearsBothSessionsAndSignInRerunsRequestedQ
     ASSERT_TRUE(PyravinTest::waitFor(
         [&] { return server.requests().back()["path"] == "/v1/usage_reports/popular"; }));
     // The query counts as running until its answer has been handled: a rerun meanwhile would add nothing.
-    ASSERT_TRUE(PyravinTest::waitFor([&] { return manager->mThreadPool.getNumJobs() == 0; }));
+    ASSERT_TRUE(PyravinTest::waitFor([&] { return manager->mJobThread.getNumJobs() == 0; }));
     const auto before = server.requests().size();
 
     provider.setAccount("me@x.org", PyravinTest::makeJwtFor("acct", 3600));
@@ -238,6 +240,29 @@ TEST_F(SessionManagerFaults, ALoginOfTheSameAccountKeepsItsSessionUntilTheAnswer
     EXPECT_EQ(userMeanwhile, "user-7");
     EXPECT_TRUE(QuenloClient::sSessionAnon.isComplete());
     EXPECT_EQ(logins() - before, 1u);
+}
+
+TEST_F(SessionManagerFaults, ItsEndWaitsForTheRunningJobInsteadOfKillingItsThread)
+{
+    // A job pool that waits for a running job 5 s (twice: at the manager's end and at its own) and for its
+    // thread 0.5 s kills the thread, which ends the process, when the job or the thread's end comes later, as
+    // on a loaded machine: this job outlasts all three bounds.
+    constexpr auto pastThePoolBounds = std::chrono::milliseconds(5000 + 5000 + 500 + 1000);
+    provider.setAccount("me@x.org", PyravinTest::makeJwtFor("acct", 3600));
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+    {
+        auto manager = AutoLoginManager::getInstance(bridge);
+        manager->mJobThread.addJob(
+            [&]
+            {
+                started = true;
+                std::this_thread::sleep_for(pastThePoolBounds);
+                finished = true;
+            });
+        ASSERT_TRUE(PyravinTest::waitFor([&] { return started.load(); }));
+    }
+    EXPECT_TRUE(finished.load()) << "the session manager ended only after its running job";
 }
 
 TEST_F(SessionManagerFixture, AnOldFormSessionFileIsReadOnceAndRewritten)
