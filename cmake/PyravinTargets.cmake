@@ -1,6 +1,43 @@
 # Helpers shared by every target of our own: warnings, sanitizers and the
 # one-test-executable-per-module convention with CTest labels per area.
 
+# A build that runs only some tests (the ThreadSanitizer build runs the ...ThreadSafety... ones) need not
+# compile the others: with this set, a test executable is built only from its sources whose text contains it
+# (and the sources that hold no tests, such as shared helpers); an executable left with no such source is not
+# built at all.
+set(PYRAVIN_TESTS_CONTAINING "" CACHE STRING
+    "Build only the test sources whose text contains this string (empty: all)")
+
+# Keeps in the list variable sources_var the test sources that PYRAVIN_TESTS_CONTAINING selects; empties it
+# when none of them contains the string.
+function(pyravin_select_test_sources sources_var)
+    if(PYRAVIN_TESTS_CONTAINING STREQUAL "")
+        return()
+    endif()
+    set(selected)
+    set(matched FALSE)
+    foreach(source IN LISTS ${sources_var})
+        file(READ "${source}" text)
+        string(FIND "${text}" "${PYRAVIN_TESTS_CONTAINING}" position)
+        if(NOT position EQUAL -1)
+            list(APPEND selected "${source}")
+            set(matched TRUE)
+        elseif(NOT text MATCHES "(^|\n)[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(")
+            list(APPEND selected "${source}")
+        endif()
+    endforeach()
+    if(NOT matched)
+        set(selected)
+    endif()
+    set(${sources_var} "${selected}" PARENT_SCOPE)
+endfunction()
+
+# Every test executable registers here: the target test-programs builds them all (tests/CMakeLists.txt), so
+# that a sanitizer build compiles what its tests run and not the tools and benchmarks beside them.
+function(pyravin_register_test_program target)
+    set_property(GLOBAL APPEND PROPERTY PYRAVIN_TEST_PROGRAMS ${target})
+endfunction()
+
 set(PYRAVIN_WARNING_FLAGS -Wall -Wextra)
 
 set(PYRAVIN_SANITIZER_FLAGS)
@@ -56,10 +93,12 @@ function(pyravin_add_test_executable name)
     foreach(excluded IN LISTS ARG_EXCLUDE_AREAS)
         list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${excluded}/")
     endforeach()
+    pyravin_select_test_sources(sources)
     if(NOT sources)
         return()
     endif()
     add_executable(${name} ${sources})
+    pyravin_register_test_program(${name})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
     target_compile_definitions(${name} PRIVATE
@@ -73,6 +112,13 @@ function(pyravin_add_test_executable name)
             continue()
         endif()
         file(GLOB_RECURSE area_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp")
+        set(built_area_sources)
+        foreach(source IN LISTS area_sources)
+            if(source IN_LIST sources)
+                list(APPEND built_area_sources "${source}")
+            endif()
+        endforeach()
+        set(area_sources ${built_area_sources})
         if(NOT area_sources)
             continue()
         endif()

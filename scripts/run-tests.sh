@@ -5,50 +5,141 @@
 #      with JUCE);
 #   3. the thread hand-over tests (named ...ThreadSafety...) under ThreadSanitizer;
 #   4. the WAV/AIFF reader and the cabinet archive reader under libFuzzer, each for a bounded time;
-#   5. the models library with CMake's default generator (Unix Makefiles), which unlike Ninja creates no
+#   5. the curve tables with CMake's default generator (Unix Makefiles), which unlike Ninja creates no
 #      output folders by itself.
+# The sanitizer builds compile only the test programs they run. A test that fails fails the run: nothing is
+# tried twice. At the end (also after a failure) it prints the wall time of each stage's steps.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup-debian.sh
-
 jobs=$(nproc)
-# Tests never touch the real home folder.
-export PYRAVIN_HOME="${PYRAVIN_HOME:-$(mktemp -d)}"
-
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRAVIN_BUILD_TESTS=ON -DPYRAVIN_BUILD_BENCH=ON
-cmake --build build -j "$jobs"
-# Some tests time child processes and local servers on a machine that builds and tests in parallel: a failing
-# test gets two more tries (every try must pass all its assertions).
-ctest --test-dir build -j "$jobs" --output-on-failure --repeat until-pass:3
-
-# ccache keys the sanitizer builds relative to the repository, so that the JUCE build of the service tests
-# below takes every object it shares with the JUCE-free build from the cache.
+# One compiler cache keyed relative to the checkout for every build: a clone in another folder finds what an
+# earlier clone compiled, and the JUCE build of the service tests takes every object it shares with the
+# JUCE-free build from the cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+# Tests never touch the real home folder, nor what an earlier run left; the fuzzers work in this run's own
+# temporary folder.
+run_folder="$(mktemp -d)"
+export PYRAVIN_HOME="$run_folder/home"
+mkdir -p "$PYRAVIN_HOME"
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPYRAVIN_WITH_JUCE=OFF \
-    -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_SANITIZE=ON
-cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan -j "$jobs" --output-on-failure --repeat until-pass:3
+# Wall time of each step, per stage, in the order they ran.
+stages=()
+declare -A seconds_of=()
+current=""
+current_start=0
+
+# step STAGE PHASE COMMAND...: runs the command as one timed step (PHASE: configure, build, test or run).
+step() {
+    local stage=$1 phase=$2
+    shift 2
+    if [[ ! " ${stages[*]} " == *" $stage "* ]]; then
+        stages+=("$stage")
+    fi
+    current="$stage ($phase)"
+    current_start=$SECONDS
+    printf '\n===== %s: %s\n' "$stage" "$phase"
+    "$@"
+    seconds_of["$stage,$phase"]=$((SECONDS - current_start))
+    current=""
+}
+
+duration() {
+    if [ -n "${1:-}" ]; then
+        printf '%d:%02d' $(($1 / 60)) $(($1 % 60))
+    fi
+}
+
+summary() {
+    local status=$?
+    set +e
+    printf '\n===== Wall time per stage (min:s), %d jobs\n' "$jobs"
+    printf '%-22s %10s %10s %10s %10s %10s\n' stage configure build test run total
+    local stage phase total
+    for stage in "${stages[@]}"; do
+        total=0
+        for phase in configure build test run; do
+            total=$((total + ${seconds_of["$stage,$phase"]:-0}))
+        done
+        printf '%-22s %10s %10s %10s %10s %10s\n' "$stage" "$(duration "${seconds_of["$stage,configure"]:-}")" \
+            "$(duration "${seconds_of["$stage,build"]:-}")" "$(duration "${seconds_of["$stage,test"]:-}")" \
+            "$(duration "${seconds_of["$stage,run"]:-}")" "$(duration "$total")"
+    done
+    printf '%-22s %54s\n' "all" "$(duration "$SECONDS")"
+    if [ "$status" -ne 0 ]; then
+        if [ -n "$current" ]; then
+            printf '\nFAILED: %s, after %s (exit status %d)\n' "$current" "$(duration $((SECONDS - current_start)))" \
+                "$status"
+        else
+            printf '\nFAILED (exit status %d)\n' "$status"
+        fi
+    else
+        printf '\nAll stages passed.\n'
+    fi
+    rm -rf "$run_folder"
+    exit "$status"
+}
+trap summary EXIT
+
+sanitizer_env=(env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1)
+
+step setup run bash scripts/setup-debian.sh
+
+stage=full
+step $stage configure cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRAVIN_BUILD_TESTS=ON \
+    -DPYRAVIN_BUILD_BENCH=ON
+step $stage build cmake --build build -j "$jobs"
+step $stage test ctest --test-dir build -j "$jobs" --output-on-failure --no-tests=error
+
+# AddressSanitizer and UndefinedBehaviorSanitizer over the JUCE-free build, assertions on, at -O1 (the
+# sanitizers' own advice: a small cost in compile time, several times faster tests than -O0).
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_C_FLAGS_DEBUG=-g -O1" "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1"
+    -DPYRAVIN_BUILD_TESTS=ON -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_SANITIZE=ON)
+stage=asan
+step $stage configure cmake -S . -B build-asan -G Ninja -DPYRAVIN_WITH_JUCE=OFF "${sanitizer_flags[@]}"
+step $stage build cmake --build build-asan -j "$jobs" --target test-programs
+step $stage test "${sanitizer_env[@]}" ctest --test-dir build-asan -j "$jobs" --output-on-failure --no-tests=error
 
 # The service tests that need JUCE (client, session, version check, application services) under the same
-# sanitizers: only their executable is built; JUCE itself is linked uninstrumented. They talk to local test
-# servers under timing the sanitizers slow down several times, so a failing test gets two more tries.
-cmake -S . -B build-asan-juce -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPYRAVIN_WITH_JUCE=ON \
-    -DPYRAVIN_BUILD_TESTS=ON -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_SANITIZE=ON
-cmake --build build-asan-juce -j "$jobs" --target kavaro_service_tests
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan-juce -j "$jobs" -L '^service$' --output-on-failure --repeat until-pass:3
+# sanitizers: only their executable is built; JUCE itself is linked uninstrumented.
+stage=asan-juce
+step $stage configure cmake -S . -B build-asan-juce -G Ninja -DPYRAVIN_WITH_JUCE=ON "${sanitizer_flags[@]}"
+step $stage build cmake --build build-asan-juce -j "$jobs" --target kavaro_service_tests
+step $stage test "${sanitizer_env[@]}" ctest --test-dir build-asan-juce -j "$jobs" -L '^service$' \
+    --output-on-failure --no-tests=error
 
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRAVIN_WITH_JUCE=OFF \
-    -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_TSAN=ON
-cmake --build build-tsan -j "$jobs"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" -R ThreadSafety --output-on-failure --no-tests=ignore
+# ThreadSanitizer: only the test sources holding ThreadSafety tests are compiled, and only those tests run.
+stage=tsan
+step $stage configure cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRAVIN_WITH_JUCE=OFF \
+    -DPYRAVIN_BUILD_TESTS=ON -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_TSAN=ON -DPYRAVIN_TESTS_CONTAINING=ThreadSafety
+step $stage build cmake --build build-tsan -j "$jobs" --target test-programs
+step $stage test env TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" -R ThreadSafety \
+    --output-on-failure --no-tests=error
 
-bash tools/fuzz/run-audio-file-fuzzer.sh 60
-bash tools/fuzz/run-cabinet-archive-fuzzer.sh 60
+# The two fuzzers side by side, each on one core for 60 s; a failing one prints its whole log.
+fuzz() {
+    local logs="$run_folder/fuzz" status=0 name
+    mkdir -p "$logs"
+    local -A pid_of=()
+    for name in audio-file cabinet-archive; do
+        TMPDIR="$logs" bash "tools/fuzz/run-$name-fuzzer.sh" 60 >"$logs/$name.log" 2>&1 &
+        pid_of[$name]=$!
+    done
+    for name in audio-file cabinet-archive; do
+        if wait "${pid_of[$name]}"; then
+            printf -- '--- %s fuzzer passed:\n' "$name"
+            tail -n 2 "$logs/$name.log"
+        else
+            status=1
+            printf -- '--- %s fuzzer FAILED:\n' "$name"
+            cat "$logs/$name.log"
+        fi
+    done
+    return "$status"
+}
+step fuzz run fuzz
 
-cmake -S . -B build-make -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRAVIN_WITH_JUCE=OFF \
-    -DPYRAVIN_BUILD_TESTS=OFF -DPYRAVIN_BUILD_BENCH=OFF
-cmake --build build-make -j "$jobs" --target pyravin_models
+stage=makefiles
+step $stage configure cmake -S . -B build-make -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DPYRAVIN_WITH_JUCE=OFF -DPYRAVIN_BUILD_TESTS=OFF -DPYRAVIN_BUILD_BENCH=OFF
+step $stage build cmake --build build-make -j "$jobs" --target curve-tables

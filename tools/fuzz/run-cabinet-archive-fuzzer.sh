@@ -14,12 +14,15 @@ sources=("$root/tools/fuzz/CabinetArchiveFuzzer.cpp" "$root/Source/cabinet/Kavar
     "$root/tools/cabinets/ZipWriter.cpp" "$root/src/includes/models/vevizu4/RadialIR4DCabinetIRHandler.cpp"
     "$root/modules/pyravin_audio/files/AudioFile.cpp")
 while IFS= read -r file; do sources+=("$file"); done < <(find "$root/modules/pyravin_core" -name '*.cpp' | sort)
+# Compiled side by side, one compiler per core.
 objects=()
+arguments=()
 for source in "${sources[@]}"; do
     object="$work/objects/$(echo "${source#"$root"/}" | tr '/' '_').o"
-    clang++ "${flags[@]}" -c "$source" -o "$object"
+    arguments+=(-c "$source" -o "$object")
     objects+=("$object")
 done
+printf '%s\0' "${arguments[@]}" | xargs -0 -n 4 -P "$(nproc)" clang++ "${flags[@]}"
 clang++ -fsanitize=fuzzer,address,undefined "${objects[@]}" -lz -lpthread -o "$work/cabinet-archive-fuzzer"
 
 # Seeds: the reader tests' good archive whole (form 0), its description (form 1), one entry (form 2), and

@@ -6,7 +6,7 @@
 class AutoLoginManager;
 
 /** Base of the four query managers that the session manager derives from: each fetches one kind of
-    service data on the session manager's job pool once requested, and announces a finished fetch with an
+    service data on the session manager's job thread once requested, and announces a finished fetch with an
     action message through the session manager's broadcaster. */
 class BaseManagerExtension
 {
@@ -23,7 +23,7 @@ public:
     virtual ~BaseManagerExtension() = default;
 
 protected:
-    /** Runs the job on the owner's job pool; errors never escape it. */
+    /** Runs the job on the owner's job thread; errors never escape it. */
     void addJob(std::function<void()> job);
     void announce(const std::string& message);
 

@@ -15,7 +15,7 @@ const std::string BaseManagerExtension::ActionMessage::ASSISTANT_BROADCAST_DATA_
 
 void BaseManagerExtension::addJob(std::function<void()> job)
 {
-    mAutoLoginManager.mThreadPool.addJob(
+    mAutoLoginManager.mJobThread.addJob(
         [job = std::move(job)]
         {
             try

@@ -61,7 +61,7 @@ AutoLoginManager::~AutoLoginManager()
         mAccountProvider->removeListener(this);
     // A job waiting for the network ends at once instead of holding the exit for up to a request's deadline.
     mClient.cancelPendingRequests();
-    mThreadPool.removeAllJobs(true, 5000);
+    mJobThread.stop();
     mSyncConfigManagerPointer.store(nullptr);
     mSyncConfigManager.reset();
 }
@@ -114,8 +114,10 @@ void AutoLoginManager::updateSessionIfNeeded(bool skipExpiryCheck)
         return;
     }
 
-    bool loginDue = accountEmail != sessionEmail || read(&QuenloClient::Session::mVersionAtLogin, session) !=
-                                                        mClient.getConfig().mProductVersion;
+    const bool anotherAccountOrVersion =
+        accountEmail != sessionEmail ||
+        read(&QuenloClient::Session::mVersionAtLogin, session) != mClient.getConfig().mProductVersion;
+    bool loginDue = anotherAccountOrVersion;
     if (!skipExpiryCheck)
     {
         const juce::ScopedLock sessionLock(session.mLock);
@@ -129,7 +131,12 @@ void AutoLoginManager::updateSessionIfNeeded(bool skipExpiryCheck)
     if (!loginDue)
         return;
 
-    session.invalidate();
+    // The session of another account or version is no one's from here on. A session of this account stays
+    // in place until the new login's answer replaces it (or a failure clears it): other threads (the query
+    // jobs, the usage reports) never find it blank meanwhile.
+    if (anotherAccountOrVersion)
+        session.invalidate();
+    bool loggedIn = false;
     juce::Result renewal = juce::Result::ok();
     if (!QuenloClient::Session::isJWTTimestampValidForXMinutes(mAccountProvider->getAccessToken(), 5))
     {
@@ -150,8 +157,11 @@ void AutoLoginManager::updateSessionIfNeeded(bool skipExpiryCheck)
             }
             if (!response.mAnon)
                 QuenloClient::sSessionUser.set(response.mToken, accountEmail, response.mUserName);
+            loggedIn = session.isComplete();
         }
     }
+    if (!loggedIn)
+        session.invalidate();
     updateOrDeleteQOFile();
 }
 

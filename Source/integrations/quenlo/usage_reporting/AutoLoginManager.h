@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JobThread.h"
 #include "UsageReportService.h"
 #include "integrations/quenlo/QuenloPluginInterface.h"
 #include "integrations/quenlo/api/QuenloClient.h"
@@ -17,7 +18,7 @@ class SyncConfigManager;
 
 /** The session manager: keeps the process logged in to the service as the account the application's
     provider reports, caching the session in the session file; owns the service client of all background
-    work and the one-thread job pool of the query managers, which it also is. One instance per process,
+    work and the job thread of the query managers, which it also is. One instance per process,
     shared, created by the first getInstance and destroyed with its last holder. */
 class AutoLoginManager : public QuenloAccountProvider::Listener,
                          public juce::ActionBroadcaster,
@@ -62,7 +63,7 @@ public:
     QuenloAccountProvider* mAccountProvider = nullptr;
     std::vector<std::string> mLocalConfigNamespaces;
     std::vector<std::string> mSyncConfigNamespaces;
-    juce::ThreadPool mThreadPool{1};
+    JobThread mJobThread;
 
 protected:
     explicit AutoLoginManager(QuenloPluginInterface& pluginInterface);

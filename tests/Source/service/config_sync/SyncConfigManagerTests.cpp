@@ -145,7 +145,7 @@ TEST_F(SignedInFixture, QueryManagersStoreAndAnnounceTheirResults)
         const auto local = manager->getSyncConfigManager()->getNamespaceCopy("local_def");
         return local && local->mItems.count(key) ? local->mItems.at(key).value : json("absent");
     };
-    const auto idle = [&] { return manager->mThreadPool.getNumJobs() == 0; };
+    const auto idle = [&] { return manager->mJobThread.getNumJobs() == 0; };
 
     manager->requestPopularPacksCheck(true);
     manager->requestAssistantBroadcastDataCheck(true);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <sys/stat.h>
 #include <thread>
 
@@ -190,13 +192,14 @@ TEST_F(SessionManagerFixture, SignOutClearsBothSessionsAndSignInRerunsRequestedQ
     ASSERT_TRUE(PyravinTest::waitFor(
         [&] { return server.requests().back()["path"] == "/v1/usage_reports/popular"; }));
     // The query counts as running until its answer has been handled: a rerun meanwhile would add nothing.
-    ASSERT_TRUE(PyravinTest::waitFor([&] { return manager->mThreadPool.getNumJobs() == 0; }));
+    ASSERT_TRUE(PyravinTest::waitFor([&] { return manager->mJobThread.getNumJobs() == 0; }));
     const auto before = server.requests().size();
 
     provider.setAccount("me@x.org", PyravinTest::makeJwtFor("acct", 3600));
     provider.notify(QuenloAccountProvider::MessageType::SignedIn);
-    // A query thread still finishing may hold the session for a moment: the sign-in's login follows it.
-    EXPECT_TRUE(PyravinTest::waitFor([] { return QuenloClient::sSessionAnon.isComplete(); }));
+    // The sign-in logs in before it returns; the rerun query's own login (the answer names no user) keeps
+    // that session in place until its answer.
+    EXPECT_TRUE(QuenloClient::sSessionAnon.isComplete());
     EXPECT_FALSE(QuenloClient::sSessionUser.isComplete()) << "an anonymous login fills only the session";
     ASSERT_TRUE(PyravinTest::waitFor(
         [&]
@@ -205,6 +208,61 @@ TEST_F(SessionManagerFixture, SignOutClearsBothSessionsAndSignInRerunsRequestedQ
                    server.requests().back()["path"] == "/v1/usage_reports/popular";
         }))
         << "the requested popular-packs query ran again";
+}
+
+namespace
+{
+struct SessionManagerFaults : SessionManagerFixture
+{
+};
+} // namespace
+
+TEST_F(SessionManagerFaults, ALoginOfTheSameAccountKeepsItsSessionUntilTheAnswer)
+{
+    provider.setAccount("me@x.org", PyravinTest::makeJwtFor("acct", 3600));
+    auto manager = AutoLoginManager::getInstance(bridge);
+    ASSERT_TRUE(QuenloClient::sSessionAnon.isComplete());
+    const size_t before = logins();
+    {
+        // Still valid, but within the 3 minutes before its end that call for a new login.
+        const juce::ScopedLock lock(QuenloClient::sSessionAnon.mLock);
+        QuenloClient::sSessionAnon.mExpiresAtMs = juce::Time::currentTimeMillis() + 60 * 1000;
+    }
+    answerLogins(sessionToken, "Player", false, 1000);
+    std::thread job([&] { manager->updateSessionIfNeeded(false); });
+    // The server logs the request before its stalled answer: the login is under way.
+    const bool sent = PyravinTest::waitFor([&] { return logins() > before; });
+    const bool completeMeanwhile = QuenloClient::sSessionAnon.isComplete();
+    const std::string userMeanwhile = AutoLoginManager::getUserId();
+    job.join();
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(completeMeanwhile) << "other threads find the session in place while its login runs";
+    EXPECT_EQ(userMeanwhile, "user-7");
+    EXPECT_TRUE(QuenloClient::sSessionAnon.isComplete());
+    EXPECT_EQ(logins() - before, 1u);
+}
+
+TEST_F(SessionManagerFaults, ItsEndWaitsForTheRunningJobInsteadOfKillingItsThread)
+{
+    // A job pool that waits for a running job 5 s (twice: at the manager's end and at its own) and for its
+    // thread 0.5 s kills the thread, which ends the process, when the job or the thread's end comes later, as
+    // on a loaded machine: this job outlasts all three bounds.
+    constexpr auto pastThePoolBounds = std::chrono::milliseconds(5000 + 5000 + 500 + 1000);
+    provider.setAccount("me@x.org", PyravinTest::makeJwtFor("acct", 3600));
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+    {
+        auto manager = AutoLoginManager::getInstance(bridge);
+        manager->mJobThread.addJob(
+            [&]
+            {
+                started = true;
+                std::this_thread::sleep_for(pastThePoolBounds);
+                finished = true;
+            });
+        ASSERT_TRUE(PyravinTest::waitFor([&] { return started.load(); }));
+    }
+    EXPECT_TRUE(finished.load()) << "the session manager ended only after its running job";
 }
 
 TEST_F(SessionManagerFixture, AnOldFormSessionFileIsReadOnceAndRewritten)
