@@ -32,10 +32,29 @@ function(pyravin_select_test_sources sources_var)
     set(${sources_var} "${selected}" PARENT_SCOPE)
 endfunction()
 
-# Every test executable registers here: the target test-programs builds them all (tests/CMakeLists.txt), so
-# that a sanitizer build compiles what its tests run and not the tools and benchmarks beside them.
+# The target test-programs (tests/CMakeLists.txt) builds every executable defined below tests/ and the
+# programs registered here (those a test starts that are defined elsewhere), so that a sanitizer build compiles
+# what its tests run and not the tools and benchmarks beside them.
 function(pyravin_register_test_program target)
     set_property(GLOBAL APPEND PROPERTY PYRAVIN_TEST_PROGRAMS ${target})
+endfunction()
+
+# The executables defined in the folder and every folder below it, into result_var.
+function(pyravin_collect_executables folder result_var)
+    get_property(targets DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
+    set(found)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+            list(APPEND found ${target})
+        endif()
+    endforeach()
+    get_property(subfolders DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
+    foreach(subfolder IN LISTS subfolders)
+        pyravin_collect_executables("${subfolder}" below)
+        list(APPEND found ${below})
+    endforeach()
+    set(${result_var} ${found} PARENT_SCOPE)
 endfunction()
 
 set(PYRAVIN_WARNING_FLAGS -Wall -Wextra)

@@ -53,6 +53,10 @@ duration() {
 summary() {
     local status=$?
     set +e
+    # A step still running did not pass, whatever ended it.
+    if [ -n "$current" ] && [ "$status" -eq 0 ]; then
+        status=1
+    fi
     printf '\n===== Wall time per stage (min:s), %d jobs\n' "$jobs"
     printf '%-22s %10s %10s %10s %10s %10s\n' stage configure build test run total
     local stage phase total
@@ -80,6 +84,8 @@ summary() {
     exit "$status"
 }
 trap summary EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 sanitizer_env=(env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1)
 
