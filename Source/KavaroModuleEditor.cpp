@@ -80,11 +80,21 @@ void KavaroModuleEditor::idle(bool force)
     if (!isSkippingNextIdleCall())
     {
         for (auto& [slider, index] : sliderBindings)
-            slider->setValue(static_cast<double>(getAudioProcessorParameterValue(index)),
-                             juce::dontSendNotification);
+        {
+            const auto value = static_cast<double>(getAudioProcessorParameterValue(index));
+            ShownValue& shown = shownValues[slider];
+            if (value == shown.parameter && slider->getValue() == shown.control &&
+                slider->getMinimum() == shown.minimum && slider->getMaximum() == shown.maximum)
+                continue;
+            slider->setValue(value, juce::dontSendNotification);
+            shown = {value, slider->getValue(), slider->getMinimum(), slider->getMaximum()};
+        }
         for (auto& [button, index] : buttonBindings)
-            button->setToggleState(getAudioProcessorParameterValue(index) >= 0.5f,
-                                   juce::dontSendNotification);
+        {
+            const bool on = getAudioProcessorParameterValue(index) >= 0.5f;
+            if (button->getToggleState() != on)
+                button->setToggleState(on, juce::dontSendNotification);
+        }
     }
     Pyravin::juce_ext::AudioProcessorEditor::idle(force);
 }

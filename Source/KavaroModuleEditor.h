@@ -6,14 +6,16 @@
 #include "pyravin_gui_basics/editors/AudioProcessorEditor.h"
 
 #include <initializer_list>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 /** Base of every model panel. A model editor binds its sliders and buttons to its model's parameter
     indices; a user change sets the parameter on both processors of the slot (on neither when one refuses) and
-    is broadcast, every idle step rewrites the controls from the first processor, and the controls' MIDI learn
-    requests and metadata changes are broadcast too. A change is framed by a gesture on its parameter: a drag
+    is broadcast, every idle step brings the controls to the first processor's values (touching a control only
+    when its parameter or the control itself moved), and the controls' MIDI learn requests and metadata
+    changes are broadcast too. A change is framed by a gesture on its parameter: a drag
     from its first accepted value to its end, any other change (a click, a typed value, a double-click) around
     its one value, so that the application's undo history can record it. Messages carry the category
     "KavaroModuleEditor" (KavaroModuleEditorMessage). */
@@ -125,7 +127,19 @@ private:
     void reportValue(int index, float value);
 
     std::vector<ValueLabel> valueLabels;
+
+    /** What the idle step last gave a bound slider and what the slider then showed: while neither the
+        parameter nor the slider (value or range) has moved since, the step leaves the slider alone. */
+    struct ShownValue
+    {
+        double parameter = std::numeric_limits<double>::quiet_NaN();
+        double control = std::numeric_limits<double>::quiet_NaN();
+        double minimum = 0.0;
+        double maximum = 0.0;
+    };
+
     std::unordered_map<juce::Slider*, int> sliderBindings;
+    std::unordered_map<const juce::Slider*, ShownValue> shownValues;
     std::unordered_map<juce::Button*, int> buttonBindings;
     std::vector<Pyravin::ProgrammableComponent*> processors;
     /** Parameters whose control is being dragged, and those whose gesture has been opened. */
