@@ -1,7 +1,5 @@
 #include "pyravin_gui_basics/controls/FilmStripButtons.h"
 
-#include "pyravin_gui_basics/controls/FilmStripFrame.h"
-
 namespace
 {
 int halfHeightOf(const juce::Image& image)
@@ -81,8 +79,15 @@ void FilmStripToggleButton::paintButton(juce::Graphics& g, bool highlighted, boo
     if (!filmStrip.isValid())
         return;
     const bool on = (showsDownState ? down : getToggleState()) != invertFrames;
-    drawFilmStripFrame(g, filmStrip, {0, on ? frameHeight : 0, frameWidth, frameHeight},
-                       centredFrameArea(getLocalBounds(), imageScaleX, imageScaleY));
+    const auto frame = filmStrip.getClippedImage({0, on ? frameHeight : 0, frameWidth, frameHeight});
+    const int width = static_cast<int>((1.0f / imageScaleX) * static_cast<float>(getWidth()));
+    const int height = static_cast<int>((1.0f / imageScaleY) * static_cast<float>(getHeight()));
+    if (width <= 0 || height <= 0)
+        return;
+    g.drawImage(
+        frame.rescaled(width, height, juce::Graphics::mediumResamplingQuality), getLocalBounds().toFloat(),
+        juce::RectanglePlacement(juce::RectanglePlacement::centred | juce::RectanglePlacement::doNotResize),
+        false);
 }
 
 FilmStripIconButton::FilmStripIconButton(const juce::Image& strip, float scale, bool invert,

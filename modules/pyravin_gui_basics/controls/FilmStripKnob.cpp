@@ -1,7 +1,5 @@
 #include "pyravin_gui_basics/controls/FilmStripKnob.h"
 
-#include "pyravin_gui_basics/controls/FilmStripFrame.h"
-
 FilmStripKnob::FilmStripKnob(const juce::Image& strip, int frames, bool invert, const juce::String& name)
     : SliderMidiAware(juce::Slider::RotaryVerticalDrag, name), filmStrip(strip),
       numFrames(juce::jmax(1, frames)), frameWidth(strip.getWidth()),
@@ -40,5 +38,14 @@ void FilmStripKnob::paint(juce::Graphics& g)
     if (!filmStrip.isValid() || frameWidth <= 0 || frameHeight <= 0)
         return;
     frameArea.setY(getFrameIndex() * frameHeight);
-    drawFilmStripFrame(g, filmStrip, frameArea, centredFrameArea(getLocalBounds(), imageScaleX, imageScaleY));
+    const auto frame = filmStrip.getClippedImage(frameArea);
+    const int width = static_cast<int>((1.0f / imageScaleX) * static_cast<float>(getWidth()));
+    const int height = static_cast<int>((1.0f / imageScaleY) * static_cast<float>(getHeight()));
+    if (width <= 0 || height <= 0)
+        return;
+    const auto scaled = frame.rescaled(width, height, juce::Graphics::mediumResamplingQuality);
+    g.drawImage(
+        scaled, getLocalBounds().toFloat(),
+        juce::RectanglePlacement(juce::RectanglePlacement::centred | juce::RectanglePlacement::doNotResize),
+        false);
 }
