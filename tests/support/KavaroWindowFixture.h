@@ -11,6 +11,7 @@
 
 #include "GuiTestEnvironment.h"
 #include "KavaroPluginFilter.h"
+#include "engine/application/KavaroProgramLayout.h"
 #include "engine/application/PluginProperties.h"
 #include "graphics/KavaroAudioApplicationEditor.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
@@ -20,6 +21,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -65,6 +67,17 @@ inline std::filesystem::path banksFolder()
 {
     return std::filesystem::path(
         PluginProperties::getInstance().getProgramBanksFolder().getFullPath().getCharPointer());
+}
+
+/** A bank of presets of the given names, built from the program's prototype. */
+inline Pyravin::ProgramBank makeBank(const char* name, std::initializer_list<const char*> presets)
+{
+    const Pyravin::Program prototype = KavaroProgramLayout::buildPrototype();
+    Pyravin::ProgramBank bank(name, Pyravin::Program::buildFromPrototype(*presets.begin(), prototype),
+                              &PluginProperties::getInstance());
+    for (auto it = presets.begin() + 1; it != presets.end(); ++it)
+        bank.addProgram(Pyravin::Program::buildFromPrototype(*it, prototype), false);
+    return bank;
 }
 
 /** Writes a bank file into the banks folder. */

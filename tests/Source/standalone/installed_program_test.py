@@ -16,10 +16,9 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_test import PRODUCT, fail, start_x_server  # noqa: E402
+from program_test import fail, start_x_server, wait_for_window  # noqa: E402
 
 CABINETS = "QVN/Veloria/Marrowind/Resources/Cabinet"
 
@@ -28,16 +27,7 @@ def run_and_log(executable, environment, log_path):
     """Starts the program, waits for its window, ends it with SIGTERM and returns what it printed."""
     with open(log_path, "wb") as log:
         program = subprocess.Popen([executable], env=environment, stdout=log, stderr=subprocess.STDOUT)
-        deadline = time.monotonic() + 60
-        window = None
-        while window is None and time.monotonic() < deadline:
-            if program.poll() is not None:
-                fail(f"{executable} ended at start-up with code {program.returncode}")
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", PRODUCT], env=environment,
-                                   capture_output=True, text=True)
-            window = found.stdout.split()[0] if found.returncode == 0 and found.stdout.split() else None
-            if window is None:
-                time.sleep(0.2)
+        window = wait_for_window(program, environment, 60)
         if window is None:
             program.kill()
             fail(f"no window of {executable} appeared")

@@ -20,9 +20,9 @@ import stat
 import subprocess
 import sys
 import tempfile
-import time
 
-from program_test import (PRODUCT, decode_state, fail, juce_base64_encode, read_settings, start_x_server)
+from program_test import (PRODUCT, decode_state, fail, juce_base64_encode, read_settings, start_x_server,
+                          wait_for_painted_window, wait_for_window)
 
 WINDOW_DEADLINE_S = 10.0
 PEAK_RESIDENT_LIMIT_KB = 500 * 1024
@@ -46,23 +46,13 @@ def run_program(executable, environment, log_path):
     """Starts the program, waits for its window (failing after WINDOW_DEADLINE_S), reads its peak resident
     memory, ends it with SIGTERM and returns the peak in kB."""
     with open(log_path, "wb") as log:
-        started = time.monotonic()
         program = subprocess.Popen([executable], env=environment, stdout=log, stderr=subprocess.STDOUT)
-        window = None
-        while window is None and time.monotonic() - started < WINDOW_DEADLINE_S:
-            if program.poll() is not None:
-                fail(f"the program ended at start-up with code {program.returncode}")
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", PRODUCT], env=environment,
-                                   capture_output=True, text=True)
-            if found.returncode == 0 and found.stdout.split():
-                window = found.stdout.split()[0]
-            else:
-                time.sleep(0.1)
+        window = wait_for_window(program, environment, WINDOW_DEADLINE_S)
         if window is None:
             program.kill()
             program.wait()
             fail(f"no window within {WINDOW_DEADLINE_S} s")
-        time.sleep(1.0)  # let it paint and settle
+        wait_for_painted_window(window, environment)  # it has read its banks and drawn them
         peak = peak_resident_kb(program.pid)
         program.send_signal(signal.SIGTERM)
         try:

@@ -161,6 +161,21 @@ def wait_for_painted_window(window, environment, timeout=30):
         time.sleep(0.2)
 
 
+def wait_for_window(program, environment, timeout):
+    """The id of the program's visible window once it shows, or None after timeout seconds; fails when the
+    program ends first."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if program.poll() is not None:
+            fail(f"the program ended at start-up with code {program.returncode}")
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", PRODUCT], env=environment,
+                               capture_output=True, text=True)
+        if found.returncode == 0 and found.stdout.split():
+            return found.stdout.split()[0]
+        time.sleep(0.1)
+    return None
+
+
 def run_program(executable, environment, screenshot=None, expected_size=None):
     """Starts the program, waits for its window, optionally photographs the screen once the window shows
     painted, then ends it with SIGTERM. Returns the window's size: on a loaded machine the window can show
@@ -168,17 +183,7 @@ def run_program(executable, environment, screenshot=None, expected_size=None):
     have passed."""
     program = subprocess.Popen([executable], env=environment, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
-    window = None
-    deadline = time.monotonic() + 60
-    while window is None and time.monotonic() < deadline:
-        if program.poll() is not None:
-            fail(f"the program ended at start-up with code {program.returncode}")
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", PRODUCT], env=environment,
-                               capture_output=True, text=True)
-        if found.returncode == 0 and found.stdout.split():
-            window = found.stdout.split()[0]
-        else:
-            time.sleep(0.2)
+    window = wait_for_window(program, environment, 60)
     if window is None:
         program.kill()
         fail("no window appeared")

@@ -10,16 +10,7 @@
 
 namespace
 {
-Pyravin::ProgramBank makeBank(const char* name, std::initializer_list<const char*> presets)
-{
-    const Pyravin::Program prototype = KavaroProgramLayout::buildPrototype();
-    Pyravin::ProgramBank bank(name, Pyravin::Program::buildFromPrototype(*presets.begin(), prototype),
-                              &PluginProperties::getInstance());
-    for (auto it = presets.begin() + 1; it != presets.end(); ++it)
-        bank.addProgram(Pyravin::Program::buildFromPrototype(*it, prototype), false);
-    return bank;
-}
-
+using PyravinTest::makeBank;
 /** The window's boxes other than its dialog slot's dialog, topmost last. */
 std::vector<juce::AlertWindow*> boxesBesides(juce::Component& window, const juce::AlertWindow* dialog)
 {

@@ -16,21 +16,12 @@
 
 namespace
 {
+using PyravinTest::makeBank;
 using Access = KavaroAudioApplicationEditorAccess;
 using MenuId = KavaroAudioApplicationEditor::MenuId;
 using Metadata = KavaroAudioApplication::Metadata;
 
 const juce::String folderTail = ":\n\n";
-
-Pyravin::ProgramBank makeBank(const char* name, std::initializer_list<const char*> presets)
-{
-    const Pyravin::Program prototype = KavaroProgramLayout::buildPrototype();
-    Pyravin::ProgramBank bank(name, Pyravin::Program::buildFromPrototype(*presets.begin(), prototype),
-                              &PluginProperties::getInstance());
-    for (auto it = presets.begin() + 1; it != presets.end(); ++it)
-        bank.addProgram(Pyravin::Program::buildFromPrototype(*it, prototype), false);
-    return bank;
-}
 
 std::filesystem::path bankFile(const std::string& name)
 {

@@ -26,20 +26,11 @@
 
 namespace
 {
+using PyravinTest::makeBank;
 using Access = KavaroAudioApplicationEditorAccess;
 using MenuId = KavaroAudioApplicationEditor::MenuId;
 using Metadata = KavaroAudioApplication::Metadata;
 using Kavaro::Model;
-
-Pyravin::ProgramBank makeBank(const char* name, std::initializer_list<const char*> presets)
-{
-    const Pyravin::Program prototype = KavaroProgramLayout::buildPrototype();
-    Pyravin::ProgramBank bank(name, Pyravin::Program::buildFromPrototype(*presets.begin(), prototype),
-                              &PluginProperties::getInstance());
-    for (auto it = presets.begin() + 1; it != presets.end(); ++it)
-        bank.addProgram(Pyravin::Program::buildFromPrototype(*it, prototype), false);
-    return bank;
-}
 
 /** The output of a shell command line. */
 std::string run(const std::string& line)
