@@ -11,14 +11,13 @@ Usage: installed_program_test.py MARROWIND_EXECUTABLE BUILD_FOLDER
 
 import os
 import shutil
-import signal
 import struct
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_test import fail, start_x_server, wait_for_window  # noqa: E402
+from program_test import fail, quit_program, start_x_server, wait_for_window  # noqa: E402
 
 CABINETS = "QVN/Veloria/Marrowind/Resources/Cabinet"
 
@@ -31,12 +30,7 @@ def run_and_log(executable, environment, log_path):
         if window is None:
             program.kill()
             fail(f"no window of {executable} appeared")
-        program.send_signal(signal.SIGTERM)
-        try:
-            code = program.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            program.kill()
-            fail("the program did not quit on SIGTERM")
+        code = quit_program(program)
     with open(log_path, encoding="utf-8", errors="replace") as log:
         text = log.read()
     if code != 0:

@@ -15,14 +15,13 @@ Usage: program_files_test.py MARROWIND_EXECUTABLE
 
 import json
 import os
-import signal
 import stat
 import subprocess
 import sys
 import tempfile
 
 from program_test import (PRODUCT, decode_state, fail, juce_base64_encode, read_settings, start_x_server,
-                          wait_for_painted_window, wait_for_window)
+                          wait_for_painted_window, quit_program, wait_for_window)
 
 WINDOW_DEADLINE_S = 10.0
 PEAK_RESIDENT_LIMIT_KB = 500 * 1024
@@ -54,12 +53,7 @@ def run_program(executable, environment, log_path):
             fail(f"no window within {WINDOW_DEADLINE_S} s")
         wait_for_painted_window(window, environment)  # it has read its banks and drawn them
         peak = peak_resident_kb(program.pid)
-        program.send_signal(signal.SIGTERM)
-        try:
-            code = program.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            program.kill()
-            fail("the program did not quit on SIGTERM")
+        code = quit_program(program)
     if code != 0:
         fail(f"the program quit with code {code}")
     return peak

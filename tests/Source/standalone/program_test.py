@@ -176,6 +176,17 @@ def wait_for_window(program, environment, timeout):
     return None
 
 
+def quit_program(program):
+    """Ends the program with SIGTERM as a desktop session does and returns its exit code; fails when it has not
+    quit within a minute."""
+    program.send_signal(signal.SIGTERM)
+    try:
+        return program.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        program.kill()
+        fail("the program did not quit on SIGTERM")
+
+
 def run_program(executable, environment, screenshot=None, expected_size=None):
     """Starts the program, waits for its window, optionally photographs the screen once the window shows
     painted, then ends it with SIGTERM. Returns the window's size: on a loaded machine the window can show
@@ -194,12 +205,7 @@ def run_program(executable, environment, screenshot=None, expected_size=None):
         size = window_size(window, environment)
     if screenshot:
         write_png(screenshot, wait_for_painted_window(window, environment))
-    program.send_signal(signal.SIGTERM)
-    try:
-        code = program.wait(timeout=60)
-    except subprocess.TimeoutExpired:
-        program.kill()
-        fail("the program did not quit on SIGTERM")
+    code = quit_program(program)
     if code != 0:
         fail(f"the program quit with code {code}")
     return size
