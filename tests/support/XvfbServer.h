@@ -78,18 +78,30 @@ public:
         }
     }
 
+    /** The server notes a SIGTERM and quits when its main loop next wakes; one that lands just before it
+        goes to sleep is only seen at its next timer, minutes later. So the signal is sent again until the
+        server has gone, and a server still there after terminateMillis is killed. */
     ~XvfbServer()
     {
-        if (pid > 0)
+        if (pid <= 0)
+            return;
+        for (int waited = 0; waited < terminateMillis; waited += retryMillis)
         {
             kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+            usleep(retryMillis * 1000);
+            if (waitpid(pid, nullptr, WNOHANG) == pid)
+                return;
         }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
     }
 
     const std::string& getDisplay() const { return display; }
 
 private:
+    static constexpr int retryMillis = 50;
+    static constexpr int terminateMillis = 10000;
+
     pid_t pid = -1;
     std::string display;
 };

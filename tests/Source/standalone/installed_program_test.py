@@ -17,7 +17,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_test import fail, quit_program, start_x_server, wait_for_window  # noqa: E402
+from program_test import fail, quit_program, start_x_server, stop_x_server, wait_for_window  # noqa: E402
 
 CABINETS = "QVN/Veloria/Marrowind/Resources/Cabinet"
 
@@ -110,8 +110,7 @@ def main():
         log = run_and_log(program, environment, os.path.join(home, "installed.log"))
         expect_cabinets_from(log, cabinets)
     finally:
-        server.terminate()
-        server.wait()
+        stop_x_server(server)
         shutil.rmtree(prefix, ignore_errors=True)
 
 

@@ -20,8 +20,8 @@ import subprocess
 import sys
 import tempfile
 
-from program_test import (PRODUCT, decode_state, fail, juce_base64_encode, read_settings, start_x_server,
-                          wait_for_painted_window, quit_program, wait_for_window)
+from program_test import (PRODUCT, decode_state, fail, juce_base64_encode, quit_program, read_settings,
+                          start_x_server, stop_x_server, wait_for_painted_window, wait_for_window)
 
 WINDOW_DEADLINE_S = 10.0
 PEAK_RESIDENT_LIMIT_KB = 500 * 1024
@@ -135,8 +135,7 @@ def main():
         start_with_settings_and_bindings_unreadable(executable, environment, settings_path, log_path)
         print("OK: window within the bound, peak resident memory", peak, "kB")
     finally:
-        server.terminate()
-        server.wait()
+        stop_x_server(server)
 
 
 if __name__ == "__main__":

@@ -79,6 +79,22 @@ def start_x_server():
     return server, display
 
 
+def stop_x_server(server):
+    """Ends the X server. It quits when its main loop next wakes after a SIGTERM; one that lands just before it
+    goes to sleep is seen only at its next timer, minutes later, so the signal is sent again until it has gone,
+    and a server still there after 10 s is killed."""
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        server.terminate()
+        try:
+            server.wait(timeout=0.05)
+            return
+        except subprocess.TimeoutExpired:
+            pass
+    server.kill()
+    server.wait()
+
+
 def window_size(window, environment):
     geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=environment,
                               capture_output=True, text=True).stdout
@@ -296,8 +312,7 @@ def main():
                 if stored_view != view:
                     fail(f"ActiveView {view} came back as {stored_view}")
     finally:
-        server.terminate()
-        server.wait()
+        stop_x_server(server)
 
 
 if __name__ == "__main__":
