@@ -48,10 +48,17 @@ inline void pointProductFoldersAtTestFolders()
     if (const char* documents = ::mkdtemp(pattern.data()))
         ::setenv("PYRAVIN_DOCUMENTS_DIR", documents, 1);
 #ifdef KAVARO_RESOURCES_DIR
-    // KAVARO_RESOURCES_DIR is <common data>/QVN/Veloria/Marrowind/Resources.
-    const auto common =
-        std::filesystem::path(KAVARO_RESOURCES_DIR).parent_path().parent_path().parent_path().parent_path();
-    ::setenv("PYRAVIN_COMMON_DATA_DIR", common.c_str(), 1);
+    // KAVARO_RESOURCES_DIR is <build share>/QVN/Veloria/Marrowind/Resources. The run's data folder holds a link
+    // to the build's QVN folder (resources, cabinets) and nothing else: tests that take the user manual away
+    // work on the run's own folders, never on the manual the build wrote into its share folder.
+    const auto qvn = std::filesystem::path(KAVARO_RESOURCES_DIR).parent_path().parent_path().parent_path();
+    std::string sharePattern = std::string(std::getenv("PYRAVIN_HOME")) + "/gui-share-XXXXXX";
+    if (const char* share = ::mkdtemp(sharePattern.data()))
+    {
+        std::error_code ignored;
+        std::filesystem::create_directory_symlink(qvn, std::filesystem::path(share) / "QVN", ignored);
+        ::setenv("PYRAVIN_COMMON_DATA_DIR", share, 1);
+    }
 #endif
 }
 
