@@ -59,6 +59,20 @@ def run_program(executable, environment, log_path):
     return peak
 
 
+def run_program_expecting_lines(executable, environment, log_path, situation, expected_lines):
+    """Runs the program once: its peak resident memory stays under the limit and its log has, for each
+    (path, reason), a line naming both."""
+    peak = run_program(executable, environment, log_path)
+    if peak >= PEAK_RESIDENT_LIMIT_KB:
+        fail(f"{situation} the program's peak resident memory is {peak} kB, not under {PEAK_RESIDENT_LIMIT_KB} kB")
+    with open(log_path, "rb") as f:
+        log = f.read().decode("utf-8", "replace")
+    for path, reason in expected_lines:
+        if not any(path in line and reason in line for line in log.splitlines()):
+            fail(f"no line says {path} {reason}; the program wrote:\n{log}")
+    return peak
+
+
 def start_with_settings_and_bindings_unreadable(executable, environment, settings_path, log_path):
     """A last start with a FIFO as the settings file and a sparse 32 GB global bindings file: the window still
     shows in time with memory small, each is left out with a line, and the FIFO is not written over."""
@@ -69,14 +83,8 @@ def start_with_settings_and_bindings_unreadable(executable, environment, setting
     bindings = os.path.normpath(bindings)
     with open(bindings, "wb") as f:
         f.truncate(32 << 30)
-    peak = run_program(executable, environment, log_path)
-    if peak >= PEAK_RESIDENT_LIMIT_KB:
-        fail(f"with the unreadable settings the peak resident memory is {peak} kB")
-    with open(log_path, "rb") as f:
-        log = f.read().decode("utf-8", "replace")
-    for path, reason in [(settings_path, "is not a regular file"), (bindings, "is larger than")]:
-        if not any(path in line and reason in line for line in log.splitlines()):
-            fail(f"no line says {path} {reason}; the program wrote:\n{log}")
+    run_program_expecting_lines(executable, environment, log_path, "with the unreadable settings",
+                                [(settings_path, "is not a regular file"), (bindings, "is larger than")])
     if not stat.S_ISFIFO(os.lstat(settings_path).st_mode):
         fail("the settings FIFO was replaced")
 
@@ -105,14 +113,8 @@ def main():
         settings_path = os.path.join(home, ".config", PRODUCT + ".settings")
         log_path = os.path.join(home, "program.log")
 
-        peak = run_program(executable, environment, log_path)
-        if peak >= PEAK_RESIDENT_LIMIT_KB:
-            fail(f"the program's peak resident memory is {peak} kB, not under {PEAK_RESIDENT_LIMIT_KB} kB")
-        with open(log_path, "rb") as f:
-            log = f.read().decode("utf-8", "replace")
-        for path, reason in [(fifo, "is not a regular file"), (huge, "is larger than")]:
-            if not any(path in line and reason in line for line in log.splitlines()):
-                fail(f"no line says {path} {reason}; the program wrote:\n{log}")
+        peak = run_program_expecting_lines(executable, environment, log_path, "with the unusable banks",
+                                           [(fifo, "is not a regular file"), (huge, "is larger than")])
 
         tree, values = read_settings(settings_path)
         state = decode_state(values["filterState"])
