@@ -177,6 +177,22 @@ def wait_for_painted_window(window, environment, timeout=30):
         time.sleep(0.2)
 
 
+def wait_for_settled_window(window, environment, timeout=30):
+    """Photographs the screen until the window shows painted and two photographs in a row, taken 0.2 s (six of
+    the window's 30 Hz idle ticks) apart, are the same, and returns the last; fails when timeout seconds pass
+    without it. A window painted once may not yet show what its first idle ticks fill in (selectors, tempo)."""
+    deadline = time.monotonic() + timeout
+    earlier = wait_for_painted_window(window, environment, timeout)
+    while True:
+        time.sleep(0.2)
+        screen = photograph_screen(environment)
+        if screen is not None and earlier is not None and numpy.array_equal(screen, earlier):
+            return screen
+        if time.monotonic() > deadline:
+            fail(f"the window did not settle within {timeout} s")
+        earlier = screen
+
+
 def wait_for_window(program, environment, timeout):
     """The id of the program's visible window once it shows, or None after timeout seconds; fails when the
     program ends first."""
@@ -220,7 +236,7 @@ def run_program(executable, environment, screenshot=None, expected_size=None):
         time.sleep(0.2)
         size = window_size(window, environment)
     if screenshot:
-        write_png(screenshot, wait_for_painted_window(window, environment))
+        write_png(screenshot, wait_for_settled_window(window, environment))
     code = quit_program(program)
     if code != 0:
         fail(f"the program quit with code {code}")
