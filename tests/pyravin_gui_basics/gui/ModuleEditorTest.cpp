@@ -66,7 +66,7 @@ struct Recorder : Pyravin::MessageListener
 
 struct ModelPanel : KavaroModuleEditor
 {
-    ModelPanel() : KavaroModuleEditor(nullptr, 3, &Pyravin::FalseParameterBinder::getInstance())
+    ModelPanel() : KavaroModuleEditor(nullptr)
     {
         addControlAndBind(&gain, 0, true, true);
         addControlAndBind(&bright, 2, true, true);
