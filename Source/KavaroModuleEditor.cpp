@@ -104,10 +104,10 @@ void KavaroModuleEditor::attachTableLabels()
         for (size_t row = 0; row < table.controls.size(); ++row)
             attach(row);
     for (const char* name : table.labelOrder)
-        attach(rowNamed(name));
+        attach(indexOf(name));
 }
 
-size_t KavaroModuleEditor::rowNamed(std::string_view name) const
+size_t KavaroModuleEditor::indexOf(std::string_view name) const
 {
     for (size_t row = 0; row < table.controls.size(); ++row)
         if (name == table.controls[row].name)
@@ -117,7 +117,7 @@ size_t KavaroModuleEditor::rowNamed(std::string_view name) const
 
 KnobListeningValueLabel& KavaroModuleEditor::labelOf(std::string_view name) const
 {
-    return *tableLabels.at(rowNamed(name));
+    return *tableLabels.at(indexOf(name));
 }
 
 std::vector<KnobListeningValueLabel*> KavaroModuleEditor::labelsOfKind(PanelControl::Kind kind) const
@@ -398,23 +398,6 @@ void KavaroModuleEditor::onMidiLearn(const Pyravin::MidiLearnRequest& request)
         broadcast(Message::MidiLearnPreset, Message::getCategory(), &data);
     else if (request.scope == 1)
         broadcast(Message::MidiLearnGlobal, Message::getCategory(), &data);
-}
-
-void KavaroModuleEditor::placeControls(std::initializer_list<Placement> controls)
-{
-    for (const Placement& place : controls)
-        place.component->setTransform(place.scale == 1.0f ? juce::AffineTransform()
-                                                          : juce::AffineTransform::scale(place.scale));
-    if (auto* helper = getResizeHelper())
-        for (const Placement& place : controls)
-            helper->setCenter(*place.component, place.x, place.y);
-}
-
-void KavaroModuleEditor::placeLabels(std::initializer_list<Placement> labels)
-{
-    if (auto* helper = getResizeHelper())
-        for (const Placement& place : labels)
-            helper->setCenterPreservingSize(*place.component, place.x, place.y);
 }
 
 void KavaroModuleEditor::paintStretchedWithFade(juce::Graphics& g, const juce::Image& background)

@@ -79,7 +79,7 @@ constexpr PanelControl::Label namesLabelAt(int x, int y)
 }
 
 /** What a panel is built from: its model's archive, its table of controls and, where the labels are attached
-    in another order than their rows, the names of the rows in that order. */
+    in another order than their rows, the names of every labelled row in that order. */
 struct PanelTable
 {
     Kavaro::Model::Value model;

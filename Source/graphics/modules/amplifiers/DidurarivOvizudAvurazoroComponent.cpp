@@ -1,7 +1,7 @@
 #include "graphics/modules/amplifiers/DidurarivOvizudAvurazoroComponent.h"
 
-#include "graphics/modules/PanelTables.h"
 #include "engine/application/KavaroProgramLayout.h"
+#include "graphics/modules/PanelTables.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoro.h"
 #include "pyravin_gui_basics/editors/EditorApplicationAccess.h"
 
@@ -115,5 +115,6 @@ void DidurarivOvizudAvurazoroComponent::onIdle()
 void DidurarivOvizudAvurazoroComponent::onResize()
 {
     KavaroModuleEditor::onResize();
-    placeControls({{&styleButton, 1.0f, 800, 388}});
+    if (auto* helper = getResizeHelper())
+        helper->setCenter(styleButton, 800, 388);
 }

@@ -139,8 +139,7 @@ void DigitalDelayComponent::onResize()
         for (const char* readout : readouts)
         {
             KnobListeningValueLabel& label = labelOf(readout);
-            const PanelControl& place = row(readout);
-            label.setTransform(juce::AffineTransform());
+            const PanelControl& place = rowNamed(readout);
             helper->setCenter(label, place.label.x, place.label.y);
             helper->resizeLabelFont(label, 14.0f);
         }

@@ -4,6 +4,7 @@
 // scale at every size.
 
 #include "EditorTestSupport.h"
+#include "models/maxonapex/MaxonApex.h"
 #include "pyravin_gui_basics/controls/FilmStripButtons.h"
 #include "pyravin_gui_basics/controls/FilmStripKnob.h"
 #include "pyravin_gui_basics/controls/FilmStripMultiStateButton.h"
@@ -15,29 +16,23 @@
 namespace
 {
 using Kind = PanelControl::Kind;
+using Pedal = Pyravin::MaxonApex;
 
 constexpr ValueDisplay tenths{1, "", 10.0};
 
 // Strips of the overdrive pedal's archive; rows of every kind, two of them unbound.
+// clang-format off
 constexpr PanelControl rows[] = {
-    {"reset",
-     Kind::kick,
-     "ButtonFootswitch.png",
-     2,
-     PanelControl::unbound,
-     0.5f,
-     100,
-     400,
-     {},
-     PanelControl::invertedFrames},
-    {"lamp", Kind::lamp, "IndicatorPower.png", 2, 0, 0.5f, 266, 94},
-    {"footswitch", Kind::footswitch, "ButtonFootswitch.png", 2, 0, 0.5f, 266, 370},
-    {"drive", Kind::knob, "KnobDrive.png", 111, 1, 0.5f, 208, 122, valueLabelAt(207, 61, tenths)},
-    {"tone", Kind::knob, "KnobTone.png", 111, 2, 1.0f, 266, 202, valueLabelAt(266, 145, tenths)},
-    {"level", Kind::fader, "KnobLevel.png", 200, 3, 0.5f, 327, 122, valueLabelAt(326, 61, {0, "%", 100.0})},
-    {"mode", Kind::selector, "KnobLevel.png", 3, 3, 0.5f, 400, 300},
-    {"spare", Kind::toggle, "IndicatorPower.png", 2, PanelControl::unbound, 0.5f, 450, 300},
+    {"reset",      Kind::kick,       "ButtonFootswitch.png", 2,   PanelControl::unbound,     0.5f, 100, 400, {}, PanelControl::invertedFrames},
+    {"lamp",       Kind::lamp,       "IndicatorPower.png",   2,   Pedal::statusParameter,    0.5f, 266, 94},
+    {"footswitch", Kind::footswitch, "ButtonFootswitch.png", 2,   Pedal::statusParameter,    0.5f, 266, 370},
+    {"drive",      Kind::knob,       "KnobDrive.png",        111, Pedal::overdriveParameter, 0.5f, 208, 122, valueLabelAt(207, 61, tenths)},
+    {"tone",       Kind::knob,       "KnobTone.png",         111, Pedal::toneParameter,      1.0f, 266, 202, valueLabelAt(266, 145, tenths)},
+    {"level",      Kind::fader,      "KnobLevel.png",        200, Pedal::balanceParameter,   0.5f, 327, 122, valueLabelAt(326, 61, {0, "%", 100.0})},
+    {"mode",       Kind::selector,   "KnobLevel.png",        3,   Pedal::balanceParameter,   0.5f, 400, 300},
+    {"spare",      Kind::toggle,     "IndicatorPower.png",   2,   PanelControl::unbound,     0.5f, 450, 300},
 };
+// clang-format on
 constexpr const char* labelOrder[] = {"tone", "level", "drive"};
 
 struct Panel : KavaroModuleEditor
@@ -99,7 +94,7 @@ TEST(PanelTable, LabelsAreAttachedInTheTablesLabelOrder)
     Panel panel;
     const auto& labels = panel.getValueLabels();
     ASSERT_EQ(labels.size(), 3u);
-    const int expected[] = {2, 3, 1};
+    const int expected[] = {Pedal::toneParameter, Pedal::balanceParameter, Pedal::overdriveParameter};
     for (size_t i = 0; i < labels.size(); ++i)
     {
         EXPECT_EQ(labels[i].parameterIndex, expected[i]);
