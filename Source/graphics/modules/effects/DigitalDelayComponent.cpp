@@ -20,10 +20,10 @@ Pyravin::TapTempoCalculator& tapTempo()
     return calculator;
 }
 
-// Every numeric label shows its parameter over the range the slot's delay processors work in.
 constexpr ValueDisplay rate{1, "Hz"};
 
-// The time and tempo knobs share one place and one readout: "BPM Sync" shows one of them.
+// Every numeric label shows its parameter over the range the slot's delay processors work in. The time and
+// tempo knobs share one place and one readout: "BPM Sync" shows one of them.
 // clang-format off
 constexpr PanelControl controls[] = {
     // name, kind, strip, frames, parameter, scale, centre x and y on the reference canvas, value label
