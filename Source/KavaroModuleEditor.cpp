@@ -1,10 +1,16 @@
 #include "KavaroModuleEditor.h"
 
 #include "graphics/resources/BinaryResources.h"
+#include "pyravin_components/parameters/ParameterBinder.h"
 #include "pyravin_core/text/JuceStringBridge.h"
+#include "pyravin_gui_basics/controls/FilmStripButtons.h"
+#include "pyravin_gui_basics/controls/FilmStripKnob.h"
+#include "pyravin_gui_basics/controls/FilmStripMultiStateButton.h"
+#include "pyravin_gui_basics/controls/ImageSlider.h"
 #include "pyravin_gui_basics/controls/MidiConfigurableControl.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace
 {
@@ -12,15 +18,139 @@ Pyravin::Result failure()
 {
     return Pyravin::Result(false, "KO", 0);
 }
+
+using Kind = PanelControl::Kind;
+
+std::unique_ptr<juce::Component> makeControl(const PanelControl& row, const juce::Image& strip)
+{
+    switch (row.kind)
+    {
+    case Kind::knob:
+        return std::make_unique<FilmStripKnob>(strip, row.frames, row.inverted, juce::String());
+    case Kind::fader:
+        return std::make_unique<ImageSlider>(strip, row.frames, juce::Slider::LinearVertical, juce::String());
+    case Kind::selector:
+        return std::make_unique<FilmStripMultiStateButton>(strip, row.frames, row.inverted, juce::String());
+    case Kind::kick:
+        return std::make_unique<FilmStripKickButton>(strip, row.inverted, juce::String());
+    case Kind::toggle:
+    case Kind::footswitch:
+    case Kind::lamp:
+        break;
+    }
+    auto toggle = std::make_unique<FilmStripToggleButton>(strip, row.inverted, juce::String());
+    toggle->showsDownState = row.kind == Kind::footswitch;
+    toggle->setEnabled(row.kind != Kind::lamp);
+    return toggle;
+}
 } // namespace
 
-KavaroModuleEditor::KavaroModuleEditor(Pyravin::juce_ext::AudioApplicationEditor* masterEditor,
-                                       int numParameters, const Pyravin::ParameterBinder* binder)
-    : Pyravin::juce_ext::AudioProcessorEditor(masterEditor, numParameters, binder)
+// Model panels work in direct mode on their processors; until then their binder binds nothing.
+KavaroModuleEditor::KavaroModuleEditor(Pyravin::juce_ext::AudioApplicationEditor* masterEditor)
+    : Pyravin::juce_ext::AudioProcessorEditor(masterEditor, &Pyravin::FalseParameterBinder::getInstance())
 {
 }
 
+KavaroModuleEditor::KavaroModuleEditor(Pyravin::juce_ext::AudioApplicationEditor* masterEditor,
+                                       const PanelTable& panelTable)
+    : KavaroModuleEditor(masterEditor)
+{
+    table = panelTable;
+    buildTableControls();
+    attachTableLabels();
+}
+
 KavaroModuleEditor::~KavaroModuleEditor() = default;
+
+void KavaroModuleEditor::buildTableControls()
+{
+    for (const PanelControl& row : table.controls)
+        tableControls.push_back(makeControl(row, panelImage(row.strip)));
+    for (size_t row = 0; row < table.controls.size(); ++row)
+    {
+        const int parameter = table.controls[row].parameter;
+        juce::Component& control = *tableControls[row];
+        if (parameter == PanelControl::unbound)
+            addAndMakeVisible(control);
+        else if (auto* slider = dynamic_cast<juce::Slider*>(&control))
+            addControlAndBind(slider, parameter, true, true);
+        else
+            addControlAndBind(dynamic_cast<juce::Button*>(&control), parameter, true, true);
+    }
+    for (const PanelControl& row : table.controls)
+    {
+        auto& label = tableLabels.emplace_back();
+        if (row.label.writes == PanelControl::Label::Writes::nothing)
+            continue;
+        label = std::make_unique<KnobListeningValueLabel>();
+        addChildComponent(*label);
+    }
+}
+
+void KavaroModuleEditor::attachTableLabels()
+{
+    const auto attach = [this](size_t row)
+    {
+        const PanelControl& control = table.controls[row];
+        if (control.label.writes != PanelControl::Label::Writes::value)
+            return;
+        auto& knob = *tableControls[row];
+        if (control.kind == Kind::fader)
+            attachValueLabel(dynamic_cast<ImageSlider&>(knob), *tableLabels[row], control.label.display);
+        else
+            attachValueLabel(dynamic_cast<FilmStripKnob&>(knob), *tableLabels[row], control.label.display);
+    };
+    if (table.labelOrder.empty())
+        for (size_t row = 0; row < table.controls.size(); ++row)
+            attach(row);
+    for (const char* name : table.labelOrder)
+        attach(indexOf(name));
+}
+
+size_t KavaroModuleEditor::indexOf(std::string_view name) const
+{
+    for (size_t row = 0; row < table.controls.size(); ++row)
+        if (name == table.controls[row].name)
+            return row;
+    throw std::out_of_range("no panel control named " + std::string(name));
+}
+
+KnobListeningValueLabel& KavaroModuleEditor::labelOf(std::string_view name) const
+{
+    return *tableLabels.at(indexOf(name));
+}
+
+std::vector<KnobListeningValueLabel*> KavaroModuleEditor::labelsOfKind(PanelControl::Kind kind) const
+{
+    std::vector<KnobListeningValueLabel*> found;
+    for (size_t row = 0; row < table.controls.size(); ++row)
+        if (table.controls[row].kind == kind && tableLabels[row] != nullptr)
+            found.push_back(tableLabels[row].get());
+    return found;
+}
+
+juce::Image KavaroModuleEditor::panelImage(const char* name) const
+{
+    return BinaryResources::getImage(name, table.model);
+}
+
+void KavaroModuleEditor::onResize()
+{
+    for (size_t row = 0; row < table.controls.size(); ++row)
+    {
+        const PanelControl& place = table.controls[row];
+        tableControls[row]->setTransform(place.scale == 1.0f ? juce::AffineTransform()
+                                                             : juce::AffineTransform::scale(place.scale));
+    }
+    if (auto* helper = getResizeHelper())
+        for (size_t row = 0; row < table.controls.size(); ++row)
+        {
+            const PanelControl& place = table.controls[row];
+            helper->setCenter(*tableControls[row], place.x, place.y);
+            if (tableLabels[row] != nullptr)
+                helper->setCenterPreservingSize(*tableLabels[row], place.label.x, place.label.y);
+        }
+}
 
 void KavaroModuleEditor::enableMidiLearn(juce::Component& control, int parameterIndex, bool midiLearnable)
 {
@@ -268,23 +398,6 @@ void KavaroModuleEditor::onMidiLearn(const Pyravin::MidiLearnRequest& request)
         broadcast(Message::MidiLearnPreset, Message::getCategory(), &data);
     else if (request.scope == 1)
         broadcast(Message::MidiLearnGlobal, Message::getCategory(), &data);
-}
-
-void KavaroModuleEditor::placeControls(std::initializer_list<Placement> controls)
-{
-    for (const Placement& place : controls)
-        place.component->setTransform(place.scale == 1.0f ? juce::AffineTransform()
-                                                          : juce::AffineTransform::scale(place.scale));
-    if (auto* helper = getResizeHelper())
-        for (const Placement& place : controls)
-            helper->setCenter(*place.component, place.x, place.y);
-}
-
-void KavaroModuleEditor::placeLabels(std::initializer_list<Placement> labels)
-{
-    if (auto* helper = getResizeHelper())
-        for (const Placement& place : labels)
-            helper->setCenterPreservingSize(*place.component, place.x, place.y);
 }
 
 void KavaroModuleEditor::paintStretchedWithFade(juce::Graphics& g, const juce::Image& background)

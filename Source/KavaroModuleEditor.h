@@ -1,24 +1,26 @@
 #pragma once
 
 #include "engine/slots/KavaroModuleEditorMessage.h"
+#include "graphics/modules/PanelControl.h"
 #include "pyravin_core/messaging/MessageBroadcaster.h"
 #include "pyravin_gui_basics/controls/KnobListeningValueLabel.h"
 #include "pyravin_gui_basics/editors/AudioProcessorEditor.h"
 
-#include <initializer_list>
 #include <limits>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-/** Base of every model panel. A model editor binds its sliders and buttons to its model's parameter
-    indices; a user change sets the parameter on both processors of the slot (on neither when one refuses) and
-    is broadcast, every idle step brings the controls to the first processor's values (touching a control only
-    when its parameter or the control itself moved), and the controls' MIDI learn requests and metadata
-    changes are broadcast too. A change is framed by a gesture on its parameter: a drag
-    from its first accepted value to its end, any other change (a click, a typed value, a double-click) around
-    its one value, so that the application's undo history can record it. Messages carry the category
-    "KavaroModuleEditor" (KavaroModuleEditorMessage). */
+/** Base of every model panel. A model editor builds its controls from a table with one row per control
+    (PanelControl) and binds them to its model's parameters; a user change sets the parameter on both
+   processors of the slot (on neither when one refuses) and is broadcast, every idle step brings the controls
+   to the first processor's values (touching a control only when its parameter or the control itself moved),
+   and the controls' MIDI learn requests and metadata changes are broadcast too. A change is framed by a
+   gesture on its parameter: a drag from its first accepted value to its end, any other change (a click, a
+   typed value, a double-click) around its one value, so that the application's undo history can record it.
+   Messages carry the category "KavaroModuleEditor" (KavaroModuleEditorMessage). */
 class KavaroModuleEditor : public Pyravin::juce_ext::AudioProcessorEditor, public Pyravin::MessageBroadcaster
 {
 public:
@@ -26,14 +28,20 @@ public:
     using ParameterValuePayload = KavaroModuleEditorMessage::ParameterValuePayload;
     using MetadataValuePayload = KavaroModuleEditorMessage::MetadataValuePayload;
 
-    KavaroModuleEditor(Pyravin::juce_ext::AudioApplicationEditor* masterEditor, int numParameters,
-                       const Pyravin::ParameterBinder* binder);
+    /** A panel without controls of its own yet (its owner binds them). */
+    explicit KavaroModuleEditor(Pyravin::juce_ext::AudioApplicationEditor* masterEditor);
+    /** A panel with the controls of the table: each row's control is made from its strip, added in row order
+        (bound to its parameter, MIDI-learnable, when it has one), then the value labels are added hidden
+        above them and attached. */
+    KavaroModuleEditor(Pyravin::juce_ext::AudioApplicationEditor* masterEditor, const PanelTable& table);
     ~KavaroModuleEditor() override;
 
     void addControlAndBind(juce::Slider* slider, int parameterIndex, bool visible, bool midiLearnable);
     void addControlAndBind(juce::Button* button, int parameterIndex, bool visible, bool midiLearnable);
 
     void idle(bool force) override;
+    /** Places the table's controls and labels; a panel with more to place calls it first. */
+    void onResize() override;
     void sliderValueChanged(juce::Slider* slider) override;
     void sliderDragStarted(juce::Slider* slider) override;
     void sliderDragEnded(juce::Slider* slider) override;
@@ -53,17 +61,7 @@ public:
     /** The index a control is bound to, or -1. */
     int getBinding(const juce::Component& control) const;
 
-    /** How a value label writes its knob's parameter: the real value of the parameter's range, as the
-        processors define it, shown as offset + scale x value with that many decimals and that unit (scale 100
-        shows a 0 to 1 level in percent, 0.001 hertz in kilohertz; a scale and an offset give the printed
-        markings of a dial). */
-    struct ValueDisplay
-    {
-        int decimals;
-        const char* unit;
-        double scale = 1.0;
-        double offset = 0.0;
-    };
+    using ValueDisplay = ::ValueDisplay;
 
     /** A value label and the knob it follows. */
     struct ValueLabel
@@ -88,20 +86,30 @@ public:
     juce::Rectangle<int> getReferenceBounds() const;
 
 protected:
-    /** Where a child goes on the reference canvas: its visible centre and the scale it is drawn at (1: no
-        transform). */
-    struct Placement
+    /** The control of the table row of that name (the row must exist and be of that type). */
+    template <typename Control>
+    Control& control(std::string_view name) const
     {
-        juce::Component* component;
-        float scale;
-        int x;
-        int y;
-    };
+        return dynamic_cast<Control&>(*tableControls[indexOf(name)]);
+    }
+    /** The table row of that name. */
+    const PanelControl& rowNamed(std::string_view name) const { return table.controls[indexOf(name)]; }
+    /** The value label of the table row of that name (the row must have one). */
+    KnobListeningValueLabel& labelOf(std::string_view name) const;
+    /** The controls of one kind, or their labels, in row order. */
+    template <typename Control>
+    std::vector<Control*> controlsOfKind(PanelControl::Kind kind) const
+    {
+        std::vector<Control*> found;
+        for (size_t i = 0; i < table.controls.size(); ++i)
+            if (table.controls[i].kind == kind)
+                found.push_back(&dynamic_cast<Control&>(*tableControls[i]));
+        return found;
+    }
+    std::vector<KnobListeningValueLabel*> labelsOfKind(PanelControl::Kind kind) const;
+    /** An image of the panel's model archive. */
+    juce::Image panelImage(const char* name) const;
 
-    /** Sets every control's scale transform anew, then centres each (size and centre scaled by height). */
-    void placeControls(std::initializer_list<Placement> controls);
-    /** Centres each label, keeping its size; labels have no transform. */
-    void placeLabels(std::initializer_list<Placement> labels);
     /** The amplifier panels' background: the picture stretched over the bounds, the shared fade over it. */
     void paintStretchedWithFade(juce::Graphics& g, const juce::Image& background);
     /** The pedal and effect panels' background: centred and fitted, proportions kept. */
@@ -109,6 +117,7 @@ protected:
     /** Sets the value on both processors inside one gesture (the unbound buttons: channels, Tap). */
     void setParameterFromButton(int index, float value);
 
+private:
     /** Attaches a value label to a bound knob; its range is the knob's parameter range, taken again from the
         first processor when it arrives, so a label never keeps a copy of a range. */
     template <typename Knob>
@@ -119,13 +128,20 @@ protected:
         valueLabels.push_back({&knob, &label, index, display});
     }
 
-private:
+    void buildTableControls();
+    void attachTableLabels();
+    size_t indexOf(std::string_view name) const;
     void enableMidiLearn(juce::Component& control, int parameterIndex, bool midiLearnable);
     /** Sets the value on every processor that has the parameter, the first first; when one refuses, the ones
         already set take their former value back and the answer is a failure. */
     bool setOnAllProcessors(int index, float value, bool inRange);
     void reportValue(int index, float value);
 
+    PanelTable table{};
+    /** One control per table row, and one label per row (null where the row has none), declared after
+        the controls so that a label leaves before the knob it follows. */
+    std::vector<std::unique_ptr<juce::Component>> tableControls;
+    std::vector<std::unique_ptr<KnobListeningValueLabel>> tableLabels;
     std::vector<ValueLabel> valueLabels;
 
     /** What the idle step last gave a bound slider and what the slider then showed: while neither the

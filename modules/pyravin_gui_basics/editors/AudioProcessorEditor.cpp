@@ -20,7 +20,7 @@ int tailSamples(double sampleRate, double tailSeconds)
 }
 } // namespace
 
-AudioProcessorEditor::AudioProcessorEditor(AudioApplicationEditor* master, int, const ParameterBinder* binder)
+AudioProcessorEditor::AudioProcessorEditor(AudioApplicationEditor* master, const ParameterBinder* binder)
     : masterEditor(master), parameterBinder(binder)
 {
     setViewportIgnoreDragFlag(true);

@@ -27,8 +27,7 @@ public:
     static constexpr int binderMode = 0;
     static constexpr int directMode = 1;
 
-    AudioProcessorEditor(AudioApplicationEditor* masterEditor, int numParameters,
-                         const ParameterBinder* binder);
+    AudioProcessorEditor(AudioApplicationEditor* masterEditor, const ParameterBinder* binder);
     ~AudioProcessorEditor() override;
 
     void resized() override { onResize(); }

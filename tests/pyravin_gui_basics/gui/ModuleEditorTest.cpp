@@ -66,7 +66,7 @@ struct Recorder : Pyravin::MessageListener
 
 struct ModelPanel : KavaroModuleEditor
 {
-    ModelPanel() : KavaroModuleEditor(nullptr, 3, &Pyravin::FalseParameterBinder::getInstance())
+    ModelPanel() : KavaroModuleEditor(nullptr)
     {
         addControlAndBind(&gain, 0, true, true);
         addControlAndBind(&bright, 2, true, true);
@@ -163,8 +163,8 @@ TEST(AudioProcessorEditor, BinderAndUnknownModesAnswerFixedTexts)
 
     PyravinTest::FakeAudioApplication app(4);
     Pyravin::juce_ext::AudioApplicationEditor master(app, "Main");
-    Pyravin::juce_ext::AudioProcessorEditor editor(&master, 3, &binding);
-    Pyravin::juce_ext::AudioProcessorEditor unbound(&master, 3, nullptr);
+    Pyravin::juce_ext::AudioProcessorEditor editor(&master, &binding);
+    Pyravin::juce_ext::AudioProcessorEditor unbound(&master, nullptr);
 
     EXPECT_EQ(unbound.setAudioProcessorParameterValue(1, 0.5f, true).getMessage().toStdString(),
               "Parameter binding not found for index: 1");
@@ -213,14 +213,14 @@ TEST(AudioProcessorEditor, AudioSettingChangesAreReportedOnce)
     PyravinTest::FakeAudioApplication app(1);
     app.setRateAndBufferSizeDetails(44100.0, 512);
     Pyravin::juce_ext::AudioApplicationEditor master(app, "Main");
-    Hooked editor(&master, 0, nullptr);
+    Hooked editor(&master, nullptr);
     editor.idle(true);
     app.setRateAndBufferSizeDetails(48000.0, 512);
     editor.idle(true);
     editor.idle(true);
     EXPECT_EQ(editor.events.joinIntoString(", "), "idle, rate 48000, idle, idle");
 
-    Hooked late(nullptr, 0, nullptr);
+    Hooked late(nullptr, nullptr);
     late.idle(true); // no master editor: nothing
     late.setMasterEditor(&master);
     late.idle(true);

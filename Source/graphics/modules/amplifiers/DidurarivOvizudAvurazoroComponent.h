@@ -2,9 +2,7 @@
 
 #include "KavaroModuleEditor.h"
 #include "pyravin_gui_basics/controls/FilmStripButtons.h"
-#include "pyravin_gui_basics/controls/FilmStripKnob.h"
 #include "pyravin_gui_basics/controls/FilmStripMultiStateButton.h"
-#include "pyravin_gui_basics/controls/KnobListeningValueLabel.h"
 
 /** The panel of the Didurariv Ovizud Avurazoro amplifier (model 4) on its 1600 x 900 canvas: boost, clean and
     lead channels, the master section with Sharp, Rumble and the three-position SharpCap, five lamps, the
@@ -27,21 +25,11 @@ public:
      */
     static int channelOf(float value) noexcept;
 
-    FilmStripKnob boostGainKnob, boostToneKnob, boostVolumeKnob;
-    FilmStripKnob cleanGainKnob, cleanBassKnob, cleanMidKnob, cleanTrebleKnob, cleanVolumeKnob;
-    FilmStripKnob leadGainKnob, leadBassKnob, leadMidKnob, leadTrebleKnob, leadVolumeKnob;
-    FilmStripKnob master1Knob, master2Knob, sharpKnob, rumbleKnob;
     juce::TextButton styleButton;
-    FilmStripKickButton resetButton;
-    FilmStripToggleButton channelSwitch, boostStatusSwitch, leadModeSwitch, cleanModeSwitch,
-        masterSelectSwitch;
-    FilmStripMultiStateButton sharpCapSwitch;
-    FilmStripToggleButton statusIndicator, boostStatusIndicator, cleanChannelIndicator, leadChannelIndicator,
-        masterSelectIndicator;
-    KnobListeningValueLabel boostGainLabel, boostToneLabel, boostVolumeLabel;
-    KnobListeningValueLabel cleanGainLabel, cleanBassLabel, cleanMidLabel, cleanTrebleLabel, cleanVolumeLabel;
-    KnobListeningValueLabel leadGainLabel, leadBassLabel, leadMidLabel, leadTrebleLabel, leadVolumeLabel;
-    KnobListeningValueLabel master1Label, master2Label, sharpLabel, rumbleLabel;
+    FilmStripKickButton& resetButton;
+    FilmStripToggleButton& leadModeSwitch;
+    FilmStripMultiStateButton& sharpCapSwitch;
+    FilmStripToggleButton &cleanChannelIndicator, &leadChannelIndicator;
 
 private:
     void flipStyle();

@@ -3,7 +3,6 @@
 #include "KavaroModuleEditor.h"
 #include "pyravin_gui_basics/controls/FilmStripButtons.h"
 #include "pyravin_gui_basics/controls/FilmStripKnob.h"
-#include "pyravin_gui_basics/controls/KnobListeningValueLabel.h"
 
 /** The panel of the Vere Ruzirir amplifier (Marshall JCM800 Hot Mod V2, model 5) on its 1600 x 900 canvas:
     six knobs in one row, the two hot-mod switches with their lamps, the reset button and a value label per
@@ -15,12 +14,9 @@ public:
     ~MarshallJCM800HotModV2Component() override;
 
     void paint(juce::Graphics& g) override;
-    void onIdle() override;
-    void onResize() override;
 
-    FilmStripKnob gainKnob, bassKnob, middleKnob, trebleKnob, volumeKnob, presenceKnob;
-    FilmStripKickButton resetButton;
-    FilmStripToggleButton hotModGainSwitch, hotModDeepSwitch;
-    FilmStripToggleButton hotModGainIndicator, hotModDeepIndicator;
-    KnobListeningValueLabel gainLabel, bassLabel, middleLabel, trebleLabel, volumeLabel, presenceLabel;
+    FilmStripKnob &gainKnob, &volumeKnob;
+    FilmStripKickButton& resetButton;
+    FilmStripToggleButton &hotModGainSwitch, &hotModDeepSwitch, &hotModGainIndicator;
+    KnobListeningValueLabel& gainLabel;
 };

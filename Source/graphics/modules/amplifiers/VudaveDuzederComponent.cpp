@@ -1,101 +1,69 @@
 #include "graphics/modules/amplifiers/VudaveDuzederComponent.h"
 
-#include "graphics/resources/BinaryResources.h"
-#include "pyravin_components/parameters/ParameterBinder.h"
+#include "graphics/modules/PanelTables.h"
+#include "models/generation4/vudave/VudaveDuzeder.h"
 
 namespace
 {
-constexpr auto model = Kavaro::Model::VudaveDuzeder;
+using namespace PanelTables;
+using Amp = Pyravin::VudaveDuzeder;
 
-juce::Image image(const char* name)
-{
-    return BinaryResources::getImage(name, model);
-}
+constexpr float s = 0.4f;
 
+// The channel buttons and their lamps act through the panel's own code on "Channel".
+// clang-format off
+constexpr PanelControl controls[] = {
+    // name, kind, strip, frames, parameter, scale, centre x and y on the reference canvas, value label
+    {"reset",            Kind::kick,   "ButtonStatus.png",        2,   unbound,                    s,    1405, 608},
+    {"ch2Mode",          Kind::toggle, "ButtonMode2.png",         2,   Amp::ch2ModeParameter,      s,    372,  654},
+    {"midCut",           Kind::toggle, "ButtonMidCut.png",        2,   Amp::midCutSwitchParameter, s,    904,  608},
+    {"masterSelect",     Kind::toggle, "ButtonMaster2.png",       2,   Amp::masterSelectParameter, s,    1039, 608},
+    {"midCutLamp",       Kind::lamp,   "IndicatorMidCut.png",     2,   Amp::midCutSwitchParameter, 1.0f, 916,  547},
+    {"masterSelectLamp", Kind::lamp,   "IndicatorMaster2.png",    2,   Amp::masterSelectParameter, 1.0f, 1056, 547},
+    {"channel2",         Kind::kick,   "ButtonChannel2.png",      2,   unbound,                    s,    304,  608},
+    {"channel3",         Kind::kick,   "ButtonChannel3.png",      2,   unbound,                    s,    604,  608},
+    {"channel2Lamp",     Kind::lamp,   "IndicatorChannel2.png",   2,   unbound,                    1.0f, 321,  547},
+    {"channel3Lamp",     Kind::lamp,   "IndicatorChannel3.png",   2,   unbound,                    1.0f, 622,  547},
+    {"ch2Gain",          Kind::knob,   "KnobGain2.png",           111, Amp::ch2GainParameter,      s,    345,  608, valueLabelAt(345, 554, zeroToTen)},
+    {"ch2Bass",          Kind::knob,   "KnobBass2.png",           111, Amp::ch2BassParameter,      s,    561,  608, valueLabelAt(561, 554, zeroToTen)},
+    {"ch2Mid",           Kind::knob,   "KnobMids2.png",           111, Amp::ch2MidParameter,       s,    507,  608, valueLabelAt(507, 554, zeroToTen)},
+    {"ch2Treble",        Kind::knob,   "KnobTreble2.png",         111, Amp::ch2TrebleParameter,    s,    453,  608, valueLabelAt(453, 554, zeroToTen)},
+    {"ch2Volume",        Kind::knob,   "KnobVolume2.png",         111, Amp::ch2VolumeParameter,    s,    399,  608, valueLabelAt(399, 554, zeroToTen)},
+    {"ch3Gain",          Kind::knob,   "KnobGain3.png",           111, Amp::ch3GainParameter,      s,    645,  608, valueLabelAt(645, 554, zeroToTen)},
+    {"ch3Bass",          Kind::knob,   "KnobBass3.png",           111, Amp::ch3BassParameter,      s,    861,  608, valueLabelAt(861, 554, zeroToTen)},
+    {"ch3Mid",           Kind::knob,   "KnobMids3.png",           111, Amp::ch3MidParameter,       s,    807,  608, valueLabelAt(807, 554, zeroToTen)},
+    {"ch3Treble",        Kind::knob,   "KnobTreble3.png",         111, Amp::ch3TrebleParameter,    s,    753,  608, valueLabelAt(753, 554, zeroToTen)},
+    {"ch3Volume",        Kind::knob,   "KnobVolume3.png",         111, Amp::ch3VolumeParameter,    s,    699,  608, valueLabelAt(699, 554, zeroToTen)},
+    {"midCutIntensity",  Kind::knob,   "KnobMidCutIntensity.png", 111, Amp::midCutPotBParameter,   s,    944,  608, valueLabelAt(944, 554, zeroToTen)},
+    {"midCutLevel",      Kind::knob,   "KnobMidCutLevel.png",     111, Amp::midCutPotAParameter,   s,    999,  608, valueLabelAt(999, 554, zeroToTen)},
+    {"master1",          Kind::knob,   "KnobMaster1.png",         111, Amp::master1Parameter,      s,    1243, 608, valueLabelAt(1243, 554, zeroToTen)},
+    {"master2",          Kind::knob,   "KnobMaster2.png",         111, Amp::master2Parameter,      s,    1078, 608, valueLabelAt(1078, 554, zeroToTen)},
+    {"presence",         Kind::knob,   "KnobPresence.png",        111, Amp::presenceParameter,     s,    1133, 608, valueLabelAt(1133, 554, zeroToTen)},
+    {"deep",             Kind::knob,   "KnobDeep.png",            111, Amp::deepParameter,         s,    1188, 608, valueLabelAt(1188, 554, zeroToTen)},
+};
+// clang-format on
+constexpr const char* labelOrder[] = {"ch2Gain",         "ch2Bass",     "ch2Mid",  "ch2Treble", "ch2Volume",
+                                      "ch3Gain",         "ch3Bass",     "ch3Mid",  "ch3Treble", "ch3Volume",
+                                      "midCutIntensity", "midCutLevel", "master1", "master2",   "deep",
+                                      "presence"};
 } // namespace
 
-// The arguments of one knob of the panel: its strip of 111 frames in normal order, no name.
-#define KAVARO_KNOB(file) image(file), 111, false, juce::String()
-
 VudaveDuzederComponent::VudaveDuzederComponent(Pyravin::juce_ext::AudioApplicationEditor* masterEditor)
-    : KavaroModuleEditor(masterEditor, 26, &Pyravin::FalseParameterBinder::getInstance()),
-      ch2GainKnob(KAVARO_KNOB("KnobGain2.png")), ch2BassKnob(KAVARO_KNOB("KnobBass2.png")),
-      ch2MidKnob(KAVARO_KNOB("KnobMids2.png")), ch2TrebleKnob(KAVARO_KNOB("KnobTreble2.png")),
-      ch2VolumeKnob(KAVARO_KNOB("KnobVolume2.png")), ch3GainKnob(KAVARO_KNOB("KnobGain3.png")),
-      ch3BassKnob(KAVARO_KNOB("KnobBass3.png")), ch3MidKnob(KAVARO_KNOB("KnobMids3.png")),
-      ch3TrebleKnob(KAVARO_KNOB("KnobTreble3.png")), ch3VolumeKnob(KAVARO_KNOB("KnobVolume3.png")),
-      midCutLevelKnob(KAVARO_KNOB("KnobMidCutLevel.png")),
-      midCutIntensityKnob(KAVARO_KNOB("KnobMidCutIntensity.png")),
-      master1Knob(KAVARO_KNOB("KnobMaster1.png")), master2Knob(KAVARO_KNOB("KnobMaster2.png")),
-      presenceKnob(KAVARO_KNOB("KnobPresence.png")), deepKnob(KAVARO_KNOB("KnobDeep.png")),
-      channel2Button(image("ButtonChannel2.png"), false, {}),
-      channel3Button(image("ButtonChannel3.png"), false, {}),
-      ch2ModeSwitch(image("ButtonMode2.png"), false, {}), midCutSwitch(image("ButtonMidCut.png"), false, {}),
-      masterSelectSwitch(image("ButtonMaster2.png"), false, {}),
-      resetButton(image("ButtonStatus.png"), false, {}),
-      channel2Indicator(image("IndicatorChannel2.png"), false, {}),
-      channel3Indicator(image("IndicatorChannel3.png"), false, {}),
-      midCutIndicator(image("IndicatorMidCut.png"), false, {}),
-      masterSelectIndicator(image("IndicatorMaster2.png"), false, {})
+    : KavaroModuleEditor(masterEditor, {Kavaro::Model::VudaveDuzeder, controls, labelOrder}),
+      midCutLevelKnob(control<FilmStripKnob>("midCutLevel")),
+      midCutIntensityKnob(control<FilmStripKnob>("midCutIntensity")),
+      channel2Button(control<FilmStripKickButton>("channel2")),
+      channel3Button(control<FilmStripKickButton>("channel3")),
+      resetButton(control<FilmStripKickButton>("reset")),
+      midCutSwitch(control<FilmStripToggleButton>("midCut")),
+      channel2Indicator(control<FilmStripToggleButton>("channel2Lamp")),
+      channel3Indicator(control<FilmStripToggleButton>("channel3Lamp"))
 {
-    for (FilmStripToggleButton* indicator :
-         {&channel2Indicator, &channel3Indicator, &midCutIndicator, &masterSelectIndicator})
-        indicator->setEnabled(false);
-
-    addAndMakeVisible(resetButton);
     resetButton.onClick = [this] { restoreDefaultSettings(); };
-
-    addControlAndBind(&ch2ModeSwitch, 11, true, true);
-    addControlAndBind(&midCutSwitch, 17, true, true);
-    addControlAndBind(&masterSelectSwitch, 20, true, true);
-    addControlAndBind(&midCutIndicator, 17, true, true);
-    addControlAndBind(&masterSelectIndicator, 20, true, true);
-
-    addAndMakeVisible(channel2Button);
-    addAndMakeVisible(channel3Button);
-    addAndMakeVisible(channel2Indicator);
-    addAndMakeVisible(channel3Indicator);
-
-    const std::pair<FilmStripKnob*, int> knobs[] = {
-        {&ch2GainKnob, 6},    {&ch2BassKnob, 7},    {&ch2MidKnob, 8},           {&ch2TrebleKnob, 9},
-        {&ch2VolumeKnob, 10}, {&ch3GainKnob, 12},   {&ch3BassKnob, 13},         {&ch3MidKnob, 14},
-        {&ch3TrebleKnob, 15}, {&ch3VolumeKnob, 16}, {&midCutIntensityKnob, 18}, {&midCutLevelKnob, 19},
-        {&master1Knob, 21},   {&master2Knob, 22},   {&presenceKnob, 23},        {&deepKnob, 24}};
-    for (const auto& [control, index] : knobs)
-        addControlAndBind(control, index, true, true);
-
-    for (KnobListeningValueLabel* label :
-         {&ch2GainLabel, &ch2BassLabel, &ch2MidLabel, &ch2TrebleLabel, &ch2VolumeLabel, &ch3GainLabel,
-          &ch3BassLabel, &ch3MidLabel, &ch3TrebleLabel, &ch3VolumeLabel, &midCutIntensityLabel,
-          &midCutLevelLabel, &master1Label, &master2Label, &presenceLabel, &deepLabel})
-        addChildComponent(label);
-
-    const std::pair<FilmStripKnob*, KnobListeningValueLabel*> labelled[] = {
-        {&ch2GainKnob, &ch2GainLabel},
-        {&ch2BassKnob, &ch2BassLabel},
-        {&ch2MidKnob, &ch2MidLabel},
-        {&ch2TrebleKnob, &ch2TrebleLabel},
-        {&ch2VolumeKnob, &ch2VolumeLabel},
-        {&ch3GainKnob, &ch3GainLabel},
-        {&ch3BassKnob, &ch3BassLabel},
-        {&ch3MidKnob, &ch3MidLabel},
-        {&ch3TrebleKnob, &ch3TrebleLabel},
-        {&ch3VolumeKnob, &ch3VolumeLabel},
-        {&midCutIntensityKnob, &midCutIntensityLabel},
-        {&midCutLevelKnob, &midCutLevelLabel},
-        {&master1Knob, &master1Label},
-        {&master2Knob, &master2Label},
-        {&deepKnob, &deepLabel},
-        {&presenceKnob, &presenceLabel}};
-    for (const auto& [control, label] : labelled)
-        attachValueLabel(*control, *label, {1, "", 10.0}); // the printed 0 to 10 dial over the travel
-
-    channel2Button.onClick = [this] { setParameterFromButton(1, 0.5f); };
-    channel3Button.onClick = [this] { setParameterFromButton(1, 1.0f); };
+    channel2Button.onClick = [this] { setParameterFromButton(Amp::channelParameter, 0.5f); };
+    channel3Button.onClick = [this] { setParameterFromButton(Amp::channelParameter, 1.0f); };
     setResizable(1600, 900);
 }
-
-#undef KAVARO_KNOB
 
 VudaveDuzederComponent::~VudaveDuzederComponent() = default;
 
@@ -107,46 +75,12 @@ int VudaveDuzederComponent::channelOf(float value) noexcept
 
 void VudaveDuzederComponent::paint(juce::Graphics& g)
 {
-    paintStretchedWithFade(g, image("Background.png"));
+    paintStretchedWithFade(g, panelImage("Background.png"));
 }
 
 void VudaveDuzederComponent::onIdle()
 {
-    const int channel = channelOf(getAudioProcessorParameterValue(1));
+    const int channel = channelOf(getAudioProcessorParameterValue(Amp::channelParameter));
     channel2Indicator.setToggleState(channel == 1, juce::dontSendNotification);
     channel3Indicator.setToggleState(channel == 2, juce::dontSendNotification);
-}
-
-void VudaveDuzederComponent::onResize()
-{
-    constexpr float s = 0.4f;
-    placeControls({{&ch2GainKnob, s, 345, 608},          {&ch2BassKnob, s, 561, 608},
-                   {&ch2MidKnob, s, 507, 608},           {&ch2TrebleKnob, s, 453, 608},
-                   {&ch2VolumeKnob, s, 399, 608},        {&ch3GainKnob, s, 645, 608},
-                   {&ch3BassKnob, s, 861, 608},          {&ch3MidKnob, s, 807, 608},
-                   {&ch3TrebleKnob, s, 753, 608},        {&ch3VolumeKnob, s, 699, 608},
-                   {&midCutLevelKnob, s, 999, 608},      {&midCutIntensityKnob, s, 944, 608},
-                   {&master1Knob, s, 1243, 608},         {&master2Knob, s, 1078, 608},
-                   {&presenceKnob, s, 1133, 608},        {&deepKnob, s, 1188, 608},
-                   {&channel2Button, s, 304, 608},       {&channel3Button, s, 604, 608},
-                   {&ch2ModeSwitch, s, 372, 654},        {&midCutSwitch, s, 904, 608},
-                   {&masterSelectSwitch, s, 1039, 608},  {&resetButton, s, 1405, 608},
-                   {&channel2Indicator, 1.0f, 321, 547}, {&channel3Indicator, 1.0f, 622, 547},
-                   {&midCutIndicator, 1.0f, 916, 547},   {&masterSelectIndicator, 1.0f, 1056, 547}});
-    placeLabels({{&ch2GainLabel, 1.0f, 345, 554},
-                 {&ch2BassLabel, 1.0f, 561, 554},
-                 {&ch2MidLabel, 1.0f, 507, 554},
-                 {&ch2TrebleLabel, 1.0f, 453, 554},
-                 {&ch2VolumeLabel, 1.0f, 399, 554},
-                 {&ch3GainLabel, 1.0f, 645, 554},
-                 {&ch3BassLabel, 1.0f, 861, 554},
-                 {&ch3MidLabel, 1.0f, 807, 554},
-                 {&ch3TrebleLabel, 1.0f, 753, 554},
-                 {&ch3VolumeLabel, 1.0f, 699, 554},
-                 {&midCutLevelLabel, 1.0f, 999, 554},
-                 {&midCutIntensityLabel, 1.0f, 944, 554},
-                 {&master1Label, 1.0f, 1243, 554},
-                 {&master2Label, 1.0f, 1078, 554},
-                 {&presenceLabel, 1.0f, 1133, 554},
-                 {&deepLabel, 1.0f, 1188, 554}});
 }

@@ -1,23 +1,17 @@
 #include "graphics/modules/effects/DigitalDelayComponent.h"
 
-#include "graphics/resources/BinaryResources.h"
+#include "graphics/modules/PanelTables.h"
+#include "pyravin_audio/effects/FilteredPingPongDelayEffect.h"
 #include "pyravin_audio/tempo/TapTempoCalculator.h"
-#include "pyravin_components/parameters/ParameterBinder.h"
 #include "pyravin_core/containers/Array.h"
+#include "pyravin_dsp/delays/DelayLine.h"
 
 #include <algorithm>
 
 namespace
 {
-constexpr auto model = Kavaro::Model::DigitalDelay;
-constexpr int delayTimeParameter = 1;
-constexpr int delayTempoParameter = 2;
-constexpr int bpmSyncParameter = 3;
-
-juce::Image image(const char* name)
-{
-    return BinaryResources::getImage(name, model);
-}
+using namespace PanelTables;
+using Delay = Pyravin::FilteredPingPongDelayEffect<double, Pyravin::DelayLine>;
 
 /** Every delay panel's taps: three taps, at most 3000 ms apart. */
 Pyravin::TapTempoCalculator& tapTempo()
@@ -26,7 +20,29 @@ Pyravin::TapTempoCalculator& tapTempo()
     return calculator;
 }
 
-#define KAVARO_KNOB image("Knob.png"), 128, false, juce::String()
+constexpr ValueDisplay rate{1, "Hz"};
+
+// Every numeric label shows its parameter over the range the slot's delay processors work in. The time and
+// tempo knobs share one place and one readout: "BPM Sync" shows one of them.
+// clang-format off
+constexpr PanelControl controls[] = {
+    // name, kind, strip, frames, parameter, scale, centre x and y on the reference canvas, value label
+    {"wetLevel",        Kind::knob,       "Knob.png",             128, Delay::wetLevelParameter,        0.8f, 160, 134, valueLabelAt(160, 80, percent)},
+    {"feedback",        Kind::knob,       "Knob.png",             128, Delay::feedbackParameter,        0.8f, 270, 134, valueLabelAt(270, 80, percent)},
+    {"delayTime",       Kind::knob,       "Knob.png",             128, Delay::delayTimeParameter,       0.8f, 380, 134, valueLabelAt(435, 220, milliseconds)},
+    {"delayTempo",      Kind::knob,       "Knob.png",             128, Delay::delayTempoParameter,      0.8f, 380, 134, namesLabelAt(435, 220)},
+    {"modulationDepth", Kind::knob,       "Knob.png",             128, Delay::modulationDepthParameter, 0.8f, 104, 302, valueLabelAt(104, 248, percent)},
+    {"modulationRate",  Kind::knob,       "Knob.png",             128, Delay::modulationRateParameter,  0.8f, 215, 302, valueLabelAt(215, 248, rate)},
+    {"hpf",             Kind::knob,       "Knob.png",             128, Delay::hpfFrequencyParameter,    0.8f, 324, 302, valueLabelAt(324, 248, hertz)},
+    {"lpf",             Kind::knob,       "Knob.png",             128, Delay::lpfFrequencyParameter,    0.8f, 435, 302, valueLabelAt(435, 248, kilohertz)},
+    {"lamp",            Kind::lamp,       "IndicatorPower.png",   2,   Delay::statusParameter,          0.5f, 266, 270},
+    {"footswitch",      Kind::footswitch, "ButtonFootswitch.png", 2,   Delay::statusParameter,          0.5f, 158, 378},
+    {"bpmSync",         Kind::toggle,     "ButtonSync.png",       2,   Delay::bpmSyncParameter,         0.5f, 434, 381, {}, inverted},
+    {"pingPong",        Kind::toggle,     "ButtonSync.png",       2,   Delay::pingPongParameter,        0.5f, 102, 381, {}, inverted},
+    {"tap",             Kind::kick,       "ButtonFootswitch.png", 2,   unbound,                         0.5f, 378, 378},
+};
+// clang-format on
+constexpr const char* readouts[] = {"delayTime", "delayTempo"};
 } // namespace
 
 const Pyravin::String DigitalDelayComponent::delaySignatures[21] = {
@@ -34,53 +50,23 @@ const Pyravin::String DigitalDelayComponent::delaySignatures[21] = {
     "1/4 D",  "1/2 T", "1/2",    "1/2 D",  "1 T",  "1",      "1 D",   "2 T", "2",     "2 D"};
 
 DigitalDelayComponent::DigitalDelayComponent(Pyravin::juce_ext::AudioApplicationEditor* masterEditor)
-    : KavaroModuleEditor(masterEditor, 14, &Pyravin::FalseParameterBinder::getInstance()),
-      wetLevelKnob(KAVARO_KNOB), feedbackKnob(KAVARO_KNOB), delayTimeKnob(KAVARO_KNOB),
-      delayTempoKnob(KAVARO_KNOB), modulationDepthKnob(KAVARO_KNOB), modulationRateKnob(KAVARO_KNOB),
-      hpfKnob(KAVARO_KNOB), lpfKnob(KAVARO_KNOB), statusFootswitch(image("ButtonFootswitch.png"), false, {}),
-      tapButton(image("ButtonFootswitch.png"), false, {}), bpmSyncSwitch(image("ButtonSync.png"), true, {}),
-      pingPongSwitch(image("ButtonSync.png"), true, {}),
-      statusIndicator(image("IndicatorPower.png"), false, {})
+    : KavaroModuleEditor(masterEditor, {Kavaro::Model::DigitalDelay, controls}),
+      wetLevelKnob(control<FilmStripKnob>("wetLevel")), delayTimeKnob(control<FilmStripKnob>("delayTime")),
+      delayTempoKnob(control<FilmStripKnob>("delayTempo")),
+      modulationRateKnob(control<FilmStripKnob>("modulationRate")), hpfKnob(control<FilmStripKnob>("hpf")),
+      lpfKnob(control<FilmStripKnob>("lpf")), tapButton(control<FilmStripKickButton>("tap")),
+      wetLevelLabel(labelOf("wetLevel")), delayTimeLabel(labelOf("delayTime")),
+      delayTempoLabel(labelOf("delayTempo")), modulationRateLabel(labelOf("modulationRate")),
+      hpfLabel(labelOf("hpf")), lpfLabel(labelOf("lpf"))
 {
-    statusIndicator.setEnabled(false);
-    statusFootswitch.showsDownState = true;
-
-    const std::pair<FilmStripKnob*, int> knobs[] = {{&wetLevelKnob, 6},
-                                                    {&feedbackKnob, 4},
-                                                    {&delayTimeKnob, delayTimeParameter},
-                                                    {&delayTempoKnob, delayTempoParameter},
-                                                    {&modulationDepthKnob, 12},
-                                                    {&modulationRateKnob, 11},
-                                                    {&hpfKnob, 8},
-                                                    {&lpfKnob, 9}};
-    for (const auto& [knob, index] : knobs)
-        addControlAndBind(knob, index, true, true);
-    addControlAndBind(&statusIndicator, 0, true, true);
-    addControlAndBind(&statusFootswitch, 0, true, true);
-    addControlAndBind(&bpmSyncSwitch, bpmSyncParameter, true, true);
-    addControlAndBind(&pingPongSwitch, 10, true, true);
-    addAndMakeVisible(tapButton);
-
-    for (KnobListeningValueLabel* label : {&wetLevelLabel, &feedbackLabel, &delayTimeLabel, &delayTempoLabel,
-                                           &modulationDepthLabel, &modulationRateLabel, &hpfLabel, &lpfLabel})
-        addChildComponent(label);
-
-    // Every numeric label shows its parameter over the range the slot's delay processors work in.
-    attachValueLabel(wetLevelKnob, wetLevelLabel, {1, "%", 100.0});
-    attachValueLabel(feedbackKnob, feedbackLabel, {1, "%", 100.0});
-    attachValueLabel(delayTimeKnob, delayTimeLabel, {0, "ms"});
-    attachValueLabel(modulationDepthKnob, modulationDepthLabel, {1, "%", 100.0});
-    attachValueLabel(modulationRateKnob, modulationRateLabel, {1, "Hz"});
-    attachValueLabel(hpfKnob, hpfLabel, {0, "Hz"});
-    attachValueLabel(lpfKnob, lpfLabel, {1, "KHz", 0.001});
     delayTempoKnob.attachValueLabel(&delayTempoLabel, Pyravin::ParameterTextToValueMapper<double>(
                                                           Pyravin::Array<Pyravin::String>(delaySignatures)));
-
-    for (KnobListeningValueLabel* label : {&delayTempoLabel, &delayTimeLabel})
+    for (const char* readout : readouts)
     {
-        label->fixedVisibility = true;
-        label->setVisible(true);
-        label->setSize(54, 18);
+        KnobListeningValueLabel& label = labelOf(readout);
+        label.fixedVisibility = true;
+        label.setVisible(true);
+        label.setSize(54, 18);
     }
 
     tapButton.setMidiLearn(this, tapLearnData(), nullptr);
@@ -92,16 +78,14 @@ DigitalDelayComponent::DigitalDelayComponent(Pyravin::juce_ext::AudioApplication
     setResizable(533, 533);
 }
 
-#undef KAVARO_KNOB
-
 DigitalDelayComponent::~DigitalDelayComponent() = default;
 
 Pyravin::MidiLearnRequest::Data DigitalDelayComponent::tapLearnData() const
 {
     // A learned tap sets "Delay Time" over the processors' range of it.
-    const Pyravin::Range<float> range = getParameterRange(delayTimeParameter);
+    const Pyravin::Range<float> range = getParameterRange(Delay::delayTimeParameter);
     Pyravin::MidiLearnRequest::Data data;
-    data.parameterId = delayTimeParameter;
+    data.parameterId = Delay::delayTimeParameter;
     data.min = range.start;
     data.max = range.end;
     data.tap = true;
@@ -125,18 +109,19 @@ void DigitalDelayComponent::applyTapRate(bool accepted, double rateMillis)
     if (!accepted)
         return;
     // The mean interval is a delay time in milliseconds: its place on the processors' own "Delay Time" range.
-    const float value = getParameterRange(delayTimeParameter).toNormalised(static_cast<float>(rateMillis));
-    setAudioProcessorParameterValue(delayTimeParameter, std::max(0.0f, std::min(1.0f, value)), true);
+    const float value =
+        getParameterRange(Delay::delayTimeParameter).toNormalised(static_cast<float>(rateMillis));
+    setAudioProcessorParameterValue(Delay::delayTimeParameter, std::max(0.0f, std::min(1.0f, value)), true);
 }
 
 void DigitalDelayComponent::paint(juce::Graphics& g)
 {
-    paintCentred(g, image("Background.png"));
+    paintCentred(g, panelImage("Background.png"));
 }
 
 void DigitalDelayComponent::onIdle()
 {
-    const bool synced = getAudioProcessorParameterValue(bpmSyncParameter) >= 0.5f;
+    const bool synced = getAudioProcessorParameterValue(Delay::bpmSyncParameter) >= 0.5f;
     delayTimeKnob.setVisible(!synced);
     delayTimeLabel.setVisible(!synced);
     delayTempoKnob.setVisible(synced);
@@ -148,32 +133,14 @@ void DigitalDelayComponent::onIdle()
 
 void DigitalDelayComponent::onResize()
 {
-    constexpr float k = 0.8f;
-    constexpr float b = 0.5f;
-    placeControls(
-        {{&wetLevelKnob, k, 160, 134},
-         {&feedbackKnob, k, 270, 134},
-         {&delayTimeKnob, k, 380, 134},
-         {&delayTempoKnob, k, 380, 134},
-         {&modulationDepthKnob, k, 104, 302},
-         {&modulationRateKnob, k, 215, 302},
-         {&hpfKnob, k, 324, 302},
-         {&lpfKnob, k, 435, 302},
-         {&statusFootswitch, b, 158, 378},
-         {&tapButton, b, 378, 378},
-         {&bpmSyncSwitch, b, 434, 381},
-         {&pingPongSwitch, b, 102, 381},
-         {&statusIndicator, b, 266, 270},
-         // The time readouts stay shown: they shrink with the panel, clear of the knobs around them.
-         {&delayTimeLabel, 1.0f, 435, 220},
-         {&delayTempoLabel, 1.0f, 435, 220}});
+    KavaroModuleEditor::onResize();
+    // The time readouts stay shown: they shrink with the panel, clear of the knobs around them.
     if (auto* helper = getResizeHelper())
-        for (KnobListeningValueLabel* readout : {&delayTimeLabel, &delayTempoLabel})
-            helper->resizeLabelFont(*readout, 14.0f);
-    placeLabels({{&wetLevelLabel, 1.0f, 160, 80},
-                 {&feedbackLabel, 1.0f, 270, 80},
-                 {&modulationDepthLabel, 1.0f, 104, 248},
-                 {&modulationRateLabel, 1.0f, 215, 248},
-                 {&hpfLabel, 1.0f, 324, 248},
-                 {&lpfLabel, 1.0f, 435, 248}});
+        for (const char* readout : readouts)
+        {
+            KnobListeningValueLabel& label = labelOf(readout);
+            const PanelControl& place = rowNamed(readout);
+            helper->setCenter(label, place.label.x, place.label.y);
+            helper->resizeLabelFont(label, 14.0f);
+        }
 }

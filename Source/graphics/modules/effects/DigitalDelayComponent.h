@@ -4,7 +4,6 @@
 #include "pyravin_core/text/String.h"
 #include "pyravin_gui_basics/controls/FilmStripButtons.h"
 #include "pyravin_gui_basics/controls/FilmStripKnob.h"
-#include "pyravin_gui_basics/controls/KnobListeningValueLabel.h"
 
 #include <cstdint>
 
@@ -30,14 +29,10 @@ public:
     /** The note values of "Delay Tempo", entry i covering i/21 to (i+1)/21. */
     static const Pyravin::String delaySignatures[21];
 
-    FilmStripKnob wetLevelKnob, feedbackKnob, delayTimeKnob, delayTempoKnob, modulationDepthKnob,
-        modulationRateKnob, hpfKnob, lpfKnob;
-    FilmStripToggleButton statusFootswitch;
-    FilmStripKickButton tapButton;
-    FilmStripToggleButton bpmSyncSwitch, pingPongSwitch;
-    FilmStripToggleButton statusIndicator;
-    KnobListeningValueLabel wetLevelLabel, feedbackLabel, delayTimeLabel, delayTempoLabel,
-        modulationDepthLabel, modulationRateLabel, hpfLabel, lpfLabel;
+    FilmStripKnob &wetLevelKnob, &delayTimeKnob, &delayTempoKnob, &modulationRateKnob, &hpfKnob, &lpfKnob;
+    FilmStripKickButton& tapButton;
+    KnobListeningValueLabel &wetLevelLabel, &delayTimeLabel, &delayTempoLabel, &modulationRateLabel,
+        &hpfLabel, &lpfLabel;
 
 private:
     void applyTapRate(bool accepted, double rateMillis);

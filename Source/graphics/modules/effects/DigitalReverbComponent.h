@@ -1,9 +1,7 @@
 #pragma once
 
 #include "KavaroModuleEditor.h"
-#include "pyravin_gui_basics/controls/FilmStripButtons.h"
 #include "pyravin_gui_basics/controls/FilmStripKnob.h"
-#include "pyravin_gui_basics/controls/KnobListeningValueLabel.h"
 
 /** The panel of the plate reverb (model 8) on its 533 x 533 canvas: seven knobs with their labels, the
     "Status" footswitch and its lamp. The room settings the slot fixes have no control. */
@@ -14,12 +12,7 @@ public:
     ~DigitalReverbComponent() override;
 
     void paint(juce::Graphics& g) override;
-    void onIdle() override;
-    void onResize() override;
 
-    FilmStripKnob wetLevelKnob, preDelayKnob, timeKnob, modulationDepthKnob, modulationRateKnob, hpfKnob,
-        lpfKnob;
-    FilmStripToggleButton statusFootswitch, statusIndicator;
-    KnobListeningValueLabel wetLevelLabel, preDelayLabel, timeLabel, modulationDepthLabel,
-        modulationRateLabel, hpfLabel, lpfLabel;
+    FilmStripKnob &preDelayKnob, &timeKnob, &modulationRateKnob, &hpfKnob, &lpfKnob;
+    KnobListeningValueLabel &preDelayLabel, &timeLabel, &modulationRateLabel, &hpfLabel, &lpfLabel;
 };

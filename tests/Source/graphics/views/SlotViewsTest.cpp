@@ -14,7 +14,7 @@ namespace
 /** A pedal panel of 533 x 533. */
 struct Panel : KavaroModuleEditor
 {
-    Panel() : KavaroModuleEditor(nullptr, 1, &Pyravin::FalseParameterBinder::getInstance())
+    Panel() : KavaroModuleEditor(nullptr)
     {
         setResizable(533, 533);
     }
