@@ -3,6 +3,7 @@
 #include "pyravin_gui_basics/dialogs/SystemViewer.h"
 
 #include "engine/application/KavaroAudioApplication.h"
+#include "engine/banks/BankStore.h"
 #include "engine/slots/KavaroApplicationWindow.h"
 #include "graphics/popups/UpdatedVersionAvailableComponent.h"
 #include "graphics/views/AmplifierComponent.h"
@@ -35,9 +36,9 @@ extern Pyravin::ScopedPointer<Pyravin::Program> program;
  * Layout is given in reference coordinates of 1600 x 900 and scaled with the window's height.
  *
  * The window tells the slot controller by a message when it is about to create a bank (0) or a preset (1), to
- * save the current preset (2) and when it goes away (3). Presets and banks are stored by the window itself: a
- * bank file is read anew, changed as a copy and replaced whole (written beside the old file and renamed over
- * it), and the live banks change only after that succeeded.
+ * save the current preset (2) and when it goes away (3). The preset and bank commands ask for names and
+ * confirmations here; the bank files and the live banks are changed by BankStore, whose errors the window
+ * shows.
  *
  * Message thread only. Name dialogs are held in alertWindow; questions and errors go through
  * Pyravin::juce_ext::AsyncDialogs.
@@ -142,8 +143,6 @@ public:
     void removePreset();
     void addBank();
     void renameBank();
-    /** Whether a new bank may take the name (file: its bank file); otherwise says why, then restarts. */
-    bool checkNewBankName(const Pyravin::String& name, Pyravin::File& file, std::function<void()> restart);
     void removeBank();
     void savePresetIntoBank(int bankIndex);
 
@@ -181,7 +180,22 @@ private:
         Menu
     };
 
+    /** The size the layout is given in; the window shows it scaled with its height. */
+    static constexpr int referenceWidth = 1600;
+    static constexpr int referenceHeight = 900;
+
+    /** Parts of the constructor, in the order they run. */
+    void buildViews();
+    void buildHeader();
+    void connectHeaderActions();
+    void describeControls();
+    void restoreSessionSize();
+
     void switchPreset(SwitchEntry entry, int targetBank, int targetPreset);
+    /** The switch once the questions are answered, when the preset left is still the current one. */
+    void completeSwitch(SwitchEntry entry, int targetBank, int targetPreset,
+                        const Pyravin::Program* leavingPreset, int leavingIndex,
+                        const Pyravin::String& leavingBankName);
     void revertPreset();
     void pastePreset();
     void openUserManual();
@@ -196,13 +210,27 @@ private:
     std::optional<Pyravin::String> takeEnteredName(int result, juce::AlertWindow& dialog,
                                                    const juce::String& field, const juce::String& emptyError,
                                                    std::function<void()> restart);
+    /** Shows the name dialog; onName runs with the name it was confirmed with (takeEnteredName). */
+    void askForName(
+        std::unique_ptr<juce::AlertWindow> dialog, const juce::String& field, const juce::String& emptyError,
+        std::function<void()> restart,
+        std::function<void(const Pyravin::String&, juce::Component::SafePointer<juce::AlertWindow>)> onName);
+    /** Shows what a command of the bank store came to. A failure shows its error, after which restart runs,
+        and leaves the dialog to the restart. Otherwise the dialog (when there is one) is hidden: after the
+        error about a name another instance stored (name), or, when the command was carried out, after the
+        preset selector shows the current name if refreshSelector says so. */
+    void conclude(const BankStore::Result& result, const Pyravin::String& name,
+                  juce::Component::SafePointer<juce::AlertWindow> dialog, std::function<void()> restart,
+                  bool refreshSelector);
     /** A "Warning" with Yes and No; the answer's callback runs only while the window still exists. */
     void askYesOrNo(const juce::String& question, std::function<void()> onYes, std::function<void()> onNo);
-    juce::String banksFolderPath() const;
     Pyravin::ProgramBankAggregator& banks() const noexcept { return application.getProgramBanks(); }
-    bool hasUsableCurrentPreset() const;
+    bool hasUsableCurrentPreset() const { return bankStore.hasUsableCurrentPreset(); }
+    /** A session or metadata value as a number; false when it is none (or not finite). */
+    static bool numberOf(const Pyravin::Variant& value, double& number);
 
     KavaroAudioApplication& application;
+    BankStore bankStore;
     juce::ImageComponent logo;
     ComboBoxWithClickCallback presetSelector{{}};
     IconButton previousPresetButton;

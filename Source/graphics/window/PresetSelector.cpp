@@ -1,12 +1,8 @@
 // The main window's preset selector: its menu of banks, presets and commands, the switch to another preset
-// with its question about a temporary preset, Revert, Copy and Paste, and saving the current preset into its
-// bank.
+// with its question about a temporary preset, Revert, Copy and Paste.
 
 #include "graphics/KavaroAudioApplicationEditor.h"
-#include "graphics/window/BankFileRewrite.h"
-#include "graphics/window/WindowDialogs.h"
 #include "juce_ext/AudioApplication.h"
-#include "pyravin_gui_basics/dialogs/AsyncDialogs.h"
 
 namespace
 {
@@ -189,50 +185,6 @@ void KavaroAudioApplicationEditor::evaluateProgramOverwrite(const juce::String& 
                std::move(onProceed), std::move(onCancel));
 }
 
-std::optional<Pyravin::String> KavaroAudioApplicationEditor::takeEnteredName(int result,
-                                                                             juce::AlertWindow& dialog,
-                                                                             const juce::String& field,
-                                                                             const juce::String& emptyError,
-                                                                             std::function<void()> restart)
-{
-    if (result != 1)
-    {
-        dialog.setVisible(false);
-        return std::nullopt;
-    }
-    const Pyravin::String name = WindowDialogs::enteredName(dialog, field);
-    if (name.isNullOrEmpty())
-    {
-        showError(emptyError, std::move(restart));
-        return std::nullopt;
-    }
-    return name;
-}
-
-void KavaroAudioApplicationEditor::askYesOrNo(const juce::String& question, std::function<void()> onYes,
-                                              std::function<void()> onNo)
-{
-    juce::Component::SafePointer<KavaroAudioApplicationEditor> window(this);
-    Pyravin::juce_ext::AsyncDialogs::get().showOkCancelBox(
-        juce::MessageBoxIconType::WarningIcon, "Warning", question, "Yes", "No", this,
-        [window, onYes = std::move(onYes), onNo = std::move(onNo)](int result)
-        {
-            if (window == nullptr)
-                return;
-            if (result == 1 && onYes)
-                onYes();
-            else if (result != 1 && onNo)
-                onNo();
-        });
-}
-
-void KavaroAudioApplicationEditor::showAlertErrorPresetNameAlreadyUsed(const juce::String& name)
-{
-    showError("A preset named '" + name +
-                  "' has already been stored by another instance, please choose another name.",
-              nullptr);
-}
-
 void KavaroAudioApplicationEditor::switchPreset(SwitchEntry entry, int targetBank, int targetPreset)
 {
     if (!hasUsableCurrentPreset())
@@ -254,51 +206,9 @@ void KavaroAudioApplicationEditor::switchPreset(SwitchEntry entry, int targetBan
 
     auto proceed = [window, entry, targetBank, targetPreset, leavingPreset, leavingIndex, leavingBankName]
     {
-        if (window == nullptr)
-            return;
-        auto& self = *window;
-        auto& list = self.banks();
-        if (!self.hasUsableCurrentPreset())
-            return;
-        // The preset left must still be the current one: otherwise the switch no longer means what was asked.
-        Pyravin::ProgramBank& current = list.getDefaultProgramBank();
-        if (&current.getDefaultProgram() != leavingPreset || current.getDefaultProgramIndex() != leavingIndex)
-            return;
-        const bool temporary = leavingPreset->isTemporary();
-        if (entry == SwitchEntry::Menu)
-        {
-            if (targetBank < 0 || targetBank >= list.size() || targetPreset < 0 ||
-                targetPreset >= list.getProgramBank(targetBank).size())
-                return;
-        }
-        else if (targetPreset < 0 || targetPreset >= current.size())
-            return;
-
-        if (!temporary)
-            current.getDefaultProgram().resetParametersToDefaultValue(true);
-
-        const int leavingBankIndex = list.getDefaultProgramBankIndex();
-        if (entry == SwitchEntry::Menu)
-            // Bank and preset in one step: one load, of the chosen preset only.
-            self.application.setCurrentProgram(targetBank, targetPreset, !temporary);
-        else
-            self.application.setCurrentProgram(targetPreset, false);
-
-        if (temporary)
-        {
-            const int holder =
-                entry == SwitchEntry::Menu ? list.getProgramBankIndex(leavingBankName) : leavingBankIndex;
-            if (holder >= 0 && holder < list.size())
-            {
-                Pyravin::ProgramBank& owner = list.getProgramBank(holder);
-                if (leavingIndex < owner.size() && &owner.getProgram(leavingIndex) == leavingPreset &&
-                    !(holder == list.getDefaultProgramBankIndex() &&
-                      owner.getDefaultProgramIndex() == leavingIndex))
-                    owner.removeProgram(leavingIndex);
-            }
-        }
-        if (entry != SwitchEntry::Menu)
-            self.refreshPresetSelector(true);
+        if (window != nullptr)
+            window->completeSwitch(entry, targetBank, targetPreset, leavingPreset, leavingIndex,
+                                   leavingBankName);
     };
     std::function<void()> cancel;
     if (entry == SwitchEntry::Menu)
@@ -318,35 +228,50 @@ void KavaroAudioApplicationEditor::switchPreset(SwitchEntry entry, int targetBan
         std::move(cancel));
 }
 
-//======================================================================================================================
-// Saving the current preset into its bank.
-
-void KavaroAudioApplicationEditor::savePreset()
+void KavaroAudioApplicationEditor::completeSwitch(SwitchEntry entry, int targetBank, int targetPreset,
+                                                  const Pyravin::Program* leavingPreset, int leavingIndex,
+                                                  const Pyravin::String& leavingBankName)
 {
-    broadcastWindowMessage(Message::PresetSave);
+    auto& list = banks();
     if (!hasUsableCurrentPreset())
         return;
-    Pyravin::ProgramBank& live = banks().getDefaultProgramBank();
-    const Pyravin::Program copy = live.getDefaultProgram();
-    if (copy.isReadOnly())
+    // The preset left must still be the current one: otherwise the switch no longer means what was asked.
+    Pyravin::ProgramBank& current = list.getDefaultProgramBank();
+    if (&current.getDefaultProgram() != leavingPreset || current.getDefaultProgramIndex() != leavingIndex)
         return;
-
-    BankFileRewrite rewrite(application, live);
-    const int position = rewrite.workCopy.getProgramIndex(copy.getName());
-    if (position < 0)
-        rewrite.workCopy.addProgram(copy, false);
-    else
-        rewrite.workCopy.getProgram(position).copySettingsFrom(copy);
-
-    if (rewrite.write())
+    const bool temporary = leavingPreset->isTemporary();
+    if (entry == SwitchEntry::Menu)
     {
-        Pyravin::Program& current = banks().getDefaultProgramBank().getDefaultProgram();
-        current.setCurrentParametersAsDefaultValue();
-        // Stored in its bank's file now, the preset is no longer one that leaving would discard.
-        current.setTemporary(false);
-        return;
+        if (targetBank < 0 || targetBank >= list.size() || targetPreset < 0 ||
+            targetPreset >= list.getProgramBank(targetBank).size())
+            return;
     }
-    showError("Error while saving the preset.\nPlease check your user permissions for the bank folder:\n\n" +
-                  banksFolderPath(),
-              nullptr);
+    else if (targetPreset < 0 || targetPreset >= current.size())
+        return;
+
+    if (!temporary)
+        current.getDefaultProgram().resetParametersToDefaultValue(true);
+
+    const int leavingBankIndex = list.getDefaultProgramBankIndex();
+    if (entry == SwitchEntry::Menu)
+        // Bank and preset in one step: one load, of the chosen preset only.
+        application.setCurrentProgram(targetBank, targetPreset, !temporary);
+    else
+        application.setCurrentProgram(targetPreset, false);
+
+    if (temporary)
+    {
+        const int holder =
+            entry == SwitchEntry::Menu ? list.getProgramBankIndex(leavingBankName) : leavingBankIndex;
+        if (holder >= 0 && holder < list.size())
+        {
+            Pyravin::ProgramBank& owner = list.getProgramBank(holder);
+            if (leavingIndex < owner.size() && &owner.getProgram(leavingIndex) == leavingPreset &&
+                !(holder == list.getDefaultProgramBankIndex() &&
+                  owner.getDefaultProgramIndex() == leavingIndex))
+                owner.removeProgram(leavingIndex);
+        }
+    }
+    if (entry != SwitchEntry::Menu)
+        refreshPresetSelector(true);
 }

@@ -1,6 +1,12 @@
+// The main window's dialogs: the name dialogs and questions it builds, the slot that holds the open one, the
+// warnings and errors shown through the asynchronous message boxes, and how the outcome of a preset or bank
+// command is shown.
+
 #include "graphics/window/WindowDialogs.h"
 
+#include "graphics/KavaroAudioApplicationEditor.h"
 #include "juce_ext/AudioApplication.h"
+#include "pyravin_gui_basics/dialogs/AsyncDialogs.h"
 
 namespace WindowDialogs
 {
@@ -30,20 +36,121 @@ Pyravin::String enteredName(juce::AlertWindow& dialog, const juce::String& field
     return Pyravin::juce_ext::fromJuceString(dialog.getTextEditorContents(field)).trim(L' ');
 }
 
-int findBank(const Pyravin::ProgramBankAggregator& banks, const Pyravin::ProgramBank* bank)
-{
-    for (int i = 0; i < banks.size(); ++i)
-        if (&banks.getProgramBank(i) == bank)
-            return i;
-    return -1;
-}
-
-int findPreset(const Pyravin::ProgramBank& bank, const Pyravin::Program* preset)
-{
-    for (int i = 0; i < bank.size(); ++i)
-        if (&bank.getProgram(i) == preset)
-            return i;
-    return -1;
-}
-
 } // namespace WindowDialogs
+
+void KavaroAudioApplicationEditor::showDialog(std::unique_ptr<juce::AlertWindow> dialog,
+                                              std::function<void(int)> onResult)
+{
+    alertWindow = std::move(dialog);
+    juce::Component::SafePointer<juce::AlertWindow> shown(alertWindow.get());
+    // The dialog opens inside the window, as its warnings and errors do (AlertManager): a warning the dialog
+    // raises is then a later sibling, drawn above the dialog instead of behind it on another layer.
+    addChildComponent(*alertWindow);
+    alertWindow->setAlwaysOnTop(true);
+    alertWindow->centreAroundComponent(this, alertWindow->getWidth(), alertWindow->getHeight());
+    alertWindow->setVisible(true);
+    alertWindow->toFront(true);
+    alertWindow->enterModalState(true,
+                                 juce::ModalCallbackFunction::create(
+                                     [shown, onResult = std::move(onResult)](int result)
+                                     {
+                                         if (shown != nullptr)
+                                             onResult(result);
+                                     }),
+                                 false);
+}
+
+void KavaroAudioApplicationEditor::showError(const juce::String& message, std::function<void()> afterClosing)
+{
+    juce::Component::SafePointer<KavaroAudioApplicationEditor> window(this);
+    Pyravin::juce_ext::AsyncDialogs::get().showMessageBox(
+        juce::MessageBoxIconType::WarningIcon, "Error", message, "OK", this,
+        [window, afterClosing = std::move(afterClosing)](int)
+        {
+            if (window != nullptr && afterClosing)
+                afterClosing();
+        });
+}
+
+void KavaroAudioApplicationEditor::askYesOrNo(const juce::String& question, std::function<void()> onYes,
+                                              std::function<void()> onNo)
+{
+    juce::Component::SafePointer<KavaroAudioApplicationEditor> window(this);
+    Pyravin::juce_ext::AsyncDialogs::get().showOkCancelBox(
+        juce::MessageBoxIconType::WarningIcon, "Warning", question, "Yes", "No", this,
+        [window, onYes = std::move(onYes), onNo = std::move(onNo)](int result)
+        {
+            if (window == nullptr)
+                return;
+            if (result == 1 && onYes)
+                onYes();
+            else if (result != 1 && onNo)
+                onNo();
+        });
+}
+
+std::optional<Pyravin::String> KavaroAudioApplicationEditor::takeEnteredName(int result,
+                                                                             juce::AlertWindow& dialog,
+                                                                             const juce::String& field,
+                                                                             const juce::String& emptyError,
+                                                                             std::function<void()> restart)
+{
+    if (result != 1)
+    {
+        dialog.setVisible(false);
+        return std::nullopt;
+    }
+    const Pyravin::String name = WindowDialogs::enteredName(dialog, field);
+    if (name.isNullOrEmpty())
+    {
+        showError(emptyError, std::move(restart));
+        return std::nullopt;
+    }
+    return name;
+}
+
+void KavaroAudioApplicationEditor::askForName(
+    std::unique_ptr<juce::AlertWindow> dialog, const juce::String& field, const juce::String& emptyError,
+    std::function<void()> restart,
+    std::function<void(const Pyravin::String&, juce::Component::SafePointer<juce::AlertWindow>)> onName)
+{
+    juce::Component::SafePointer<KavaroAudioApplicationEditor> window(this);
+    juce::Component::SafePointer<juce::AlertWindow> shown(dialog.get());
+    showDialog(std::move(dialog),
+               [window, shown, field, emptyError, restart = std::move(restart),
+                onName = std::move(onName)](int result)
+               {
+                   if (const auto name = window->takeEnteredName(result, *shown, field, emptyError, restart))
+                       onName(*name, shown);
+               });
+}
+
+void KavaroAudioApplicationEditor::conclude(const BankStore::Result& result, const Pyravin::String& name,
+                                            juce::Component::SafePointer<juce::AlertWindow> dialog,
+                                            std::function<void()> restart, bool refreshSelector)
+{
+    switch (result.outcome)
+    {
+    case BankStore::Result::failed:
+        showError(Pyravin::juce_ext::toJuceString(result.message), std::move(restart));
+        return;
+    case BankStore::Result::nameStoredElsewhere:
+        showAlertErrorPresetNameAlreadyUsed(Pyravin::juce_ext::toJuceString(name));
+        break;
+    case BankStore::Result::done:
+        if (refreshSelector)
+            refreshPresetSelector(true);
+        break;
+    case BankStore::Result::nothingToDo:
+        break;
+    }
+    if (dialog != nullptr)
+        dialog->setVisible(false);
+}
+
+void KavaroAudioApplicationEditor::showAlertErrorPresetNameAlreadyUsed(const juce::String& name)
+{
+    showError(Pyravin::juce_ext::toJuceString(
+                  BankStore::presetNameStoredElsewhere(Pyravin::juce_ext::fromJuceString(name))),
+              nullptr);
+}

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "pyravin_audio/application/AudioApplication.h"
+#include "pyravin_core/text/String.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The main window's name and confirmation dialogs, and what their callbacks look up again when they run. */
+/** The main window's name and confirmation dialogs. */
 namespace WindowDialogs
 {
 
@@ -19,11 +19,5 @@ std::unique_ptr<juce::AlertWindow> makeQuestion(const juce::String& title, const
 
 /** The text of the dialog's field, trimmed of leading and trailing blanks (the character ' ' only). */
 Pyravin::String enteredName(juce::AlertWindow& dialog, const juce::String& field);
-
-/** The index of the bank object in the list; -1 when it is no longer there. */
-int findBank(const Pyravin::ProgramBankAggregator& banks, const Pyravin::ProgramBank* bank);
-
-/** The index of the preset object in the bank; -1 when it is no longer there. */
-int findPreset(const Pyravin::ProgramBank& bank, const Pyravin::Program* preset);
 
 } // namespace WindowDialogs

@@ -2,6 +2,7 @@
 // application and its bank files: dialogs answered in the window's dialog slot, questions and errors
 // scripted.
 
+#include "FailingWrites.h"
 #include "KavaroWindowFixture.h"
 #include "ScriptedDialogs.h"
 #include "engine/application/KavaroProgramLayout.h"
@@ -9,13 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
 
 namespace
 {
+using PyravinTest::FailingWrites;
 using PyravinTest::makeBank;
 using Access = KavaroAudioApplicationEditorAccess;
 using MenuId = KavaroAudioApplicationEditor::MenuId;
@@ -60,29 +60,6 @@ std::vector<std::string> namesOf(const Pyravin::ProgramBank& bank)
         names.emplace_back(bank.getProgram(i).getName().getCharPointer());
     return names;
 }
-
-/** Makes every file write of this process fail (EFBIG) while it lives, also as root. */
-class FailingWrites
-{
-public:
-    FailingWrites()
-    {
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit tight = previous;
-        tight.rlim_cur = 16;
-        setrlimit(RLIMIT_FSIZE, &tight);
-    }
-    ~FailingWrites()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous{};
-    void (*previousHandler)(int) = nullptr;
-};
 
 class Commands : public PyravinTest::KavaroWindowFixture
 {

@@ -4,6 +4,7 @@
 
 #include "KavaroWindowFixture.h"
 #include "ScriptedDialogs.h"
+#include "StoredBankFiles.h"
 #include "TempFolder.h"
 #include "engine/application/KavaroProgramLayout.h"
 #include "graphics/popups/ModelSelectorTableItem.h"
@@ -32,39 +33,18 @@ using MenuId = KavaroAudioApplicationEditor::MenuId;
 using Metadata = KavaroAudioApplication::Metadata;
 using Kavaro::Model;
 
-/** The output of a shell command line. */
-std::string run(const std::string& line)
-{
-    std::string out;
-    if (FILE* pipe = popen(line.c_str(), "r"))
-    {
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 /** A short decaying tone as a 16-bit mono WAV file, written by sox. */
 void writeImpulseResponse(const juce::File& file)
 {
-    run("sox -n -r 48000 -b 16 -c 1 '" + file.getFullPathName().toStdString() +
-        "' synth 0.02 sine 800 fade 0 0.02 0.019 2>&1");
+    PyravinTest::shellOutput("sox -n -r 48000 -b 16 -c 1 '" + file.getFullPathName().toStdString() +
+                             "' synth 0.02 sine 800 fade 0 0.02 0.019 2>&1");
     ASSERT_TRUE(file.existsAsFile());
 }
 
-/** One metadata value of one preset as the bank file holds it, read by Python's json module: the value's
-    JSON text ("null" for null). */
+/** One metadata value of one preset as the bank's file holds it (the value's JSON text). */
 std::string storedMetadata(const std::string& bank, const std::string& preset, const std::string& key)
 {
-    const auto file = PyravinTest::banksFolder() / (bank + ".bank");
-    return run(
-        "/usr/bin/python3 -c 'import json,sys\n"
-        "bank = json.load(open(sys.argv[1]))\n"
-        "for p in bank[\"Programs\"]:\n"
-        "    if p[\"Name\"] == sys.argv[2]: print(json.dumps(p[\"Metadata\"][sys.argv[3]]), end=\"\")' '" +
-        file.string() + "' '" + preset + "' '" + key + "'");
+    return PyravinTest::storedMetadata(PyravinTest::banksFolder() / (bank + ".bank"), preset, key);
 }
 
 std::string text(const Pyravin::Variant& value)

@@ -4,14 +4,11 @@
 #include "pyravin_components/banks/ProgramBank.h"
 #include "pyravin_core/files/File.h"
 
-#include <optional>
-
 /**
- * How the main window changes a bank's file: the file is read anew (so presets another running instance
- * stored there meanwhile stay), a copy of the bank is changed and written whole, and the bank in memory is
- * changed only after the write succeeded. The write goes to a temporary file beside the bank file, which
- * replaces the bank file only once everything was written and synced: a failed write leaves the old file as
- * it was.
+ * How a bank's file changes: the file is read anew (so presets another running instance stored there
+ * meanwhile stay), a copy of the bank is changed and written whole, and the bank in memory is changed only
+ * after the write succeeded. The write goes to a temporary file beside the bank file, which replaces the bank
+ * file only once everything was written and synced: a failed write leaves the old file as it was.
  *
  * The bank file is the file the bank was read from (Pyravin::ProgramBank::getFile), whatever name it holds.
  * A bank never stored goes to its name followed by ".bank", directly inside the banks folder, and keeps that
@@ -25,31 +22,23 @@ public:
     /** Reads the file of the live bank into a copy of it (fileCopy) and prepares the copy to change
         (workCopy: current preset 0, current version). A missing file is first written from the live bank,
         which is brought to the current version. */
-    BankFileRewrite(Pyravin::AudioApplication& application, Pyravin::ProgramBank& live);
+    BankFileRewrite(Pyravin::AudioApplication& application, Pyravin::ProgramBank& live,
+                    const Pyravin::File& banksFolder);
 
     /** Writes workCopy whole; true when the bank file now holds it (the live bank then keeps that file). */
     bool write();
 
     /** The file a new bank of that name goes to; false when the name cannot be a bank file name. */
-    static bool fileOf(const Pyravin::String& bankName, Pyravin::File& file);
+    static bool fileOf(const Pyravin::File& banksFolder, const Pyravin::String& bankName,
+                       Pyravin::File& file);
     /** The bank's own file, or for a bank never stored the file of its name (false when there is none). */
-    static bool fileOf(const Pyravin::ProgramBank& bank, Pyravin::File& file);
-    /** What adding a preset to a bank's file came to; created holds the new preset. */
-    struct PresetAddition
-    {
-        enum Outcome
-        {
-            written,
-            nameUsedInFile, // another instance stored a preset of that name the live bank does not hold
-            writeFailed
-        } outcome;
-        std::optional<Pyravin::Program> created;
-    };
-    /** Adds a preset of the name, built from source, to the live bank's file, replacing one of that name the
-        live bank holds; the live bank itself is left to the caller. */
-    static PresetAddition addPreset(Pyravin::AudioApplication& application, Pyravin::ProgramBank& live,
-                                    const Pyravin::String& name, const Pyravin::Program& source);
+    static bool fileOf(const Pyravin::File& banksFolder, const Pyravin::ProgramBank& bank,
+                       Pyravin::File& file);
 
+    /** The text of a bank file, read within the size cap for bank files. */
+    static Pyravin::Result readText(const Pyravin::File& file, Pyravin::String& text);
+    /** Fills the bank from a bank file's text; left as it is when the text is empty or no JSON. */
+    static void fillFromText(const Pyravin::String& text, Pyravin::ProgramBank& bank);
     /** Writes the bank whole to the file (temporary file, sync, rename); true when it succeeded. */
     static bool writeBank(const Pyravin::File& file, const Pyravin::ProgramBank& bank);
 

@@ -1,0 +1,360 @@
+#include "engine/banks/BankStore.h"
+
+#include "engine/banks/BankFileRewrite.h"
+#include "pyravin_components/banks/BankFiles.h"
+
+using Pyravin::File;
+using Pyravin::Program;
+using Pyravin::ProgramBank;
+using Pyravin::String;
+
+namespace
+{
+constexpr const char* presetSaveError = "Error while saving the preset.";
+constexpr const char* presetRemoveError = "Error while removing the preset.";
+constexpr const char* bankSaveError = "Error while saving the bank.";
+constexpr const char* bankDeleteError = "Error while deleting the bank.";
+
+BankStore::Result outcome(BankStore::Result::Outcome value, const String& message = String())
+{
+    return BankStore::Result{value, message};
+}
+
+/** The bank's current preset, when it has one: what a rename of the bank keeps current. */
+struct CurrentPreset
+{
+    explicit CurrentPreset(const ProgramBank& bank, const ProgramBank& fallback)
+        : present(bank.getDefaultProgramIndex() >= 0 && bank.getDefaultProgramIndex() < bank.size()),
+          copy(present ? bank.getDefaultProgram() : fallback.getPrototypeProgram()),
+          modified(present && bank.getDefaultProgram().isModified())
+    {
+    }
+
+    /** Makes the preset current in the bank again: in its place when the bank holds its name, else added. */
+    void restoreInto(ProgramBank& bank) const
+    {
+        if (!present)
+            return;
+        const int position = bank.getProgramIndex(copy.getName());
+        if (position < 0)
+        {
+            bank.addProgram(copy, true);
+            if (modified)
+                bank.getDefaultProgram().markAsModified();
+        }
+        else
+        {
+            bank.getProgram(position).copySettingsFrom(copy);
+            bank.setDefaultProgramIndex(position);
+        }
+    }
+
+    bool present;
+    Program copy;
+    bool modified;
+};
+} // namespace
+
+BankStore::BankStore(Pyravin::AudioApplication& app, const File& folder)
+    : application(app), banksFolder(folder)
+{
+}
+
+bool BankStore::hasUsableCurrentPreset() const
+{
+    const auto& list = banks();
+    const int bank = list.getDefaultProgramBankIndex();
+    if (bank < 0 || bank >= list.size())
+        return false;
+    const auto& current = list.getProgramBank(bank);
+    const int preset = current.getDefaultProgramIndex();
+    return preset >= 0 && preset < current.size();
+}
+
+int BankStore::indexOf(const ProgramBank* bank) const
+{
+    for (int i = 0; i < banks().size(); ++i)
+        if (&banks().getProgramBank(i) == bank)
+            return i;
+    return -1;
+}
+
+int BankStore::indexOf(const ProgramBank& bank, const Program* preset)
+{
+    for (int i = 0; i < bank.size(); ++i)
+        if (&bank.getProgram(i) == preset)
+            return i;
+    return -1;
+}
+
+String BankStore::presetNameStoredElsewhere(const String& name)
+{
+    return String("A preset named '") + name +
+           "' has already been stored by another instance, please choose another name.";
+}
+
+BankStore::Result BankStore::failure(const char* what) const
+{
+    return outcome(Result::failed, String(what) +
+                                       "\nPlease check your user permissions for the bank folder:\n\n" +
+                                       banksFolder.getFullPath());
+}
+
+//======================================================================================================================
+// Presets.
+
+BankStore::Result BankStore::savePreset()
+{
+    if (!hasUsableCurrentPreset())
+        return outcome(Result::nothingToDo);
+    ProgramBank& live = banks().getDefaultProgramBank();
+    const Program copy = live.getDefaultProgram();
+    if (copy.isReadOnly())
+        return outcome(Result::nothingToDo);
+
+    BankFileRewrite rewrite(application, live, banksFolder);
+    const int position = rewrite.workCopy.getProgramIndex(copy.getName());
+    if (position < 0)
+        rewrite.workCopy.addProgram(copy, false);
+    else
+        rewrite.workCopy.getProgram(position).copySettingsFrom(copy);
+    if (!rewrite.write())
+        return failure(presetSaveError);
+
+    Program& current = banks().getDefaultProgramBank().getDefaultProgram();
+    current.setCurrentParametersAsDefaultValue();
+    // Stored in its bank's file now, the preset is no longer one that leaving would discard.
+    current.setTemporary(false);
+    return outcome(Result::done);
+}
+
+std::optional<Program> BankStore::addToFile(ProgramBank& live, const String& name, const Program& source,
+                                            Result& refusal)
+{
+    // Taken before the rewrite, which may bring the live bank to the current version.
+    const bool taken = live.containsProgram(name);
+    const Program copy = source;
+    BankFileRewrite rewrite(application, live, banksFolder);
+    Program created = Program::buildFromPrototype(name, copy);
+    if (!taken && rewrite.workCopy.containsProgram(name))
+    {
+        refusal = outcome(Result::nameStoredElsewhere, presetNameStoredElsewhere(name));
+        return std::nullopt;
+    }
+    rewrite.workCopy.addProgram(created, false);
+    if (!rewrite.write())
+    {
+        refusal = failure(presetSaveError);
+        return std::nullopt;
+    }
+    return created;
+}
+
+BankStore::Result BankStore::addPreset(const ProgramBank* bank, const String& name)
+{
+    // The command adds to the bank that was current when it was asked; gone, or no longer current, nothing
+    // changes.
+    if (!hasUsableCurrentPreset() || &banks().getDefaultProgramBank() != bank)
+        return outcome(Result::nothingToDo);
+    ProgramBank& live = banks().getDefaultProgramBank();
+    Result refusal = outcome(Result::nothingToDo);
+    const auto created = addToFile(live, name, live.getDefaultProgram(), refusal);
+    if (!created)
+        return refusal;
+    live.getDefaultProgram().resetParametersToDefaultValue(true);
+    live.addProgram(*created, true);
+    application.getUndoRedoHandler().resetHistory();
+    return outcome(Result::done);
+}
+
+BankStore::Result BankStore::renamePreset(const ProgramBank* bank, const Program* preset, const String& name)
+{
+    const int bankIndex = indexOf(bank);
+    if (bankIndex < 0 || indexOf(*bank, preset) < 0)
+        return outcome(Result::nothingToDo);
+    ProgramBank& live = banks().getProgramBank(bankIndex);
+    const bool taken = live.containsProgram(name);
+    const Program copy = *preset;
+    BankFileRewrite rewrite(application, live, banksFolder);
+    ProgramBank& work = rewrite.workCopy;
+    // A name another instance has stored in the file since this one loaded the bank is refused, whether or
+    // not the file holds the renamed preset.
+    if (!taken && work.containsProgram(name))
+        return outcome(Result::nameStoredElsewhere, presetNameStoredElsewhere(name));
+
+    int position = work.getProgramIndex(copy.getName());
+    if (taken)
+    {
+        // The preset that bears the new name goes, in the file and (after the write) in memory.
+        const int replaced = work.getProgramIndex(name);
+        if (replaced >= 0 && replaced != position)
+        {
+            work.removeProgram(replaced);
+            if (position > replaced)
+                --position;
+        }
+        work.setDefaultProgramIndex(0);
+    }
+    if (position < 0)
+        work.addProgram(Program::buildFromPrototype(name, copy), false);
+    else
+        work.getProgram(position).setName(name);
+    if (!rewrite.write())
+        return failure(presetSaveError);
+
+    if (taken)
+        for (int i = 0; i < live.size(); ++i)
+            if (&live.getProgram(i) != preset && live.getProgram(i).getName().equalsIgnoreCase(name))
+            {
+                live.removeProgram(i);
+                break;
+            }
+    live.getProgram(indexOf(live, preset)).setName(name);
+    return outcome(Result::done);
+}
+
+BankStore::Result BankStore::removePreset(const ProgramBank* bank, const Program* preset, int start)
+{
+    // The preset must still sit where it was asked about, in the bank that is current.
+    if (!hasUsableCurrentPreset() || &banks().getDefaultProgramBank() != bank ||
+        indexOf(*bank, preset) != start || bank->size() < 2)
+        return outcome(Result::nothingToDo);
+    ProgramBank& live = banks().getDefaultProgramBank();
+    const int next = start > 0 ? start - 1 : 1;
+    BankFileRewrite rewrite(application, live, banksFolder);
+    const int position = rewrite.fileCopy.getProgramIndex(preset->getName());
+    if (position >= 0)
+    {
+        rewrite.workCopy.setDefaultProgramIndex(position > 0 ? position - 1 : 1);
+        rewrite.workCopy.removeProgram(position);
+        if (!rewrite.write())
+            return failure(presetRemoveError);
+    }
+    application.setCurrentProgram(next, false);
+    live.removeProgram(start);
+    return outcome(Result::done);
+}
+
+BankStore::Result BankStore::savePresetIntoBank(const ProgramBank* target, const String& name)
+{
+    const int index = indexOf(target);
+    if (index < 0 || !hasUsableCurrentPreset())
+        return outcome(Result::nothingToDo);
+    ProgramBank& live = banks().getProgramBank(index);
+    Result refusal = outcome(Result::nothingToDo);
+    const auto created = addToFile(live, name, banks().getDefaultProgramBank().getDefaultProgram(), refusal);
+    if (!created)
+        return refusal;
+    live.addProgram(*created, true);
+    banks().getDefaultProgramBank().getDefaultProgram().resetParametersToDefaultValue(true);
+    application.setCurrentBank(index);
+    application.setCurrentProgram(live.getDefaultProgramIndex(), true);
+    application.getUndoRedoHandler().resetHistory();
+    return outcome(Result::done);
+}
+
+//======================================================================================================================
+// Banks.
+
+BankStore::Result BankStore::checkNewBankName(const String& name, File& file) const
+{
+    const Pyravin::Result valid = Pyravin::BankFiles::checkName(name);
+    if (!valid.success || !BankFileRewrite::fileOf(banksFolder, name, file))
+        return outcome(Result::failed, valid.message);
+    // A file of that name in the banks folder is another bank too, loaded or not: never overwritten.
+    if (banks().containsProgramBank(name) || file.exists())
+        return outcome(Result::failed,
+                       String("A Bank named '") + name +
+                           "' already exists, please remove it and try again or choose another "
+                           "name.");
+    return outcome(Result::done);
+}
+
+BankStore::Result BankStore::addBank(const ProgramBank* source, const String& name)
+{
+    File file;
+    if (const Result check = checkNewBankName(name, file); !check.succeeded())
+        return check;
+    const int sourceIndex = indexOf(source);
+    if (sourceIndex < 0 || source->size() == 0 || source->getDefaultProgramIndex() < 0 ||
+        source->getDefaultProgramIndex() >= source->size())
+        return outcome(Result::nothingToDo);
+    ProgramBank& sourceBank = banks().getProgramBank(sourceIndex);
+    const Program& current = sourceBank.getDefaultProgram();
+    ProgramBank created(name, Program::buildFromPrototype(current.getName(), current),
+                        sourceBank.getApplicationDescriptor());
+    created.setFile(file);
+    file.getParentDirectory().createDirectory();
+    if (!BankFileRewrite::writeBank(file, created))
+        return failure(bankSaveError);
+    // A temporary preset moves into the new bank, and leaves its old one only now that it is stored.
+    if (sourceBank.getDefaultProgram().isTemporary())
+        sourceBank.removeDefaultProgram();
+    banks().addProgramBank(created, true);
+    banks().sortProgramBanksByName();
+    application.getUndoRedoHandler().resetHistory();
+    return outcome(Result::done);
+}
+
+BankStore::Result BankStore::renameBank(const ProgramBank* bank, const String& name)
+{
+    const int index = indexOf(bank);
+    if (index < 0 || bank->isReadOnly() || name.equalsIgnoreCase(bank->getName()))
+        return outcome(Result::nothingToDo);
+    File newFile;
+    if (const Result check = checkNewBankName(name, newFile); !check.succeeded())
+        return check;
+
+    ProgramBank& live = banks().getProgramBank(index);
+    // The bank's own file; a bank never stored has none to read or remove.
+    const File oldFile = live.getFile();
+    const bool oldFileUsable = !oldFile.isNull();
+    String text;
+    if (oldFileUsable && oldFile.exists())
+    {
+        const Pyravin::Result read = BankFileRewrite::readText(oldFile, text);
+        if (!read.success)
+            return outcome(Result::failed, read.message);
+    }
+    else
+        application.getCompatibilityHandler().updateProgramBankToLatestVersion(live);
+
+    // The bank as its file holds it (with what other instances stored there), under the new name.
+    ProgramBank reloaded(live);
+    BankFileRewrite::fillFromText(text, reloaded);
+    const CurrentPreset current(live, reloaded);
+
+    ProgramBank work(reloaded);
+    work.setName(name);
+    application.getCompatibilityHandler().updateProgramBankToLatestVersion(work);
+    work.setDefaultProgramIndex(0);
+    if (!BankFileRewrite::writeBank(newFile, work) ||
+        (oldFileUsable && oldFile.exists() && !oldFile.remove().success))
+    {
+        newFile.remove();
+        return failure(bankSaveError);
+    }
+
+    live = reloaded;
+    live.setName(name);
+    live.setFile(newFile);
+    current.restoreInto(live);
+    banks().sortProgramBanksByName();
+    return outcome(Result::done);
+}
+
+BankStore::Result BankStore::removeBank(const ProgramBank* bank)
+{
+    const int index = indexOf(bank);
+    if (index < 0 || banks().size() < 2)
+        return outcome(Result::nothingToDo);
+    // Only the bank's own file: a bank never stored has none, and the file its name would give may hold
+    // another bank.
+    const File file = bank->getFile();
+    if (!file.isNull() && !file.remove().success)
+        return failure(bankDeleteError);
+    if (index == banks().getDefaultProgramBankIndex())
+        application.setCurrentBank(index > 0 ? index - 1 : 1);
+    banks().removeProgramBank(index);
+    return outcome(Result::done);
+}

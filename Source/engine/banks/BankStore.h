@@ -1,0 +1,88 @@
+#pragma once
+
+#include "pyravin_audio/application/AudioApplication.h"
+#include "pyravin_components/banks/ProgramBank.h"
+#include "pyravin_core/files/File.h"
+
+#include <optional>
+
+/**
+ * The presets and banks of an application as the preset menu's commands change them: in the bank files of
+ * the banks folder first, and in the application's live banks only after the files did. Each command reads
+ * the bank file anew and replaces it whole (BankFileRewrite), so that presets another running instance
+ * stored there meanwhile stay, and a preset name such an instance took is refused. A new bank name must name
+ * one file directly inside the banks folder that does not exist yet; a bank read from a file keeps working on
+ * that file whatever name it holds. The list of banks stays ordered by name.
+ *
+ * A command is given the bank (and preset) it was asked for by identity, and changes nothing when that one is
+ * no longer where it was. What it came to is a Result; a failure carries the error text the user is shown.
+ *
+ * Message thread only.
+ */
+class BankStore
+{
+public:
+    struct Result
+    {
+        enum Outcome
+        {
+            done,                // the files and the live banks hold the change
+            nothingToDo,         // the bank or preset asked about is gone, or the change would change nothing
+            nameStoredElsewhere, // another instance stored a preset of that name in the bank file meanwhile
+            failed               // a file could not be read, written or removed, or the name is refused
+        };
+        Outcome outcome;
+        /** For nameStoredElsewhere and failed, the error as the user reads it. */
+        Pyravin::String message;
+
+        bool succeeded() const noexcept { return outcome == done; }
+    };
+
+    BankStore(Pyravin::AudioApplication& application, const Pyravin::File& banksFolder);
+
+    Pyravin::ProgramBankAggregator& banks() const noexcept { return application.getProgramBanks(); }
+    /** Whether the list has a current bank with a current preset. */
+    bool hasUsableCurrentPreset() const;
+    /** The index of the bank object in the list; -1 when it is no longer there. */
+    int indexOf(const Pyravin::ProgramBank* bank) const;
+    /** The index of the preset object in the bank; -1 when it is no longer there. */
+    static int indexOf(const Pyravin::ProgramBank& bank, const Pyravin::Program* preset);
+
+    /** Stores the current preset into its bank's file; it then no longer counts as modified or temporary. */
+    Result savePreset();
+    /** Adds the current preset under the name to the bank, which must still be the current one, replacing a
+        preset of that name; the preset that was current drops its unsaved changes. */
+    Result addPreset(const Pyravin::ProgramBank* bank, const Pyravin::String& name);
+    /** Renames the preset of the bank; a preset the bank holds under the new name goes. */
+    Result renamePreset(const Pyravin::ProgramBank* bank, const Pyravin::Program* preset,
+                        const Pyravin::String& name);
+    /** Removes the preset, which must still be the current one at position, from the current bank; the
+        preset before it (or the next one, for the first) becomes current. */
+    Result removePreset(const Pyravin::ProgramBank* bank, const Pyravin::Program* preset, int position);
+
+    /** A new bank of the name holding a copy of the source bank's current preset; a temporary preset moves
+        into it. The new bank is current. */
+    Result addBank(const Pyravin::ProgramBank* source, const Pyravin::String& name);
+    /** Renames the bank, moving it to the file of its new name; the bank keeps its current preset. */
+    Result renameBank(const Pyravin::ProgramBank* bank, const Pyravin::String& name);
+    /** Removes the bank and its own file; the list always keeps one bank. */
+    Result removeBank(const Pyravin::ProgramBank* bank);
+    /** Stores the current preset under the name into the target bank, which then becomes current with the
+        new preset loaded; the preset that was current drops its unsaved changes. */
+    Result savePresetIntoBank(const Pyravin::ProgramBank* target, const Pyravin::String& name);
+
+    /** The error about a preset name another instance stored in the bank file meanwhile. */
+    static Pyravin::String presetNameStoredElsewhere(const Pyravin::String& name);
+
+private:
+    /** Success (done) when a new bank may take the name; file is then its bank file. */
+    Result checkNewBankName(const Pyravin::String& name, Pyravin::File& file) const;
+    /** Adds a preset of the name, built from source, to the live bank's file, replacing one of that name the
+        live bank holds. The preset for the live bank to add, or nothing with the reason in refusal. */
+    std::optional<Pyravin::Program> addToFile(Pyravin::ProgramBank& live, const Pyravin::String& name,
+                                              const Pyravin::Program& source, Result& refusal);
+    Result failure(const char* what) const;
+
+    Pyravin::AudioApplication& application;
+    Pyravin::File banksFolder;
+};
