@@ -10,7 +10,8 @@ using Metadata = KavaroAudioApplication::Metadata;
 using Index = KavaroProgramLayout::Index;
 using Offset = Index::CabinetOffset;
 
-/** Adds the control of each half in turn, for each control given: cabinet 1's, then cabinet 2's. */
+/** Adds the control of each half in turn, for each control given: cabinet 1's, then cabinet 2's. A control
+    that is a child already (a bound one) keeps its place. */
 template <typename... Controls>
 void addInTurn(juce::Component& view, CabinetHalf (&halves)[2], Controls... controls)
 {

@@ -89,7 +89,7 @@ const Placement placements[] = {
 
 // clang-format off
 const CabinetHalf::Knob CabinetHalf::knobs[5] = {
-    // knob                          value label                           block offset      built-in parameter        shown as        decimals unit
+    // knob                        value label                         block offset       built-in parameter           shown as x / y   decimals, unit
     {&CabinetHalf::distanceKnob,   &CabinetHalf::distanceValueLabel,   Offset::micZ,      BuiltIn::zParameter,         100.0f, 1.0f,    0, "%"},
     {&CabinetHalf::angleKnob,      &CabinetHalf::angleValueLabel,      Offset::micAngle,  BuiltIn::wParameter,         45.0f,  1.0f,    0, "\xc2\xb0"},
     {&CabinetHalf::resonanceKnob,  &CabinetHalf::resonanceValueLabel,  Offset::resonance, BuiltIn::resonanceParameter, 100.0f, 1.0f,    1, "%"},
