@@ -28,6 +28,27 @@ struct KavaroProgramLayout
         static constexpr int cabsBalance = 191;
         static constexpr int outputLevel = 192;
         static constexpr int lastSlotParameter = 172;
+
+        /** The nine parameters of a cabinet's block, as offsets from firstCabinet1 or firstCabinet2. */
+        struct CabinetOffset
+        {
+            static constexpr int micX = 0;
+            static constexpr int micY = 1;
+            static constexpr int micZ = 2; // the microphone's distance
+            static constexpr int micAngle = 3;
+            static constexpr int resonance = 4;
+            static constexpr int hpf = 5;
+            static constexpr int lpf = 6;
+            static constexpr int phase = 7;
+            static constexpr int level = 8;
+            static constexpr int count = 9;
+        };
+
+        /** The first host parameter of cabinet 0 (cabinet 1) or 1 (cabinet 2). */
+        static constexpr int firstCabinet(int cabinet) noexcept
+        {
+            return cabinet == 0 ? firstCabinet1 : firstCabinet2;
+        }
     };
 
     struct Metadata

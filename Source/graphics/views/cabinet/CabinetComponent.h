@@ -1,14 +1,6 @@
 #pragma once
 
-#include "graphics/views/ViewSupport.h"
-#include "graphics/views/cabinet/CabinetMicPositionerComponent.h"
-#include "pyravin_core/containers/Array.h"
-#include "pyravin_core/files/File.h"
-#include "pyravin_gui_basics/controls/ComboBoxWithClickCallback.h"
-#include "pyravin_gui_basics/controls/FilmStripButtons.h"
-#include "pyravin_gui_basics/controls/FilmStripKnob.h"
-#include "pyravin_gui_basics/controls/IconButtons.h"
-#include "pyravin_gui_basics/controls/KnobListeningValueLabel.h"
+#include "graphics/views/cabinet/CabinetHalf.h"
 #include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
 
 #include <map>
@@ -19,12 +11,15 @@ class KavaroCabinetManager;
     them. Each cabinet has an internal cabinet (a cabinet of the library heard through one of its
     microphones, with a microphone positioner and distance and angle knobs) and an external impulse response
     (a WAV file of the user's); its power buttons choose which one plays. High-pass, low-pass, resonance,
-    phase and level apply to either. Three link buttons couple the distance, high-pass and low-pass settings
-    of the two cabinets.
+    phase and level apply to either. Three pairs of link buttons couple the distance, high-pass and low-pass
+    settings of the two cabinets.
 
-    Knobs, sliders and phase switches are bound to host parameters 173 to 191; every other choice is program
-    metadata ("Cab1Model", "Cab1IRPath", "Cab1Type", "CabsLinkDistance", ...). The idle step brings every
-    control up to date from the parameters and the metadata; the view keeps no copy of them. */
+    The controls of one cabinet are a CabinetHalf, built twice; the view adds both halves' controls to itself
+    and keeps the blend slider. Knobs, sliders and phase switches are bound to the cabinets' host parameters
+    (KavaroProgramLayout::Index::firstCabinet1, firstCabinet2, cabsBalance); every other choice is program
+    metadata ("Cab1Model", "Cab1IRPath", "Cab1Type", "CabsLinkDistance", ...). The idle step brings the
+    controls up to date from the parameters and the metadata, touching only those whose state changed; the
+    view keeps no copy of the settings. */
 class CabinetComponent : public Pyravin::juce_ext::AudioApplicationEditor,
                          public CabinetMicPositionerComponent::MicPositionListener
 {
@@ -57,70 +52,28 @@ public:
     static const juce::String cabinetLoadNotice;
     static const juce::String impedanceNote;
 
-    // The controls, for the main window's tests and accessibility.
-    ComboBoxWithClickCallback cab1ModelSelector{juce::String()}, cab2ModelSelector{juce::String()};
-    ComboBoxWithClickCallback cab1IRSelector{juce::String()}, cab2IRSelector{juce::String()};
-    IconButton cab1PreviousMicButton, cab1NextMicButton, cab2PreviousMicButton, cab2NextMicButton;
-    IconButton cab1PreviousIRButton, cab1NextIRButton, cab2PreviousIRButton, cab2NextIRButton;
-    FilmStripIconButton cab1InternalPowerButton, cab2InternalPowerButton, cab1ExternalPowerButton,
-        cab2ExternalPowerButton;
-    FilmStripIconButton cab1PhaseButton, cab2PhaseButton;
-    FilmStripIconButton cab1LinkDistanceButton, cab2LinkDistanceButton, cab1LinkHPFButton, cab2LinkHPFButton,
-        cab1LinkLPFButton, cab2LinkLPFButton;
-    juce::Label cab1ModelLabel, cab2ModelLabel;
-    juce::Label cab1BlendLabel, cab2BlendLabel;
-    juce::Label cab1InternalTitleLabel, cab2InternalTitleLabel, cab1IRTitleLabel, cab2IRTitleLabel;
-    CabinetMicPositionerComponent cab1MicPositioner, cab2MicPositioner;
-    FilmStripKnob cab1DistanceKnob, cab1AngleKnob, cab1ResonanceKnob, cab1HPFKnob, cab1LPFKnob;
-    FilmStripKnob cab2DistanceKnob, cab2AngleKnob, cab2ResonanceKnob, cab2HPFKnob, cab2LPFKnob;
-    SliderMidiAware blendSlider, cab1LevelSlider, cab2LevelSlider;
-    KnobListeningValueLabel cab1DistanceValueLabel, cab1AngleValueLabel, cab1ResonanceValueLabel,
-        cab1HPFValueLabel, cab1LPFValueLabel;
-    KnobListeningValueLabel cab2DistanceValueLabel, cab2AngleValueLabel, cab2ResonanceValueLabel,
-        cab2HPFValueLabel, cab2LPFValueLabel;
-    juce::ImageComponent cab1ModelWarningIcon, cab2ModelWarningIcon, cab1IRWarningIcon, cab2IRWarningIcon,
-        cab1IRInfoIcon, cab2IRInfoIcon;
+    /** The controls of cabinet 1 (index 0) or cabinet 2 (any other index), for the main window's tests and
+        accessibility; each also answers findChildWithID with its name ("cab1HPFKnob"). */
+    CabinetHalf& cabinet(int index) noexcept { return halves[index == 0 ? 0 : 1]; }
+    const CabinetHalf& cabinet(int index) const noexcept { return halves[index == 0 ? 0 : 1]; }
 
-    const Pyravin::Array<Pyravin::File>& getIRFiles(int cabinet) const noexcept
+    SliderMidiAware blendSlider;
+
+    const Pyravin::Array<Pyravin::File>& getIRFiles(int index) const noexcept
     {
-        return cabinet == 0 ? cab1IRFiles : cab2IRFiles;
+        return cabinet(index).irFiles;
     }
 
 private:
-    /** The controls of one cabinet, for the steps that treat both alike. */
-    struct Side
-    {
-        const Pyravin::String* modelKey;
-        const Pyravin::String* irPathKey;
-        const Pyravin::String* typeKey;
-        ComboBoxWithClickCallback* modelSelector;
-        ComboBoxWithClickCallback* irSelector;
-        IconButton *previousMicButton, *nextMicButton, *previousIRButton, *nextIRButton;
-        FilmStripIconButton *internalPowerButton, *externalPowerButton, *phaseButton;
-        FilmStripIconButton *linkDistanceButton, *linkHPFButton, *linkLPFButton;
-        juce::Label *modelLabel, *blendLabel, *internalTitleLabel, *irTitleLabel;
-        CabinetMicPositionerComponent* positioner;
-        FilmStripKnob *distanceKnob, *angleKnob, *resonanceKnob, *hpfKnob, *lpfKnob;
-        SliderMidiAware* levelSlider;
-        juce::ImageComponent *modelWarningIcon, *irWarningIcon, *irInfoIcon;
-        Pyravin::Array<Pyravin::File>* irFiles;
-        int firstParameter;
-    };
+    void addControls();
+    void bindControls();
+    void listenToControls();
+    void setUpMidiLearn();
 
-    /** A knob whose setting is copied to the other cabinet while its link flag is set. */
-    struct Link
-    {
-        juce::Slider* knob;
-        const Pyravin::String* flag;
-        int partnerParameter;
-    };
-
-    const Side& side(int cabinet) const noexcept { return sides[cabinet == 0 ? 0 : 1]; }
+    CabinetHalf& partnerOf(const CabinetHalf& half) noexcept { return halves[half.cabinet == 0 ? 1 : 0]; }
     juce::AudioProcessorParameter* hostParameter(int index) const;
     float hostValue(int index) const;
     bool flag(const Pyravin::String& key) const;
-    bool isInternal(int cabinet) const;
-    bool isFailed(int cabinet) const;
     void stepInternalCabinet(int cabinet, bool next);
     void stepImpulseResponse(int cabinet, bool next);
     void selectCabinetType(int cabinet, bool internal);
@@ -130,15 +83,15 @@ private:
         source's drag (or one of its own when no drag is running). */
     void copyToPartner(int partnerParameter, float value, bool dragging);
     void endPartnerGestures();
-    void drawCabinetPicture(juce::Graphics& g, int cabinet);
+    void drawCabinetPicture(juce::Graphics& g, const CabinetHalf& half);
 
     KavaroAudioApplication& application;
     juce::AudioProcessor& processor;
     KavaroCabinetManager& cabinetManager;
-    Side sides[2];
-    Link links[6];
+    CabinetHalf halves[2];
+    CabinetHalf::ShownSlider shownBlend;
+    int shownShare = -1;
     juce::Slider* draggedKnob = nullptr;
     std::map<int, bool> partnerGestures;
-    Pyravin::Array<Pyravin::File> cab1IRFiles{16}, cab2IRFiles{16};
     std::map<juce::String, juce::String> cabinetImageNames;
 };

@@ -266,7 +266,7 @@ TEST(MicPositioner, ADragIsOneUndoStepPerChangedParameter)
 {
     Application app;
     CabinetComponent view(app.application(), "CabinetView");
-    auto& pad = view.cab1MicPositioner;
+    auto& pad = view.cabinet(0).micPositioner;
     ViewsTest::showAt(view, 1600, 900);
     view.idle(true);
     const float x0 = app.value(173), y0 = app.value(174);
@@ -336,7 +336,7 @@ TEST(CabinetView, KnobDragsAndLinkedCopiesAreUndoable)
         app.set(187, 0.2f);
         view.idle(true);
         const int steps = app.undoSteps();
-        drag(view.cab1HPFKnob, 60.0f);
+        drag(view.cabinet(0).hpfKnob, 60.0f);
         EXPECT_GT(app.value(178), 0.1f);
         EXPECT_EQ(app.value(187) == app.value(178), c.linked);
         EXPECT_EQ(app.undoSteps(), steps + c.steps);

@@ -96,9 +96,9 @@ TEST(ViewsRealTime, AudioThreadStaysCleanWhileTheViewsTick)
     {
         // A gesture every tick: knob drags on both cabinets and a microphone drag, each over 10 ticks.
         const int phase = tick % 30;
-        auto& knob = tick / 30 % 2 == 0 ? cabinet.cab1HPFKnob : cabinet.cab2DistanceKnob;
+        auto& knob = tick / 30 % 2 == 0 ? cabinet.cabinet(0).hpfKnob : cabinet.cabinet(1).distanceKnob;
         const juce::Point<float> centre(knob.getWidth() / 2.0f, knob.getHeight() / 2.0f);
-        auto& pad = cabinet.cab1MicPositioner;
+        auto& pad = cabinet.cabinet(0).micPositioner;
         const auto padCentre = juce::Point<float>(200, 200);
         if (phase == 0)
             knob.mouseDown(PyravinTest::mouseEventOn(knob, centre, left, 1, centre));

@@ -228,24 +228,24 @@ TEST_F(ImpulseResponseFaults, AChosenFileIsSavedCopiedAndRestored)
     application().setCurrentProgram(banks().getProgramBankIndex("Default"), 0, true);
     window->setActiveView(KavaroAudioApplicationEditor::View::Cab);
 
-    cabinetView().cab1ExternalPowerButton.triggerClick();
+    cabinetView().cabinet(0).externalPowerButton.triggerClick();
     PyravinTest::dispatchPendingMessages();
     dialogs.fileAnswers = {room};
-    cabinetView().cab1IRSelector.setSelectedId(1, juce::sendNotificationSync);
+    cabinetView().cabinet(0).irSelector.setSelectedId(1, juce::sendNotificationSync);
     PyravinTest::dispatchPendingMessages();
     tick(2);
     EXPECT_EQ(text(application().getMetadataValue(Metadata::Cab1Type)), "Cab1TypeExternal");
     EXPECT_EQ(text(application().getMetadataValue(Metadata::Cab1IRPath)), path);
-    EXPECT_EQ(cabinetView().cab1IRSelector.getText(), "room");
+    EXPECT_EQ(cabinetView().cabinet(0).irSelector.getText(), "room");
 
     // Undo takes the file back, and the selector says so; Redo brings it again. (An undone file that the
     // selector went on showing would be saved as none.)
     click(Access::undoButton(*window));
     EXPECT_EQ(text(application().getMetadataValue(Metadata::Cab1IRPath)), "<null>");
-    EXPECT_EQ(cabinetView().cab1IRSelector.getText(), "");
+    EXPECT_EQ(cabinetView().cabinet(0).irSelector.getText(), "");
     click(Access::redoButton(*window));
     EXPECT_EQ(text(application().getMetadataValue(Metadata::Cab1IRPath)), path);
-    EXPECT_EQ(cabinetView().cab1IRSelector.getText(), "room");
+    EXPECT_EQ(cabinetView().cabinet(0).irSelector.getText(), "room");
 
     Access::choose(*window, MenuId::save);
     PyravinTest::dispatchPendingMessages();
@@ -260,7 +260,7 @@ TEST_F(ImpulseResponseFaults, AChosenFileIsSavedCopiedAndRestored)
     Access::choose(*window, MenuId::paste);
     PyravinTest::dispatchPendingMessages();
     EXPECT_EQ(text(application().getMetadataValue(Metadata::Cab1IRPath)), path);
-    EXPECT_EQ(cabinetView().cab1IRSelector.getText(), "room");
+    EXPECT_EQ(cabinetView().cabinet(0).irSelector.getText(), "room");
 
     closeWindow();
     filter.reset();
@@ -268,8 +268,8 @@ TEST_F(ImpulseResponseFaults, AChosenFileIsSavedCopiedAndRestored)
     start(true, 1.0);
     application().setCurrentProgram(banks().getProgramBankIndex("Default"), 0, true);
     EXPECT_EQ(text(application().getMetadataValue(Metadata::Cab1IRPath)), path);
-    EXPECT_EQ(cabinetView().cab1IRSelector.getText(), "room");
-    EXPECT_EQ(cabinetView().cab1IRSelector.getNumItems(), 3); // "Load...", hall, room
+    EXPECT_EQ(cabinetView().cabinet(0).irSelector.getText(), "room");
+    EXPECT_EQ(cabinetView().cabinet(0).irSelector.getNumItems(), 3); // "Load...", hall, room
 }
 
 // An amplifier knob turned since the last save: Copy takes the modules as they play, so Paste keeps the knob,

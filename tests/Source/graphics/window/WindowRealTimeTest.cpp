@@ -256,7 +256,7 @@ TEST_F(WindowRealTimeFaults, ControllersOnParametersWhileTheWindowTicksAndTheMic
     PyravinTest::dispatchPendingMessages();
 
     auto& cabinet = dynamic_cast<CabinetComponent&>(Access::cabinetView(*window));
-    auto& pad = cabinet.cab1MicPositioner;
+    auto& pad = cabinet.cabinet(0).micPositioner;
     const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
     const juce::ModifierKeys leftCtrl(juce::ModifierKeys::leftButtonModifier |
                                       juce::ModifierKeys::ctrlModifier);
