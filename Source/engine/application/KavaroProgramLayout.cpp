@@ -53,7 +53,7 @@ struct CabinetControl
     float defaultValue;
 };
 
-constexpr CabinetControl cabinetControls[9] = {
+constexpr CabinetControl cabinetControls[KavaroProgramLayout::Index::CabinetOffset::count] = {
     {"Mic X Position", 0.5f},
     {"Mic Y Position", 0.5f},
     {"Mic Z Position", 0.0f},
@@ -102,8 +102,9 @@ String KavaroProgramLayout::getHostParameterName(int index)
     }
     if (index < Index::cabsBalance)
     {
+        constexpr int blockSize = Index::CabinetOffset::count;
         const int offset = index - Index::firstCabinet1;
-        return String("Cab") + (offset / 9 + 1) + " " + cabinetControls[offset % 9].name;
+        return String("Cab") + (offset / blockSize + 1) + " " + cabinetControls[offset % blockSize].name;
     }
     return index == Index::cabsBalance ? "Cabs Balance" : "Output Level";
 }
@@ -117,7 +118,7 @@ float KavaroProgramLayout::getHostParameterDefault(int index)
     if (index < Index::firstCabinet1)
         return 0.0f;
     if (index < Index::cabsBalance)
-        return cabinetControls[(index - Index::firstCabinet1) % 9].defaultValue;
+        return cabinetControls[(index - Index::firstCabinet1) % Index::CabinetOffset::count].defaultValue;
     return index == Index::cabsBalance ? 0.0f : 0.5f;
 }
 
