@@ -1,10 +1,13 @@
 #pragma once
 
+#include "pyravin_gui_basics/controls/FilmStripFrames.h"
 #include "pyravin_gui_basics/controls/SliderMidiAware.h"
 
 /** A rotary knob drawn from a film strip: numFrames frames of the image's full width stacked vertically from
     row 0. The value v of the range 0 to 1 shows frame min(floor(numFrames * v), numFrames - 1), counted from
-    the bottom of the strip instead when invertFrames is set. */
+    the bottom of the strip instead when invertFrames is set. The frames are rescaled to the knob's size when
+    it is resized (after a change of the strip or of its scale, on the next paint), so that painting only
+    draws a prepared frame. */
 class FilmStripKnob : public SliderMidiAware
 {
 public:
@@ -15,7 +18,7 @@ public:
     int getFrameIndex() const;
 
     void paint(juce::Graphics& g) override;
-    void resized() override {}
+    void resized() override;
 
     juce::Image filmStrip;
     int numFrames;
@@ -26,6 +29,8 @@ public:
     float imageScaleX = 1.0f;
     float imageScaleY = 1.0f;
 
-protected:
-    juce::Rectangle<int> frameArea;
+private:
+    bool prepareFrames();
+
+    FilmStripFrames frames;
 };
