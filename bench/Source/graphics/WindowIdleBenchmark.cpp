@@ -42,7 +42,8 @@ void pointProductFoldersAtTemporaryHome()
     if (::mkdtemp(home.data()) != nullptr)
         ::setenv("PYRAVIN_HOME", home.c_str(), 1);
     // KAVARO_RESOURCES_DIR is <share>/QVN/Veloria/Marrowind/Resources.
-    const auto share = std::filesystem::path(KAVARO_RESOURCES_DIR).parent_path().parent_path().parent_path().parent_path();
+    const auto share =
+        std::filesystem::path(KAVARO_RESOURCES_DIR).parent_path().parent_path().parent_path().parent_path();
     ::setenv("PYRAVIN_COMMON_DATA_DIR", share.c_str(), 1);
 }
 
