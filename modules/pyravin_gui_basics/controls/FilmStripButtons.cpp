@@ -54,7 +54,10 @@ bool FilmStripToggleButton::prepareFrames()
 void FilmStripToggleButton::resized()
 {
     juce::ToggleButton::resized();
-    prepareFrames();
+    if (!prepareFrames())
+        return;
+    frames.rescaleFrame(0);
+    frames.rescaleFrame(1);
 }
 
 FilmStripToggleButton::~FilmStripToggleButton() = default;

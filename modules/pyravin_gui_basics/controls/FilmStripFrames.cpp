@@ -21,16 +21,12 @@ void FilmStripFrames::cut(const juce::Image& newStrip, int numFrames, int newFra
         frames.push_back(strip.getClippedImage({0, k * frameHeight, frameWidth, frameHeight}));
 }
 
-void FilmStripFrames::rescale(int width, int height)
+void FilmStripFrames::rescaleFrame(int index)
 {
-    if (width == scaledWidth && height == scaledHeight && scaledFrames.size() == frames.size())
+    if (index < 0 || index >= getNumFrames() || scaledFrames[static_cast<size_t>(index)].isValid())
         return;
-    scaledWidth = width;
-    scaledHeight = height;
-    scaledFrames.clear();
-    scaledFrames.reserve(frames.size());
-    for (const juce::Image& frame : frames)
-        scaledFrames.push_back(frame.rescaled(width, height, juce::Graphics::mediumResamplingQuality));
+    scaledFrames[static_cast<size_t>(index)] = frames[static_cast<size_t>(index)].rescaled(
+        scaledWidth, scaledHeight, juce::Graphics::mediumResamplingQuality);
 }
 
 const juce::Image& FilmStripFrames::getFrame(int index) const noexcept
@@ -54,12 +50,18 @@ bool FilmStripFrames::prepare(const juce::Image& newStrip, int numFrames, int ne
     const int scaledH = static_cast<int>((1.0f / scaleY) * static_cast<float>(height));
     if (scaledW <= 0 || scaledH <= 0)
         return false;
-    rescale(scaledW, scaledH);
+    if (scaledW != scaledWidth || scaledH != scaledHeight || scaledFrames.size() != frames.size())
+    {
+        scaledWidth = scaledW;
+        scaledHeight = scaledH;
+        scaledFrames.assign(frames.size(), juce::Image());
+    }
     return true;
 }
 
-void FilmStripFrames::drawCentred(juce::Graphics& g, int index, juce::Rectangle<float> area) const
+void FilmStripFrames::drawCentred(juce::Graphics& g, int index, juce::Rectangle<float> area)
 {
+    rescaleFrame(index);
     g.drawImage(
         getScaledFrame(index), area,
         juce::RectanglePlacement(juce::RectanglePlacement::centred | juce::RectanglePlacement::doNotResize),

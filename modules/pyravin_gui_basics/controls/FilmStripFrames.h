@@ -5,9 +5,10 @@
 #include <vector>
 
 /** The frames of a film strip, each an image of its own (a view into the strip, no copy), and their copies
-    rescaled to the size a control draws them at. Both are made again only when the strip, its frame
-    geometry or that size changes; reading a frame allocates nothing, so a control that prepares its frames
-    when it is resized paints without allocating. */
+    rescaled to the size a control draws them at. A frame is rescaled the first time it is needed at a size
+    and kept until the size, the strip or its frame geometry changes: a control rescales the frame it shows
+    when it is resized, so repainting it allocates nothing, and turning it rescales each frame once. (All
+    frames at every resize would cost seconds when the main window is built.) */
 class FilmStripFrames
 {
 public:
@@ -15,24 +16,25 @@ public:
         geometry of the last cut. */
     void cut(const juce::Image& strip, int numFrames, int frameWidth, int frameHeight);
 
-    /** Rescales every frame to width x height with medium resampling quality (a frame already of that size
-        stays itself), unless the frames of the last cut already are at that size. */
-    void rescale(int width, int height);
-
-    /** Cuts the strip and rescales its frames to width x height divided by the scales, as a control of that
-        size draws them; false when the strip is invalid or a frame would be empty. */
+    /** Cuts the strip and sets the size its frames are drawn at, width x height divided by the scales (a new
+        size drops the frames rescaled for the former one); false when the strip is invalid or a frame would
+        be empty. */
     bool prepare(const juce::Image& strip, int numFrames, int frameWidth, int frameHeight, int width,
                  int height, float scaleX, float scaleY);
 
-    /** Draws the rescaled frame at its own size, centred in area. */
-    void drawCentred(juce::Graphics& g, int index, juce::Rectangle<float> area) const;
+    /** Rescales the frame to the drawn size with medium resampling quality (a frame already of that size
+        stays itself), unless it already is: the one step here that allocates. */
+    void rescaleFrame(int index);
+
+    /** Draws the frame at the drawn size, centred in area, rescaling it first if it is not yet. */
+    void drawCentred(juce::Graphics& g, int index, juce::Rectangle<float> area);
 
     int getNumFrames() const noexcept { return static_cast<int>(frames.size()); }
 
     /** The frame as cut, or an invalid image for an index out of range. */
     const juce::Image& getFrame(int index) const noexcept;
 
-    /** The frame at the size of the last rescale, or an invalid image for an index out of range. */
+    /** The frame at the drawn size, or an invalid image for an index out of range or a frame not rescaled. */
     const juce::Image& getScaledFrame(int index) const noexcept;
 
 private:

@@ -40,7 +40,8 @@ bool FilmStripKnob::prepareFrames()
 
 void FilmStripKnob::resized()
 {
-    prepareFrames();
+    if (prepareFrames())
+        frames.rescaleFrame(getFrameIndex());
 }
 
 void FilmStripKnob::paint(juce::Graphics& g)

@@ -5,9 +5,8 @@
 
 /** A rotary knob drawn from a film strip: numFrames frames of the image's full width stacked vertically from
     row 0. The value v of the range 0 to 1 shows frame min(floor(numFrames * v), numFrames - 1), counted from
-    the bottom of the strip instead when invertFrames is set. The frames are rescaled to the knob's size when
-    it is resized (after a change of the strip or of its scale, on the next paint), so that painting only
-    draws a prepared frame. */
+    the bottom of the strip instead when invertFrames is set. A resize rescales the frame shown to the knob's
+    size, so that repainting draws a prepared frame; turning it rescales each further frame once. */
 class FilmStripKnob : public SliderMidiAware
 {
 public:

@@ -1,5 +1,6 @@
-// The film-strip controls paint a frame prepared when they were cut or resized: painting allocates nothing,
-// and after a resize the frame is drawn at the new size.
+// The film-strip controls paint frames prepared before: a resize rescales the frame shown (a button's two
+// frames), a knob's frame new at a size is rescaled on its first paint; every repaint allocates nothing, and
+// after a resize the frame is drawn at the new size.
 
 #include "CodedFilmStrip.h"
 #include "GuiTestEnvironment.h"
@@ -76,6 +77,8 @@ struct Control
     std::unique_ptr<juce::Component> component;
     /** Moves the control to another frame. */
     std::function<void(int step)> turn;
+    /** A frame it turns to may be new at the size: rescaled on its first paint (knobs). */
+    bool rescalesNewFrames = false;
     /** Where the frame lands in the control's bounds: all of them, unless told otherwise. */
     std::function<juce::Rectangle<float>(juce::Rectangle<float>)> frameArea = [](auto bounds)
     { return bounds; };
@@ -87,12 +90,13 @@ std::vector<Control> filmStripControls()
     auto knob = std::make_unique<FilmStripKnob>(PyravinTest::codedFilmStrip(111, 20, 20), 111, false, "knob");
     auto* k = knob.get();
     controls.push_back({"knob", std::move(knob),
-                        [k](int step) { k->setValue((step % 4) / 3.0, juce::dontSendNotification); }});
+                        [k](int step) { k->setValue((step % 4) / 3.0, juce::dontSendNotification); }, true});
     auto multi = std::make_unique<FilmStripMultiStateButton>(PyravinTest::codedFilmStrip(3, 20, 20), 3, false,
                                                              "switch");
     auto* m = multi.get();
     controls.push_back({"multi-state switch", std::move(multi),
-                        [m](int step) { m->setValue((step % 3 + 0.5) / 3.0, juce::dontSendNotification); }});
+                        [m](int step) { m->setValue((step % 3 + 0.5) / 3.0, juce::dontSendNotification); },
+                        true});
     for (const bool kick : {false, true})
     {
         std::unique_ptr<juce::Button> button;
@@ -121,6 +125,7 @@ std::vector<Control> filmStripControls()
     // The icon keeps its aspect ratio, centred.
     controls.push_back({"icon button", std::move(icon),
                         [i](int step) { i->setToggleState(step % 2 == 1, juce::dontSendNotification); },
+                        false,
                         [](auto bounds)
                         {
                             return juce::RectanglePlacement(juce::RectanglePlacement::centred)
@@ -152,7 +157,7 @@ int64_t allocationsOfPaint(juce::Component& component, DrawnImageContext& contex
 }
 } // namespace
 
-TEST(FilmStripPaint, AllocatesNothingAndDrawsAtTheSizeOfTheLastResize)
+TEST(FilmStripPaint, RepaintsAllocateNothingAndDrawAtTheSizeOfTheLastResize)
 {
     if (!Probe::isActive())
         GTEST_SKIP() << "the allocation probe is not linked in this build";
@@ -169,9 +174,18 @@ TEST(FilmStripPaint, AllocatesNothingAndDrawsAtTheSizeOfTheLastResize)
         for (const auto& size : sizes)
         {
             control.component->setSize(size.width, size.height);
+            DrawnImageContext afterResize;
+            EXPECT_EQ(allocationsOfPaint(*control.component, afterResize), 0)
+                << control.name << ": the resize prepared the frame shown, at " << size.width << " x "
+                << size.height;
             for (int step = 0; step < 4; ++step)
             {
                 control.turn(step);
+                if (control.rescalesNewFrames)
+                {
+                    DrawnImageContext first;
+                    allocationsOfPaint(*control.component, first);
+                }
                 DrawnImageContext context;
                 EXPECT_EQ(allocationsOfPaint(*control.component, context), 0)
                     << control.name << " at " << size.width << " x " << size.height << ", step " << step;
