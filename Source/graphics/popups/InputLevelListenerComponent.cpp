@@ -22,15 +22,6 @@ constexpr float levelRangeDb = 24.0f;
 constexpr float lowestLevelDb = -12.0f;
 constexpr float headroomDb = 6.0f;
 
-/** A session number as the popup reads it: an integer or a double, anything else 0. */
-float sessionNumber(const Pyravin::Variant& value)
-{
-    if (value.isInteger())
-        return static_cast<float>(value.intValue());
-    if (value.isDouble())
-        return static_cast<float>(value.doubleValue());
-    return 0.0f;
-}
 } // namespace
 
 InputLevelListenerComponent::InputLevelListenerComponent(KavaroAudioApplication& app)
@@ -80,7 +71,7 @@ InputLevelListenerComponent::InputLevelListenerComponent(KavaroAudioApplication&
     addAndMakeVisible(instructions, -1);
     addAndMakeVisible(pickupCaption, -1);
 
-    levelKnob.setValue(sessionNumber(application.getSessionMetadataValue(Session::InputLevel)),
+    levelKnob.setValue(KavaroViews::sessionNumber(application.getSessionMetadataValue(Session::InputLevel)),
                        juce::dontSendNotification);
 
     setReferenceSize(798, 360);
@@ -133,7 +124,7 @@ void InputLevelListenerComponent::onVisibilityChanged()
 
 void InputLevelListenerComponent::onIdle()
 {
-    const float v = sessionNumber(application.getSessionMetadataValue(Session::InputLevel));
+    const float v = KavaroViews::sessionNumber(application.getSessionMetadataValue(Session::InputLevel));
     const float levelDb = levelRangeDb * v + lowestLevelDb;
 
     const float h = juce::jlimit(

@@ -75,13 +75,9 @@ void MidiSettingsSpecialBindingsTableListBox::collectRows(const Pyravin::MidiBin
     }
 }
 
-juce::Component* MidiSettingsSpecialBindingsTableListBox::refreshComponentForCell(int row, int columnId, bool,
-                                                                                  juce::Component* existing)
+juce::Component* MidiSettingsSpecialBindingsTableListBox::makeCell(int row, const DataEntry& entry,
+                                                                   int columnId)
 {
-    delete existing;
-    if (row < 0 || row >= entries.size())
-        return nullptr;
-    const DataEntry& entry = entries[row];
     switch (columnId)
     {
     case 1:

@@ -156,6 +156,15 @@ void BindingsTable::sliderDragEnded(juce::Slider* slider)
                                 : handler->setPresetBindingMinValue(id, message, value);
 }
 
+juce::Component* BindingsTable::refreshComponentForCell(int row, int columnId, bool,
+                                                        juce::Component* existing)
+{
+    delete existing;
+    if (row < 0 || row >= entries.size())
+        return nullptr;
+    return makeCell(row, entries[row], columnId);
+}
+
 juce::Label* BindingsTable::makeLabel(const juce::String& text) const
 {
     auto* label = new juce::Label();

@@ -136,6 +136,9 @@ public:
     void refreshContent();
 
     int getNumRows() override { return entries.size(); }
+    /** A fresh component for a cell of a listed row (the former one is deleted), or null. */
+    juce::Component* refreshComponentForCell(int row, int columnId, bool isRowSelected,
+                                             juce::Component* existing) final;
     const DataEntry& getEntry(int row) const { return entries[row]; }
     bool isGlobal() const noexcept { return global; }
 
@@ -160,6 +163,8 @@ public:
 protected:
     /** The rows of the scope, unsorted: one per binding the table lists, plus any rows of its own. */
     virtual void collectRows(const Pyravin::MidiBindingTables& tables) = 0;
+    /** The component of a cell of a listed row, or null for a column without one. */
+    virtual juce::Component* makeCell(int row, const DataEntry& entry, int columnId) = 0;
     /** Arms a learn of the given scope type for a row whose message button was clicked. */
     virtual void startLearning(int type, int32_t parameterId, const Pyravin::MidiMessageReference& message,
                                const Pyravin::Variant& value, bool tap) = 0;

@@ -41,13 +41,8 @@ void MidiSettingsTableListBox::collectRows(const Pyravin::MidiBindingTables& tab
             }
 }
 
-juce::Component* MidiSettingsTableListBox::refreshComponentForCell(int row, int columnId, bool,
-                                                                   juce::Component* existing)
+juce::Component* MidiSettingsTableListBox::makeCell(int row, const DataEntry& entry, int columnId)
 {
-    delete existing;
-    if (row < 0 || row >= entries.size())
-        return nullptr;
-    const DataEntry& entry = entries[row];
     switch (columnId)
     {
     case 1:

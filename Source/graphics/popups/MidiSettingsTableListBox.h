@@ -11,11 +11,10 @@ public:
                              int referenceHeight);
     ~MidiSettingsTableListBox() override;
 
-    juce::Component* refreshComponentForCell(int row, int columnId, bool isRowSelected,
-                                             juce::Component* existing) override;
-
 private:
     void collectRows(const Pyravin::MidiBindingTables& tables) override;
+    juce::Component* makeCell(int row, const MidiSettingsTableCommons::DataEntry& entry,
+                              int columnId) override;
     void startLearning(int type, int32_t parameterId, const Pyravin::MidiMessageReference& message,
                        const Pyravin::Variant& value, bool tap) override;
 };

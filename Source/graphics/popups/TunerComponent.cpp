@@ -13,16 +13,6 @@ namespace
 using Session = KavaroAudioApplication::Metadata::Session;
 using Fonts = KavaroLookAndFeelImpl::Fonts;
 
-/** A session number as the knob reads it: an integer or a double, anything else 0. */
-float sessionNumber(const Pyravin::Variant& value)
-{
-    if (value.isInteger())
-        return static_cast<float>(value.intValue());
-    if (value.isDouble())
-        return static_cast<float>(value.doubleValue());
-    return 0.0f;
-}
-
 constexpr float referenceFontHeight = 28.0f;
 
 struct LabelLook
@@ -101,8 +91,9 @@ TunerComponent::TunerComponent(KavaroAudioApplication& app)
     referenceEditor.onReturnKey = [this] { applyReferenceEntry(); };
     muteButton.onClick = [this] { setMute(muteButton.getToggleState()); };
 
-    sensitivityKnob.setValue(sessionNumber(application.getSessionMetadataValue(Session::TunerSensitivity)),
-                             juce::dontSendNotification);
+    sensitivityKnob.setValue(
+        KavaroViews::sessionNumber(application.getSessionMetadataValue(Session::TunerSensitivity)),
+        juce::dontSendNotification);
     sensitivityKnob.onValueChange = [this]
     {
         application.setSessionMetadataValue(Session::TunerSensitivity,
@@ -175,8 +166,9 @@ void TunerComponent::onIdle()
     noteLabel.setText(noteTextOf(state), juce::dontSendNotification);
     muteButton.setToggleState(tuner.getParameterValue(KavaroAudioApplication::Tuner::muteParameter) >= 0.5f,
                               juce::dontSendNotification);
-    sensitivityKnob.setValue(sessionNumber(application.getSessionMetadataValue(Session::TunerSensitivity)),
-                             juce::sendNotificationAsync);
+    sensitivityKnob.setValue(
+        KavaroViews::sessionNumber(application.getSessionMetadataValue(Session::TunerSensitivity)),
+        juce::sendNotificationAsync);
 }
 
 void TunerComponent::onResize()

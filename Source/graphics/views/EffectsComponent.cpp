@@ -33,17 +33,6 @@ EffectsComponent::EffectsComponent(KavaroAudioApplication& application, const ju
 EffectsComponent::~EffectsComponent()
 {
     modelSelector.removeChangeListener(this);
-    if (viewport != nullptr)
-        viewport->removeComponentListener(this);
-}
-
-void EffectsComponent::setViewport(juce::Viewport* newViewport)
-{
-    if (viewport != nullptr)
-        viewport->removeComponentListener(this);
-    viewport = newViewport;
-    if (viewport != nullptr)
-        viewport->addComponentListener(this);
 }
 
 void EffectsComponent::paint(juce::Graphics& g)
@@ -116,6 +105,7 @@ void EffectsComponent::onIdle()
 void EffectsComponent::selectClicked(int column)
 {
     auto* helper = getResizeHelper();
+    juce::Viewport* viewport = getViewport();
     if (viewport != nullptr && helper != nullptr)
     {
         const double ratio = getHeight() / 900.0;
@@ -161,7 +151,7 @@ void EffectsComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
     if (source != &modelSelector)
         return;
     refreshAllViews();
-    if (viewport != nullptr)
+    if (juce::Viewport* viewport = getViewport())
     {
         viewport->setScrollBarsShown(false, true, true, false);
         viewport->setScrollOnDragMode(juce::Viewport::ScrollOnDragMode::all);
@@ -170,6 +160,6 @@ void EffectsComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
 
 void EffectsComponent::componentVisibilityChanged(juce::Component& component)
 {
-    if (&component == viewport)
+    if (&component == getViewport())
         pendingSwapSlot = -1;
 }

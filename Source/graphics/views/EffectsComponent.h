@@ -20,10 +20,9 @@ public:
     void onIdle() override;
     void refreshAllViews() override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    /** A change of the visibility of the viewport that scrolls the view drops a swap waiting for its second
+        click. */
     void componentVisibilityChanged(juce::Component& component) override;
-
-    /** The viewport that scrolls the view (not owned); the view listens to its visibility. */
-    void setViewport(juce::Viewport* newViewport);
 
     static constexpr int numColumns = 3;
     static constexpr int firstSlot = 6;
@@ -47,6 +46,5 @@ private:
                                           IconButton(juce::String())};
     KavaroModuleEditor* slotEditors[numColumns] = {nullptr, nullptr, nullptr};
     ModelSelectorComponent modelSelector;
-    juce::Viewport* viewport = nullptr;
     int pendingSwapSlot = -1;
 };

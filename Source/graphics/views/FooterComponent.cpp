@@ -1,12 +1,20 @@
 #include "graphics/views/FooterComponent.h"
 
+#include "engine/application/KavaroProgramLayout.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
 #include "graphics/resources/BinaryResources.h"
+#include "pyravin_components/midi/MidiBinding.h"
 
 namespace
 {
 using Session = KavaroAudioApplication::Metadata::Session;
 using Mapper = Pyravin::ParameterTextToValueMapper<double>;
+using Index = KavaroProgramLayout::Index;
+using Special = Pyravin::MidiBinding::SpecialParameterId;
+
+/** The host parameters that switch the four sections on and off, in the order of the section buttons. */
+constexpr int sectionStatus[] = {Index::stompsStatus, Index::amplifierStatus, Index::cabinetStatus,
+                                 Index::effectsStatus};
 
 juce::Colour meterBackground()
 {
@@ -27,6 +35,32 @@ Mapper gateMapper()
     slices.add(new Pyravin::LabeledParameterRangeSlice<double>(0.0, off, false, offRange, "OFF"));
     slices.add(new Pyravin::NumericParameterRangeSlice<double>(off, 1.0, true, decibels, "dB", "%.1f"));
     return Mapper(slices);
+}
+
+/** The captions under the footer's columns: small white centred text, left out of what screen readers read
+    (the controls above them carry titles). */
+void styleCaptions(const std::pair<juce::Label*, const char*> (&captions)[9])
+{
+    const juce::Font font(KavaroLookAndFeelImpl::Fonts::getDefaultFont());
+    for (const auto& [caption, text] : captions)
+    {
+        caption->setText(text, juce::dontSendNotification);
+        caption->setColour(juce::Label::textColourId, juce::Colours::white);
+        caption->setFont(font.withHeight(12.0f));
+        caption->setJustificationType(juce::Justification::centred);
+        caption->setAccessible(false);
+    }
+}
+
+/** The level meters, displays only, each painting all of its bounds. */
+void addMeters(juce::Component& footer, std::initializer_list<VectorVerticalMeter*> meters)
+{
+    for (auto* meter : meters)
+    {
+        footer.addAndMakeVisible(meter, -1);
+        meter->setEnabled(false);
+        meter->setOpaque(true);
+    }
 }
 } // namespace
 
@@ -56,31 +90,24 @@ FooterComponent::FooterComponent(KavaroAudioApplication& app, const juce::String
          {&tunerButton, &stompsButton, &ampButton, &cabButton, &effectsButton, &midiSettingsButton})
         button->setMouseWheelSensitivity(0.0f);
 
-    stompsButton.setMidiLearn(&application, KavaroViews::learnDataFor(1), nullptr);
-    ampButton.setMidiLearn(&application, KavaroViews::learnDataFor(2), nullptr);
-    cabButton.setMidiLearn(&application, KavaroViews::learnDataFor(3), nullptr);
-    effectsButton.setMidiLearn(&application, KavaroViews::learnDataFor(4), nullptr);
-    gateKnob.setMidiLearn(&application, KavaroViews::learnDataFor(0), nullptr);
-    outputKnob.setMidiLearn(&application, KavaroViews::learnDataFor(192), nullptr);
+    const std::pair<MidiConfigurableControl*, int> learnTargets[] = {
+        {&stompsButton, Index::stompsStatus},   {&ampButton, Index::amplifierStatus},
+        {&cabButton, Index::cabinetStatus},     {&effectsButton, Index::effectsStatus},
+        {&gateKnob, Index::noiseGateThreshold}, {&outputKnob, Index::outputLevel},
+        {&tunerButton, Special::TunerShowHide}};
+    for (const auto& [control, target] : learnTargets)
+        control->setMidiLearn(&application, KavaroViews::learnDataFor(target), nullptr);
 
     const std::pair<juce::Label*, const char*> captions[] = {
         {&inputCaption, "INPUT"},        {&gateCaption, "GATE"},     {&tunerCaption, "TUNER"},
         {&stompsCaption, "STOMP BOXES"}, {&ampCaption, "AMPLIFIER"}, {&cabCaption, "CABINET"},
         {&effectsCaption, "EFFECTS"},    {&midiCaption, "MIDI"},     {&outputCaption, "OUTPUT"}};
-    const juce::Font font(KavaroLookAndFeelImpl::Fonts::getDefaultFont());
-    for (const auto& [caption, text] : captions)
-    {
-        caption->setText(text, juce::dontSendNotification);
-        caption->setColour(juce::Label::textColourId, juce::Colours::white);
-        caption->setFont(font.withHeight(12.0f));
-        caption->setJustificationType(juce::Justification::centred);
-    }
+    styleCaptions(captions);
 
     for (auto* button : {&stompsButton, &ampButton, &cabButton, &effectsButton, &tunerButton})
         addMakeVisibleAndListen(*button, -1);
     tunerButton.setConfigurationMenuItemChecker(
         MidiConfigurableControl::getGlobalOnlyMenuItemStatusChecker());
-    tunerButton.setMidiLearn(&application, KavaroViews::learnDataFor(0x10003), nullptr);
     tunerButton.addConfigurationMenuSeparator();
     tunerButton.addConfigurationMenuItem("Toggle Mini Tuner", [this] { toggleMiniTuner(); });
 
@@ -89,8 +116,8 @@ FooterComponent::FooterComponent(KavaroAudioApplication& app, const juce::String
         addAndMakeVisible(caption, -1);
 
     addMakeVisibleAndListen(inputKnob, -1);
-    addMakeVisibleAndBind(outputKnob, 192, -1);
-    addMakeVisibleAndBind(gateKnob, 0, -1);
+    addMakeVisibleAndBind(outputKnob, Index::outputLevel, -1);
+    addMakeVisibleAndBind(gateKnob, Index::noiseGateThreshold, -1);
 
     inputKnob.attachValueLabel(&inputValueLabel, Mapper(-12.0, 12.0, Pyravin::ScaleType::Linear, 1, "dB"));
     outputKnob.attachValueLabel(&outputValueLabel, Mapper(-24.0, 24.0, Pyravin::ScaleType::Linear, 1, "dB"));
@@ -102,30 +129,18 @@ FooterComponent::FooterComponent(KavaroAudioApplication& app, const juce::String
 
     for (auto* label : {&inputValueLabel, &outputValueLabel, &gateValueLabel})
         addChildComponent(label, -1);
+    addMeters(*this, {&inputMeterLeft, &outputMeterLeft, &inputMeterRight, &outputMeterRight});
+    for (juce::Component* popup :
+         std::initializer_list<juce::Component*>{&inputLevelListener, &tuner, &tunerMini, &midiSettings})
+        addChildComponent(popup, -1);
 
-    for (auto* meter : {&inputMeterLeft, &outputMeterLeft, &inputMeterRight, &outputMeterRight})
-    {
-        addAndMakeVisible(meter, -1);
-        meter->setEnabled(false);
-        meter->setOpaque(true);
-    }
-
-    addChildComponent(inputLevelListener, -1);
-    addChildComponent(tuner, -1);
-    addChildComponent(tunerMini, -1);
-    addChildComponent(midiSettings, -1);
-
-    inputLevelListenerButton.setSize(24, 24);
-    inputKnob.setTitle("Input Level");
-    inputLevelListenerButton.setTitle("Input Level Listener View");
-    tunerButton.setTitle("Tuner View");
-    stompsButton.setTitle("Stompboxes View");
-    ampButton.setTitle("Amplifier View");
-    cabButton.setTitle("Cabinet View");
-    effectsButton.setTitle("Effects View");
-    midiSettingsButton.setTitle("MIDI Settings View");
-    for (const auto& [caption, text] : captions)
-        caption->setAccessible(false);
+    const std::pair<juce::Component*, const char*> titles[] = {
+        {&inputKnob, "Input Level"},      {&inputLevelListenerButton, "Input Level Listener View"},
+        {&tunerButton, "Tuner View"},     {&stompsButton, "Stompboxes View"},
+        {&ampButton, "Amplifier View"},   {&cabButton, "Cabinet View"},
+        {&effectsButton, "Effects View"}, {&midiSettingsButton, "MIDI Settings View"}};
+    for (const auto& [component, title] : titles)
+        component->setTitle(title);
 
     setReferenceSize(1600, 900);
 }
@@ -213,7 +228,7 @@ void FooterComponent::buttonClicked(juce::Button* button)
                 repaint();
             }
             else
-                toggleParameter(1 + view);
+                toggleParameter(sectionStatus[view]);
             return;
         }
     auto toggle = [](juce::Component& popup) { popup.setVisible(!popup.isVisible()); };
@@ -248,17 +263,16 @@ void FooterComponent::onIdle()
     auto& parameters = processor.getParameters();
     juce::Button* const sections[] = {&stompsButton, &ampButton, &cabButton, &effectsButton};
     for (int i = 0; i < 4; ++i)
-        sections[i]->setAlpha(parameters[1 + i]->getValue() >= 0.5f ? 1.0f : 0.4f);
+        sections[i]->setAlpha(parameters[sectionStatus[i]]->getValue() >= 0.5f ? 1.0f : 0.4f);
     const auto* host = findParentComponentOfClass<ViewHost>();
     const int activeView = host != nullptr ? host->getActiveViewIndex() : -1;
     for (int i = 0; i < 4; ++i)
         sections[i]->setToggleState(activeView == i, juce::dontSendNotification);
 
-    const auto& level = application.getSessionMetadataValue(Session::InputLevel);
-    const double input = level.isInteger() ? level.intValue() : level.isDouble() ? level.doubleValue() : 0.0;
-    inputKnob.setValue(static_cast<float>(input), juce::dontSendNotification);
-    outputKnob.setValue(parameters[192]->getValue(), juce::dontSendNotification);
-    gateKnob.setValue(parameters[0]->getValue(), juce::dontSendNotification);
+    inputKnob.setValue(KavaroViews::sessionNumber(application.getSessionMetadataValue(Session::InputLevel)),
+                       juce::dontSendNotification);
+    outputKnob.setValue(parameters[Index::outputLevel]->getValue(), juce::dontSendNotification);
+    gateKnob.setValue(parameters[Index::noiseGateThreshold]->getValue(), juce::dontSendNotification);
 
     const float scale = KavaroAudioApplication::inputMeterScalingFactor;
     inputMeterLeft.setValue(meterCurve(application.getMeterLevel(0), scale));
@@ -268,11 +282,12 @@ void FooterComponent::onIdle()
 
     auto& tunerProcessor = application.getTuner();
     const bool tunerOnScreen = tuner.isShowing() || tunerMini.isShowing();
-    const float status = tunerProcessor.getParameterValue(0);
+    constexpr int tunerStatus = KavaroAudioApplication::Tuner::statusParameter;
+    const float status = tunerProcessor.getParameterValue(tunerStatus);
     if (status >= 0.5f && !tunerOnScreen)
-        tunerProcessor.setParameterValue(0, 0.0f);
+        tunerProcessor.setParameterValue(tunerStatus, 0.0f);
     else if (status < 0.5f && tunerOnScreen)
-        tunerProcessor.setParameterValue(0, 1.0f);
+        tunerProcessor.setParameterValue(tunerStatus, 1.0f);
 
     inputLevelListenerButton.setToggleState(inputLevelListener.isShowing(), juce::dontSendNotification);
     tunerButton.setToggleState(tuner.isShowing(), juce::dontSendNotification);

@@ -2,6 +2,20 @@
 
 #include "graphics/views/ViewSupport.h"
 
+ModuleEditorContainer::~ModuleEditorContainer()
+{
+    setViewport(nullptr);
+}
+
+void ModuleEditorContainer::setViewport(juce::Viewport* newViewport)
+{
+    if (viewport != nullptr)
+        viewport->removeComponentListener(this);
+    viewport = newViewport;
+    if (viewport != nullptr)
+        viewport->addComponentListener(this);
+}
+
 KavaroModuleEditor* ModuleEditorContainer::getSlotEditorOf(int slot) const
 {
     return KavaroViews::editorOf(controller.getInstance(slot));

@@ -13,9 +13,13 @@ class ModuleEditorContainer : public juce::ChangeListener, public juce::Componen
 {
 public:
     explicit ModuleEditorContainer(KavaroController& controller) : controller(controller) {}
-    ~ModuleEditorContainer() override = default;
+    ~ModuleEditorContainer() override;
 
     KavaroController& getController() const noexcept { return controller; }
+
+    /** The viewport that shows the view (not owned, or null); the view listens to it. */
+    void setViewport(juce::Viewport* newViewport);
+    juce::Viewport* getViewport() const noexcept { return viewport; }
 
     void changeListenerCallback(juce::ChangeBroadcaster*) override {}
     /** Re-reads the slots the view shows and lays it out again. */
@@ -32,4 +36,5 @@ protected:
 
 private:
     KavaroController& controller;
+    juce::Viewport* viewport = nullptr;
 };

@@ -9,20 +9,7 @@ StompboxesComponent::StompboxesComponent(KavaroAudioApplication& application, co
     setReferenceSize(1600, 900);
 }
 
-StompboxesComponent::~StompboxesComponent()
-{
-    if (viewport != nullptr)
-        viewport->removeComponentListener(this);
-}
-
-void StompboxesComponent::setViewport(juce::Viewport* newViewport)
-{
-    if (viewport != nullptr)
-        viewport->removeComponentListener(this);
-    viewport = newViewport;
-    if (viewport != nullptr)
-        viewport->addComponentListener(this);
-}
+StompboxesComponent::~StompboxesComponent() = default;
 
 void StompboxesComponent::refreshAllViews()
 {

@@ -19,15 +19,10 @@ public:
     void onResize() override;
     void refreshAllViews() override;
 
-    /** The viewport that shows the view (not owned). */
-    void setViewport(juce::Viewport* newViewport);
-    juce::Viewport* getViewport() const noexcept { return viewport; }
-
     KavaroModuleEditor* getSlotEditor(int slot) const noexcept { return slotEditors[slot]; }
 
     static constexpr int numSlots = 3;
 
 private:
     KavaroModuleEditor* slotEditors[numSlots] = {nullptr, nullptr, nullptr};
-    juce::Viewport* viewport = nullptr;
 };

@@ -31,4 +31,13 @@ Pyravin::MidiLearnRequest::Data learnDataFor(int target)
     return data;
 }
 
+float sessionNumber(const Pyravin::Variant& value)
+{
+    if (value.isInteger())
+        return static_cast<float>(value.intValue());
+    if (value.isDouble())
+        return static_cast<float>(value.doubleValue());
+    return 0.0f;
+}
+
 } // namespace KavaroViews

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the views of the main window share: the JUCE processor of the application they are built on, the model
-// editor of a slot instance, and the application as the listener of the learn requests of controls bound to
-// host parameters.
+// editor of a slot instance, the application as the listener of the learn requests of controls bound to host
+// parameters, and the reading of the session's numbers.
 
 #include "KavaroModuleEditor.h"
 #include "engine/application/KavaroAudioApplication.h"
@@ -25,5 +25,8 @@ KavaroModuleEditor* editorOf(const KavaroModule::Instance* instance);
 
 /** The learn data of a control bound to a target (a host parameter index or a special action id). */
 Pyravin::MidiLearnRequest::Data learnDataFor(int target);
+
+/** A number of the session's metadata as the controls read it: an integer or a double, anything else 0. */
+float sessionNumber(const Pyravin::Variant& value);
 
 } // namespace KavaroViews

@@ -19,6 +19,7 @@ FilmStripKickButton::FilmStripKickButton(const juce::Image& strip, bool invert, 
     : juce::Button(name), filmStrip(strip), frameWidth(strip.isValid() ? strip.getWidth() : 0),
       frameHeight(halfHeightOf(strip)), invertFrames(invert)
 {
+    frames.cut(filmStrip, 2, frameWidth, frameHeight);
     setSize(frameWidth, frameHeight);
 }
 
@@ -28,8 +29,10 @@ void FilmStripKickButton::paintButton(juce::Graphics& g, bool, bool down)
 {
     if (!filmStrip.isValid())
         return;
-    const int row = down != invertFrames ? frameHeight : 0;
-    g.drawImage(filmStrip, 0, 0, getWidth(), getHeight(), 0, row, frameWidth, frameHeight, false);
+    // The whole of a cut frame as the source: JUCE draws it without cutting it again.
+    frames.cut(filmStrip, 2, frameWidth, frameHeight);
+    g.drawImage(frames.getFrame(down != invertFrames ? 1 : 0), 0, 0, getWidth(), getHeight(), 0, 0,
+                frameWidth, frameHeight, false);
 }
 
 float FilmStripToggleButton::defaultMouseWheelSensitivity = 1.0f;
@@ -40,6 +43,21 @@ FilmStripToggleButton::FilmStripToggleButton(const juce::Image& strip, bool inve
       mouseWheelSensitivity(defaultMouseWheelSensitivity)
 {
     setSize(frameWidth, frameHeight);
+}
+
+bool FilmStripToggleButton::prepareFrames()
+{
+    return frames.prepare(filmStrip, 2, frameWidth, frameHeight, getWidth(), getHeight(), imageScaleX,
+                          imageScaleY);
+}
+
+void FilmStripToggleButton::resized()
+{
+    juce::ToggleButton::resized();
+    if (!prepareFrames())
+        return;
+    frames.rescaleFrame(0);
+    frames.rescaleFrame(1);
 }
 
 FilmStripToggleButton::~FilmStripToggleButton() = default;
@@ -72,22 +90,12 @@ void FilmStripToggleButton::visibilityChanged()
 
 void FilmStripToggleButton::paintButton(juce::Graphics& g, bool highlighted, bool down)
 {
-    g.setColour(highlighted ? mouseOverBackgroundColour : backgroundColour);
-    g.fillRoundedRectangle(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight()),
-                           cornerSize);
+    fillFilmStripBackground(g, *this, highlighted ? mouseOverBackgroundColour : backgroundColour, cornerSize);
     g.setColour(juce::Colour(0xffffffff));
-    if (!filmStrip.isValid())
+    if (!prepareFrames())
         return;
     const bool on = (showsDownState ? down : getToggleState()) != invertFrames;
-    const auto frame = filmStrip.getClippedImage({0, on ? frameHeight : 0, frameWidth, frameHeight});
-    const int width = static_cast<int>((1.0f / imageScaleX) * static_cast<float>(getWidth()));
-    const int height = static_cast<int>((1.0f / imageScaleY) * static_cast<float>(getHeight()));
-    if (width <= 0 || height <= 0)
-        return;
-    g.drawImage(
-        frame.rescaled(width, height, juce::Graphics::mediumResamplingQuality), getLocalBounds().toFloat(),
-        juce::RectanglePlacement(juce::RectanglePlacement::centred | juce::RectanglePlacement::doNotResize),
-        false);
+    frames.drawCentred(g, on ? 1 : 0, getLocalBounds().toFloat());
 }
 
 FilmStripIconButton::FilmStripIconButton(const juce::Image& strip, float scale, bool invert,
@@ -95,6 +103,7 @@ FilmStripIconButton::FilmStripIconButton(const juce::Image& strip, float scale, 
     : juce::TextButton(name), filmStrip(strip), iconScalingFactor(scale), invertFrames(invert)
 {
     setClickingTogglesState(true);
+    frames.cut(filmStrip, 2, filmStrip.getWidth(), filmStrip.getHeight() / 2);
     setSize(strip.getWidth(), strip.getHeight() / 2);
 }
 
@@ -106,10 +115,10 @@ void FilmStripIconButton::paint(juce::Graphics& g)
     if (!filmStrip.isValid())
         return;
     const int half = filmStrip.getHeight() / 2;
-    const int row = getToggleState() != invertFrames ? half : 0;
     const auto area = iconArea(*this, iconScalingFactor);
     if (area.isEmpty() || half <= 0)
         return;
-    g.drawImage(filmStrip.getClippedImage({0, row, filmStrip.getWidth(), half}), area,
+    frames.cut(filmStrip, 2, filmStrip.getWidth(), half);
+    g.drawImage(frames.getFrame(getToggleState() != invertFrames ? 1 : 0), area,
                 juce::RectanglePlacement::centred, false);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "pyravin_gui_basics/controls/ConfigurationMenuRouting.h"
+#include "pyravin_gui_basics/controls/FilmStripFrames.h"
 #include "pyravin_gui_basics/controls/MidiConfigurableControl.h"
 
 /** Buttons drawn from a two-frame film strip: the upper frame from row 0, the lower from row frameHeight
     (half the image height). The lower frame shows exactly when the deciding state differs from
-    invertFrames. */
+    invertFrames. Each cuts its frames once (and the toggle rescales them when it is resized), so painting
+   only draws a prepared frame. */
 
 /** Momentary button; its frame follows the pressed state and is stretched to the button's bounds. */
 class FilmStripKickButton : public juce::Button, public MidiConfigurableControl
@@ -21,6 +23,9 @@ public:
     int frameWidth;
     int frameHeight;
     bool invertFrames;
+
+private:
+    FilmStripFrames frames;
 };
 
 /** Toggle whose frame follows the toggle state (or the pressed state with showsDownState), over an optional
@@ -40,6 +45,7 @@ public:
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void visibilityChanged() override;
     void paintButton(juce::Graphics& g, bool highlighted, bool down) override;
+    void resized() override;
 
     juce::Image filmStrip;
     int frameWidth;
@@ -56,8 +62,11 @@ public:
     float cornerSize = 0.0f;
 
 private:
+    bool prepareFrames();
+
     float mouseWheelSensitivity;
     float accumulatedWheelAmount = 0.0f;
+    FilmStripFrames frames;
 };
 
 /** Text button whose clicks toggle it; paints the look-and-feel's button look, then the frame of its toggle
@@ -75,4 +84,7 @@ public:
     juce::Image filmStrip;
     float iconScalingFactor;
     bool invertFrames;
+
+private:
+    FilmStripFrames frames;
 };

@@ -1,10 +1,9 @@
 #include "pyravin_gui_basics/controls/FilmStripKnob.h"
 
-FilmStripKnob::FilmStripKnob(const juce::Image& strip, int frames, bool invert, const juce::String& name)
+FilmStripKnob::FilmStripKnob(const juce::Image& strip, int frameCount, bool invert, const juce::String& name)
     : SliderMidiAware(juce::Slider::RotaryVerticalDrag, name), filmStrip(strip),
-      numFrames(juce::jmax(1, frames)), frameWidth(strip.getWidth()),
-      frameHeight(strip.getHeight() / juce::jmax(1, frames)), invertFrames(invert),
-      frameArea(0, 0, frameWidth, frameHeight)
+      numFrames(juce::jmax(1, frameCount)), frameWidth(strip.getWidth()),
+      frameHeight(strip.getHeight() / juce::jmax(1, frameCount)), invertFrames(invert)
 {
     setSize(frameWidth, frameHeight);
 }
@@ -33,19 +32,20 @@ int FilmStripKnob::getFrameIndex() const
     return invertFrames ? numFrames - 1 - i : i;
 }
 
+bool FilmStripKnob::prepareFrames()
+{
+    return frames.prepare(filmStrip, numFrames, frameWidth, frameHeight, getWidth(), getHeight(), imageScaleX,
+                          imageScaleY);
+}
+
+void FilmStripKnob::resized()
+{
+    if (prepareFrames())
+        frames.rescaleFrame(getFrameIndex());
+}
+
 void FilmStripKnob::paint(juce::Graphics& g)
 {
-    if (!filmStrip.isValid() || frameWidth <= 0 || frameHeight <= 0)
-        return;
-    frameArea.setY(getFrameIndex() * frameHeight);
-    const auto frame = filmStrip.getClippedImage(frameArea);
-    const int width = static_cast<int>((1.0f / imageScaleX) * static_cast<float>(getWidth()));
-    const int height = static_cast<int>((1.0f / imageScaleY) * static_cast<float>(getHeight()));
-    if (width <= 0 || height <= 0)
-        return;
-    const auto scaled = frame.rescaled(width, height, juce::Graphics::mediumResamplingQuality);
-    g.drawImage(
-        scaled, getLocalBounds().toFloat(),
-        juce::RectanglePlacement(juce::RectanglePlacement::centred | juce::RectanglePlacement::doNotResize),
-        false);
+    if (prepareFrames())
+        frames.drawCentred(g, getFrameIndex(), getLocalBounds().toFloat());
 }

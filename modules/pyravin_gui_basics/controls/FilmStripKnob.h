@@ -1,10 +1,12 @@
 #pragma once
 
+#include "pyravin_gui_basics/controls/FilmStripFrames.h"
 #include "pyravin_gui_basics/controls/SliderMidiAware.h"
 
 /** A rotary knob drawn from a film strip: numFrames frames of the image's full width stacked vertically from
     row 0. The value v of the range 0 to 1 shows frame min(floor(numFrames * v), numFrames - 1), counted from
-    the bottom of the strip instead when invertFrames is set. */
+    the bottom of the strip instead when invertFrames is set. A resize rescales the frame shown to the knob's
+    size, so that repainting draws a prepared frame; turning it rescales each further frame once. */
 class FilmStripKnob : public SliderMidiAware
 {
 public:
@@ -15,7 +17,7 @@ public:
     int getFrameIndex() const;
 
     void paint(juce::Graphics& g) override;
-    void resized() override {}
+    void resized() override;
 
     juce::Image filmStrip;
     int numFrames;
@@ -26,6 +28,8 @@ public:
     float imageScaleX = 1.0f;
     float imageScaleY = 1.0f;
 
-protected:
-    juce::Rectangle<int> frameArea;
+private:
+    bool prepareFrames();
+
+    FilmStripFrames frames;
 };

@@ -34,9 +34,8 @@ void FilmStripMultiStateButton::mouseUp(const juce::MouseEvent& e)
 
 void FilmStripMultiStateButton::paint(juce::Graphics& g)
 {
-    g.setColour(isMouseOver(false) ? mouseOverBackgroundColour : backgroundColour);
-    g.fillRoundedRectangle(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight()),
-                           cornerSize);
+    fillFilmStripBackground(g, *this, isMouseOver(false) ? mouseOverBackgroundColour : backgroundColour,
+                            cornerSize);
     g.setColour(juce::Colour(0xffffffff));
     FilmStripKnob::paint(g);
 }

@@ -2,6 +2,7 @@
 
 #include "pyravin_gui_basics/controls/KnobListeningValueLabel.h"
 #include "pyravin_gui_basics/controls/SliderMidiAware.h"
+#include "pyravin_gui_basics/controls/SliderMouseRouting.h"
 
 ImageSlider::ImageSlider(const juce::Image& thumb, int length, juce::Slider::SliderStyle style,
                          const juce::String& name)
@@ -37,38 +38,23 @@ void ImageSlider::attachValueLabel(KnobListeningValueLabel* label,
 
 void ImageSlider::mouseDown(const juce::MouseEvent& e)
 {
-    if (shouldShowConfigurationPopup(e.mods))
-        return;
-    if (e.mods.isRightButtonDown() && e.mods.isCommandDown())
-    {
-        if (valueLabel != nullptr)
-        {
-            valueLabel->setVisible(true);
-            valueLabel->showEditor();
-        }
-        return;
-    }
-    juce::Slider::mouseDown(e);
+    SliderMouseRouting::mouseDown(*this, *this, valueLabel, e,
+                                  e.mods.isRightButtonDown() && e.mods.isCommandDown());
 }
 
 void ImageSlider::mouseDrag(const juce::MouseEvent& e)
 {
-    if (!shouldShowConfigurationPopup(e.mods))
-        juce::Slider::mouseDrag(e);
+    SliderMouseRouting::mouseDrag(*this, *this, e);
 }
 
 void ImageSlider::mouseUp(const juce::MouseEvent& e)
 {
-    if (shouldShowConfigurationPopup(e.mods))
-        showConfigurationPopup();
-    else
-        juce::Slider::mouseUp(e);
+    SliderMouseRouting::mouseUp(*this, *this, e);
 }
 
 void ImageSlider::mouseDoubleClick(const juce::MouseEvent& e)
 {
-    if (!e.mods.isRightButtonDown())
-        juce::Slider::mouseDoubleClick(e);
+    SliderMouseRouting::mouseDoubleClick(*this, e);
 }
 
 juce::Rectangle<int> ImageSlider::getThumbBounds()

@@ -1,6 +1,7 @@
 #include "pyravin_gui_basics/controls/SliderMidiAware.h"
 
 #include "pyravin_gui_basics/controls/KnobListeningValueLabel.h"
+#include "pyravin_gui_basics/controls/SliderMouseRouting.h"
 
 int SliderMidiAware::defaultMouseDragSensitivity = 250;
 float SliderMidiAware::defaultMouseWheelSensitivity = 1.0f;
@@ -43,38 +44,23 @@ void SliderMidiAware::attachValueLabel(KnobListeningValueLabel* label,
 
 void SliderMidiAware::mouseDown(const juce::MouseEvent& e)
 {
-    if (shouldShowConfigurationPopup(e.mods))
-        return;
-    if (e.mods.getRawFlags() == defaultValueEditorMenuModifierKeys.getRawFlags())
-    {
-        if (valueLabel != nullptr)
-        {
-            valueLabel->setVisible(true);
-            valueLabel->showEditor();
-        }
-        return;
-    }
-    juce::Slider::mouseDown(e);
+    SliderMouseRouting::mouseDown(*this, *this, valueLabel, e,
+                                  e.mods.getRawFlags() == defaultValueEditorMenuModifierKeys.getRawFlags());
 }
 
 void SliderMidiAware::mouseDrag(const juce::MouseEvent& e)
 {
-    if (!shouldShowConfigurationPopup(e.mods))
-        juce::Slider::mouseDrag(e);
+    SliderMouseRouting::mouseDrag(*this, *this, e);
 }
 
 void SliderMidiAware::mouseUp(const juce::MouseEvent& e)
 {
-    if (shouldShowConfigurationPopup(e.mods))
-        showConfigurationPopup();
-    else
-        juce::Slider::mouseUp(e);
+    SliderMouseRouting::mouseUp(*this, *this, e);
 }
 
 void SliderMidiAware::mouseDoubleClick(const juce::MouseEvent& e)
 {
-    if (!e.mods.isRightButtonDown())
-        juce::Slider::mouseDoubleClick(e);
+    SliderMouseRouting::mouseDoubleClick(*this, e);
 }
 
 void SliderMidiAware::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
