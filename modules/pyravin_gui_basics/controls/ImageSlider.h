@@ -3,9 +3,6 @@
 #include "pyravin_components/parameters/GenericParameter.h"
 #include "pyravin_gui_basics/controls/MidiConfigurableControl.h"
 
-#include <array>
-#include <utility>
-
 class KnobListeningValueLabel;
 
 /** A linear fader that draws only its thumb: a cap image resampled to the fader's width (height when
@@ -39,16 +36,3 @@ public:
 protected:
     KnobListeningValueLabel* valueLabel = nullptr;
 };
-
-/** A row of N alike vertical faders (an equaliser's bands), each with the thumb image over trackLength pixels
-    and no name. */
-template <size_t N>
-std::array<ImageSlider, N> makeVerticalFaders(const juce::Image& thumbImage, int trackLength)
-{
-    return [&]<size_t... I>(std::index_sequence<I...>)
-    {
-        return std::array<ImageSlider, N>{{(
-            (void)I, ImageSlider(thumbImage, trackLength, juce::Slider::LinearVertical, juce::String()))...}};
-    }
-    (std::make_index_sequence<N>{});
-}
