@@ -6,6 +6,9 @@ find_package(JUCE 7.0.5 EXACT CONFIG REQUIRED)
 
 add_library(pyravin_juce STATIC)
 target_sources(pyravin_juce PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juce_library_anchor.cpp")
+# Each JUCE module source already gathers its module into one file; they are compiled one by one even in a
+# unity build.
+set_target_properties(pyravin_juce PROPERTIES UNITY_BUILD OFF)
 
 target_link_libraries(pyravin_juce
     PRIVATE

@@ -66,6 +66,14 @@ elseif(PYRAVIN_TSAN)
     set(PYRAVIN_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 endif()
 
+# CI builds with CMAKE_UNITY_BUILD on, which compiles a target's sources several to a file and so parses the
+# JUCE and GoogleTest headers once for all of them. The given sources (relative to the calling folder) define
+# file-local names that other sources of their target define too, or bring a namespace into the file's scope:
+# each is compiled on its own.
+function(pyravin_compile_alone)
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # Applies our warning and sanitizer settings to a target of our own code.
 function(pyravin_configure_target target)
     target_compile_options(${target} PRIVATE ${PYRAVIN_WARNING_FLAGS} ${PYRAVIN_SANITIZER_FLAGS})

@@ -93,8 +93,10 @@ step setup run bash scripts/setup-debian.sh
 
 # Every build here carries line tables only (-g1): sanitizer reports and backtraces still name file and line,
 # and the compiler takes a quarter less time than with full debug information (half less for sanitized code).
+# Every build is a unity build: each target's sources are compiled several to a file, so that the JUCE and
+# GoogleTest headers are parsed once for all of them (cmake/PyravinTargets.cmake, pyravin_compile_alone).
 optimised_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON)
 
 stage=full
 step $stage configure cmake -S . -B build -G Ninja "${optimised_flags[@]}" -DPYRAVIN_BUILD_TESTS=ON \
@@ -105,7 +107,7 @@ step $stage test ctest --test-dir build -j "$jobs" --output-on-failure --no-test
 # AddressSanitizer and UndefinedBehaviorSanitizer over the JUCE-free build, assertions on, at -O1 (the
 # sanitizers' own advice: a small cost in compile time, several times faster tests than -O0).
 sanitizer_flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1"
-    -DPYRAVIN_BUILD_TESTS=ON -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_SANITIZE=ON)
+    -DCMAKE_UNITY_BUILD=ON -DPYRAVIN_BUILD_TESTS=ON -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_SANITIZE=ON)
 stage=asan
 step $stage configure cmake -S . -B build-asan -G Ninja -DPYRAVIN_WITH_JUCE=OFF "${sanitizer_flags[@]}"
 step $stage build cmake --build build-asan -j "$jobs" --target test-programs
