@@ -2,6 +2,7 @@
 // texts and orders, Min and Max, Remove and learning from a row, the tabs, and Export and Import of the
 // global bindings through the scripted file chooser.
 
+#include "ScaledLength.h"
 #include "popups/MidiPopupsFixture.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,7 @@ class MidiSettingsPopup : public MidiPopups
 {
 };
 
-int roundHalfEven(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
+using PyravinTest::roundHalfEven;
 
 std::string readFile(const juce::File& file)
 {

@@ -3,6 +3,7 @@
 // The footer that owns the tuner popups, in a window of its own on the desktop, over the real application;
 // and a way to play a signal through the application's audio block.
 
+#include "ScaledLength.h"
 #include "views/ViewsFixture.h"
 
 #include <cmath>
@@ -54,9 +55,6 @@ inline juce::Point<float> centreOf(const juce::Component& c)
     return c.getBoundsInParent().toFloat().getCentre();
 }
 
-inline int roundHalfEven(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
+using PyravinTest::roundHalfEven;
 
 } // namespace TunerPopupsTest

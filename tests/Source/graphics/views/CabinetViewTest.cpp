@@ -1,4 +1,5 @@
 #include "GeneratedCabinetFolder.h"
+#include "ScaledLength.h"
 #include "ScriptedDialogs.h"
 #include "ViewsFixture.h"
 #include "cabinet/KavaroCabinetManager.h"
@@ -13,10 +14,7 @@ using ViewsTest::Application;
 
 namespace
 {
-int roundHalfEven(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
+using PyravinTest::roundHalfEven;
 
 /** A short sine burst as a 16-bit mono WAV file. */
 void writeWav(const juce::File& file, int samples = 512)

@@ -1,3 +1,4 @@
+#include "ScaledLength.h"
 #include "ScriptedDialogs.h"
 #include "ViewsFixture.h"
 #include "graphics/views/FooterComponent.h"
@@ -11,10 +12,7 @@ namespace
 {
 using Footer = ViewsTest::FooterWindow;
 
-int roundHalfEven(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
+using PyravinTest::roundHalfEven;
 } // namespace
 
 // Knobs, buttons, captions and meters at their centres, at every size.
