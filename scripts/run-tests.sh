@@ -7,8 +7,8 @@
 #   4. the WAV/AIFF reader and the cabinet archive reader under libFuzzer, each for a bounded time;
 #   5. the curve tables with CMake's default generator (Unix Makefiles), which unlike Ninja creates no
 #      output folders by itself.
-# The sanitizer builds compile only the test programs they run. A test that fails fails the run: nothing is
-# tried twice. At the end (also after a failure) it prints the wall time of each stage's steps.
+# The sanitizer builds compile only the test programs they run, and start at the lowest priority beside the
+# tests of the stage before them. A test that fails fails the run: nothing is tried twice. At the end (also after a failure) it prints the wall time of each stage's steps.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,6 +42,31 @@ step() {
     "$@"
     seconds_of["$stage,$phase"]=$((SECONDS - current_start))
     current=""
+}
+
+# A build started beside the tests of the stage before its own, at the lowest priority: the tests keep the cores
+# they ask for (the GUI tests wait on their X servers much of the time) and the build takes what they leave.
+# The build's own step then waits for it and builds whatever is left, so a background build that failed fails
+# there, with its errors printed again. It stays in this process's session: the scheduler weighs nice values
+# within a session only.
+beside_pid=""
+beside_log=""
+
+# build_beside ARGS...: starts cmake --build ARGS in the background.
+build_beside() {
+    beside_log="$run_folder/beside-build.log"
+    nice -n 19 cmake --build "$@" >"$beside_log" 2>&1 &
+    beside_pid=$!
+}
+
+# build_after_beside ARGS...: waits for the background build, prints its output and builds what is left.
+build_after_beside() {
+    if [ -n "$beside_pid" ]; then
+        wait "$beside_pid" || true
+        beside_pid=""
+        cat "$beside_log"
+    fi
+    cmake --build "$@"
 }
 
 duration() {
@@ -80,6 +105,12 @@ summary() {
     else
         printf '\nAll stages passed.\n'
     fi
+    if [ -n "$beside_pid" ]; then
+        # cmake's ninja stops the compilers it started.
+        pkill -TERM -P "$beside_pid"
+        kill "$beside_pid" 2>/dev/null
+        wait "$beside_pid" 2>/dev/null
+    fi
     rm -rf "$run_folder"
     exit "$status"
 }
@@ -102,15 +133,18 @@ stage=full
 step $stage configure cmake -S . -B build -G Ninja "${optimised_flags[@]}" -DPYRAVIN_BUILD_TESTS=ON \
     -DPYRAVIN_BUILD_BENCH=ON
 step $stage build cmake --build build -j "$jobs"
-step $stage test ctest --test-dir build -j "$jobs" --output-on-failure --no-tests=error
 
 # AddressSanitizer and UndefinedBehaviorSanitizer over the JUCE-free build, assertions on, at -O1 (the
-# sanitizers' own advice: a small cost in compile time, several times faster tests than -O0).
+# sanitizers' own advice: a small cost in compile time, several times faster tests than -O0). It compiles
+# beside the full build's tests.
 sanitizer_flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1"
     -DCMAKE_UNITY_BUILD=ON -DPYRAVIN_BUILD_TESTS=ON -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_SANITIZE=ON)
+step asan configure cmake -S . -B build-asan -G Ninja -DPYRAVIN_WITH_JUCE=OFF "${sanitizer_flags[@]}"
+build_beside build-asan -j "$jobs" --target test-programs
+step full test ctest --test-dir build -j "$jobs" --output-on-failure --no-tests=error
+
 stage=asan
-step $stage configure cmake -S . -B build-asan -G Ninja -DPYRAVIN_WITH_JUCE=OFF "${sanitizer_flags[@]}"
-step $stage build cmake --build build-asan -j "$jobs" --target test-programs
+step $stage build build_after_beside build-asan -j "$jobs" --target test-programs
 step $stage test "${sanitizer_env[@]}" ctest --test-dir build-asan -j "$jobs" --output-on-failure --no-tests=error
 
 # The service tests that need JUCE (client, session, version check, application services) under the same
@@ -118,14 +152,17 @@ step $stage test "${sanitizer_env[@]}" ctest --test-dir build-asan -j "$jobs" --
 stage=asan-juce
 step $stage configure cmake -S . -B build-asan-juce -G Ninja -DPYRAVIN_WITH_JUCE=ON "${sanitizer_flags[@]}"
 step $stage build cmake --build build-asan-juce -j "$jobs" --target kavaro_service_tests
-step $stage test "${sanitizer_env[@]}" ctest --test-dir build-asan-juce -j "$jobs" -L '^service$' \
+
+# ThreadSanitizer: only the test sources holding ThreadSafety tests are compiled (beside the service tests, which
+# mostly wait on their local servers), and only those tests run.
+step tsan configure cmake -S . -B build-tsan -G Ninja "${optimised_flags[@]}" -DPYRAVIN_WITH_JUCE=OFF \
+    -DPYRAVIN_BUILD_TESTS=ON -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_TSAN=ON -DPYRAVIN_TESTS_CONTAINING=ThreadSafety
+build_beside build-tsan -j "$jobs" --target test-programs
+step asan-juce test "${sanitizer_env[@]}" ctest --test-dir build-asan-juce -j "$jobs" -L '^service$' \
     --output-on-failure --no-tests=error
 
-# ThreadSanitizer: only the test sources holding ThreadSafety tests are compiled, and only those tests run.
 stage=tsan
-step $stage configure cmake -S . -B build-tsan -G Ninja "${optimised_flags[@]}" -DPYRAVIN_WITH_JUCE=OFF \
-    -DPYRAVIN_BUILD_TESTS=ON -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_TSAN=ON -DPYRAVIN_TESTS_CONTAINING=ThreadSafety
-step $stage build cmake --build build-tsan -j "$jobs" --target test-programs
+step $stage build build_after_beside build-tsan -j "$jobs" --target test-programs
 step $stage test env TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" -R ThreadSafety \
     --output-on-failure --no-tests=error
 
