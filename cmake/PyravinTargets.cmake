@@ -58,6 +58,11 @@ function(pyravin_collect_executables folder result_var)
 endfunction()
 
 set(PYRAVIN_WARNING_FLAGS -Wall -Wextra)
+if(CMAKE_UNITY_BUILD)
+    # A unity file includes the sources, so GCC takes a test fixture in a source's anonymous namespace for one
+    # declared in a header and warns about every test derived from it.
+    list(APPEND PYRAVIN_WARNING_FLAGS $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
 
 set(PYRAVIN_SANITIZER_FLAGS)
 if(PYRAVIN_SANITIZE)

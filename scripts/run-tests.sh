@@ -153,9 +153,11 @@ stage=asan-juce
 step $stage configure cmake -S . -B build-asan-juce -G Ninja -DPYRAVIN_WITH_JUCE=ON "${sanitizer_flags[@]}"
 step $stage build cmake --build build-asan-juce -j "$jobs" --target kavaro_service_tests
 
-# ThreadSanitizer: only the test sources holding ThreadSafety tests are compiled (beside the service tests, which
-# mostly wait on their local servers), and only those tests run.
-step tsan configure cmake -S . -B build-tsan -G Ninja "${optimised_flags[@]}" -DPYRAVIN_WITH_JUCE=OFF \
+# ThreadSanitizer at -O1: only the test sources holding ThreadSafety tests are compiled (beside the service
+# tests, which mostly wait on their local servers), and only those tests run.
+tsan_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON)
+step tsan configure cmake -S . -B build-tsan -G Ninja "${tsan_flags[@]}" -DPYRAVIN_WITH_JUCE=OFF \
     -DPYRAVIN_BUILD_TESTS=ON -DPYRAVIN_BUILD_BENCH=OFF -DPYRAVIN_TSAN=ON -DPYRAVIN_TESTS_CONTAINING=ThreadSafety
 build_beside build-tsan -j "$jobs" --target test-programs
 step asan-juce test "${sanitizer_env[@]}" ctest --test-dir build-asan-juce -j "$jobs" -L '^service$' \
