@@ -87,6 +87,16 @@ function(pyravin_configure_target target)
     endif()
 endfunction()
 
+# Options for the test executables' own sources only: CI compiles them at -O1, which takes a fraction of the
+# time -O2 takes while the code under test, in its libraries, stays as optimised as the build type makes it.
+set(PYRAVIN_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options for the test executables' own sources")
+
+# pyravin_configure_target for a test executable.
+function(pyravin_configure_test_target target)
+    pyravin_configure_target(${target})
+    target_compile_options(${target} PRIVATE ${PYRAVIN_TEST_COMPILE_OPTIONS})
+endfunction()
+
 # A library of ours: one static library built from every source below its folder,
 # included by paths relative to INCLUDE_ROOT (the modules folder by default).
 function(pyravin_add_module name)
@@ -136,7 +146,7 @@ function(pyravin_add_test_executable name)
     target_compile_definitions(${name} PRIVATE
         PYRAVIN_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         PYRAVIN_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-    pyravin_configure_target(${name})
+    pyravin_configure_test_target(${name})
 
     file(GLOB areas LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
     foreach(area IN LISTS areas)

@@ -130,8 +130,10 @@ optimised_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_C_FLAGS_RELWITHDEBIN
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON)
 
 stage=full
+# The tests' own sources at -O1 (PYRAVIN_TEST_COMPILE_OPTIONS): the sanitizer stages run the JUCE-free ones at
+# -O1 as well, and the program and libraries they test stay at -O2.
 step $stage configure cmake -S . -B build -G Ninja "${optimised_flags[@]}" -DPYRAVIN_BUILD_TESTS=ON \
-    -DPYRAVIN_BUILD_BENCH=ON
+    -DPYRAVIN_BUILD_BENCH=ON -DPYRAVIN_TEST_COMPILE_OPTIONS=-O1
 step $stage build cmake --build build -j "$jobs"
 
 # AddressSanitizer and UndefinedBehaviorSanitizer over the JUCE-free build, assertions on, at -O1 (the
