@@ -8,7 +8,8 @@
 #   5. the curve tables with CMake's default generator (Unix Makefiles), which unlike Ninja creates no
 #      output folders by itself.
 # The sanitizer builds compile only the test programs they run, and start at the lowest priority beside the
-# tests of the stage before them. A test that fails fails the run: nothing is tried twice. At the end (also after a failure) it prints the wall time of each stage's steps.
+# tests of the stage before them. A test that fails fails the run: nothing is tried twice. At the end (also
+# after a failure) it prints the wall time of each stage's steps.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
