@@ -86,9 +86,8 @@ void StandalonePluginWrapper::shutdown()
 {
     stopTimer();
     mainWindow.reset();
-    // A failed save is logged by the settings file, which keeps the old file.
-    if (settings != nullptr)
-        settings->saveIfNeeded();
+    // Saves what changed; a failed save is logged and leaves the old file.
+    settings.reset();
 }
 
 void StandalonePluginWrapper::anotherInstanceStarted(const juce::String&) {}
