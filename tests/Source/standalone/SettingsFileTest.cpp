@@ -2,6 +2,7 @@
 
 #include "FailingWrites.h"
 #include "FileContents.h"
+#include "GuiTestEnvironment.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,25 @@ TEST(SettingsFile, ReadsAndWritesJucesPropertiesFileFormat)
     ASSERT_TRUE(ours.save().wasOk());
     EXPECT_TRUE(readFile(ourPath) == readFile(juceFile.getFullPathName().toStdString()));
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"juce.settings", "ours.settings"}));
+}
+
+// As with JUCE's PropertiesFile, a change is written once the autosave delay has passed on the message
+// thread.
+TEST(SettingsFile, SavesAChangeAfterTheAutosaveDelay)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const TempFolder folder;
+    const std::string path = folder.file("Marrowind.settings");
+    SettingsFile settings(juce::File(path), 20);
+    settings.setValue("windowX", 12);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(PyravinTest::waitFor(
+        [&]
+        {
+            PyravinTest::dispatchPendingMessages();
+            return !settings.needsToBeSaved();
+        }));
+    EXPECT_EQ(SettingsFile(juce::File(path), 0).getIntValue("windowX"), 12);
 }
 
 // A nearly full disk (4 and 8 KiB free) cuts the new document short: the old file stays byte for byte, the
