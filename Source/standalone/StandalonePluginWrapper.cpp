@@ -31,7 +31,6 @@ void installQuitSignalHandlers()
 StandalonePluginWrapper::StandalonePluginWrapper()
 {
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
-    properties.setStorageParameters(getSettingsFileOptions());
 }
 
 juce::PropertiesFile::Options StandalonePluginWrapper::getSettingsFileOptions()
@@ -87,7 +86,8 @@ void StandalonePluginWrapper::shutdown()
 {
     stopTimer();
     mainWindow.reset();
-    properties.saveIfNeeded();
+    // Saves what changed; a failed save is logged and leaves the old file.
+    settings.reset();
 }
 
 void StandalonePluginWrapper::anotherInstanceStarted(const juce::String&) {}
@@ -100,7 +100,8 @@ StandalonePluginEditor* StandalonePluginWrapper::createWindow()
     const juce::Array<InOuts> channels{InOuts{2, 2}, InOuts{1, 2}, InOuts{1, 1}};
     // The settings file is read whole when it is opened: anything but a regular file of a sensible size is
     // left alone, and this session keeps its settings in memory only.
-    const juce::File settingsFile = getSettingsFileOptions().getDefaultFile();
+    const juce::PropertiesFile::Options options = getSettingsFileOptions();
+    const juce::File settingsFile = options.getDefaultFile();
     if (settingsFile.exists() || settingsFile.isSymbolicLink())
     {
         const Pyravin::Result usable = Pyravin::RegularFileReader::check(
@@ -113,8 +114,8 @@ StandalonePluginEditor* StandalonePluginWrapper::createWindow()
                                               {}, channels);
         }
     }
-    return new StandalonePluginEditor(getApplicationName(), background, properties.getUserSettings(), false,
-                                      {}, channels);
+    settings = std::make_unique<SettingsFile>(settingsFile, options.millisecondsBeforeSaving);
+    return new StandalonePluginEditor(getApplicationName(), background, settings.get(), false, {}, channels);
 }
 
 void StandalonePluginWrapper::systemRequestedQuit()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "integrations/quenlo/utils/UserInstanceLock.h"
+#include "standalone/SettingsFile.h"
 #include "standalone/StandalonePluginEditor.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -33,7 +34,8 @@ public:
 
     virtual StandalonePluginEditor* createWindow();
 
-    /** The settings file's options: the product name with ".settings", in the user's application data. */
+    /** The settings file's options: the product name with ".settings", in the user's application data, saved
+        three seconds after a change and at quit. */
     static juce::PropertiesFile::Options getSettingsFileOptions();
     /** Bytes of a settings file that is read: the stored state and the audio setup take some kilobytes. */
     static constexpr juce::int64 maximumSettingsFileBytes = 16 * 1024 * 1024;
@@ -41,7 +43,8 @@ public:
 private:
     void timerCallback() override;
 
-    juce::ApplicationProperties properties;
+    /** Null when the settings file is left alone (see createWindow). */
+    std::unique_ptr<SettingsFile> settings;
     std::unique_ptr<StandalonePluginEditor> mainWindow;
     /** One instance per user; JUCE's own lock is one file for the whole machine. */
     std::unique_ptr<UserInstanceLock> instanceLock;

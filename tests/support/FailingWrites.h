@@ -6,16 +6,17 @@
 namespace PyravinTest
 {
 
-/** Makes every file write of this process fail (EFBIG) while it lives, also as root. */
+/** Makes file writes of this process past limitBytes from a file's start fail (EFBIG) while it lives, also as
+    root; a write that crosses the limit is cut short there, the way a nearly full disk cuts it. */
 class FailingWrites
 {
 public:
-    FailingWrites()
+    explicit FailingWrites(rlim_t limitBytes = 16)
     {
         previousHandler = std::signal(SIGXFSZ, SIG_IGN);
         getrlimit(RLIMIT_FSIZE, &previous);
         rlimit tight = previous;
-        tight.rlim_cur = 16;
+        tight.rlim_cur = limitBytes;
         setrlimit(RLIMIT_FSIZE, &tight);
     }
     ~FailingWrites()

@@ -1,0 +1,174 @@
+#include "standalone/SettingsFile.h"
+
+#include "pyravin_core/files/File.h"
+#include "pyravin_core/logging/ConsoleLogger.h"
+#include "pyravin_core/streams/FileOutputStream.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+// The element and attribute names of JUCE's PropertiesFile XML.
+constexpr const char* settingsRootTag = "PROPERTIES";
+constexpr const char* settingsValueTag = "VALUE";
+constexpr const char* settingsNameAttribute = "name";
+constexpr const char* settingsValueAttribute = "val";
+
+void logSettingsLine(Pyravin::LogLevel level, const juce::String& text)
+{
+    Pyravin::ConsoleLogger::getInstance().print(level, Pyravin::String(text.toStdString()));
+}
+
+/** Renames from to to unless to exists; false with errno set (EEXIST when it exists). */
+bool renameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    // A file system without the flag: the check and the rename are two steps there.
+    if (::access(to.c_str(), F_OK) == 0)
+    {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+} // namespace
+
+SettingsFile::SettingsFile(const juce::File& fileToUse, int autosaveDelay)
+    : file(fileToUse), autosaveDelayMs(autosaveDelay)
+{
+    load();
+}
+
+SettingsFile::~SettingsFile()
+{
+    stopTimer();
+    saveIfNeeded();
+}
+
+void SettingsFile::load()
+{
+    if (!file.exists())
+        return;
+    if (auto document = juce::parseXMLIfTagMatches(file, settingsRootTag))
+    {
+        const auto singleLine = juce::XmlElement::TextFormat().singleLine().withoutHeader();
+        for (auto* element : document->getChildWithTagNameIterator(settingsValueTag))
+        {
+            const juce::String name = element->getStringAttribute(settingsNameAttribute);
+            if (name.isEmpty())
+                continue;
+            auto* child = element->getFirstChildElement();
+            getAllProperties().set(name, child != nullptr
+                                             ? child->toString(singleLine)
+                                             : element->getStringAttribute(settingsValueAttribute));
+        }
+        return;
+    }
+    savingAllowed = keepUnreadableFileAside();
+}
+
+bool SettingsFile::keepUnreadableFileAside()
+{
+    const std::string path = file.getFullPathName().toStdString();
+    for (int attempt = 1;; ++attempt)
+    {
+        const std::string keptAs = path + ".unreadable" + (attempt > 1 ? "-" + std::to_string(attempt) : "");
+        if (renameWithoutReplacing(path, keptAs))
+        {
+            logSettingsLine(Pyravin::WARN, "The settings file " + juce::String(path) +
+                                               " could not be read; it was kept as " + juce::String(keptAs) +
+                                               " and new settings are saved in its place");
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    logSettingsLine(Pyravin::WARN,
+                    "The settings file " + juce::String(path) + " could not be read nor renamed aside (" +
+                        juce::String(std::strerror(errno)) + "); settings are not saved in this session");
+    return false;
+}
+
+juce::MemoryBlock SettingsFile::createDocument()
+{
+    juce::XmlElement document(settingsRootTag);
+    const juce::StringPairArray& properties = getAllProperties();
+    for (int i = 0; i < properties.size(); ++i)
+    {
+        auto* element = document.createNewChildElement(settingsValueTag);
+        element->setAttribute(settingsNameAttribute, properties.getAllKeys()[i]);
+        // A value that parses as XML is stored as XML, as JUCE does.
+        if (auto child = juce::parseXML(properties.getAllValues()[i]))
+            element->addChildElement(child.release());
+        else
+            element->setAttribute(settingsValueAttribute, properties.getAllValues()[i]);
+    }
+    juce::MemoryOutputStream bytes;
+    document.writeTo(bytes, {});
+    return bytes.getMemoryBlock();
+}
+
+juce::Result SettingsFile::save()
+{
+    const juce::ScopedLock lock(getLock());
+    stopTimer();
+
+    juce::Result result = juce::Result::ok();
+    if (!savingAllowed)
+        result = juce::Result::fail("the unreadable file there could not be renamed aside");
+    else
+        result = file.getParentDirectory().createDirectory();
+
+    if (result.wasOk())
+    {
+        const juce::MemoryBlock document = createDocument();
+        Pyravin::FileOutputStream out(Pyravin::File(Pyravin::String(file.getFullPathName().toStdString())),
+                                      16384);
+        out.truncateEntireFileContent();
+        out.write(document.getData(), static_cast<int64_t>(document.getSize()));
+        out.close();
+        if (out.getStatus().failed())
+            result = juce::Result::fail(juce::String(out.getStatus().message.toStdString()));
+    }
+
+    if (result.wasOk())
+        needsWriting = false;
+    else
+        logSettingsLine(Pyravin::WARN,
+                        "Settings not saved to " + file.getFullPathName() + ": " + result.getErrorMessage());
+    return result;
+}
+
+juce::Result SettingsFile::saveIfNeeded()
+{
+    const juce::ScopedLock lock(getLock());
+    return needsWriting ? save() : juce::Result::ok();
+}
+
+bool SettingsFile::needsToBeSaved() const
+{
+    const juce::ScopedLock lock(getLock());
+    return needsWriting;
+}
+
+void SettingsFile::propertyChanged()
+{
+    const juce::ScopedLock lock(getLock());
+    needsWriting = true;
+    if (autosaveDelayMs > 0)
+        startTimer(autosaveDelayMs);
+}
+
+void SettingsFile::timerCallback()
+{
+    stopTimer();
+    saveIfNeeded();
+}
