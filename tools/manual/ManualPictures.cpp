@@ -7,7 +7,7 @@
 // view-<view>.png (the four views), popup-<popup>.png (the window with each popup open), panel-<model>.png
 // (each of the nine panels as its view shows it), audio-settings.png (the "Audio/MIDI Settings" dialog),
 // Controls.txt (one section per model, one line per control by its caption on the panel, in the manual
-// source's form), CabinetControls.txt (the cabinet view's controls with the cabinet stage's ranges) and
+// source's form), CabinetControls.txt (the cabinet view's controls in the same form) and
 // Version.txt (the program's version, for the cover). The
 // window runs on a private X server at its default size (1200 x 675), on the factory preset, with an empty
 // home folder; the pictures are RGB PNG files, which the manual's PDF generator embeds as they are.
@@ -26,9 +26,7 @@
 #include "graphics/popups/UpdatedVersionAvailableComponent.h"
 #include "graphics/views/AmplifierComponent.h"
 #include "graphics/views/FooterComponent.h"
-#include "models/vevizu4/Vevizu4Core.h"
-#include "pyravin_components/parameters/ParametricComponent.h"
-#include "pyravin_components/parameters/ProgrammableComponent.h"
+#include "graphics/views/cabinet/CabinetComponent.h"
 #include "standalone/StandalonePluginHolder.h"
 
 #include <cmath>
@@ -79,34 +77,6 @@ juce::String fileNameOf(const Pyravin::String& name)
     while (out.contains("--"))
         out = out.replace("--", "-");
     return out.trimCharactersAtStart("-").trimCharactersAtEnd("-");
-}
-
-/** A number as the manual prints it: at most the descriptor's decimals, without trailing zeros. */
-juce::String numberText(float value, int decimals)
-{
-    juce::String text(static_cast<double>(value), juce::jlimit(0, 4, decimals));
-    if (text.containsChar('.'))
-        text = text.trimCharactersAtEnd("0").trimCharactersAtEnd(".");
-    return text == "-0" ? juce::String("0") : text;
-}
-
-/** "- Name: start to end unit" or "- Name: first, second, ...", from the parameter's descriptor. */
-juce::String controlLine(const juce::String& name, const Pyravin::ParametricComponent::Descriptor& descriptor)
-{
-    juce::String line = "- " + name + ": ";
-    if (descriptor.type >= 2 && descriptor.labels.size() > 0)
-    {
-        juce::StringArray labels;
-        for (int i = 0; i < descriptor.labels.size(); ++i)
-            labels.add(juce::String(descriptor.labels[i].toStdString()));
-        return line + labels.joinIntoString(", ");
-    }
-    const juce::String unit = juce::String(descriptor.unit.toStdString()).trim();
-    line << numberText(descriptor.range.start, descriptor.decimals) << " to "
-         << numberText(descriptor.range.end, descriptor.decimals);
-    if (unit.isNotEmpty())
-        line << " " << unit;
-    return line;
 }
 
 /** The audio interface the picture of the audio settings shows: a two-in, two-out USB interface as ALSA lists
@@ -223,6 +193,11 @@ public:
             if (!write("view-" + juce::String(name), paint()) || !writePanels())
                 return false;
         }
+        auto* cabinetView = findChild<CabinetComponent>(*window);
+        if (cabinetView == nullptr)
+            return failed("the window has no cabinet view");
+        cabinetControls = ManualControls::cabinetControlListOf(*cabinetView);
+
         // The other two amplifiers' panels, each in the amplifier view, then the preset's own again.
         window->setActiveView(View::Amp);
         const KavaroModule::Instance* amplifier = application().getController().getInstance(amplifierSlot);
@@ -507,34 +482,11 @@ private:
         return true;
     }
 
-    /** CabinetControls.txt: the cabinet view's controls with the ranges of the cabinet stage's parameters. */
+    /** CabinetControls.txt: the cabinet view's controls, as the window's cabinet view shows them. */
     bool writeCabinetControls()
     {
-        Pyravin::ProgrammableComponent cabinet("Cabinet", Pyravin::Vevizu4Core::numParameters);
-        Pyravin::Vevizu4Core::registerParameters(cabinet);
-        const auto& prototype = cabinet.getPrototype();
-        // The view's caption of each control, the stage's parameter it sets and the unit of its values.
-        const struct
-        {
-            const char* caption;
-            const char* parameter;
-            const char* unit;
-        } controls[] = {{"DISTANCE", "Z", ""},          {"ANGLE", "W", ""},
-                        {"RESONANCE", "Resonance", ""}, {"HIGH PASS", "HPF", "Hz"},
-                        {"LOW PASS", "LPF", "Hz"},      {"Level slider", "Level", "dB"},
-                        {"Phase switch", "Phase", ""}};
-        juce::String text;
-        for (const auto& control : controls)
-            for (int i = 0; i < prototype.getNumParameters(); ++i)
-                if (prototype.getParameter(i).name.equals(Pyravin::String(control.parameter)))
-                {
-                    auto descriptor = prototype.getParameter(i).descriptor;
-                    if (descriptor.unit.isEmpty())
-                        descriptor.unit = Pyravin::String(control.unit);
-                    text << controlLine(control.caption, descriptor) << "\n";
-                }
         const juce::File file = folder.getChildFile("CabinetControls.txt");
-        if (!file.replaceWithText(text, false, false, "\n"))
+        if (!file.replaceWithText(cabinetControls, false, false, "\n"))
             return failed("cannot write " + file.getFullPathName());
         return true;
     }
@@ -546,6 +498,8 @@ private:
     }
 
     juce::File folder;
+    /** The cabinet view's list, read while the window is there. */
+    juce::String cabinetControls;
     std::unique_ptr<KavaroPluginFilter> filter;
     std::unique_ptr<KavaroAudioApplicationEditor> window;
 };

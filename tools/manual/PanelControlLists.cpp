@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <span>
+#include <tuple>
 
 namespace ManualControls
 {
@@ -221,7 +222,7 @@ constexpr Control controls[] = {
     {"FEEDBACK", nullptr, D::feedbackParameter,
      "How much of each repeat comes back: more repeats to the "
      "right."},
-    {"TIME", "SYNC off", D::delayTimeParameter, "The time between repeats; its value shows beside SYNC."},
+    {"TIME", "SYNC off", D::delayTimeParameter, "The time between repeats; the box under the knob shows it."},
     {"TIME", "SYNC on", D::delayTempoParameter,
      "The time between repeats as a note value of the tempo (TEMPO "
      "in the header): T a triplet, D a dotted note."},
@@ -316,26 +317,37 @@ juce::Component* controlFor(KavaroModuleEditor& panel, int parameter)
     return lamp;
 }
 
-/** "first to last" as the value label that follows the knob writes its ends; empty without one. */
+/** "first to last" as the label writes the knob's two ends; the knob keeps its value. */
+juce::String rangeWritten(juce::Slider& knob, KnobListeningValueLabel& label)
+{
+    const double value = knob.getValue();
+    const auto textAt = [&](double position)
+    {
+        knob.setValue(position, juce::dontSendNotification);
+        label.synchronizeValue();
+        return label.getText().trim();
+    };
+    const juce::String range = textAt(knob.getMinimum()) + " to " + textAt(knob.getMaximum());
+    knob.setValue(value, juce::dontSendNotification);
+    label.synchronizeValue();
+    return range;
+}
+
+/** The range the value label that follows the knob writes; empty without one. */
 juce::String labelledRange(KavaroModuleEditor& panel, juce::Slider& knob)
 {
     for (juce::Component* child : panel.getChildren())
         if (auto* label = dynamic_cast<KnobListeningValueLabel*>(child);
             label != nullptr && label->attachedSlider == &knob)
-        {
-            const double value = knob.getValue();
-            const auto textAt = [&](double position)
-            {
-                knob.setValue(position, juce::dontSendNotification);
-                label->synchronizeValue();
-                return label->getText().trim();
-            };
-            const juce::String range = textAt(knob.getMinimum()) + " to " + textAt(knob.getMaximum());
-            knob.setValue(value, juce::dontSendNotification);
-            label->synchronizeValue();
-            return range;
-        }
+            return rangeWritten(knob, *label);
     return {};
+}
+
+/** A list line: "- CAPTION: range. What." (without a range: "- CAPTION: What."). */
+juce::String itemLine(const char* caption, const juce::String& range, const char* what)
+{
+    return juce::String("- ") + caption + ": " + (range.isNotEmpty() ? range + ". " : juce::String()) + what +
+           "\n";
 }
 
 /** What the control's settings are: its value label's range, a switch's positions, or nothing for a
@@ -388,6 +400,38 @@ juce::String controlListOf(Kavaro::Model::Value model, KavaroModuleEditor& panel
     if (!hidden.isEmpty())
         text << "\nStored with the preset but without a control on the panel: " << hidden.joinIntoString(", ")
              << ".\n";
+    return text;
+}
+
+juce::String cabinetControlListOf(CabinetComponent& view)
+{
+    // Both cabinets are laid out alike; the first one's controls give the ranges.
+    CabinetHalf& half = view.cabinet(0);
+    const std::tuple<const char*, juce::Slider&, KnobListeningValueLabel&, const char*> knobs[] = {
+        {"DISTANCE", half.distanceKnob, half.distanceValueLabel,
+         "The microphone's distance from the speaker: close is bassier and more direct."},
+        {"ANGLE", half.angleKnob, half.angleValueLabel,
+         "The microphone's angle to the speaker: turned away is darker."},
+        {"HIGH PASS", half.hpfKnob, half.hpfValueLabel, "Removes the lows below this frequency."},
+        {"LOW PASS", half.lpfKnob, half.lpfValueLabel, "Removes the highs above this frequency."},
+        {"RESONANCE", half.resonanceKnob, half.resonanceValueLabel,
+         "The level of the speaker's low resonance."},
+    };
+    juce::String text;
+    for (const auto& [caption, knob, label, what] : knobs)
+        text << itemLine(caption, rangeWritten(knob, label), what);
+    // The level slider writes its value in its own text box, the unit on a line of its own.
+    juce::Slider& level = half.levelSlider;
+    const auto levelText = [&level](double value)
+    { return level.getTextFromValue(value).replace("\n", " ").trim(); };
+    text << itemLine("LEVEL", levelText(level.getMinimum()) + " to " + levelText(level.getMaximum()),
+                     "The cabinet's level in the blend: the slider along the cabinet's outer edge.")
+         << itemLine("PHASE", "normal or inverted",
+                     "Turns the cabinet's signal upside down: flip one cabinet when the blend sounds hollow.")
+         << itemLine("LINK", {},
+                     "Beside DISTANCE, HIGH PASS and LOW PASS: couples that setting of the two cabinets.")
+         << itemLine("BLEND", "all cabinet 1 to all cabinet 2",
+                     "The share of each cabinet; the percentages at the slider's ends show it.");
     return text;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
-// The manual's list of a model panel's controls: each control by the caption printed beside it on the panel,
-// with the range its value label writes (read from the panel itself) and one line on what it does, then the
-// stored settings of the model that no control of the panel sets.
+// The manual's lists of controls: each control of a model panel or of the cabinet view by the caption
+// printed beside it, with the range its value label writes (read from the panel or view itself) and one line
+// on what it does; for a model, then the stored settings that no control of its panel sets.
 
 #include "KavaroModuleEditor.h"
 #include "engine/model/KavaroModel.h"
 #include "engine/slots/KavaroModule.h"
+#include "graphics/views/cabinet/CabinetComponent.h"
 
 #include <juce_core/juce_core.h>
 
@@ -34,6 +35,10 @@ struct Control
     model. */
 juce::String controlListOf(Kavaro::Model::Value model, KavaroModuleEditor& panel,
                            const KavaroModule::Instance& instance);
+
+/** The lines of the manual's source for the cabinet view: each control of a cabinet by its caption, with the
+    range its value label or text box writes and what it does, then the link buttons and the blend. */
+juce::String cabinetControlListOf(CabinetComponent& view);
 
 /** The parameters the manual's list for the model describes, in its order. */
 std::vector<int> listedParameters(Kavaro::Model::Value model);

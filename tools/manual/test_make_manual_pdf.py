@@ -397,6 +397,15 @@ class BuiltManual(unittest.TestCase):
         shown = b" ".join(re.findall(rb"\((.*?)\) Tj", pdf))
         self.assertIn(b"values from 64 up", shown)
         self.assertNotIn(b"Status: 0 to 1", shown)
+        # No picture's caption only repeats the heading above it.
+        with open(SOURCE, encoding="utf-8") as f:
+            blocks = make_manual_pdf.blocks_of(f.read(), pictures)
+        heading = None
+        for style, content in blocks:
+            if style in ("heading", "subheading"):
+                heading = content
+            elif style == "picture":
+                self.assertNotEqual(content[1].rstrip(".").lower(), (heading or "").lower(), content[0])
         expect_faces_embedded_and_lines_inside(self, pdf)
         # The cover names the program's version.
         with open(os.path.join(pictures, "Version.txt"), encoding="utf-8") as f:

@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 #include "art/ArtCatalogue.h"
 #include "manual/PanelControlLists.h"
+#include "views/ViewsFixture.h"
 
 #include <algorithm>
 #include <set>
@@ -12,16 +13,21 @@ using Kavaro::Model;
 
 namespace
 {
-/** The captions printed on the model's panel art. */
-std::set<std::string> captionsOf(Model::Value model)
+/** The captions printed on the panel art of an archive (of one image of it, when named). */
+std::set<std::string> captionsOf(const std::string& archive, const std::string& image = {})
 {
     std::set<std::string> captions;
     for (const auto& entry : KavaroArt::catalogue())
-        if (entry.archive == Model::getDescriptor(model)->name.toStdString() &&
-            entry.kind == KavaroArt::Kind::Panel)
+        if (entry.archive == archive && entry.kind == KavaroArt::Kind::Panel &&
+            (image.empty() || entry.name == image))
             for (const auto& caption : entry.captions)
                 captions.insert(caption.text);
     return captions;
+}
+
+std::set<std::string> captionsOf(Model::Value model)
+{
+    return captionsOf(Model::getDescriptor(model)->name.toStdString());
 }
 
 /** The list items of the manual's text for the model's panel. */
@@ -108,4 +114,25 @@ TEST(ManualControlLists, NameTheStoredSettingsWithoutAControl)
         EXPECT_TRUE(hidden.contains(name)) << name;
     for (const char* name : {"\"Wet Level\"", "\"Pre Delay\"", "\"Time\"", "\"Status\""})
         EXPECT_FALSE(hidden.contains(name)) << name;
+}
+
+// The cabinet view's list names its controls by the view's captions, with the ranges its value labels and
+// its level slider's text box write.
+TEST(ManualControlLists, NameTheCabinetViewsControlsByItsCaptions)
+{
+    ViewsTest::Application app;
+    CabinetComponent view(app.application(), "CabinetView");
+    const std::set<std::string> captions = captionsOf("Commons", "CabinetView.png");
+    ASSERT_FALSE(captions.empty());
+    const juce::String text = ManualControls::cabinetControlListOf(view);
+    juce::StringArray names;
+    for (const auto& line : juce::StringArray::fromLines(text))
+        if (line.startsWith("- "))
+            names.add(ManualControls::nameInLine(line));
+    for (const auto& name : names)
+        EXPECT_EQ(captions.count(name.toStdString()), 1u) << name;
+    // Every caption of the view is listed once.
+    EXPECT_EQ(static_cast<size_t>(names.size()), captions.size());
+    for (const char* line : {"- HIGH PASS: 10 Hz to 400 Hz. ", "- LEVEL: -18.0 dB to 18.0 dB. "})
+        EXPECT_TRUE(text.contains(line)) << line << "\n" << text;
 }
