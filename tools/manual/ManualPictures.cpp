@@ -7,10 +7,10 @@
 // view-<view>.png (the four views), popup-<popup>.png (the window with each popup open), panel-<model>.png
 // (each of the nine panels as its view shows it), audio-settings.png (the "Audio/MIDI Settings" dialog),
 // Controls.txt (one section per model, one line per control by its caption on the panel, in the manual
-// source's form), CabinetControls.txt (the cabinet view's controls in the same form) and
-// Version.txt (the program's version, for the cover). The
-// window runs on a private X server at its default size (1200 x 675), on the factory preset, with an empty
-// home folder; the pictures are RGB PNG files, which the manual's PDF generator embeds as they are.
+// source's form), CabinetControls.txt (the cabinet view's controls in the same form) and Version.txt (the
+// program's version, for the cover). The window runs on a private X server at its default size
+// (1200 x 675), on the factory preset, with an empty home folder; the pictures are RGB PNG files, which the
+// manual's PDF generator embeds as they are.
 
 #include "KavaroModuleEditor.h"
 #include "KavaroPluginFilter.h"
@@ -463,7 +463,8 @@ private:
                 text << "@picture " << picture << " " << ManualControls::pictureCaptionOf(model) << "\n\n";
             const juce::String description(descriptor->description.toStdString());
             if (description.isNotEmpty())
-                text << description << ".\n\n";
+                text << description << (description.getLastCharacters(1).containsAnyOf(".!?") ? "" : ".")
+                     << "\n\n";
             text << controls << "\n";
         }
         const juce::File file = folder.getChildFile("Controls.txt");

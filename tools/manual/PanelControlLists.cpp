@@ -343,11 +343,10 @@ juce::String labelledRange(KavaroModuleEditor& panel, juce::Slider& knob)
     return {};
 }
 
-/** A list line: "- CAPTION: range. What." (without a range: "- CAPTION: What."). */
-juce::String itemLine(const char* caption, const juce::String& range, const char* what)
+/** A list line: "- NAME: range. What." (without a range: "- NAME: What."). */
+juce::String itemLine(const juce::String& name, const juce::String& range, const char* what)
 {
-    return juce::String("- ") + caption + ": " + (range.isNotEmpty() ? range + ". " : juce::String()) + what +
-           "\n";
+    return "- " + name + ": " + (range.isNotEmpty() ? range + ". " : juce::String()) + what + "\n";
 }
 
 /** What the control's settings are: its value label's range, a switch's positions, or nothing for a
@@ -379,11 +378,8 @@ juce::String controlListOf(Kavaro::Model::Value model, KavaroModuleEditor& panel
         text << notes->about << "\n\n";
     for (const Control& control : notes->controls)
     {
-        text << "- " << control.caption;
-        if (control.where != nullptr)
-            text << " (" << control.where << ")";
-        const juce::String range = rangeOf(panel, control);
-        text << ": " << (range.isNotEmpty() ? range + ". " : juce::String()) << control.what << "\n";
+        const juce::String where = control.where != nullptr ? " (" + juce::String(control.where) + ")" : "";
+        text << itemLine(control.caption + where, rangeOf(panel, control), control.what);
     }
     // The settings a preset stores for the model that no control sets; places the model leaves unused keep
     // their placeholder names and are no settings.
