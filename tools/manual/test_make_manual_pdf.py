@@ -292,7 +292,7 @@ class ManualNavigation(unittest.TestCase):
                          [("Contents", []), ("First", ["First A", "First B"]), ("Second", []),
                           ("Third (last)", [])])
         self.assertEqual(outline[0][1], 1)
-        marks = [(t, p) for t, p, children in outline[1:]] + [(t, p) for c in outline[1][2] for t, p, _ in [c]]
+        marks = [(t, p) for t, p, _ in outline[1:]] + [(t, p) for t, p, _ in outline[1][2]]
         for title, page in marks:
             self.assertIn(title, [t[4] for t in self.pdf.texts(page)], title)
             self.assertEqual(page, self.page_of(title, after=2), title)
@@ -321,21 +321,21 @@ def expect_faces_embedded_and_lines_inside(test, data):
     margin or ends right of the right one."""
     from fontTools.ttLib import TTFont
     pdf = Pdf(data)
-    self_fonts = {}
+    embedded = {}
     for number, body in pdf.objects.items():
         if b"/Type /Font " in body:
             test.assertIn(b"/Subtype /TrueType", body)
             descriptor = pdf.objects[pdf.ref(body, b"FontDescriptor")]
             face = TTFont(io.BytesIO(pdf.stream(pdf.ref(descriptor, b"FontFile2"))))
-            self_fonts[number] = face
-    test.assertEqual(len(self_fonts), 2)
+            embedded[number] = face
+    test.assertEqual(len(embedded), 2)
     test.assertNotIn(b"/Type1", data)
     checked = 0
     for page in range(len(pdf.pages)):
         fonts = pdf.fonts(page)
         for name, size, x, y, text in pdf.texts(page):
             number = fonts[name]
-            face = self_fonts[number]
+            face = embedded[number]
             cmap, first, widths = face.getBestCmap(), *pdf.widths(number)
             units = face["head"].unitsPerEm
             for character in text:
