@@ -364,8 +364,8 @@ def cover_of(title, version, date, faces):
 
 
 def contents_of(headings, first_page, faces):
-    """The table of contents: each heading, subheadings indented, with its page number at the right margin;
-    its pages and the number of pages it takes."""
+    """The pages of the table of contents: each heading, subheadings indented, with the number of its page
+    (the body's pages numbered from first_page + 1) at the right margin."""
     layout = Layout(faces)
     layout.y -= STYLES["heading"][2]
     layout.text("heading", MARGIN, CONTENTS_TITLE)
@@ -375,7 +375,8 @@ def contents_of(headings, first_page, faces):
         font, size, leading = STYLES[style]
         number = str(page + first_page + 1)
         indent = 0 if level == 1 else INDENT
-        room = TEXT_WIDTH - indent - faces[font].width(" " + number, size) - 12
+        # Room for the widest page number, so that the lines do not depend on the numbers.
+        room = TEXT_WIDTH - indent - faces[font].width(" 9999", size) - 12
         lines = wrap(text, faces[font], size, room) or [""]
         if level == 1 and layout.current and layout.y - leading * (len(lines) + 1) < MARGIN:
             layout.new_page()
@@ -398,8 +399,8 @@ def document_of(blocks, faces, version="", date=""):
     title = next((content for style, content in blocks if style == "title"), "")
     body = body_of(blocks, faces)
     cover = cover_of(title, version, date, faces)
-    # The contents' length depends only on the headings' lines, not on the page numbers it prints (at most
-    # three digits, all within the room kept for them): a first pass counts its pages.
+    # The contents' length depends only on the headings' lines, not on the page numbers it prints: a first
+    # pass counts its pages.
     contents_pages = len(contents_of(body.headings, len(cover) + 1, faces))
     first = len(cover) + contents_pages
     contents = contents_of(body.headings, first, faces)
