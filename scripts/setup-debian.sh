@@ -11,8 +11,8 @@ packages=(
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
     libgl-dev libcurl4-openssl-dev zlib1g-dev libpng-dev libjpeg-dev
     libsqlcipher-dev libssl-dev libsoxr-dev nlohmann-json3-dev libconcurrentqueue-dev
-    python3-numpy python3-scipy python3-matplotlib sox zip locales clang libclang-rt-dev
-    xvfb xauth xdotool imagemagick jackd2 fonts-inter fonts-dseg desktop-file-utils
+    python3-numpy python3-scipy python3-matplotlib python3-fonttools sox zip locales clang libclang-rt-dev
+    xvfb xauth xdotool imagemagick jackd2 fonts-inter fonts-dseg fonts-dejavu-core desktop-file-utils
 )
 
 sudo_cmd=()

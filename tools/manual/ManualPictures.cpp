@@ -1,18 +1,20 @@
-// Paints the pictures of the user manual with the program's own window, and writes the control ranges the
-// manual lists from the engine's parameter definitions:
+// Paints the pictures of the user manual with the program's own window, and writes the lists of the panels'
+// controls the manual includes:
 //
 //   marrowind-manual-pictures <common data folder> <output folder>
 //
 // The common data folder holds the build's resource archives (<build>/share). Into the output folder go
 // view-<view>.png (the four views), popup-<popup>.png (the window with each popup open), panel-<model>.png
-// (each of the nine panels as its view shows it), Controls.txt (one section per model, one line per control,
-// in the manual source's form) and CabinetControls.txt (the cabinet view's controls with the cabinet stage's
-// ranges). The window runs on a private X server at its default size (1200 x 675), on the
-// factory preset, with an empty home folder; the pictures are RGB PNG files, which the manual's PDF generator
-// embeds as they are.
+// (each of the nine panels as its view shows it), audio-settings.png (the "Audio/MIDI Settings" dialog),
+// Controls.txt (one section per model, one line per control by its caption on the panel, in the manual
+// source's form), CabinetControls.txt (the cabinet view's controls in the same form) and Version.txt (the
+// program's version, for the cover). The window runs on a private X server at its default size
+// (1200 x 675), on the factory preset, with an empty home folder; the pictures are RGB PNG files, which the
+// manual's PDF generator embeds as they are.
 
 #include "KavaroModuleEditor.h"
 #include "KavaroPluginFilter.h"
+#include "PanelControlLists.h"
 #include "XvfbServer.h"
 #include "engine/application/PluginProperties.h"
 #include "engine/model/KavaroModel.h"
@@ -24,15 +26,16 @@
 #include "graphics/popups/UpdatedVersionAvailableComponent.h"
 #include "graphics/views/AmplifierComponent.h"
 #include "graphics/views/FooterComponent.h"
-#include "models/vevizu4/Vevizu4Core.h"
-#include "pyravin_components/parameters/ParametricComponent.h"
-#include "pyravin_components/parameters/ProgrammableComponent.h"
+#include "graphics/views/cabinet/CabinetComponent.h"
+#include "standalone/StandalonePluginHolder.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace juce
 {
@@ -76,33 +79,78 @@ juce::String fileNameOf(const Pyravin::String& name)
     return out.trimCharactersAtStart("-").trimCharactersAtEnd("-");
 }
 
-/** A number as the manual prints it: at most the descriptor's decimals, without trailing zeros. */
-juce::String numberText(float value, int decimals)
+/** The audio interface the picture of the audio settings shows: a two-in, two-out USB interface as ALSA lists
+    one. It only opens and closes; no audio runs through it. */
+class ExampleInterface : public juce::AudioIODevice
 {
-    juce::String text(static_cast<double>(value), juce::jlimit(0, 4, decimals));
-    if (text.containsChar('.'))
-        text = text.trimCharactersAtEnd("0").trimCharactersAtEnd(".");
-    return text == "-0" ? juce::String("0") : text;
-}
+public:
+    ExampleInterface() : juce::AudioIODevice("USB Audio Interface", "ALSA") {}
 
-/** "- Name: start to end unit" or "- Name: first, second, ...", from the parameter's descriptor. */
-juce::String controlLine(const juce::String& name, const Pyravin::ParametricComponent::Descriptor& descriptor)
-{
-    juce::String line = "- " + name + ": ";
-    if (descriptor.type >= 2 && descriptor.labels.size() > 0)
+    juce::StringArray getOutputChannelNames() override { return {"Output 1", "Output 2"}; }
+    juce::StringArray getInputChannelNames() override { return {"Input 1", "Input 2"}; }
+    juce::Array<double> getAvailableSampleRates() override { return {44100.0, 48000.0, 96000.0}; }
+    juce::Array<int> getAvailableBufferSizes() override { return {64, 128, 256, 512, 1024}; }
+    int getDefaultBufferSize() override { return 256; }
+    juce::String open(const juce::BigInteger& inputs, const juce::BigInteger& outputs, double rate,
+                      int bufferSize) override
     {
-        juce::StringArray labels;
-        for (int i = 0; i < descriptor.labels.size(); ++i)
-            labels.add(juce::String(descriptor.labels[i].toStdString()));
-        return line + labels.joinIntoString(", ");
+        activeInputs = inputs;
+        activeOutputs = outputs;
+        sampleRate = rate > 0.0 ? rate : 48000.0;
+        bufferSamples = bufferSize > 0 ? bufferSize : getDefaultBufferSize();
+        opened = true;
+        return {};
     }
-    const juce::String unit = juce::String(descriptor.unit.toStdString()).trim();
-    line << numberText(descriptor.range.start, descriptor.decimals) << " to "
-         << numberText(descriptor.range.end, descriptor.decimals);
-    if (unit.isNotEmpty())
-        line << " " << unit;
-    return line;
-}
+    void close() override { opened = false; }
+    bool isOpen() override { return opened; }
+    void start(juce::AudioIODeviceCallback*) override {}
+    void stop() override {}
+    bool isPlaying() override { return false; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return bufferSamples; }
+    double getCurrentSampleRate() override { return sampleRate; }
+    int getCurrentBitDepth() override { return 24; }
+    juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
+    juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    juce::BigInteger activeInputs, activeOutputs;
+    double sampleRate = 48000.0;
+    int bufferSamples = 256;
+    bool opened = false;
+};
+
+/** A driver as the settings list it, with the example interface as its one device. */
+class ExampleDriver : public juce::AudioIODeviceType
+{
+public:
+    explicit ExampleDriver(const juce::String& name) : juce::AudioIODeviceType(name) {}
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames(bool) const override { return {"USB Audio Interface"}; }
+    int getDefaultDeviceIndex(bool) const override { return 0; }
+    int getIndexOfDevice(juce::AudioIODevice* device, bool) const override
+    {
+        return device != nullptr ? 0 : -1;
+    }
+    bool hasSeparateInputsAndOutputs() const override { return false; }
+    juce::AudioIODevice* createDevice(const juce::String&, const juce::String&) override
+    {
+        return new ExampleInterface();
+    }
+};
+
+/** A device manager whose drivers are the two the program offers on Linux, ALSA and JACK, each with the
+    example interface, so that the picture is the same on every machine that builds it. */
+class ExampleDeviceManager : public juce::AudioDeviceManager
+{
+    void createAudioDeviceTypes(juce::OwnedArray<juce::AudioIODeviceType>& types) override
+    {
+        types.add(new ExampleDriver("ALSA"));
+        types.add(new ExampleDriver("JACK"));
+    }
+};
 
 class Pictures
 {
@@ -145,6 +193,11 @@ public:
             if (!write("view-" + juce::String(name), paint()) || !writePanels())
                 return false;
         }
+        auto* cabinetView = findChild<CabinetComponent>(*window);
+        if (cabinetView == nullptr)
+            return failed("the window has no cabinet view");
+        cabinetControls = ManualControls::cabinetControlListOf(*cabinetView);
+
         // The other two amplifiers' panels, each in the amplifier view, then the preset's own again.
         window->setActiveView(View::Amp);
         const KavaroModule::Instance* amplifier = application().getController().getInstance(amplifierSlot);
@@ -234,7 +287,7 @@ public:
         dispatchPendingMessages();
         filter.reset();
         dispatchPendingMessages();
-        return writeControls();
+        return writeAudioSettings() && writeControls() && writeVersion();
     }
 
 private:
@@ -324,7 +377,67 @@ private:
         return true;
     }
 
-    /** Controls.txt: each model's controls with their ranges, from the models' own parameter definitions. */
+    /** audio-settings.png: the standalone program's "Audio/MIDI Settings" dialog at its size, with its title
+        bar, on the example interface with the first input and both outputs on and the input muted, as a
+        first start leaves it. */
+    bool writeAudioSettings()
+    {
+        // The holder opens the machine's own default device too: no sound server may start for it, and the
+        // drivers' complaints about absent servers stay out of the build's output.
+        ::setenv("JACK_NO_START_SERVER", "1", 1);
+        using InOuts = StandalonePluginHolder::PluginInOuts;
+        std::unique_ptr<StandalonePluginHolder> holder;
+        {
+            const int savedError = ::dup(STDERR_FILENO);
+            const int nowhere = ::open("/dev/null", O_WRONLY);
+            if (savedError >= 0 && nowhere >= 0)
+                ::dup2(nowhere, STDERR_FILENO);
+            holder = std::make_unique<StandalonePluginHolder>(
+                nullptr, false, juce::String(),
+                juce::Array<InOuts>{InOuts{2, 2}, InOuts{1, 2}, InOuts{1, 1}});
+            if (savedError >= 0 && nowhere >= 0)
+                ::dup2(savedError, STDERR_FILENO);
+            for (const int descriptor : {savedError, nowhere})
+                if (descriptor >= 0)
+                    ::close(descriptor);
+        }
+        ExampleDeviceManager devices;
+        juce::AudioDeviceManager::AudioDeviceSetup setup;
+        setup.inputDeviceName = setup.outputDeviceName = "USB Audio Interface";
+        setup.inputChannels.setRange(0, 1, true);
+        setup.outputChannels.setRange(0, 2, true);
+        setup.useDefaultInputChannels = false;
+        setup.useDefaultOutputChannels = false;
+        setup.sampleRate = 48000.0;
+        setup.bufferSize = 256;
+        if (devices.initialise(2, 2, nullptr, false, {}, &setup).isNotEmpty())
+            return failed("the example interface does not open");
+        if (devices.getCurrentAudioDevice() == nullptr)
+            return failed("the example interface does not open");
+
+        const auto bounds = holder->getChannelBounds();
+        StandalonePluginHolder::SettingsComponent content(
+            *holder, devices, bounds.minInputs, bounds.maxInputs, bounds.minOutputs, bounds.maxOutputs);
+        content.setSize(500, 550);
+        juce::DocumentWindow dialog(
+            "Audio/MIDI Settings",
+            content.getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
+            juce::DocumentWindow::closeButton, false);
+        dialog.setUsingNativeTitleBar(false);
+        dialog.setContentNonOwned(&content, true);
+        dialog.setVisible(true);
+        dispatchPendingMessages();
+        juce::Image image(juce::Image::RGB, dialog.getWidth(), dialog.getHeight(), true);
+        {
+            juce::Graphics g(image);
+            dialog.paintEntireComponent(g, true);
+        }
+        dialog.clearContentComponent();
+        return write("audio-settings", image);
+    }
+
+    /** Controls.txt: each model's panel with its controls by their captions, the ranges their value labels
+        write and what each does (PanelControlLists), from a panel of the model's own. */
     bool writeControls()
     {
         juce::String text;
@@ -336,25 +449,23 @@ private:
                 continue;
             const std::unique_ptr<KavaroModule::Instance> instance(
                 Kavaro::ModelFactory::getBuilder(model)(descriptor->name));
-            if (instance == nullptr)
+            KavaroModuleEditor* panel =
+                instance != nullptr ? ModuleEditorHandle::editorOf(instance->getEditor()) : nullptr;
+            if (panel == nullptr)
                 continue;
-            const juce::String name(descriptor->name.toStdString());
-            text << "### " << name << "\n\n";
+            const juce::String controls = ManualControls::controlListOf(model, *panel, *instance);
+            if (controls.isEmpty())
+                return failed("the manual lists no controls for " +
+                              juce::String(descriptor->name.toStdString()));
+            text << "### " << juce::String(descriptor->name.toStdString()) << "\n\n";
             const juce::String picture = "panel-" + fileNameOf(descriptor->name) + ".png";
             if (folder.getChildFile(picture).existsAsFile())
-                text << "@picture " << picture << " " << name << "\n\n";
+                text << "@picture " << picture << " " << ManualControls::pictureCaptionOf(model) << "\n\n";
             const juce::String description(descriptor->description.toStdString());
             if (description.isNotEmpty())
-                text << description << "\n\n";
-            const auto& prototype = instance->getProcessor(0).getPrototype();
-            for (int i = 0; i < prototype.getNumParameters(); ++i)
-            {
-                const juce::String parameter(prototype.getParameter(i).name.toStdString());
-                // Places the model leaves unused keep their placeholder names and have no control.
-                if (!parameter.matchesWildcard("Parameter *", false))
-                    text << controlLine(parameter, prototype.getParameter(i).descriptor) << "\n";
-            }
-            text << "\n";
+                text << description << (description.getLastCharacters(1).containsAnyOf(".!?") ? "" : ".")
+                     << "\n\n";
+            text << controls << "\n";
         }
         const juce::File file = folder.getChildFile("Controls.txt");
         if (!file.replaceWithText(text, false, false, "\n"))
@@ -362,34 +473,21 @@ private:
         return writeCabinetControls();
     }
 
-    /** CabinetControls.txt: the cabinet view's controls with the ranges of the cabinet stage's parameters. */
+    /** Version.txt: the program's version as its product descriptor gives it, for the manual's cover. */
+    bool writeVersion()
+    {
+        const juce::File file = folder.getChildFile("Version.txt");
+        const juce::String version(PluginProperties::getInstance().getVersionAsString(false).toStdString());
+        if (!file.replaceWithText(version + "\n", false, false, "\n"))
+            return failed("cannot write " + file.getFullPathName());
+        return true;
+    }
+
+    /** CabinetControls.txt: the cabinet view's controls, as the window's cabinet view shows them. */
     bool writeCabinetControls()
     {
-        Pyravin::ProgrammableComponent cabinet("Cabinet", Pyravin::Vevizu4Core::numParameters);
-        Pyravin::Vevizu4Core::registerParameters(cabinet);
-        const auto& prototype = cabinet.getPrototype();
-        // The view's caption of each control, the stage's parameter it sets and the unit of its values.
-        const struct
-        {
-            const char* caption;
-            const char* parameter;
-            const char* unit;
-        } controls[] = {{"DISTANCE", "Z", ""},          {"ANGLE", "W", ""},
-                        {"RESONANCE", "Resonance", ""}, {"HIGH PASS", "HPF", "Hz"},
-                        {"LOW PASS", "LPF", "Hz"},      {"Level slider", "Level", "dB"},
-                        {"Phase switch", "Phase", ""}};
-        juce::String text;
-        for (const auto& control : controls)
-            for (int i = 0; i < prototype.getNumParameters(); ++i)
-                if (prototype.getParameter(i).name.equals(Pyravin::String(control.parameter)))
-                {
-                    auto descriptor = prototype.getParameter(i).descriptor;
-                    if (descriptor.unit.isEmpty())
-                        descriptor.unit = Pyravin::String(control.unit);
-                    text << controlLine(control.caption, descriptor) << "\n";
-                }
         const juce::File file = folder.getChildFile("CabinetControls.txt");
-        if (!file.replaceWithText(text, false, false, "\n"))
+        if (!file.replaceWithText(cabinetControls, false, false, "\n"))
             return failed("cannot write " + file.getFullPathName());
         return true;
     }
@@ -401,6 +499,8 @@ private:
     }
 
     juce::File folder;
+    /** The cabinet view's list, read while the window is there. */
+    juce::String cabinetControls;
     std::unique_ptr<KavaroPluginFilter> filter;
     std::unique_ptr<KavaroAudioApplicationEditor> window;
 };

@@ -2,8 +2,11 @@
 """Checks the manual generator: the same bytes for the same source, a cross-reference table whose offsets point
 at the objects it names, every page listed, the source's text on the pages, and pictures and included text from
 a pictures folder (their data as the PNG file holds it, drawn on a page; a missing or unusable picture an
-error that writes nothing)."""
+error that writes nothing); the cover, the table of contents and the bookmarks against the headings, the text
+faces embedded with the widths their own programs give, and every line of text inside the margins, measured
+from the PDF's own content and widths."""
 
+import io
 import os
 import re
 import struct
@@ -18,11 +21,87 @@ SCRIPT = os.path.join(HERE, "make_manual_pdf.py")
 SOURCE = os.path.join(HERE, "UserManual.txt")
 
 
-def generate(source, folder, name, pictures=None):
+sys.path.insert(0, HERE)
+import make_manual_pdf  # noqa: E402
+
+# The generator runs in this process (its errors are checked through a process of its own below), with the
+# text faces read once.
+_read_faces = make_manual_pdf.faces_of()
+make_manual_pdf.faces_of = lambda: _read_faces
+
+
+def generate(source, folder, name, pictures=None, date=None):
     output = os.path.join(folder, name)
-    subprocess.run([sys.executable, SCRIPT, source, output] + ([pictures] if pictures else []), check=True)
+    arguments = [SCRIPT] + (["--date", date] if date else []) + [source, output] + ([pictures] if pictures else [])
+    if make_manual_pdf.main(arguments) != 0:
+        raise AssertionError("the generator failed on %s" % source)
     with open(output, "rb") as f:
         return f.read()
+
+
+class Pdf:
+    """The parts of a PDF the generator writes that the tests read: its objects, its pages in order with the
+    text each draws (font, size, x, y, text), its fonts' widths and its bookmarks."""
+
+    def __init__(self, data):
+        self.objects = {int(n): body for n, body in re.findall(rb"(\d+) 0 obj\n(.*?)\nendobj\n", data, re.S)}
+        root = int(re.search(rb"/Root (\d+) 0 R", data).group(1))
+        self.catalog = self.objects[root]
+        tree = self.objects[self.ref(self.catalog, b"Pages")]
+        self.pages = [int(k) for k in re.findall(rb"(\d+) 0 R", re.search(rb"/Kids \[(.*?)\]", tree).group(1))]
+        self.info = self.objects[int(re.search(rb"/Info (\d+) 0 R", data).group(1))]
+
+    def ref(self, body, key):
+        match = re.search(rb"/" + key + rb" (\d+) 0 R", body)
+        return int(match.group(1)) if match else None
+
+    def stream(self, number):
+        body = self.objects[number]
+        start = body.index(b"\nstream\n")
+        data = body[start + len(b"\nstream\n"):-len(b"\nendstream")]
+        return zlib.decompress(data) if b"/FlateDecode" in body[:start] else data
+
+    def fonts(self, page):
+        resources = re.search(rb"/Font << (.*?) >>", self.objects[self.pages[page]]).group(1)
+        return {name.decode(): int(n) for name, n in re.findall(rb"/(\w+) (\d+) 0 R", resources)}
+
+    def texts(self, page):
+        content = self.stream(self.ref(self.objects[self.pages[page]], b"Contents"))
+        return [(font.decode(), float(size), float(x), float(y), re.sub(rb"\\(.)", rb"\1", text).decode("cp1252"))
+                for font, size, x, y, text in re.findall(
+                    rb"BT /(\w+) ([\d.]+) Tf ([\d.-]+) ([\d.-]+) Td \(((?:\\.|[^\\)])*)\) Tj ET", content)]
+
+    def widths(self, font):
+        body = self.objects[font]
+        first = int(re.search(rb"/FirstChar (\d+)", body).group(1))
+        values = [int(w) for w in re.search(rb"/Widths \[(.*?)\]", body).group(1).split()]
+        return first, values
+
+    def text_width(self, font, size, text):
+        first, values = self.widths(font)
+        return sum(values[c - first] for c in text.encode("cp1252")) * size / 1000
+
+    def outline(self):
+        """The bookmarks as (title, page index, [children]) from the catalog's /Outlines."""
+        root = self.ref(self.catalog, b"Outlines")
+
+        def items(first):
+            out, number = [], first
+            while number is not None:
+                body = self.objects[number]
+                title = bytes.fromhex(re.search(rb"/Title <FEFF([0-9A-F]*)>", body).group(1).decode())
+                page = int(re.search(rb"/Dest \[(\d+) 0 R", body).group(1))
+                child = self.ref(body, b"First")
+                out.append((title.decode("utf-16-be"), self.pages.index(page), items(child) if child else []))
+                number = self.ref(body, b"Next")
+            return out
+
+        return items(self.ref(self.objects[root], b"First")) if root else []
+
+
+def text_info(pdf):
+    match = re.search(rb"/Title <FEFF([0-9A-F]*)>", pdf.info)
+    return bytes.fromhex(match.group(1).decode()).decode("utf-16-be")
 
 
 def png(width, height, colour_type=2, seed=0):
@@ -51,7 +130,12 @@ class ManualPdf(unittest.TestCase):
         self.folder = tempfile.mkdtemp()
 
     def test_same_source_same_bytes(self):
-        self.assertEqual(generate(SOURCE, self.folder, "a.pdf"), generate(SOURCE, self.folder, "b.pdf"))
+        # Once here and once in a process of its own, whose string hashes differ from this one's.
+        output = os.path.join(self.folder, "b.pdf")
+        subprocess.run([sys.executable, SCRIPT, "--date", "2030-01-02", SOURCE, output], check=True,
+                       env=dict(os.environ, PYTHONHASHSEED="7"))
+        with open(output, "rb") as f:
+            self.assertEqual(generate(SOURCE, self.folder, "a.pdf", date="2030-01-02"), f.read())
 
     def test_cross_references_point_at_their_objects(self):
         pdf = generate(SOURCE, self.folder, "m.pdf")
@@ -158,7 +242,8 @@ class ManualPictures(unittest.TestCase):
             write(self.source, "# Title\n\n" + text + "\n\n## Section\n\n### Sub\n\n@picture view.png Caption.\n")
             pdf = generate(self.source, self.folder, "k.pdf", self.pictures)
             contents = [c for c in re.findall(rb"<< /Length \d+ >>\nstream\n(.*?)\nendstream", pdf, re.S)]
-            holding = [i for i, c in enumerate(contents) if b"(Section) Tj" in c]
+            # The body's page of the heading (the table of contents lists it too).
+            holding = [i for i, c in enumerate(contents) if b"(Section) Tj" in c and b"(Contents) Tj" not in c]
             self.assertEqual(len(holding), 1)
             page = contents[holding[0]]
             self.assertIn(b"(Sub) Tj", page, filler)
@@ -175,11 +260,122 @@ class ManualPictures(unittest.TestCase):
         self.assertEqual(shown.count(b"\x95"), 2, "one bullet per item")
 
 
+MARGIN, PAGE_WIDTH = 56, 595
+
+
+class ManualNavigation(unittest.TestCase):
+    """The cover, the table of contents, the bookmarks and the document information."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.pictures = os.path.join(self.folder, "pictures")
+        os.mkdir(self.pictures)
+        self.source = os.path.join(self.folder, "source.txt")
+        filler = "\n\n".join("Paragraph %d of the section, long enough to fill a line or two of the page with "
+                              "words." % i for i in range(30))
+        write(self.source, "# Product - User Manual\n\n## First\n\n" + filler + "\n\n### First A\n\n" + filler
+              + "\n\n### First B\n\nText.\n\n## Second\n\n" + filler + "\n\n## Third (last)\n\nEnd.\n")
+        write(os.path.join(self.pictures, "Version.txt"), "9.8.7\n")
+        self.pdf = Pdf(generate(self.source, self.folder, "n.pdf", self.pictures, date="2031-04-05"))
+
+    def page_of(self, text, after=1):
+        """The first page from `after` on that draws the text."""
+        return next(i for i in range(after, len(self.pdf.pages)) if text in [t[4] for t in self.pdf.texts(i)])
+
+    def test_cover_holds_title_version_and_date_without_a_page_number(self):
+        self.assertEqual([t[4] for t in self.pdf.texts(0)], ["Product", "User Manual", "Version 9.8.7", "2031-04-05"])
+        self.assertEqual(text_info(self.pdf), "Product - User Manual")
+
+    def test_bookmarks_follow_the_headings_to_their_pages(self):
+        outline = self.pdf.outline()
+        self.assertEqual([(title, [c[0] for c in children]) for title, _, children in outline],
+                         [("Contents", []), ("First", ["First A", "First B"]), ("Second", []),
+                          ("Third (last)", [])])
+        self.assertEqual(outline[0][1], 1)
+        marks = [(t, p) for t, p, _ in outline[1:]] + [(t, p) for t, p, _ in outline[1][2]]
+        for title, page in marks:
+            self.assertIn(title, [t[4] for t in self.pdf.texts(page)], title)
+            self.assertEqual(page, self.page_of(title, after=2), title)
+        self.assertIn(b"/PageMode /UseOutlines", self.pdf.catalog)
+
+    def test_contents_give_each_heading_its_page_number(self):
+        contents = self.pdf.texts(1)
+        self.assertEqual(contents[0][4], "Contents")
+        for title in ("First", "First A", "First B", "Second", "Third (last)"):
+            line = next(t for t in contents if t[4] == title)
+            number = [t for t in contents if t[3] == line[3] and t is not line]
+            self.assertEqual(len(number), 1, title)
+            self.assertEqual(int(number[0][4]), self.page_of(title, after=2) + 1, title)
+            # The number ends at the right margin.
+            font = self.pdf.fonts(1)[number[0][0]]
+            self.assertAlmostEqual(number[0][2] + self.pdf.text_width(font, number[0][1], number[0][4]),
+                                   PAGE_WIDTH - MARGIN, places=1)
+        # Every other page carries its number at the foot.
+        for page in range(1, len(self.pdf.pages)):
+            self.assertIn(str(page + 1), [t[4] for t in self.pdf.texts(page) if t[3] < MARGIN])
+
+
+def expect_faces_embedded_and_lines_inside(test, data):
+    """Every font of the PDF is a TrueType face with its program embedded; the program has a glyph for every
+    character drawn with it and the advance widths /Widths gives; no line of text starts left of the left
+    margin or ends right of the right one."""
+    from fontTools.ttLib import TTFont
+    pdf = Pdf(data)
+    embedded = {}
+    for number, body in pdf.objects.items():
+        if b"/Type /Font " in body:
+            test.assertIn(b"/Subtype /TrueType", body)
+            descriptor = pdf.objects[pdf.ref(body, b"FontDescriptor")]
+            face = TTFont(io.BytesIO(pdf.stream(pdf.ref(descriptor, b"FontFile2"))))
+            embedded[number] = face
+    test.assertEqual(len(embedded), 2)
+    test.assertNotIn(b"/Type1", data)
+    checked = 0
+    for page in range(len(pdf.pages)):
+        fonts = pdf.fonts(page)
+        for name, size, x, y, text in pdf.texts(page):
+            number = fonts[name]
+            face = embedded[number]
+            cmap, first, widths = face.getBestCmap(), *pdf.widths(number)
+            units = face["head"].unitsPerEm
+            for character in text:
+                glyph = cmap.get(ord(character))
+                test.assertIsNotNone(glyph, repr(character))
+                test.assertEqual(widths[character.encode("cp1252")[0] - first],
+                                 round(face["hmtx"][glyph][0] * 1000 / units), repr(character))
+            width = pdf.text_width(number, size, text)
+            test.assertGreaterEqual(x, MARGIN - 0.01, text)
+            test.assertLessEqual(x + width, PAGE_WIDTH - MARGIN + 0.01, "page %d: %s" % (page + 1, text))
+            checked += 1
+    test.assertGreater(checked, 0)
+
+
+class ManualFacesAndMargins(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+
+    def test_the_manual_source(self):
+        expect_faces_embedded_and_lines_inside(self, generate(SOURCE, self.folder, "m.pdf"))
+
+    def test_wide_words_items_and_headings(self):
+        source = os.path.join(self.folder, "wide.txt")
+        wide = " ".join(["WWWWWWWW MMMMMMM"] * 20)
+        write(source, "# " + wide + "\n\n## " + wide + "\n\n### " + wide + "\n\n" + wide + "\n\n- " + wide
+              + "\n- " + "W" * 200 + "\n\n" + "m" * 300 + " (\u00e9t\u00e9, \u00a9 \u2122)\n")
+        pdf = generate(source, self.folder, "w.pdf")
+        expect_faces_embedded_and_lines_inside(self, pdf)
+        lines = [t[4] for page in range(len(Pdf(pdf).pages)) for t in Pdf(pdf).texts(page)]
+        self.assertNotIn("W" * 200, lines)
+        self.assertEqual("".join(line for line in lines if set(line) == {"W"}), "W" * 200)
+        self.assertIn("\u00e9t\u00e9,", " ".join(lines))
+
+
 @unittest.skipUnless(os.environ.get("MARROWIND_BUILT_MANUAL"), "MARROWIND_BUILT_MANUAL names no built manual")
 class BuiltManual(unittest.TestCase):
     """The manual the build wrote (MARROWIND_BUILT_MANUAL) from the pictures folder beside it
-    (MARROWIND_MANUAL_PICTURES): every picture the source and its included files name, once each, and the
-    same bytes when written again."""
+    (MARROWIND_MANUAL_PICTURES) with the cover's date (MARROWIND_MANUAL_DATE): every picture the source and its
+    included files name, once each, the same bytes when written again, its faces embedded and its lines inside
+    the margins."""
 
     def test_every_picture_once_and_the_same_bytes_again(self):
         built, pictures = os.environ["MARROWIND_BUILT_MANUAL"], os.environ["MARROWIND_MANUAL_PICTURES"]
@@ -196,9 +392,24 @@ class BuiltManual(unittest.TestCase):
             self.assertTrue(os.path.isfile(os.path.join(pictures, name)), name)
         self.assertEqual(len(re.findall(rb"/Subtype /Image", pdf)), len(names))
         folder = tempfile.mkdtemp()
-        self.assertEqual(generate(SOURCE, folder, "again.pdf", pictures), pdf)
+        again = generate(SOURCE, folder, "again.pdf", pictures, date=os.environ.get("MARROWIND_MANUAL_DATE"))
+        self.assertEqual(again, pdf)
         shown = b" ".join(re.findall(rb"\((.*?)\) Tj", pdf))
         self.assertIn(b"values from 64 up", shown)
+        self.assertNotIn(b"Status: 0 to 1", shown)
+        # No picture's caption only repeats the heading above it.
+        with open(SOURCE, encoding="utf-8") as f:
+            blocks = make_manual_pdf.blocks_of(f.read(), pictures)
+        heading = None
+        for style, content in blocks:
+            if style in ("heading", "subheading"):
+                heading = content
+            elif style == "picture":
+                self.assertNotEqual(content[1].rstrip(".").lower(), (heading or "").lower(), content[0])
+        expect_faces_embedded_and_lines_inside(self, pdf)
+        # The cover names the program's version.
+        with open(os.path.join(pictures, "Version.txt"), encoding="utf-8") as f:
+            self.assertIn("Version " + f.read().strip(), [t[4] for t in Pdf(pdf).texts(0)])
 
 
 if __name__ == "__main__":

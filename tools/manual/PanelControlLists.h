@@ -1,0 +1,53 @@
+#pragma once
+
+// The manual's lists of controls: each control of a model panel or of the cabinet view by the caption
+// printed beside it, with the range its value label writes (read from the panel or view itself) and one line
+// on what it does; for a model, then the stored settings that no control of its panel sets.
+
+#include "KavaroModuleEditor.h"
+#include "engine/model/KavaroModel.h"
+#include "engine/slots/KavaroModule.h"
+#include "graphics/views/cabinet/CabinetComponent.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace ManualControls
+{
+/** One control as the manual describes it. The caption is the panel's printed one; `where` tells apart the
+    controls that share a caption (a channel's row, a switch's place) and may be null; `parameter` is the
+    model parameter the control sets, or PanelControl::unbound for a button that acts on no stored setting;
+    `positions` names a switch's settings in place of "off or on" (null: off or on; empty: a button that
+    sets the parameter to one value, such as a channel button). */
+struct Control
+{
+    const char* caption;
+    const char* where;
+    int parameter;
+    const char* what;
+    const char* positions = nullptr;
+};
+
+/** The lines of the manual's source for one model's panel: "- CAPTION (where): range. What it does." per
+    control, with a paragraph before them on what the panel holds apart from its captioned controls and one
+    after them naming the stored settings without a control. Empty when the manual has no list for the
+    model. */
+juce::String controlListOf(Kavaro::Model::Value model, KavaroModuleEditor& panel,
+                           const KavaroModule::Instance& instance);
+
+/** The lines of the manual's source for the cabinet view: each control of a cabinet by its caption, with the
+    range its value label or text box writes and what it does, then the link buttons and the blend. */
+juce::String cabinetControlListOf(CabinetComponent& view);
+
+/** The parameters the manual's list for the model describes, in its order. */
+std::vector<int> listedParameters(Kavaro::Model::Value model);
+
+/** The caption under the manual's picture of the model's panel (never its name alone: the heading above
+    it says that). */
+juce::String pictureCaptionOf(Kavaro::Model::Value model);
+
+/** The control name of a list line the manual writes ("- NAME (where): ..." or "- NAME: ..."), or empty
+    when the line is no list item. */
+juce::String nameInLine(const juce::String& line);
+} // namespace ManualControls
