@@ -1,9 +1,9 @@
 """Quits the program five times on a nearly full disk and checks that its settings file survives each time.
 
 The home folder is a small tmpfs (mounting one needs root; without it the test is skipped). A first start and
-quit with room to spare writes the settings file. Then five times: the program starts, its window shows and is
-moved (a new place to store), a filler file takes all but 4 or 8 KiB of the disk, and a termination signal runs
-the quit sequence. The settings file must then hold exactly the bytes it held before and still parse with its
+quit with room to spare writes the settings file. Then five times: the settings file is given a window place off
+the screen (the program puts its window back on it: a new place to store), the program starts and its window
+shows, a filler file takes all but 4 or 8 KiB of the disk, and a termination signal runs the quit sequence. The settings file must then hold exactly the bytes it held before and still parse with its
 audio setup and state, no temporary file may be left beside it, and the program's output must say that the
 settings were not saved. The filler is removed before the next start. Last, the settings file is cut to its
 first 4096 bytes: the next start keeps it aside as ".unreadable", says so, and the quit writes a new one.
@@ -12,16 +12,16 @@ Usage: full_disk_program_test.py MARROWIND_EXECUTABLE
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_test import (PRODUCT, fail, quit_program, start_x_server, stop_x_server, wait_for_window,  # noqa: E402
-                          window_geometry)
+from program_test import (PRODUCT, fail, quit_program, start_x_server, stop_x_server,  # noqa: E402
+                          wait_for_window)
 
 SKIPPED = 77
 FREE_BYTES = [4096, 8192, 4096, 8192, 4096]
@@ -63,24 +63,18 @@ def start(executable, environment, log):
     return program
 
 
-def move_window(environment, x, y):
-    """Moves the main window as a player would, so that the quit has a new window place to store. The main
-    window is the program's window larger than 200 pixels (a small one may show first)."""
-    deadline = time.monotonic() + 60
-    while True:
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", PRODUCT], env=environment,
-                               capture_output=True, text=True).stdout.split()
-        large = [w for w in found if (window_geometry(w, environment) or (0, 0, 0, 0))[2] > 200]
-        if large:
-            break
-        if time.monotonic() > deadline:
-            fail("the main window did not show within 60 s")
-        time.sleep(0.05)
-    subprocess.run(["xdotool", "windowmove", large[0], str(x), str(y)], env=environment, check=True)
-    while (window_geometry(large[0], environment) or (None, None))[:2] != (x, y):
-        if time.monotonic() > deadline:
-            fail(f"the window did not move to {x}, {y}")
-        time.sleep(0.05)
+def place_window_off_screen(settings_path):
+    """Stores a window place far off the screen in the settings file, as a player's larger screen that is gone
+    now would leave it: the program puts its window back on the screen, and its quit has the new place to store.
+    (A window moved from outside would do too, but the program learns of such a move only when its message loop
+    gets to the X server's event, which a termination signal sent at once can overtake.)"""
+    with open(settings_path, "r", encoding="utf-8") as f:
+        text = f.read()
+    placed, count = re.subn(r'(<VALUE name="windowX" val=")-?[0-9]+(")', r"\g<1>5000\g<2>", text)
+    if count != 1:
+        fail("the settings file holds no window place")
+    with open(settings_path, "w", encoding="utf-8") as f:
+        f.write(placed)
 
 
 def main():
@@ -111,11 +105,11 @@ def main():
 
         failures = []
         for run, wanted in enumerate(FREE_BYTES, 1):
+            place_window_off_screen(settings_path)
             with open(settings_path, "rb") as f:
                 before = f.read()
             with open(log_path, "wb") as log:
                 program = start(executable, environment, log)
-                move_window(environment, 40 + 20 * run, 30 + 10 * run)
                 filler = leave_free(home, wanted)
                 code = quit_program(program)
             with open(settings_path, "rb") as f:
