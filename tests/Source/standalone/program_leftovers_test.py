@@ -9,6 +9,7 @@ the first instance runs (as its saves make them) stay.
 Usage: program_leftovers_test.py MARROWIND_EXECUTABLE
 """
 
+import json
 import os
 import subprocess
 import sys
@@ -41,8 +42,8 @@ def main():
         os.makedirs(banks)
         os.makedirs(config)
         create(os.path.join(banks, "Alpha.bank"),
-               '{"Name": "Alpha", "Application": {"Name": "%s"}, "Attributes": {"Read Only": false}, "Programs": [{"Name": "Clean", '
-               '"Parameters": []}], "Default Program": 0}' % PRODUCT)
+               json.dumps({"Name": "Alpha", "Application": {"Name": PRODUCT}, "Attributes": {"Read Only": False},
+                           "Programs": [{"Name": "Clean", "Parameters": []}], "Default Program": 0}))
 
         ours = [os.path.join(banks, "Alpha.bank.saving-Ab12Cd"),
                 os.path.join(banks, "Gone.bank.saving-000000"),
