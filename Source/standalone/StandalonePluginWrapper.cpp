@@ -1,7 +1,11 @@
 #include "standalone/StandalonePluginWrapper.h"
 
+#include "engine/application/PluginProperties.h"
 #include "juce_ext/AudioApplication.h"
+#include "pyravin_components/banks/BankFiles.h"
+#include "pyravin_components/banks/BankFolderLock.h"
 #include "pyravin_core/files/RegularFileReader.h"
+#include "pyravin_core/files/StaleSaveFiles.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
 #include "pyravin_core/platform/PlatformFolders.h"
 
@@ -25,6 +29,44 @@ void installQuitSignalHandlers()
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
+}
+
+/** Removes the temporary files that saves of earlier runs left when they were killed: beside the bank files,
+    the global MIDI bindings file and the settings file. Only the holder of the instance lock calls it, so no
+    save of this user's is running; the banks folder is also locked, for an instance with other settings may
+    share it. Files a link leads to elsewhere and other names stay. */
+void removeStaleSaveFiles(const juce::File& settingsFile)
+{
+    using Pyravin::StaleSaveFiles;
+    const PluginProperties& product = PluginProperties::getInstance();
+    const Pyravin::File& banksFolder = product.getProgramBanksFolder();
+    if (banksFolder.existsAsDirectory())
+    {
+        const Pyravin::BankFolderLock folderLock(banksFolder);
+        if (folderLock.isHeld())
+            StaleSaveFiles::removeFrom(banksFolder.getFullPath().toStdString(),
+                                       [](const std::string& name)
+                                       {
+                                           const auto target = StaleSaveFiles::targetOfSavingFile(name);
+                                           const std::string extension = Pyravin::BankFiles::extension;
+                                           return target && target->size() > extension.size() &&
+                                                  target->ends_with(extension);
+                                       });
+    }
+
+    const Pyravin::File& bindings = product.getGlobalMidiBindingsFile();
+    const std::string bindingsName = bindings.getFileName(true).toStdString();
+    StaleSaveFiles::removeFrom(bindings.getParentDirectory().getFullPath().toStdString(),
+                               [&](const std::string& name)
+                               { return StaleSaveFiles::targetOfSavingFile(name) == bindingsName; });
+
+    const std::string settingsName = settingsFile.getFileName().toStdString();
+    StaleSaveFiles::removeFrom(settingsFile.getParentDirectory().getFullPathName().toStdString(),
+                               [&](const std::string& name)
+                               {
+                                   return StaleSaveFiles::targetOfSavingFile(name) == settingsName ||
+                                          StaleSaveFiles::isJuceTemporaryFileOf(name, settingsName);
+                               });
 }
 } // namespace
 
@@ -76,6 +118,7 @@ void StandalonePluginWrapper::initialise(const juce::String&)
         quit();
         return;
     }
+    removeStaleSaveFiles(getSettingsFileOptions().getDefaultFile());
     installQuitSignalHandlers();
     startTimer(100);
     mainWindow.reset(createWindow());

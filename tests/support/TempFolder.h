@@ -84,6 +84,29 @@ int exitCodeInReadOnlyFolder(const PyravinTest::TempFolder& folder, Body&& body)
     return waited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+/** The exit code of body run in a child process as an ordinary user (a child of root becomes the user
+   "nobody"; exit code 2 when it cannot), with the folder open to every user for the child's lifetime so that
+   it may create and rename files there; permission bits of the files in it then count. -1 when the child does
+   not end normally. */
+template <typename Body>
+int exitCodeAsOrdinaryUser(const PyravinTest::TempFolder& folder, Body&& body)
+{
+    const std::string path = folder.path().string();
+    if (::chmod(path.c_str(), 0777) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        ::_exit(body());
+    }
+    int status = 0;
+    const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+    ::chmod(path.c_str(), 0700);
+    return waited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 /** Sets (or, with no value, unsets) an environment variable for the life of the object. */
 class ScopedEnvironmentVariable
 {

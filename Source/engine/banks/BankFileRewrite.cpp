@@ -8,9 +8,13 @@
 
 BankFileRewrite::BankFileRewrite(Pyravin::AudioApplication& application, Pyravin::ProgramBank& live,
                                  const Pyravin::File& banksFolder)
-    : fileCopy(live), workCopy(live), liveBank(&live)
+    : fileCopy(live), workCopy(live), folderLock(banksFolder), liveBank(&live)
 {
-    usable = fileOf(banksFolder, live, file);
+    usable = folderLock.isHeld() && fileOf(banksFolder, live, file);
+    if (!folderLock.isHeld())
+        Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN,
+                                                    Pyravin::String("The banks folder cannot be locked: ") +
+                                                        banksFolder.getFullPath());
     Pyravin::String text;
     if (usable && file.exists())
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pyravin_audio/application/AudioApplication.h"
+#include "pyravin_components/banks/BankFolderLock.h"
 #include "pyravin_components/banks/ProgramBank.h"
 #include "pyravin_core/files/File.h"
 
@@ -14,7 +15,11 @@
  * A bank never stored goes to its name followed by ".bank", directly inside the banks folder, and keeps that
  * file from the first write on; a name that cannot be such a file name (Pyravin::BankFiles::checkName) makes
  * the writes of such a bank fail. A bank file that is not a regular file within the size cap is not read and
- * not written over.
+ * not written over, nor is one the user may not write.
+ *
+ * The object holds the banks folder's lock (Pyravin::BankFolderLock) from the read to its end, so another
+ * instance's change of the file comes wholly before the read or wholly after the write; when the lock cannot
+ * be had, the write fails.
  */
 class BankFileRewrite
 {
@@ -46,6 +51,7 @@ public:
     Pyravin::ProgramBank workCopy;
 
 private:
+    Pyravin::BankFolderLock folderLock;
     Pyravin::File file;
     Pyravin::ProgramBank* liveBank;
     bool usable = false;

@@ -2,6 +2,7 @@
 
 #include "engine/banks/BankFileRewrite.h"
 #include "pyravin_components/banks/BankFiles.h"
+#include "pyravin_components/banks/BankFolderLock.h"
 
 using Pyravin::File;
 using Pyravin::Program;
@@ -272,6 +273,10 @@ BankStore::Result BankStore::checkNewBankName(const String& name, File& file) co
 
 BankStore::Result BankStore::addBank(const ProgramBank* source, const String& name)
 {
+    // Held from the check that the name is free to the write, so that two instances never take one name.
+    const Pyravin::BankFolderLock folderLock(banksFolder);
+    if (!folderLock.isHeld())
+        return failure(bankSaveError);
     File file;
     if (const Result check = checkNewBankName(name, file); !check.succeeded())
         return check;
@@ -301,6 +306,9 @@ BankStore::Result BankStore::renameBank(const ProgramBank* bank, const String& n
     const int index = indexOf(bank);
     if (index < 0 || bank->isReadOnly() || name.equalsIgnoreCase(bank->getName()))
         return outcome(Result::nothingToDo);
+    const Pyravin::BankFolderLock folderLock(banksFolder);
+    if (!folderLock.isHeld())
+        return failure(bankSaveError);
     File newFile;
     if (const Result check = checkNewBankName(name, newFile); !check.succeeded())
         return check;
@@ -351,7 +359,8 @@ BankStore::Result BankStore::removeBank(const ProgramBank* bank)
     // Only the bank's own file: a bank never stored has none, and the file its name would give may hold
     // another bank.
     const File file = bank->getFile();
-    if (!file.isNull() && !file.remove().success)
+    const Pyravin::BankFolderLock folderLock(banksFolder);
+    if (!file.isNull() && (!folderLock.isHeld() || !file.remove().success))
         return failure(bankDeleteError);
     if (index == banks().getDefaultProgramBankIndex())
         application.setCurrentBank(index > 0 ? index - 1 : 1);

@@ -10,9 +10,10 @@
  * The presets and banks of an application as the preset menu's commands change them: in the bank files of
  * the banks folder first, and in the application's live banks only after the files did. Each command reads
  * the bank file anew and replaces it whole (BankFileRewrite), so that presets another running instance
- * stored there meanwhile stay, and a preset name such an instance took is refused. A new bank name must name
- * one file directly inside the banks folder that does not exist yet; a bank read from a file keeps working on
- * that file whatever name it holds. The list of banks stays ordered by name.
+ * stored there meanwhile stay, and a preset name such an instance took is refused. Every command holds the
+ * banks folder's lock (Pyravin::BankFolderLock) while it reads and writes files, and fails when it cannot. A
+ * new bank name must name one file directly inside the banks folder that does not exist yet; a bank read from
+ * a file keeps working on that file whatever name it holds. The list of banks stays ordered by name.
  *
  * A command is given the bank (and preset) it was asked for by identity, and changes nothing when that one is
  * no longer where it was. What it came to is a Result; a failure carries the error text the user is shown.

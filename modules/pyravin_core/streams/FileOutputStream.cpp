@@ -119,7 +119,10 @@ FileOutputStream::FileOutputStream(const File& fileToWrite, int64_t bufferSizeTo
         const bool regular = existing >= 0 && ::fstat(existing, &info) == 0 && S_ISREG(info.st_mode);
         if (existing >= 0 && !regular)
             errno = EINVAL;
-        const bool usable = regular && ::fchmod(fileHandle, info.st_mode & 07777) == 0;
+        // The rename needs only the folder's permission: a file the user may not write is refused here, as
+        // writing into it directly would be.
+        const bool writable = regular && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+        const bool usable = writable && ::fchmod(fileHandle, info.st_mode & 07777) == 0;
         if (!usable)
             setErrorStatus();
         if (existing >= 0)

@@ -17,7 +17,7 @@ namespace Pyravin
     the temporary file is removed and the status holds the failure. Callers that need to know whether the file
     was saved call close() and then check getStatus(). A target that is a symbolic link is written through:
     the file the link leads to is replaced and the link stays. Only a regular file's old content is taken
-    over; any other kind of target fails. */
+    over; any other kind of target fails, and so does a file the user may not write. */
 class FileOutputStream : public OutputStream, private Uncopyable
 {
 public:

@@ -178,3 +178,50 @@ TEST(FileOutputStreamFaults, ReplacingAHugeFileDoesNotCopyIt)
     ASSERT_TRUE(appending.getStatus().success);
     EXPECT_EQ(readFile(folder / "small.txt"), "old new");
 }
+
+// A save needs the right to write the file it replaces, not only the folder's: a 0444 file in a writable
+// folder used to be renamed over and the save reported success. The save runs as an ordinary user (root
+// writes whatever the mode bits say); the file, or the file a link leads to, belongs to the test's user.
+TEST(FileOutputStreamFaults, AFileTheUserMayNotWriteIsNotReplaced)
+{
+    struct Case
+    {
+        const char* name;
+        mode_t mode;
+        bool throughLink;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"write-protected", 0444, false, false},
+        {"write-protected behind a link", 0444, true, false},
+        // The child is the file's owner unless the test runs as root.
+        {"only its owner may write", 0644, false, ::geteuid() != 0},
+        {"writable by all", 0666, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PyravinTest::TempFolder folder;
+        const std::string target = folder / "Default.bank";
+        writeFile(target, "old");
+        ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        const std::string saved = c.throughLink ? folder / "Link.bank" : target;
+        if (c.throughLink)
+            std::filesystem::create_symlink("Default.bank", saved);
+
+        // 0: the save reported failure; 1: it reported success.
+        const int code = exitCodeAsOrdinaryUser(folder,
+                                                [&]
+                                                {
+                                                    FileOutputStream stream(File(String(saved)), 16384);
+                                                    stream.truncateEntireFileContent();
+                                                    stream.write(String("new"));
+                                                    stream.close();
+                                                    return stream.getStatus().success ? 1 : 0;
+                                                });
+        ASSERT_NE(code, 2) << "no ordinary user to run the save as";
+        EXPECT_EQ(code, c.replaced ? 1 : 0);
+        EXPECT_EQ(readFile(target), c.replaced ? "new" : "old");
+        EXPECT_EQ(countEntries(folder.path().string()), c.throughLink ? 2 : 1) << "no temporary file is left";
+    }
+}

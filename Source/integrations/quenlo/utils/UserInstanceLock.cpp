@@ -1,7 +1,6 @@
 #include "UserInstanceLock.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -9,21 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::string UserInstanceLock::chooseFolder(const std::string& fallbackFolder)
+UserInstanceLock::UserInstanceLock(const std::string& folder, const std::string& fileName)
 {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/')
-    {
-        struct stat info = {};
-        if (::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-            (info.st_mode & 022) == 0)
-            return runtime;
-    }
-    return fallbackFolder;
-}
-
-UserInstanceLock::UserInstanceLock(const std::string& fallbackFolder, const std::string& fileName)
-{
-    const std::string folder = chooseFolder(fallbackFolder);
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     mPath = folder + "/" + fileName;

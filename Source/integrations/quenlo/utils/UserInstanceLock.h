@@ -3,15 +3,16 @@
 #include <optional>
 #include <string>
 
-/** The program's single-instance lock, one per user: an advisory lock (flock) on a file in the user's
-    runtime folder ($XDG_RUNTIME_DIR, when it is a folder of the user's own) or else in the given per-user
-    data folder, readable by the user only. Another user's instance never holds it; a stale file of a
-    crashed instance holds nothing, for the lock ends with its process. */
+/** The program's single-instance lock, one per user's data folder: an advisory lock (flock) on a file in the
+    given per-user data folder, readable by the user only. The folder follows from the home and configuration
+    folders alone, never from the session's runtime folder, so that instances started from a desktop session
+    and from a shell without one exclude each other as they share the same files. Another user's instance
+    never holds it; a stale file of a crashed instance holds nothing, for the lock ends with its process. */
 class UserInstanceLock
 {
 public:
-    /** Tries to take the lock in the folder chosen as above; fallbackFolder is created when needed. */
-    UserInstanceLock(const std::string& fallbackFolder, const std::string& fileName);
+    /** Tries to take the lock on the file of that name in the folder, which is created when needed. */
+    UserInstanceLock(const std::string& folder, const std::string& fileName);
     ~UserInstanceLock();
 
     UserInstanceLock(const UserInstanceLock&) = delete;
@@ -22,9 +23,6 @@ public:
     const std::string& getPath() const noexcept { return mPath; }
     /** Why the lock is not held, in words for the user; empty while it is held. */
     const std::string& getRefusal() const noexcept { return mRefusal; }
-
-    /** The folder of the lock: the runtime folder when it is usable, else the fallback. */
-    static std::string chooseFolder(const std::string& fallbackFolder);
 
 private:
     std::string mPath;

@@ -39,9 +39,9 @@ private:
 };
 } // namespace
 
-// Each user's instance is alone among that user's instances only: the lock lies in the user's runtime folder
-// (or, without a usable one, the user's data folder), a second take is refused in words, and the lock ends
-// with its holder.
+// Each user's instance is alone among that user's instances only: the lock lies in the user's data folder
+// whatever runtime folder the session names, a second take is refused in words, and the lock ends with its
+// holder.
 TEST(UserInstanceLock, OnePerUserFolderRefusedInWordsAndReleasedWithItsHolder)
 {
     PyravinTest::TempFolder folder;
@@ -57,24 +57,20 @@ TEST(UserInstanceLock, OnePerUserFolderRefusedInWordsAndReleasedWithItsHolder)
     {
         const char* name;
         const char* runtimeFolder; // XDG_RUNTIME_DIR, or null
-        std::string expectedFolder;
     };
     const Case cases[] = {
-        {"runtime folder of the user's own", runtime.c_str(), runtime},
-        {"no runtime folder", nullptr, data},
-        {"a runtime folder others may write", shared.c_str(), data},
-        {"a relative runtime folder", "relative/run", data},
-        {"a missing runtime folder", "/nonexistent-runtime", data},
+        {"runtime folder of the user's own", runtime.c_str()}, {"no runtime folder", nullptr},
+        {"a runtime folder others may write", shared.c_str()}, {"a relative runtime folder", "relative/run"},
+        {"a missing runtime folder", "/nonexistent-runtime"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const ScopedEnvironment environment("XDG_RUNTIME_DIR", c.runtimeFolder);
-        EXPECT_EQ(UserInstanceLock::chooseFolder(data), c.expectedFolder);
         {
             UserInstanceLock first(data, "marrowind.lock");
             ASSERT_TRUE(first.isHeld()) << first.getRefusal();
-            EXPECT_EQ(first.getPath(), c.expectedFolder + "/marrowind.lock");
+            EXPECT_EQ(first.getPath(), data + "/marrowind.lock");
             struct stat info = {};
             ASSERT_EQ(::stat(first.getPath().c_str(), &info), 0);
             EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -87,10 +83,7 @@ TEST(UserInstanceLock, OnePerUserFolderRefusedInWordsAndReleasedWithItsHolder)
 
             // Another user's lock lies in another folder and holds nothing here.
             UserInstanceLock otherUser(folder.file("other-user-data"), "marrowind.lock");
-            if (c.runtimeFolder == nullptr || c.expectedFolder == data)
-            {
-                EXPECT_TRUE(otherUser.isHeld());
-            }
+            EXPECT_TRUE(otherUser.isHeld());
         }
         UserInstanceLock again(data, "marrowind.lock");
         EXPECT_TRUE(again.isHeld()) << "the lock ends with its holder";
@@ -105,4 +98,39 @@ TEST(UserInstanceLock, OnePerUserFolderRefusedInWordsAndReleasedWithItsHolder)
     EXPECT_FALSE(planted.isHeld());
     EXPECT_NE(planted.getRefusal().find("cannot be opened"), std::string::npos) << planted.getRefusal();
     EXPECT_FALSE(std::filesystem::exists(folder.file("victim")));
+}
+
+// An instance started from a desktop session (runtime folder set) and one started from a shell without it
+// work on the same files: the second used to lock a file in the other folder and ran beside the first.
+TEST(UserInstanceLockFaults, StartsWithAndWithoutARuntimeFolderExcludeEachOther)
+{
+    PyravinTest::TempFolder folder;
+    const std::string runtime = folder.file("runtime");
+    const std::string data = folder.file("data");
+    std::filesystem::create_directory(runtime);
+    ::chmod(runtime.c_str(), 0700);
+
+    struct Case
+    {
+        const char* name;
+        const char* firstRuntimeFolder; // XDG_RUNTIME_DIR of the first start, or null
+        const char* secondRuntimeFolder;
+    };
+    const Case cases[] = {
+        {"desktop first, then a shell", runtime.c_str(), nullptr},
+        {"a shell first, then the desktop", nullptr, runtime.c_str()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::optional<ScopedEnvironment> environment;
+        environment.emplace("XDG_RUNTIME_DIR", c.firstRuntimeFolder);
+        UserInstanceLock first(data, "marrowind.lock");
+        ASSERT_TRUE(first.isHeld()) << first.getRefusal();
+        environment.reset();
+        environment.emplace("XDG_RUNTIME_DIR", c.secondRuntimeFolder);
+        UserInstanceLock second(data, "marrowind.lock");
+        EXPECT_FALSE(second.isHeld()) << second.getPath() << " beside " << first.getPath();
+        EXPECT_EQ(second.getPath(), first.getPath());
+    }
 }
