@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/popups/BasePopupComponent.h"
+#include "graphics/popups/TunerNoteLabel.h"
 #include "graphics/views/ViewSupport.h"
 #include "models/tuner/GuitarTuner.h"
 #include "pyravin_gui_basics/controls/FilmStripButtons.h"
@@ -48,7 +49,7 @@ public:
     juce::Label minusFiftyLabel;
     juce::Label muteLabel;
     juce::Label sensitivityLabel;
-    juce::Label noteLabel;
+    TunerNoteLabel noteLabel;
     juce::Label referenceLabel;
     juce::TextEditor referenceEditor;
     FilmStripIconButton muteButton;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/popups/TunerNoteLabel.h"
 #include "graphics/views/ViewSupport.h"
 #include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
 #include "pyravin_gui_basics/meters/VectorSimpleTunerMeterV2.h"
@@ -18,7 +19,7 @@ public:
     void onResize() override;
 
     VectorSimpleTunerMeterV2 tunerMeter;
-    juce::Label noteLabel;
+    TunerNoteLabel noteLabel;
 
 private:
     KavaroAudioApplication& application;

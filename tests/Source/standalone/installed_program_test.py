@@ -4,7 +4,8 @@
    the variable pointing at an empty folder, its log says that no cabinet archive was found.
 2. `cmake --install` into a temporary prefix installs the program, its resource and cabinet archives, the
    user manual (in share/doc/marrowind, where the installed program looks for it), a desktop entry that desktop-file-validate accepts and a 256 x 256 icon; the installed program, started
-   under a private X server, loads the installed cabinets.
+   under a private X server, loads the installed cabinets, and its window's class (WM_CLASS) is the entry's
+   StartupWMClass, so a dock groups the running window with its launcher.
 
 Usage: installed_program_test.py MARROWIND_EXECUTABLE BUILD_FOLDER
 """
@@ -22,14 +23,26 @@ from program_test import fail, quit_program, start_x_server, stop_x_server, wait
 CABINETS = "QVN/Veloria/Marrowind/Resources/Cabinet"
 
 
-def run_and_log(executable, environment, log_path):
-    """Starts the program, waits for its window, ends it with SIGTERM and returns what it printed."""
+def windows_of_class(window_class, environment):
+    """The ids of the visible windows whose WM_CLASS class is exactly window_class."""
+    pattern = "^" + "".join("\\" + c if c in ".[]{}()\\*+?^$|" else c for c in window_class) + "$"
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", pattern], env=environment,
+                           capture_output=True, text=True)
+    return found.stdout.split()
+
+
+def run_and_log(executable, environment, log_path, window_class=None):
+    """Starts the program, waits for its window, ends it with SIGTERM and returns what it printed. With
+    window_class, fails unless the window's class is that."""
     with open(log_path, "wb") as log:
         program = subprocess.Popen([executable], env=environment, stdout=log, stderr=subprocess.STDOUT)
         window = wait_for_window(program, environment, 60)
         if window is None:
             program.kill()
             fail(f"no window of {executable} appeared")
+        if window_class is not None and window not in windows_of_class(window_class, environment):
+            program.kill()
+            fail(f"the window's class is not the desktop entry's StartupWMClass '{window_class}'")
         code = quit_program(program)
     with open(log_path, encoding="utf-8", errors="replace") as log:
         text = log.read()
@@ -104,10 +117,14 @@ def main():
         if checked.returncode != 0 or checked.stdout.strip():
             fail(f"desktop-file-validate refuses the entry:\n{checked.stdout}{checked.stderr}")
         with open(entry, encoding="utf-8") as text:
-            if "Exec=marrowind\n" not in text.read():
-                fail("the desktop entry does not start marrowind")
+            lines = text.read().splitlines()
+        if "Exec=marrowind" not in lines:
+            fail("the desktop entry does not start marrowind")
+        window_class = [line.split("=", 1)[1] for line in lines if line.startswith("StartupWMClass=")]
+        if len(window_class) != 1:
+            fail("the desktop entry names no StartupWMClass")
 
-        log = run_and_log(program, environment, os.path.join(home, "installed.log"))
+        log = run_and_log(program, environment, os.path.join(home, "installed.log"), window_class[0])
         expect_cabinets_from(log, cabinets)
     finally:
         stop_x_server(server)

@@ -43,6 +43,10 @@ constexpr PanelControl controls[] = {
 };
 // clang-format on
 constexpr const char* readouts[] = {"delayTime", "delayTempo"};
+// The readouts' size and font height on the reference canvas: "2000 ms" fits whole, its figures 5 pixels tall
+// or more in the smallest window.
+constexpr int readoutWidth = 80, readoutHeight = 24;
+constexpr float readoutFontHeight = 18.0f;
 } // namespace
 
 const Pyravin::String DigitalDelayComponent::delaySignatures[21] = {
@@ -66,7 +70,7 @@ DigitalDelayComponent::DigitalDelayComponent(Pyravin::juce_ext::AudioApplication
         KnobListeningValueLabel& label = labelOf(readout);
         label.fixedVisibility = true;
         label.setVisible(true);
-        label.setSize(54, 18);
+        label.setSize(readoutWidth, readoutHeight);
     }
 
     tapButton.setMidiLearn(this, tapLearnData(), nullptr);
@@ -141,6 +145,6 @@ void DigitalDelayComponent::onResize()
             KnobListeningValueLabel& label = labelOf(readout);
             const PanelControl& place = rowNamed(readout);
             helper->setCenter(label, place.label.x, place.label.y);
-            helper->resizeLabelFont(label, 14.0f);
+            helper->resizeLabelFont(label, readoutFontHeight);
         }
 }

@@ -46,6 +46,8 @@ struct Placement
 };
 
 constexpr int w = CabinetHalf::referenceWidth;
+/** The font height of the blend share and of the level readout on the reference canvas. */
+constexpr float readoutFontHeight = 18.0f;
 constexpr Sizing given = Sizing::given, own = Sizing::own, unscaled = Sizing::unscaled;
 
 // Rows: control, name, sizing, reference width and height, x of cabinet 1 and of cabinet 2, y, title.
@@ -152,8 +154,10 @@ CabinetHalf::CabinetHalf(KavaroAudioApplication& app, int cabinetIndex)
 
 void CabinetHalf::setUpLabels()
 {
+    // The blend share lies on the view's dark background, in the captions' colour.
     blendLabel.setJustificationType(juce::Justification::centred);
     blendLabel.setInterceptsMouseClicks(false, true);
+    blendLabel.setColour(juce::Label::textColourId, KavaroViews::captionColour);
 
     const juce::Font defaultFont(KavaroLookAndFeelImpl::Fonts::getDefaultFont());
     modelLabel.setFont(defaultFont.withHeight(14.0f));
@@ -235,14 +239,15 @@ void CabinetHalf::layout(const Pyravin::juce_ext::ComponentResizeHelper& helper)
     }
 
     helper.resizeLabelFont(modelLabel, 18.0f);
-    // The blend share and the level readout shrink with the view like the controls they belong to.
-    helper.resizeLabelFont(blendLabel, 15.0f);
+    // The blend share and the level readout shrink with the view like the controls they belong to, their
+    // figures still 5 pixels tall or more in the smallest window.
+    helper.resizeLabelFont(blendLabel, readoutFontHeight);
     const double ratio = helper.getRatio();
     levelSlider.setTextBoxStyle(juce::Slider::TextBoxAbove, true, juce::roundToInt(72 * ratio),
                                 juce::roundToInt(36 * ratio));
     for (auto* child : levelSlider.getChildren())
         if (auto* readout = dynamic_cast<juce::Label*>(child))
-            readout->setFont(readout->getFont().withHeight(static_cast<float>(15 * ratio)));
+            readout->setFont(readout->getFont().withHeight(static_cast<float>(readoutFontHeight * ratio)));
     helper.resizeLabelFont(internalTitleLabel, 16.0f);
     helper.resizeLabelFont(irTitleLabel, 16.0f);
 }

@@ -1,11 +1,15 @@
 // The generated panels and the cabinet view print a caption for each control from the same centres the
 // editors and the view place their controls at (tools/art/ArtCatalogue.cpp). At both window sizes every
 // caption lies clear of every control and of every other caption, a caption stays next to its control, and
-// its capital letters stay tall enough to read.
+// its capital letters stay tall enough to read. The readouts that show a value beside a control read in the
+// smallest window too, measured on the painted window.
 
 #include "EditorTestSupport.h"
+#include "KavaroWindowFixture.h"
+#include "PaintedInk.h"
 #include "art/ArtCatalogue.h"
 #include "art/Painters.h"
+#include "graphics/modules/effects/DigitalDelayComponent.h"
 #include "graphics/views/cabinet/CabinetComponent.h"
 #include "views/ViewsFixture.h"
 
@@ -95,6 +99,51 @@ void expectReadableCaptions(const KavaroArt::Entry& art)
     }
 }
 
+/** The showing component of that type inside the window, or null. */
+template <typename Type>
+Type* showingIn(juce::Component& root)
+{
+    if (auto* found = dynamic_cast<Type*>(&root); found != nullptr && root.isShowing())
+        return found;
+    for (juce::Component* child : root.getChildren())
+        if (auto* found = showingIn<Type>(*child))
+            return found;
+    return nullptr;
+}
+
+/** How a label's text reads on the painted window: the height in pixels of its tallest line of ink (its
+    figures and capitals) and the highest WCAG contrast between a pixel of the label and the same pixel
+   painted without the text. */
+struct Reading
+{
+    int capHeight = 0;
+    double contrast = 1.0;
+};
+
+Reading readingOf(juce::Component& window, juce::Label& label)
+{
+    const juce::String text = label.getText();
+    const juce::Image drawn = PyravinTest::paintToImage(window);
+    label.setText({}, juce::dontSendNotification);
+    const juce::Image blank = PyravinTest::paintToImage(window);
+    label.setText(text, juce::dontSendNotification);
+    const auto area =
+        window.getLocalArea(&label, label.getLocalBounds()).getIntersection(window.getLocalBounds());
+    const auto with = drawn.getClippedImage(area), without = blank.getClippedImage(area);
+    Reading reading;
+    reading.capHeight = PyravinTest::inkBetween(without, with).tallestLine();
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            reading.contrast =
+                std::max(reading.contrast,
+                         PyravinTest::contrastRatio(with.getPixelAt(x, y), without.getPixelAt(x, y)));
+    return reading;
+}
+
+class PanelReadoutsFaults : public PyravinTest::KavaroWindowFixture
+{
+};
+
 constexpr Model::Value panels[] = {
     Model::MarshallJCM800HotModV2, Model::VudaveDuzeder, Model::DidurarivOvizudAvurazoro, Model::BossGE7,
     Model::AirisEffectsLiverkick,  Model::MaxonApex,     Model::MarrowindGEQ10,           Model::DigitalDelay,
@@ -152,4 +201,46 @@ TEST(PanelCaptionsFaults, CabinetViewNamesItsControls)
          {"DISTANCE", "ANGLE", "RESONANCE", "HIGH PASS", "LOW PASS", "LEVEL", "PHASE", "LINK"})
         EXPECT_EQ(named[text], 2) << text;
     EXPECT_EQ(named["BLEND"], 1);
+}
+
+// In a window of 800 x 450 the cabinet view's blend shares and level readouts and the delay's time readout
+// (the factory preset holds a delay) reach a contrast of 4.5 : 1 against what is behind them, their figures
+// 5 pixels tall or more.
+TEST_F(PanelReadoutsFaults, ValueReadoutsReadInTheSmallestWindow)
+{
+    start(true, 1.0);
+    window->setSize(800, 450);
+    using View = KavaroAudioApplicationEditor::View;
+
+    window->setActiveView(View::Cab);
+    tick(3);
+    auto* cabinets = showingIn<CabinetComponent>(*window);
+    ASSERT_NE(cabinets, nullptr);
+    std::vector<std::pair<std::string, juce::Label*>> readouts;
+    for (const int cabinet : {0, 1})
+    {
+        const std::string which = "cabinet " + std::to_string(cabinet + 1);
+        readouts.emplace_back(which + " blend share", &cabinets->cabinet(cabinet).blendLabel);
+        for (juce::Component* child : cabinets->cabinet(cabinet).levelSlider.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*>(child))
+                readouts.emplace_back(which + " level readout", label);
+    }
+    ASSERT_EQ(readouts.size(), 4u);
+    auto expectReadable = [this](const std::string& what, juce::Label& label)
+    {
+        SCOPED_TRACE(what + " \"" + label.getText().toStdString() + "\"");
+        ASSERT_TRUE(label.isShowing());
+        ASSERT_FALSE(label.getText().isEmpty());
+        const Reading reading = readingOf(*window, label);
+        EXPECT_GE(reading.contrast, 4.5);
+        EXPECT_GE(reading.capHeight, 5);
+    };
+    for (const auto& [what, label] : readouts)
+        expectReadable(what, *label);
+
+    window->setActiveView(View::Effects);
+    tick(3);
+    auto* delay = showingIn<DigitalDelayComponent>(*window);
+    ASSERT_NE(delay, nullptr);
+    expectReadable("delay time readout", delay->delayTimeLabel);
 }

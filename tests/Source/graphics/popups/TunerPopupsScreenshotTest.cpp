@@ -45,10 +45,10 @@ TEST_F(TunerPopupsScreenshot, EachPopupOverTheWindowAtBothSizes)
 {
     start(true, 1.0);
     auto& f = footer();
-    // A tone a little sharp of A, so the tuners show a note and a ball off the centre.
+    // A tone a little sharp of A#, so the tuners show a sharp's name and a ball off the centre.
     f.changeTunerVisibility();
     tick();
-    TunerPopupsTest::playSine(*filter, 440.0 * std::pow(2.0, 12.0 / 1200.0), 0.5);
+    TunerPopupsTest::playSine(*filter, 440.0 * std::pow(2.0, 112.0 / 1200.0), 0.5);
     for (int i = 0; i < 200; ++i)
         tick();
     f.changeTunerVisibility();
@@ -78,7 +78,7 @@ TEST_F(TunerPopupsScreenshot, EachPopupOverTheWindowAtBothSizes)
                     red = true;
         EXPECT_TRUE(red);
         EXPECT_EQ(f.tuner.getHeight(), juce::roundToInt(331.0 * height / 900.0));
-        EXPECT_EQ(f.tuner.noteLabel.getText(), "A");
+        EXPECT_EQ(f.tuner.noteLabel.getText(), "A#");
         // The dimmed window around the popup, the popup's own art inside it.
         const auto corner = image.getPixelAt(4, 4);
         EXPECT_LT(corner.getBrightness(), 0.2f);
@@ -106,7 +106,7 @@ TEST_F(TunerPopupsScreenshot, EachPopupOverTheWindowAtBothSizes)
         tick(3);
         ASSERT_TRUE(f.tunerMini.isShowing());
         image = snapshot("mini-tuner");
-        EXPECT_EQ(f.tunerMini.noteLabel.getText(), "A");
+        EXPECT_EQ(f.tunerMini.noteLabel.getText(), "A#");
         const auto note = pixelOf(image, f.tunerMini,
                                   {f.tunerMini.noteLabel.getX() + 1, f.tunerMini.getHeight() / 2}, *window);
         EXPECT_GT(note.getBrightness(), 0.9f) << "the note's white field";
