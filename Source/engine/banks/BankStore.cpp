@@ -93,11 +93,12 @@ String BankStore::presetNameStoredElsewhere(const String& name)
            "' has already been stored by another instance, please choose another name.";
 }
 
-BankStore::Result BankStore::failure(const char* what) const
+BankStore::Result BankStore::failure(const char* what, const Pyravin::Result& reason) const
 {
+    // The permissions are one cause among others (a full disk, a bad file name): the system's reason follows.
     return outcome(Result::failed, String(what) +
                                        "\nPlease check your user permissions for the bank folder:\n\n" +
-                                       banksFolder.getFullPath());
+                                       banksFolder.getFullPath() + "\n\n" + reason.message);
 }
 
 //======================================================================================================================
@@ -118,8 +119,8 @@ BankStore::Result BankStore::savePreset()
         rewrite.workCopy.addProgram(copy, false);
     else
         rewrite.workCopy.getProgram(position).copySettingsFrom(copy);
-    if (!rewrite.write())
-        return failure(presetSaveError);
+    if (const Pyravin::Result written = rewrite.write(); !written.success)
+        return failure(presetSaveError, written);
 
     Program& current = banks().getDefaultProgramBank().getDefaultProgram();
     current.setCurrentParametersAsDefaultValue();
@@ -142,9 +143,9 @@ std::optional<Program> BankStore::addToFile(ProgramBank& live, const String& nam
         return std::nullopt;
     }
     rewrite.workCopy.addProgram(created, false);
-    if (!rewrite.write())
+    if (const Pyravin::Result written = rewrite.write(); !written.success)
     {
-        refusal = failure(presetSaveError);
+        refusal = failure(presetSaveError, written);
         return std::nullopt;
     }
     return created;
@@ -199,8 +200,8 @@ BankStore::Result BankStore::renamePreset(const ProgramBank* bank, const Program
         work.addProgram(Program::buildFromPrototype(name, copy), false);
     else
         work.getProgram(position).setName(name);
-    if (!rewrite.write())
-        return failure(presetSaveError);
+    if (const Pyravin::Result written = rewrite.write(); !written.success)
+        return failure(presetSaveError, written);
 
     if (taken)
         for (int i = 0; i < live.size(); ++i)
@@ -227,8 +228,8 @@ BankStore::Result BankStore::removePreset(const ProgramBank* bank, const Program
     {
         rewrite.workCopy.setDefaultProgramIndex(position > 0 ? position - 1 : 1);
         rewrite.workCopy.removeProgram(position);
-        if (!rewrite.write())
-            return failure(presetRemoveError);
+        if (const Pyravin::Result written = rewrite.write(); !written.success)
+            return failure(presetRemoveError, written);
     }
     application.setCurrentProgram(next, false);
     live.removeProgram(start);
@@ -285,8 +286,8 @@ BankStore::Result BankStore::addBank(const ProgramBank* source, const String& na
                         sourceBank.getApplicationDescriptor());
     created.setFile(file);
     file.getParentDirectory().createDirectory();
-    if (!BankFileRewrite::writeBank(file, created))
-        return failure(bankSaveError);
+    if (const Pyravin::Result written = BankFileRewrite::writeBank(file, created); !written.success)
+        return failure(bankSaveError, written);
     // A temporary preset moves into the new bank, and leaves its old one only now that it is stored.
     if (sourceBank.getDefaultProgram().isTemporary())
         sourceBank.removeDefaultProgram();
@@ -328,11 +329,13 @@ BankStore::Result BankStore::renameBank(const ProgramBank* bank, const String& n
     work.setName(name);
     application.getCompatibilityHandler().updateProgramBankToLatestVersion(work);
     work.setDefaultProgramIndex(0);
-    if (!BankFileRewrite::writeBank(newFile, work) ||
-        (oldFileUsable && oldFile.exists() && !oldFile.remove().success))
+    Pyravin::Result written = BankFileRewrite::writeBank(newFile, work);
+    if (written.success && oldFileUsable && oldFile.exists())
+        written = oldFile.remove();
+    if (!written.success)
     {
         newFile.remove();
-        return failure(bankSaveError);
+        return failure(bankSaveError, written);
     }
 
     live = reloaded;
@@ -351,8 +354,8 @@ BankStore::Result BankStore::removeBank(const ProgramBank* bank)
     // Only the bank's own file: a bank never stored has none, and the file its name would give may hold
     // another bank.
     const File file = bank->getFile();
-    if (!file.isNull() && !file.remove().success)
-        return failure(bankDeleteError);
+    if (const Pyravin::Result removed = file.isNull() ? Pyravin::Result::OK : file.remove(); !removed.success)
+        return failure(bankDeleteError, removed);
     if (index == banks().getDefaultProgramBankIndex())
         application.setCurrentBank(index > 0 ? index - 1 : 1);
     banks().removeProgramBank(index);

@@ -411,7 +411,8 @@ Result File::remove() const
         return Result(true, "OK", 0);
     const int outcome =
         isDirectory() ? ::rmdir(fullPath.getCharPointer()) : std::remove(fullPath.getCharPointer());
-    return Result(outcome == 0, String::null, 0);
+    // A failure carries the system's reason ("Directory not empty"), which callers show.
+    return outcome == 0 ? Result(true, "OK", 0) : Result::getResultForErrno();
 }
 
 int File::CaseInsensitiveTypeAndNameComparator::compare(const File& a, const File& b) const
