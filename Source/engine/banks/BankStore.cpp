@@ -20,6 +20,12 @@ BankStore::Result outcome(BankStore::Result::Outcome value, const String& messag
     return BankStore::Result{value, message};
 }
 
+/** The system's reason why the file removal just made failed (the removal gives no text of its own). */
+Pyravin::Result removalFailure()
+{
+    return Pyravin::Result::getResultForErrno();
+}
+
 /** The bank's current preset, when it has one: what a rename of the bank keeps current. */
 struct CurrentPreset
 {
@@ -330,8 +336,8 @@ BankStore::Result BankStore::renameBank(const ProgramBank* bank, const String& n
     application.getCompatibilityHandler().updateProgramBankToLatestVersion(work);
     work.setDefaultProgramIndex(0);
     Pyravin::Result written = BankFileRewrite::writeBank(newFile, work);
-    if (written.success && oldFileUsable && oldFile.exists())
-        written = oldFile.remove();
+    if (written.success && oldFileUsable && oldFile.exists() && !oldFile.remove().success)
+        written = removalFailure();
     if (!written.success)
     {
         newFile.remove();
@@ -354,8 +360,8 @@ BankStore::Result BankStore::removeBank(const ProgramBank* bank)
     // Only the bank's own file: a bank never stored has none, and the file its name would give may hold
     // another bank.
     const File file = bank->getFile();
-    if (const Pyravin::Result removed = file.isNull() ? Pyravin::Result::OK : file.remove(); !removed.success)
-        return failure(bankDeleteError, removed);
+    if (!file.isNull() && !file.remove().success)
+        return failure(bankDeleteError, removalFailure());
     if (index == banks().getDefaultProgramBankIndex())
         application.setCurrentBank(index > 0 ? index - 1 : 1);
     banks().removeProgramBank(index);

@@ -411,8 +411,7 @@ Result File::remove() const
         return Result(true, "OK", 0);
     const int outcome =
         isDirectory() ? ::rmdir(fullPath.getCharPointer()) : std::remove(fullPath.getCharPointer());
-    // A failure carries the system's reason ("Directory not empty"), which callers show.
-    return outcome == 0 ? Result(true, "OK", 0) : Result::getResultForErrno();
+    return Result(outcome == 0, String::null, 0);
 }
 
 int File::CaseInsensitiveTypeAndNameComparator::compare(const File& a, const File& b) const
