@@ -86,27 +86,43 @@ def import_through_the_popup(executable, environment, home, output_folder):
     click(environment, *at(MIDI_BUTTON))
     wait_for(lambda: not numpy.array_equal(photograph_screen(environment), before), 10, "no MIDI popup")
     time.sleep(0.5)
-    deadline = time.monotonic() + 20
-    while not chooser() and time.monotonic() < deadline:
+    # A click that came before the popup took the input is given again; an open chooser is never clicked
+    # twice (a second one would replace it).
+    for attempt in range(3):
         click(environment, *at(IMPORT_BUTTON))
-        time.sleep(1.0)
+        deadline = time.monotonic() + 8
+        while not chooser() and time.monotonic() < deadline:
+            time.sleep(0.2)
+        if chooser():
+            break
     if not chooser():
         program.kill()
         fail("the Import button opened no file chooser")
     popup_shown = photograph_screen(environment)
 
     # JUCE's chooser (600 x 500): the file name box lies 437 pixels down, the Open button at (544, 476). A typed
-    # path and Return go to the file's folder; Open chooses it.
-    cx, cy, cwidth, cheight = window_geometry(chooser()[0], environment)
-    click(environment, cx + cwidth // 2, cy + cheight * 437 // 500)
-    xdotool(environment, "key", "ctrl+a")
-    xdotool(environment, "type", "--delay", "20", bindings)
-    time.sleep(0.3)
-    xdotool(environment, "key", "Return")
-    time.sleep(1)
-    if chooser():
-        click(environment, cx + cwidth * 544 // 600, cy + cheight * 476 // 500)
-    wait_for(lambda: not chooser() or program.poll() is not None, 10, "the chooser did not close")
+    # path and Return go to the file's folder; Open chooses it. On a loaded machine a typed key can come before
+    # the box has the focus: the path is typed again until the chooser closes.
+    for attempt in range(4):
+        if not chooser() or program.poll() is not None:
+            break
+        cx, cy, cwidth, cheight = window_geometry(chooser()[0], environment)
+        click(environment, cx + cwidth // 2, cy + cheight * 437 // 500)
+        time.sleep(0.5)
+        xdotool(environment, "key", "ctrl+a")
+        xdotool(environment, "type", "--delay", "40", bindings)
+        time.sleep(0.5)
+        xdotool(environment, "key", "Return")
+        time.sleep(1)
+        if chooser():
+            click(environment, cx + cwidth * 544 // 600, cy + cheight * 476 // 500)
+        deadline = time.monotonic() + 5
+        while chooser() and program.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.2)
+    if chooser() and program.poll() is None:
+        write_png(os.path.join(output_folder, "program-import-chooser.png"), photograph_screen(environment))
+        program.kill()
+        fail("the chooser did not close (program-import-chooser.png)")
 
     time.sleep(3)
     if program.poll() is not None:
