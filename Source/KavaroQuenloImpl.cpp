@@ -161,10 +161,14 @@ juce::Result KavaroQuenloImpl::saveProgramIntoFolder(const ProgramInterface& pre
     auto& banks = mHost.getProgramBanks();
     auto& handler = mHost.getCompatibilityHandler();
     const Pyravin::File folder = mHost.getProgramBanksFolder();
-    const juce::String saveFailure =
-        "Error saving the Preset.\nPlease check your user permissions for the Bank "
-        "folder:\n\n" +
-        folder.getFullPath().toJuceString();
+    // The permissions are one cause among others (a full disk, a bad file name): the system's reason follows.
+    const auto saveFailure = [&folder](const Pyravin::Result& reason)
+    {
+        return juce::Result::fail("Error saving the Preset.\nPlease check your user permissions for the Bank "
+                                  "folder:\n\n" +
+                                  folder.getFullPath().toJuceString() + "\n\n" +
+                                  reason.message.toJuceString());
+    };
     Pyravin::JSONProgramBankPersistenceManager persistence;
     const int index = banks.getProgramBankIndex(Pyravin::String(bankName));
 
@@ -174,14 +178,16 @@ juce::Result KavaroQuenloImpl::saveProgramIntoFolder(const ProgramInterface& pre
         // The file the bank was read from; a bank never stored goes to its name's file, when the name stays
         // one file inside the banks folder.
         Pyravin::File file = copy.getFile();
-        if (file.isNull() && Pyravin::BankFiles::getFile(folder, copy.getName(), file).failed())
-            return juce::Result::fail(saveFailure);
+        if (file.isNull())
+            if (const auto named = Pyravin::BankFiles::getFile(folder, copy.getName(), file); named.failed())
+                return saveFailure(named);
         if (file.exists())
         {
             Pyravin::String text;
-            if (Pyravin::RegularFileReader::readText(file, Pyravin::BankFiles::maximumFileBytes, text)
-                    .failed())
-                return juce::Result::fail(saveFailure);
+            if (const auto read =
+                    Pyravin::RegularFileReader::readText(file, Pyravin::BankFiles::maximumFileBytes, text);
+                read.failed())
+                return saveFailure(read);
             Pyravin::Variant json(Pyravin::Variant::Type::Object);
             if (Pyravin::JSONParser::parse(text, json).isSuccess())
                 copy.fromJSON(json, nullptr);
@@ -191,16 +197,17 @@ juce::Result KavaroQuenloImpl::saveProgramIntoFolder(const ProgramInterface& pre
         if (copy.containsProgram(program.getName()))
             return juce::Result::fail(duplicateMessage(presetName));
         copy.addProgram(program, false);
-        if (persistence.saveToFile(file, copy).failed())
-            return juce::Result::fail(saveFailure);
+        if (const auto saved = persistence.saveToFile(file, copy); saved.failed())
+            return saveFailure(saved);
         banks.getProgramBank(index).addProgram(program, true);
         banks.getProgramBank(index).setFile(file);
         return juce::Result::ok();
     }
 
     Pyravin::File file;
-    if (Pyravin::BankFiles::getFile(folder, Pyravin::String(bankName), file).failed())
-        return juce::Result::fail(saveFailure);
+    if (const auto named = Pyravin::BankFiles::getFile(folder, Pyravin::String(bankName), file);
+        named.failed())
+        return saveFailure(named);
     if (banks.size() > 0)
     {
         auto& current = banks.getDefaultProgramBank();
@@ -211,8 +218,8 @@ juce::Result KavaroQuenloImpl::saveProgramIntoFolder(const ProgramInterface& pre
         banks.size() > 0 ? banks.getDefaultProgramBank().getApplicationDescriptor()
                          : &PluginProperties::getInstance();
     Pyravin::ProgramBank bank(Pyravin::String(bankName), program, descriptor);
-    if (persistence.saveToFile(file, bank).failed())
-        return juce::Result::fail(saveFailure);
+    if (const auto saved = persistence.saveToFile(file, bank); saved.failed())
+        return saveFailure(saved);
     bank.setFile(file);
     banks.addProgramBank(bank, false);
     banks.sortProgramBanksByName();

@@ -205,6 +205,9 @@ private:
         callback runs only while that dialog still exists. */
     void showDialog(std::unique_ptr<juce::AlertWindow> dialog, std::function<void(int)> onResult);
     void showError(const juce::String& message, std::function<void()> afterClosing);
+    /** Shows, at the first call, the files left out at start, and whenever a change of the global MIDI
+        bindings could not be saved, the reason. */
+    void tellUnseenFailures();
     /** The name a name dialog was confirmed with. Nothing when it was dismissed (the dialog is hidden) or
        left empty (emptyError shows, then restart). */
     std::optional<Pyravin::String> takeEnteredName(int result, juce::AlertWindow& dialog,
@@ -265,6 +268,8 @@ private:
     double lastShownBpm = 0.0;
 
     bool tempoControlsShown = false;
+    bool startUpNoticeShown = false;
+    bool bindingsSaveFailureShown = false;
     std::function<bool()> versionIsLatest;
     Pyravin::juce_ext::SystemViewer::Opener documentOpener;
 

@@ -8,6 +8,7 @@
 #include "pyravin_core/files/StaleSaveFiles.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
 #include "pyravin_core/platform/PlatformFolders.h"
+#include "pyravin_gui_basics/dialogs/AsyncDialogs.h"
 
 #include <csignal>
 #include <iostream>
@@ -113,9 +114,15 @@ void StandalonePluginWrapper::initialise(const juce::String&)
     instanceLock = std::make_unique<UserInstanceLock>(dataFolder, "marrowind.lock");
     if (!instanceLock->isHeld())
     {
-        std::cerr << getApplicationName() << " does not start: " << instanceLock->getRefusal() << std::endl;
+        const juce::String refusal =
+            getApplicationName() + " does not start: " + juce::String(instanceLock->getRefusal());
+        std::cerr << refusal << std::endl;
         setApplicationReturnValue(1);
-        quit();
+        // A player who started it from the desktop sees no terminal: a box (a window of its own, as no main
+        // window exists) says why, and the program ends when it is closed.
+        Pyravin::juce_ext::AsyncDialogs::get().showMessageBox(juce::MessageBoxIconType::WarningIcon,
+                                                              getApplicationName(), refusal, "OK", nullptr,
+                                                              [this](int) { quit(); });
         return;
     }
     removeStaleSaveFiles(getSettingsFileOptions().getDefaultFile());

@@ -10,27 +10,32 @@ BankFileRewrite::BankFileRewrite(Pyravin::AudioApplication& application, Pyravin
                                  const Pyravin::File& banksFolder)
     : fileCopy(live), workCopy(live), folderLock(banksFolder), liveBank(&live)
 {
-    usable = folderLock.isHeld() && fileOf(banksFolder, live, file);
     if (!folderLock.isHeld())
-        Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN,
-                                                    Pyravin::String("The banks folder cannot be locked: ") +
-                                                        banksFolder.getFullPath());
+    {
+        unusable = Pyravin::Result(
+            false, Pyravin::String("The banks folder cannot be locked: ") + banksFolder.getFullPath(), 0);
+        Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN, unusable.message);
+    }
+    else if (live.getFile().isNull())
+        unusable = Pyravin::BankFiles::getFile(banksFolder, live.getName(), file);
+    else
+        file = live.getFile();
     Pyravin::String text;
-    if (usable && file.exists())
+    if (unusable.success && file.exists())
     {
         const Pyravin::Result read = readText(file, text);
         if (!read.success)
         {
             Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN, read.message);
-            usable = false;
+            unusable = read;
         }
     }
-    else if (usable)
+    else if (unusable.success)
     {
         application.getCompatibilityHandler().updateProgramBankToLatestVersion(live);
         fileCopy = live;
         file.getParentDirectory().createDirectory();
-        if (writeBank(file, live))
+        if (writeBank(file, live).success)
             live.setFile(file);
     }
 
@@ -40,12 +45,14 @@ BankFileRewrite::BankFileRewrite(Pyravin::AudioApplication& application, Pyravin
     application.getCompatibilityHandler().updateProgramBankToLatestVersion(workCopy);
 }
 
-bool BankFileRewrite::write()
+Pyravin::Result BankFileRewrite::write()
 {
-    if (!usable || !writeBank(file, workCopy))
-        return false;
-    liveBank->setFile(file);
-    return true;
+    if (!unusable.success)
+        return unusable;
+    const Pyravin::Result written = writeBank(file, workCopy);
+    if (written.success)
+        liveBank->setFile(file);
+    return written;
 }
 
 bool BankFileRewrite::fileOf(const Pyravin::File& banksFolder, const Pyravin::String& bankName,
@@ -77,8 +84,8 @@ void BankFileRewrite::fillFromText(const Pyravin::String& text, Pyravin::Program
         bank.fromJSON(json, nullptr);
 }
 
-bool BankFileRewrite::writeBank(const Pyravin::File& target, const Pyravin::ProgramBank& bank)
+Pyravin::Result BankFileRewrite::writeBank(const Pyravin::File& target, const Pyravin::ProgramBank& bank)
 {
     Pyravin::JSONProgramBankPersistenceManager persistence;
-    return persistence.saveToFile(target, bank).success;
+    return persistence.saveToFile(target, bank);
 }

@@ -30,8 +30,9 @@ public:
     BankFileRewrite(Pyravin::AudioApplication& application, Pyravin::ProgramBank& live,
                     const Pyravin::File& banksFolder);
 
-    /** Writes workCopy whole; true when the bank file now holds it (the live bank then keeps that file). */
-    bool write();
+    /** Writes workCopy whole; success when the bank file now holds it (the live bank then keeps that file),
+        otherwise the reason. */
+    Pyravin::Result write();
 
     /** The file a new bank of that name goes to; false when the name cannot be a bank file name. */
     static bool fileOf(const Pyravin::File& banksFolder, const Pyravin::String& bankName,
@@ -44,8 +45,8 @@ public:
     static Pyravin::Result readText(const Pyravin::File& file, Pyravin::String& text);
     /** Fills the bank from a bank file's text; left as it is when the text is empty or no JSON. */
     static void fillFromText(const Pyravin::String& text, Pyravin::ProgramBank& bank);
-    /** Writes the bank whole to the file (temporary file, sync, rename); true when it succeeded. */
-    static bool writeBank(const Pyravin::File& file, const Pyravin::ProgramBank& bank);
+    /** Writes the bank whole to the file (temporary file, sync, rename); on failure the reason. */
+    static Pyravin::Result writeBank(const Pyravin::File& file, const Pyravin::ProgramBank& bank);
 
     Pyravin::ProgramBank fileCopy;
     Pyravin::ProgramBank workCopy;
@@ -54,5 +55,6 @@ private:
     Pyravin::BankFolderLock folderLock;
     Pyravin::File file;
     Pyravin::ProgramBank* liveBank;
-    bool usable = false;
+    /** Why the bank file cannot be written, when it cannot. */
+    Pyravin::Result unusable{true, "OK", 0};
 };

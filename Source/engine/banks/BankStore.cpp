@@ -21,6 +21,18 @@ BankStore::Result outcome(BankStore::Result::Outcome value, const String& messag
     return BankStore::Result{value, message};
 }
 
+/** The system's reason why the file removal just made failed (the removal gives no text of its own). */
+Pyravin::Result removalFailure()
+{
+    return Pyravin::Result::getResultForErrno();
+}
+
+/** The reason a command that needs the banks folder to itself did not get it in time. */
+Pyravin::Result folderNotLocked(const File& folder)
+{
+    return Pyravin::Result(false, String("The banks folder cannot be locked: ") + folder.getFullPath(), 0);
+}
+
 /** The bank's current preset, when it has one: what a rename of the bank keeps current. */
 struct CurrentPreset
 {
@@ -94,11 +106,12 @@ String BankStore::presetNameStoredElsewhere(const String& name)
            "' has already been stored by another instance, please choose another name.";
 }
 
-BankStore::Result BankStore::failure(const char* what) const
+BankStore::Result BankStore::failure(const char* what, const Pyravin::Result& reason) const
 {
+    // The permissions are one cause among others (a full disk, a bad file name): the system's reason follows.
     return outcome(Result::failed, String(what) +
                                        "\nPlease check your user permissions for the bank folder:\n\n" +
-                                       banksFolder.getFullPath());
+                                       banksFolder.getFullPath() + "\n\n" + reason.message);
 }
 
 //======================================================================================================================
@@ -119,8 +132,8 @@ BankStore::Result BankStore::savePreset()
         rewrite.workCopy.addProgram(copy, false);
     else
         rewrite.workCopy.getProgram(position).copySettingsFrom(copy);
-    if (!rewrite.write())
-        return failure(presetSaveError);
+    if (const Pyravin::Result written = rewrite.write(); !written.success)
+        return failure(presetSaveError, written);
 
     Program& current = banks().getDefaultProgramBank().getDefaultProgram();
     current.setCurrentParametersAsDefaultValue();
@@ -143,9 +156,9 @@ std::optional<Program> BankStore::addToFile(ProgramBank& live, const String& nam
         return std::nullopt;
     }
     rewrite.workCopy.addProgram(created, false);
-    if (!rewrite.write())
+    if (const Pyravin::Result written = rewrite.write(); !written.success)
     {
-        refusal = failure(presetSaveError);
+        refusal = failure(presetSaveError, written);
         return std::nullopt;
     }
     return created;
@@ -200,8 +213,8 @@ BankStore::Result BankStore::renamePreset(const ProgramBank* bank, const Program
         work.addProgram(Program::buildFromPrototype(name, copy), false);
     else
         work.getProgram(position).setName(name);
-    if (!rewrite.write())
-        return failure(presetSaveError);
+    if (const Pyravin::Result written = rewrite.write(); !written.success)
+        return failure(presetSaveError, written);
 
     if (taken)
         for (int i = 0; i < live.size(); ++i)
@@ -228,8 +241,8 @@ BankStore::Result BankStore::removePreset(const ProgramBank* bank, const Program
     {
         rewrite.workCopy.setDefaultProgramIndex(position > 0 ? position - 1 : 1);
         rewrite.workCopy.removeProgram(position);
-        if (!rewrite.write())
-            return failure(presetRemoveError);
+        if (const Pyravin::Result written = rewrite.write(); !written.success)
+            return failure(presetRemoveError, written);
     }
     application.setCurrentProgram(next, false);
     live.removeProgram(start);
@@ -276,7 +289,7 @@ BankStore::Result BankStore::addBank(const ProgramBank* source, const String& na
     // Held from the check that the name is free to the write, so that two instances never take one name.
     const Pyravin::BankFolderLock folderLock(banksFolder);
     if (!folderLock.isHeld())
-        return failure(bankSaveError);
+        return failure(bankSaveError, folderNotLocked(banksFolder));
     File file;
     if (const Result check = checkNewBankName(name, file); !check.succeeded())
         return check;
@@ -290,8 +303,8 @@ BankStore::Result BankStore::addBank(const ProgramBank* source, const String& na
                         sourceBank.getApplicationDescriptor());
     created.setFile(file);
     file.getParentDirectory().createDirectory();
-    if (!BankFileRewrite::writeBank(file, created))
-        return failure(bankSaveError);
+    if (const Pyravin::Result written = BankFileRewrite::writeBank(file, created); !written.success)
+        return failure(bankSaveError, written);
     // A temporary preset moves into the new bank, and leaves its old one only now that it is stored.
     if (sourceBank.getDefaultProgram().isTemporary())
         sourceBank.removeDefaultProgram();
@@ -308,7 +321,7 @@ BankStore::Result BankStore::renameBank(const ProgramBank* bank, const String& n
         return outcome(Result::nothingToDo);
     const Pyravin::BankFolderLock folderLock(banksFolder);
     if (!folderLock.isHeld())
-        return failure(bankSaveError);
+        return failure(bankSaveError, folderNotLocked(banksFolder));
     File newFile;
     if (const Result check = checkNewBankName(name, newFile); !check.succeeded())
         return check;
@@ -336,11 +349,13 @@ BankStore::Result BankStore::renameBank(const ProgramBank* bank, const String& n
     work.setName(name);
     application.getCompatibilityHandler().updateProgramBankToLatestVersion(work);
     work.setDefaultProgramIndex(0);
-    if (!BankFileRewrite::writeBank(newFile, work) ||
-        (oldFileUsable && oldFile.exists() && !oldFile.remove().success))
+    Pyravin::Result written = BankFileRewrite::writeBank(newFile, work);
+    if (written.success && oldFileUsable && oldFile.exists() && !oldFile.remove().success)
+        written = removalFailure();
+    if (!written.success)
     {
         newFile.remove();
-        return failure(bankSaveError);
+        return failure(bankSaveError, written);
     }
 
     live = reloaded;
@@ -360,8 +375,10 @@ BankStore::Result BankStore::removeBank(const ProgramBank* bank)
     // another bank.
     const File file = bank->getFile();
     const Pyravin::BankFolderLock folderLock(banksFolder);
-    if (!file.isNull() && (!folderLock.isHeld() || !file.remove().success))
-        return failure(bankDeleteError);
+    if (!file.isNull() && !folderLock.isHeld())
+        return failure(bankDeleteError, folderNotLocked(banksFolder));
+    if (!file.isNull() && !file.remove().success)
+        return failure(bankDeleteError, removalFailure());
     if (index == banks().getDefaultProgramBankIndex())
         application.setCurrentBank(index > 0 ? index - 1 : 1);
     banks().removeProgramBank(index);

@@ -82,7 +82,9 @@ private:
         live bank holds. The preset for the live bank to add, or nothing with the reason in refusal. */
     std::optional<Pyravin::Program> addToFile(Pyravin::ProgramBank& live, const Pyravin::String& name,
                                               const Pyravin::Program& source, Result& refusal);
-    Result failure(const char* what) const;
+    /** The error text of a failed change of the banks folder: what failed, the banks folder, and the
+        system's reason. */
+    Result failure(const char* what, const Pyravin::Result& reason) const;
 
     Pyravin::AudioApplication& application;
     Pyravin::File banksFolder;

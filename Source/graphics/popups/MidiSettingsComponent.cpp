@@ -2,6 +2,7 @@
 
 #include "engine/application/PluginProperties.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
+#include "graphics/popups/alerts/AlertManager.h"
 #include "graphics/resources/BinaryResources.h"
 #include "graphics/views/ViewSupport.h"
 #include "juce_ext/AudioApplication.h"
@@ -167,7 +168,7 @@ void MidiSettingsComponent::importGlobalBindings()
             // How many entries were taken and how many skipped, and why the first one was.
             Pyravin::juce_ext::AsyncDialogs::get().showMessageBox(
                 juce::MessageBoxIconType::InfoIcon, "Import", Pyravin::juce_ext::toJuceString(result.message),
-                "OK", nullptr, nullptr);
+                "OK", AlertManager::getAlertParent(popup), nullptr);
         });
 }
 
@@ -188,5 +189,6 @@ void MidiSettingsComponent::chooseBindingsFile(bool save, const char* title, Bin
 void MidiSettingsComponent::showError(const juce::String& message)
 {
     Pyravin::juce_ext::AsyncDialogs::get().showMessageBox(juce::MessageBoxIconType::WarningIcon, "Error",
-                                                          message, "OK", nullptr, nullptr);
+                                                          message, "OK", AlertManager::getAlertParent(*this),
+                                                          nullptr);
 }

@@ -67,4 +67,5 @@ void KavaroAudioApplicationEditor::onIdle()
     }
 
     updateButton.setVisible(versionIsLatest ? !versionIsLatest() : false);
+    tellUnseenFailures();
 }

@@ -46,12 +46,15 @@ Result JSONProgramBankPersistenceManager::saveToFile(const File& file, const Pro
     const Result truncated = stream.truncateEntireFileContent();
     if (!truncated.success)
         return truncated;
-    if (!stream.write(text))
-        return Result(false, "Error writing file", 0);
+    const bool written = stream.write(text);
     stream.close();
-    if (!stream.getStatus().success)
-        return Result(false, "Error writing file", 0);
-    return Result(true, "OK", 0);
+    if (written && stream.getStatus().success)
+        return Result(true, "OK", 0);
+    // The system's reason ("No space left on device") after the fixed text, for the callers' dialogs.
+    return Result(false,
+                  stream.getStatus().success ? String("Error writing file")
+                                             : String("Error writing file: ") + stream.getStatus().message,
+                  0);
 }
 
 } // namespace Pyravin

@@ -175,7 +175,7 @@ const MidiBinding* MidiLearnHandler::saveCurrentLearning(const MidiLearnMessage&
         learnState.store((state & ~stateMask) | idle, std::memory_order_release);
 
     if (globalChanged)
-        persistGlobalBindings();
+        saveGlobalBindings();
     notifyListeners(completed, MidiBindingChangeType::Learned);
     return &completed;
 }
@@ -236,7 +236,7 @@ void MidiLearnHandler::setRangeEnd(bool global, bool isMax, int32_t parameterId,
     publish(std::move(next));
     notifyListeners(changed, isMax ? MidiBindingChangeType::MaxChanged : MidiBindingChangeType::MinChanged);
     if (global)
-        persistGlobalBindings();
+        saveGlobalBindings();
 }
 
 MidiBinding MidiLearnHandler::removePresetBinding(int32_t parameterId, const MidiMessageReference& reference)
@@ -259,7 +259,7 @@ MidiBinding MidiLearnHandler::removeBinding(int32_t parameterId, const MidiMessa
         return removed;
     publish(std::move(next));
     if (!preset)
-        persistGlobalBindings();
+        saveGlobalBindings();
     return removed;
 }
 
@@ -284,7 +284,7 @@ void MidiLearnHandler::removeSpecialParameterBindingsByMessageReference(const Mi
     auto next = copyTables();
     if (removeGlobalSpecialBindings(*next, reference))
         publish(std::move(next));
-    persistGlobalBindings();
+    saveGlobalBindings();
 }
 
 void MidiLearnHandler::clearPresetBindings()

@@ -13,6 +13,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace Pyravin
@@ -216,8 +218,13 @@ public:
         unchanged, when it has no such entry. */
     bool copyPresetBindingsIntoProgram(Program& program) const;
 
-    /** Writes the global bindings to the global file (atomically: the old file stays on failure). */
+    /** Writes the global bindings to the global file (atomically: the old file stays on failure). A failure
+        says "Error writing file: ", the file's full path, an empty line and the system's reason. */
     virtual Result persistGlobalBindings();
+    /** The failure of the last save that a change of the global bindings made by itself (a learn, a Min or
+        Max, a removal), once; none when that save succeeded or the failure was taken already. The window asks
+        for it in its idle step and tells the player that the change will not outlast the session. */
+    std::optional<Result> takeGlobalSaveFailure() { return std::exchange(globalSaveFailure, std::nullopt); }
     /** Writes the global bindings to a file the user chose, "CC" and "PC" even when empty, so that every
         exported file imports back. */
     Result exportGlobalBindingsToFile(const File& file) const;
@@ -231,6 +238,9 @@ public:
     /** The largest magnitude of a tap binding's Min or Max: the span between them stays a finite float. */
     static constexpr float maximumTapRangeEnd = 1.0e30f;
     const File& getGlobalFile() const noexcept { return globalFile; }
+    /** Why the global file was not read at construction ("Global MIDI bindings not loaded: " and the reason);
+        empty when it was read, or when there was none. */
+    const String& getGlobalFileIssue() const noexcept { return globalFileIssue; }
 
 private:
     struct ReplacedReference
@@ -272,7 +282,10 @@ private:
                         ImportReport& report) const;
     void readEntries(const Array<Variant>& entries, bool preset, int32_t messageType, BindingMap& into,
                      ImportReport& report) const;
+    /** On failure, the message is the system's reason. */
     Result writeGlobalBindings(const File& file, bool withEmptyArrays) const;
+    /** persistGlobalBindings for a change made here; its failure is kept for takeGlobalSaveFailure. */
+    void saveGlobalBindings();
     /** With message, only the target's binding under that message; without, the first one found. */
     void setRangeEnd(bool global, bool isMax, int32_t parameterId, float value,
                      const MidiMessageReference* message = nullptr);
@@ -280,12 +293,14 @@ private:
     Array<String> parameterNames;
     String bindingsKey;
     File globalFile;
+    String globalFileIssue;
 
     PublishedSnapshot<MidiBindingTables> tables{std::make_unique<MidiBindingTables>()};
     std::atomic<uint32_t> learnState{idle};
     MidiBinding pending = MidiBinding::none();
     MidiBinding completed = MidiBinding::none();
     ReplacedReference replaced;
+    std::optional<Result> globalSaveFailure;
 
     static const BindingSet emptySet;
 };

@@ -18,7 +18,10 @@ MidiLearnHandler::MidiLearnHandler(const Array<String>& parameterNames, const Fi
     // A missing file is a first start; anything else that cannot be read is said once.
     const Result read = importGlobalBindingsFromFile(globalFile);
     if (!read.success && globalFile.exists())
-        ConsoleLogger::getInstance().print(WARN, String("Global MIDI bindings not loaded: ") + read.message);
+    {
+        globalFileIssue = String("Global MIDI bindings not loaded: ") + read.message;
+        ConsoleLogger::getInstance().print(WARN, globalFileIssue);
+    }
 }
 
 namespace
@@ -59,8 +62,10 @@ Result MidiLearnHandler::writeGlobalBindings(const File& file, bool withEmptyArr
     stream.truncateEntireFileContent();
     const bool written = stream.write(text);
     stream.close();
-    const bool saved = written && stream.getStatus().success;
-    return Result(saved, saved ? "OK" : "", 0);
+    if (written && stream.getStatus().success)
+        return Result(true, "OK", 0);
+    // The system's reason ("No space left on device"), for the caller to add to its own text.
+    return Result(false, stream.getStatus().success ? String("Write failed") : stream.getStatus().message, 0);
 }
 
 Result MidiLearnHandler::persistGlobalBindings()
@@ -72,7 +77,19 @@ Result MidiLearnHandler::persistGlobalBindings()
     if (!folder.isDirectory())
         folder.createDirectory();
     const Result r = writeGlobalBindings(globalFile, false);
-    return r.success ? r : Result(false, String("Error writing file: ") + globalFile.getFullPath(), 0);
+    return r.success
+               ? r
+               : Result(false, String("Error writing file: ") + globalFile.getFullPath() + "\n\n" + r.message,
+                        0);
+}
+
+void MidiLearnHandler::saveGlobalBindings()
+{
+    const Result saved = persistGlobalBindings();
+    if (saved.success)
+        globalSaveFailure.reset();
+    else
+        globalSaveFailure = saved;
 }
 
 Result MidiLearnHandler::exportGlobalBindingsToFile(const File& file) const
@@ -82,7 +99,8 @@ Result MidiLearnHandler::exportGlobalBindingsToFile(const File& file) const
         return r;
     return Result(false,
                   String("Error writing file: ") + file.getFullPath() +
-                      "\nCheck your user permission for the selected folder and the available drive space.",
+                      "\nCheck your user permission for the selected folder and the available drive space." +
+                      "\n\n" + r.message,
                   0);
 }
 

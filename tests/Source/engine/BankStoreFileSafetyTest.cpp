@@ -81,7 +81,7 @@ TEST(ConcurrentBankSavesFaults, ASaveWaitsForAnotherInstancesSaveAndKeepsItsChan
             BankFileRewrite rewrite(f.application, secondInstance, f.banksFolder);
             secondRead = true;
             rewrite.workCopy.addProgram(f.preset("Second"), false);
-            secondWritten = rewrite.write();
+            secondWritten = rewrite.write().success;
         });
     ASSERT_TRUE(PyravinTest::waitFor([&] { return secondStarted.load(); }));
     // Without the lock the second reads at once; with it, it waits for the first's end.
@@ -89,7 +89,7 @@ TEST(ConcurrentBankSavesFaults, ASaveWaitsForAnotherInstancesSaveAndKeepsItsChan
         PyravinTest::waitFor([&] { return secondRead.load(); },
                              std::chrono::milliseconds(Pyravin::BankFolderLock::maximumWaitMs / 10)));
     first->workCopy.addProgram(f.preset("First"), false);
-    EXPECT_TRUE(first->write());
+    EXPECT_TRUE(first->write().success);
     first.reset();
     second.join();
 
@@ -109,7 +109,9 @@ TEST(ConcurrentBankSavesFaults, ASaveThatCannotHaveTheFolderIsRefusedWithTheSave
     ASSERT_TRUE(otherInstance.isHeld());
     const BankStore::Result result = f.store.savePreset();
     EXPECT_EQ(result.outcome, Outcome::failed);
-    EXPECT_EQ(result.message.toStdString(), saveFailure + f.folder.path().string());
+    EXPECT_EQ(result.message.toStdString(),
+              saveFailure + f.folder.path().string() +
+                  "\n\nThe banks folder cannot be locked: " + f.folder.path().string());
     EXPECT_EQ(storedMetadata(f.bankFile(), "One", Metadata::PresetBPM.toStdString()), before);
 }
 
@@ -124,18 +126,20 @@ TEST(WriteProtectedBankFaults, ASaveIntoAWriteProtectedBankFileIsRefused)
     ASSERT_EQ(::chmod(f.bankFile().c_str(), 0444), 0);
 
     // 0: refused with the message; 1: reported success; 3: another outcome or message.
-    const int code = exitCodeAsOrdinaryUser(f.folder,
-                                            [&]
-                                            {
-                                                const BankStore::Result result = f.store.savePreset();
-                                                if (result.succeeded())
-                                                    return 1;
-                                                return result.outcome == Outcome::failed &&
-                                                               result.message.toStdString() ==
-                                                                   saveFailure + f.folder.path().string()
-                                                           ? 0
-                                                           : 3;
-                                            });
+    const int code =
+        exitCodeAsOrdinaryUser(f.folder,
+                               [&]
+                               {
+                                   const BankStore::Result result = f.store.savePreset();
+                                   if (result.succeeded())
+                                       return 1;
+                                   // The text, then the system's reason.
+                                   return result.outcome == Outcome::failed &&
+                                                  result.message.toStdString().rfind(
+                                                      saveFailure + f.folder.path().string() + "\n\n", 0) == 0
+                                              ? 0
+                                              : 3;
+                               });
     ASSERT_NE(code, 2) << "no ordinary user to save as";
     EXPECT_EQ(code, 0);
     EXPECT_EQ(storedMetadata(f.bankFile(), "One", Metadata::PresetBPM.toStdString()), before);

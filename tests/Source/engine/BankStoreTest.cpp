@@ -210,7 +210,7 @@ TEST(BankStore, CommandsChangeTheFilesFirstAndTheLiveBanksAfter)
          },
          Outcome::failed,
          "Error while deleting the bank.\nPlease check your user permissions for the bank "
-         "folder:\n\n<folder>",
+         "folder:\n\n<folder>\n\nDirectory not empty",
          "Default.bank: Default [One, Two]; Other.bank/", untouchedLive},
         {"save a preset whose bank file is missing",
          [](StoreFixture& f)
@@ -276,9 +276,56 @@ TEST(BankStore, AFailedWriteChangesNothing)
             result = c.command(f);
         }
         EXPECT_EQ(result.outcome, Outcome::failed);
-        EXPECT_EQ(result.message.toStdString(), c.firstLine + tail + f.folder.path().string());
+        EXPECT_EQ(result.message.toStdString(),
+                  c.firstLine + tail + f.folder.path().string() + "\n\nError writing file: File too large");
         EXPECT_EQ(storedBanks(f.folder.path()), untouchedFiles);
         EXPECT_EQ(f.liveBanks(), untouchedLive);
+    }
+}
+
+// A failed save or delete says the system's reason after the text about permissions: a full disk (here a
+// file size limit) or a file that is not what it should be are not a matter of permissions.
+TEST(BankStoreFaults, AFailedWriteOrRemovalSaysTheSystemsReason)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<BankStore::Result(StoreFixture&)> command;
+        bool failingWrites;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"save", [](StoreFixture& f) { return f.store.savePreset(); }, true, "File too large"},
+        {"new bank", [](StoreFixture& f) { return f.store.addBank(f.bank("Default"), "Fresh Bank"); }, true,
+         "File too large"},
+        {"remove a bank whose file is a folder",
+         [](StoreFixture& f)
+         {
+             std::filesystem::remove(f.file("Other"));
+             std::filesystem::create_directories(f.file("Other") / "kept");
+             return f.store.removeBank(f.bank("Other"));
+         },
+         false, "Directory not empty"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        StoreFixture f;
+        f.application.setMetadataValue(Metadata::PresetBPM, Pyravin::Variant(99.0));
+        BankStore::Result result{Outcome::done, {}};
+        if (c.failingWrites)
+        {
+            PyravinTest::FailingWrites failing;
+            result = c.command(f);
+        }
+        else
+            result = c.command(f);
+        EXPECT_EQ(result.outcome, Outcome::failed);
+        const std::string message = result.message.toStdString();
+        const std::string folderLine = ":\n\n" + f.folder.path().string() + "\n\n";
+        EXPECT_NE(message.find("user permissions"), std::string::npos) << message;
+        EXPECT_NE(message.find(folderLine), std::string::npos) << message;
+        EXPECT_EQ(message.substr(message.size() - std::string(c.reason).size()), c.reason) << message;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "integrations/quenlo/usage_reporting/ReportHandler.h"
 #include "integrations/quenlo/utils/QuenloSettings.h"
 
+#include "FailingWrites.h"
 #include "QuenloTestDoubles.h"
 #include "TempFolder.h"
 
@@ -182,6 +183,31 @@ TEST_F(BridgeFixture, SavingIntoBanks)
         bridge.saveProgramIntoFolder(*load(presetJson("X")), "../escape", "X", "full_signal_chain", nullptr)
             .failed());
     EXPECT_FALSE(std::filesystem::exists(folder.path().parent_path() / "escape.bank"));
+}
+
+class QuenloSaveFaults : public BridgeFixture
+{
+};
+
+// A preset from the service that cannot be written (a full disk: here a file size limit), into a bank that
+// exists or a new one, fails with the text about permissions followed by the system's reason.
+TEST_F(QuenloSaveFaults, AFailedSaveSaysTheSystemsReason)
+{
+    const std::string expected = "Error saving the Preset.\nPlease check your user permissions for the Bank "
+                                 "folder:\n\n" +
+                                 folder.path().string() + "\n\nError writing file: File too large";
+    for (const char* bank : {"My Bank", "Fresh bank"})
+    {
+        SCOPED_TRACE(bank);
+        const auto preset = load(presetJson("Lead"));
+        juce::Result result = juce::Result::ok();
+        {
+            PyravinTest::FailingWrites failing;
+            result = bridge.saveProgramIntoFolder(*preset, bank, "Lead", "full_signal_chain", nullptr);
+        }
+        EXPECT_EQ(result.getErrorMessage().toStdString(), expected);
+    }
+    EXPECT_EQ(host.getProgramBanks().size(), 2) << "no bank was added";
 }
 
 TEST_F(BridgeFixture, AuditionCopiesSettingsIntoTheCurrentProgram)

@@ -1,6 +1,7 @@
 #include "pyravin_components/midi/MidiLearnHandler.h"
 
 #include "BankFixtures.h"
+#include "FailingWrites.h"
 #include "MidiFixtures.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,7 +109,8 @@ TEST(MidiBindingsFile, ImportAndExport)
     EXPECT_FALSE(missingFolder.success);
     EXPECT_EQ(missingFolder.message.toStdString(),
               "Error writing file: " + folder / "missing/exported.kvmb" +
-                  "\nCheck your user permission for the selected folder and the available drive space.");
+                  "\nCheck your user permission for the selected folder and the available drive space." +
+                  "\n\nNo such file or directory");
 }
 
 TEST(MidiBindingsFile, AnEmptyExportImportsBackAndEmptiesTheGlobalScope)
@@ -154,11 +157,67 @@ TEST(MidiBindingsFile, SavingIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
                 {MidiBinding::Type::Global, 2, MidiMessageType::None, -1, 0, 1, Variant(), false}, nullptr);
             handler.saveCurrentLearning({cc, 9}, true);
             const Result r = handler.persistGlobalBindings();
-            const bool reported = !r.success && r.message.toStdString() == "Error writing file: " + path;
+            const bool reported = !r.success && r.message.toStdString() ==
+                                                    "Error writing file: " + path + "\n\nPermission denied";
             return reported ? 0 : 1;
         });
     EXPECT_EQ(outcome, 0);
     EXPECT_EQ(readFile(path), before);
+}
+
+// A change of the global bindings that the handler saves by itself (a learn, a Min or Max, a removal) and
+// that cannot be written on a full disk (here a file size limit) is kept for the window to tell, once, with
+// the system's reason; a later save that succeeds clears it, and the file stays as it was meanwhile.
+TEST(GlobalBindingsSaveFaults, AnUnsavedChangeIsToldOnceWithTheReason)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(MidiLearnHandler&)> change;
+    };
+    const Case cases[] = {
+        {"learn", [](MidiLearnHandler& h) { learn(h, MidiBinding::Type::Global, 3, cc, 20); }},
+        {"min",
+         [](MidiLearnHandler& h) {
+             h.setGlobalBindingMinValue(2, {cc, 9}, 0.5f);
+         }},
+        {"remove",
+         [](MidiLearnHandler& h) {
+             h.removeGlobalBinding(2, {cc, 9});
+         }},
+        {"remove special",
+         [](MidiLearnHandler& h) {
+             h.removeSpecialParameterBindingsByMessageReference({cc, 9});
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PyravinTest::TempFolder folder;
+        const std::string path = folder / "GlobalMidiBindings.kvmb";
+        MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+        // Two bindings: what remains after a removal is still more than the file size limit lets through.
+        learn(handler, MidiBinding::Type::Global, 2, cc, 9);
+        learn(handler, MidiBinding::Type::Global, 5, cc, 11);
+        ASSERT_FALSE(handler.takeGlobalSaveFailure()) << "the first learn was saved";
+        const std::string before = readFile(path);
+        {
+            PyravinTest::FailingWrites failing;
+            c.change(handler);
+        }
+        const auto failure = handler.takeGlobalSaveFailure();
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->message.toStdString(), "Error writing file: " + path + "\n\nFile too large");
+        EXPECT_FALSE(handler.takeGlobalSaveFailure()) << "told once";
+        EXPECT_EQ(readFile(path), before);
+
+        {
+            PyravinTest::FailingWrites failing;
+            c.change(handler);
+        }
+        learn(handler, MidiBinding::Type::Global, 4, cc, 30);
+        EXPECT_FALSE(handler.takeGlobalSaveFailure()) << "the later save holds the change";
+    }
 }
 
 TEST(MidiBindingsFile, PresetBindingsTravelInTheProgram)

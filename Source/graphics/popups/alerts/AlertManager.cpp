@@ -4,25 +4,29 @@
 
 namespace
 {
-/** Runs when the alert's modal state ends: hands the result to the caller's callback while the parent
-    still exists, detaches a kept alert, and deletes the custom component and the callback in every case. */
+/** Runs when the alert's modal state ends: hands the result to the caller's callback unless the alert's
+    parent has gone meanwhile, takes a kept alert off its parent (or off the screen, when it opened as a
+   window of its own), and deletes the custom component and the callback in every case. */
 class AlertCompletion : public juce::ModalComponentManager::Callback
 {
 public:
     AlertCompletion(juce::ModalComponentManager::Callback* callback, juce::Component* customComponent,
                     juce::Component* parent, bool keep, juce::AlertWindow* alert)
-        : callback(callback), customComponent(customComponent), parent(parent), keep(keep), alert(alert)
+        : callback(callback), customComponent(customComponent), parent(parent), hadParent(parent != nullptr),
+          keep(keep), alert(alert)
     {
     }
 
     void modalStateFinished(int result) override
     {
-        if (parent != nullptr)
+        if (parent != nullptr || !hadParent)
         {
             if (callback != nullptr)
                 callback->modalStateFinished(result);
-            if (keep)
+            if (keep && parent != nullptr)
                 parent->removeChildComponent(alert);
+            else if (keep)
+                alert->setVisible(false);
         }
         customComponent.reset();
         callback.reset();
@@ -32,6 +36,7 @@ private:
     std::unique_ptr<juce::ModalComponentManager::Callback> callback;
     std::unique_ptr<juce::Component> customComponent;
     juce::Component::SafePointer<juce::Component> parent;
+    bool hadParent;
     bool keep;
     juce::AlertWindow* alert;
 };
@@ -46,9 +51,15 @@ juce::AlertWindow* AlertManager::createAndInitializeAlert(juce::MessageBoxIconTy
                                                           juce::Component* parent,
                                                           juce::LookAndFeel* lookAndFeel)
 {
-    auto* alert = new juce::AlertWindow(title, message, icon, parent->getTopLevelComponent());
-    parent->addChildComponent(alert, -1);
-    alert->setLookAndFeel(lookAndFeel != nullptr ? lookAndFeel : &parent->getLookAndFeel());
+    // Without a parent the alert stays the window of its own that juce::AlertWindow starts as, centred on
+    // the screen: a box asked for before the program's window exists, or by a component outside any window.
+    auto* alert = new juce::AlertWindow(title, message, icon,
+                                        parent != nullptr ? parent->getTopLevelComponent() : nullptr);
+    if (parent != nullptr)
+        parent->addChildComponent(alert, -1);
+    alert->setLookAndFeel(lookAndFeel != nullptr ? lookAndFeel
+                          : parent != nullptr    ? &parent->getLookAndFeel()
+                                                 : &juce::LookAndFeel::getDefaultLookAndFeel());
     alert->setDropShadowEnabled(true);
     alert->setAlwaysOnTop(true);
     alert->setOpaque(false);
@@ -61,8 +72,9 @@ void AlertManager::showAlert(juce::AlertWindow* alert, juce::ModalComponentManag
     alert->setSize(alert->getWidth(), alert->getHeight() + extraHeight);
     auto* parent = alert->getParentComponent();
     alert->centreAroundComponent(parent, alert->getWidth(), alert->getHeight());
-    const bool parentShowing = parent != nullptr && parent->isShowing();
-    alert->enterModalState(parentShowing, new AlertCompletion(callback, customComponent, parent, keep, alert),
+    // An alert on its own takes the keyboard; one inside a window only while that window shows.
+    const bool takeFocus = parent == nullptr || parent->isShowing();
+    alert->enterModalState(takeFocus, new AlertCompletion(callback, customComponent, parent, keep, alert),
                            !keep);
 }
 
@@ -147,4 +159,10 @@ juce::AudioProcessorEditor* AlertManager::getTopLevelAudioProcessorEditor(juce::
         if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*>(c))
             outermost = editor;
     return outermost != nullptr ? outermost : dynamic_cast<juce::AudioProcessorEditor*>(component);
+}
+
+juce::Component* AlertManager::getAlertParent(juce::Component& component)
+{
+    auto* editor = getTopLevelAudioProcessorEditor(&component);
+    return editor != nullptr ? static_cast<juce::Component*>(editor) : &component;
 }

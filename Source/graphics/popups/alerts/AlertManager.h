@@ -3,10 +3,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** Message and confirmation boxes that open inside the program's window: each alert is a hidden child of
-    the given parent, centred on it, modal, always on top among its siblings. The pressed button ends the
-    modal state (asynchronously: modal loops are off) and the caller's callback receives its result; then
-    the callback, the custom component and, unless kept, the alert are deleted. The callback and custom
-    component belong to AlertManager once passed in. */
+    the given parent, centred on it, modal, always on top among its siblings. With a null parent the alert
+    opens as a window of its own, centred on the screen, with the look-and-feel passed or the default one.
+    The pressed button ends the modal state (asynchronously: modal loops are off) and the caller's callback
+    receives its result; then the callback, the custom component and, unless kept, the alert are deleted. The
+    callback and custom component belong to AlertManager once passed in. */
 class AlertManager
 {
 public:
@@ -45,4 +46,7 @@ public:
                                                           juce::LookAndFeel* lookAndFeel);
     /** The outermost juce::AudioProcessorEditor at or above the component, or null. */
     static juce::AudioProcessorEditor* getTopLevelAudioProcessorEditor(juce::Component* component);
+    /** Where a component's boxes open: the outermost editor holding it (so that a box is never cut off by a
+        small view or popup), or the component itself outside any editor. */
+    static juce::Component* getAlertParent(juce::Component& component);
 };

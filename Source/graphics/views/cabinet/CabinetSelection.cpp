@@ -1,6 +1,7 @@
 #include "graphics/views/cabinet/CabinetComponent.h"
 
 #include "cabinet/KavaroCabinetManager.h"
+#include "graphics/popups/alerts/AlertManager.h"
 #include "juce_ext/AudioApplication.h"
 #include "pyravin_core/files/FileIterator.h"
 #include "pyravin_gui_basics/dialogs/AsyncDialogs.h"
@@ -232,7 +233,8 @@ void CabinetComponent::showIRLoadingErrorAlert(int cabinet)
     juce::Component::SafePointer<CabinetComponent> view(this);
     Pyravin::juce_ext::AsyncDialogs::get().showMessageBox(
         juce::MessageBoxIconType::WarningIcon, "Error",
-        "The selected audio file format is not valid for this plug-in.", "OK", nullptr,
+        "The selected audio file format is not valid for this plug-in.", "OK",
+        AlertManager::getAlertParent(*this),
         [view, cabinet](int)
         {
             if (view != nullptr)

@@ -489,7 +489,8 @@ TEST_F(MidiSettingsPopup, ExportAndImport)
         const Failure failures[] = {
             {true, missing, nullptr,
              "Error writing file: " + missing.getFullPathName() +
-                 "\nCheck your user permission for the selected folder and the available drive space."},
+                 "\nCheck your user permission for the selected folder and the available drive space." +
+                 "\n\nNo such file or directory"},
             {false, dir.getChildFile("absent.kvmb"), nullptr,
              "File does not exist: " + dir.getChildFile("absent.kvmb").getFullPathName()},
             {false, dir.getChildFile("bad.kvmb"), "{ \"Other\" : 1 }",

@@ -125,9 +125,10 @@ TEST_F(Commands, AFailedWriteLeavesTheFileAndTheLiveBanksAlone)
         FailingWrites failing;
         window->savePreset();
     }
-    EXPECT_EQ(dialogs.messages, juce::StringArray("Error while saving the preset.\nPlease check your user "
-                                                  "permissions for the bank folder" +
-                                                  folderTail + banksPath()));
+    EXPECT_EQ(dialogs.messages,
+              juce::StringArray("Error while saving the preset.\nPlease check your user "
+                                "permissions for the bank folder" +
+                                folderTail + banksPath() + "\n\nError writing file: File too large"));
     EXPECT_TRUE(currentPreset().isModified());
     EXPECT_EQ(contentOf(bankFile("Default")), before);
 

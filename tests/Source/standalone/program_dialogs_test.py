@@ -1,0 +1,209 @@
+"""Drives the program's boxes as a player would, under a private X server with an empty home folder.
+
+Import: the MIDI button of the footer opens the MIDI settings popup, its Import button the file chooser (JUCE's
+own, a window of its own), where the path of a bindings file is typed and confirmed. The program stores the
+binding in its global bindings file and shows the import's summary in its window (the screen changes where the
+popup was, photographed into program-import-summary.png); it is still running 3 s later, Return closes the
+summary and a termination signal ends it with code 0. (It used to die showing the summary.)
+
+Second start: while the program runs, a second start in the same home folder is refused. Before it ends, it
+shows a box of its own that names the reason, and it ends with code 1 only once that box is closed.
+
+Usage: program_dialogs_test.py MARROWIND_EXECUTABLE OUTPUT_FOLDER
+"""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import numpy
+
+from program_test import (PRODUCT, fail, photograph_screen, quit_program, start_x_server, stop_x_server,
+                          wait_for_settled_window, wait_for_window, window_geometry, write_png)
+
+# The window's reference size; the editor lies below the 30-pixel strip that says the input is muted.
+REFERENCE_WIDTH, REFERENCE_HEIGHT, STRIP_HEIGHT = 1600, 900, 30
+MIDI_BUTTON = (1280, 830)  # in the footer
+IMPORT_BUTTON = (1050, 800)  # of the MIDI settings popup, centred in the window
+CHOOSER_TITLE = "Select a Global MIDI Bindings file to import..."
+
+
+def xdotool(environment, *arguments):
+    return subprocess.run(["xdotool", *arguments], env=environment, capture_output=True, text=True)
+
+
+def click(environment, x, y):
+    """A press and a release a little apart at a point of the screen, after the pointer came to rest there."""
+    xdotool(environment, "mousemove", str(int(x)), str(int(y)))
+    time.sleep(0.3)
+    xdotool(environment, "mousedown", "1")
+    time.sleep(0.15)
+    xdotool(environment, "mouseup", "1")
+
+
+def wait_for(condition, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = condition()
+        if found:
+            return found
+        time.sleep(0.2)
+    fail(f"{what} within {timeout} s")
+
+
+def visible_windows(environment, *criteria):
+    found = xdotool(environment, "search", "--onlyvisible", *criteria)
+    return found.stdout.split() if found.returncode == 0 else []
+
+
+def import_through_the_popup(executable, environment, home, output_folder):
+    bindings = os.path.join(home, "mine.kvmb")
+    with open(bindings, "w") as f:
+        json.dump({"CC": [{"7": "Output Level", "Min": 0, "Max": 1}]}, f)
+    global_file = os.path.join(home, "Documents", "QVN", "Veloria", "Marrowind", "GlobalMidiBindings.kvmb")
+
+    program = subprocess.Popen([executable], env=environment, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    window = wait_for_window(program, environment, 60)
+    if window is None:
+        program.kill()
+        fail("no window appeared")
+    wait_for_settled_window(window, environment)
+    x, y, width, height = window_geometry(window, environment)
+    scale = (height - STRIP_HEIGHT) / REFERENCE_HEIGHT
+
+    def at(point):
+        return x + point[0] * scale, y + STRIP_HEIGHT + point[1] * scale
+
+    def chooser():
+        return visible_windows(environment, "--name", CHOOSER_TITLE)
+
+    # The popup shows once the screen changed where its Import button lies; the chooser opens on the click.
+    before = photograph_screen(environment)
+    click(environment, *at(MIDI_BUTTON))
+    wait_for(lambda: not numpy.array_equal(photograph_screen(environment), before), 10, "no MIDI popup")
+    time.sleep(0.5)
+    # A click that came before the popup took the input is given again; an open chooser is never clicked
+    # twice (a second one would replace it).
+    for attempt in range(3):
+        click(environment, *at(IMPORT_BUTTON))
+        deadline = time.monotonic() + 8
+        while not chooser() and time.monotonic() < deadline:
+            time.sleep(0.2)
+        if chooser():
+            break
+    if not chooser():
+        program.kill()
+        fail("the Import button opened no file chooser")
+    popup_shown = photograph_screen(environment)
+
+    # JUCE's chooser (600 x 500): the file name box lies 437 pixels down, the Open button at (544, 476). A typed
+    # path and Return go to the file's folder; Open chooses it. On a loaded machine a typed key can come before
+    # the box has the focus: the path is typed again until the chooser closes.
+    for attempt in range(4):
+        if not chooser() or program.poll() is not None:
+            break
+        cx, cy, cwidth, cheight = window_geometry(chooser()[0], environment)
+        click(environment, cx + cwidth // 2, cy + cheight * 437 // 500)
+        time.sleep(0.5)
+        xdotool(environment, "key", "ctrl+a")
+        xdotool(environment, "type", "--delay", "40", bindings)
+        time.sleep(0.5)
+        xdotool(environment, "key", "Return")
+        time.sleep(1)
+        if chooser():
+            click(environment, cx + cwidth * 544 // 600, cy + cheight * 476 // 500)
+        deadline = time.monotonic() + 5
+        while chooser() and program.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.2)
+    if chooser() and program.poll() is None:
+        write_png(os.path.join(output_folder, "program-import-chooser.png"), photograph_screen(environment))
+        program.kill()
+        fail("the chooser did not close (program-import-chooser.png)")
+
+    time.sleep(3)
+    if program.poll() is not None:
+        fail(f"the program died after the import with code {program.returncode}")
+    summary = photograph_screen(environment)
+    write_png(os.path.join(output_folder, "program-import-summary.png"), summary)
+    left, top = at((REFERENCE_WIDTH // 2 - 150, REFERENCE_HEIGHT // 2 - 60))
+    right, bottom = at((REFERENCE_WIDTH // 2 + 150, REFERENCE_HEIGHT // 2 + 60))
+    centre = (slice(int(top), int(bottom)), slice(int(left), int(right)))
+    if numpy.array_equal(summary[centre], popup_shown[centre]):
+        fail("no summary shows over the popup")
+    try:
+        with open(global_file) as f:
+            stored = json.load(f)
+    except (OSError, ValueError) as error:
+        fail(f"the imported bindings were not stored in {global_file}: {error}")
+    if [list(entry)[0] for entry in stored.get("CC", [])] != ["7"]:
+        fail(f"the global bindings file holds {stored}")
+
+    xdotool(environment, "key", "Return")
+    time.sleep(1)
+    if program.poll() is not None:
+        fail(f"the program died closing the summary with code {program.returncode}")
+    code = quit_program(program)
+    if code != 0:
+        fail(f"the program quit with code {code}")
+
+
+def refused_second_start(executable, environment):
+    first = subprocess.Popen([executable], env=environment, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    if wait_for_window(first, environment, 60) is None:
+        first.kill()
+        fail("no window appeared")
+    second = subprocess.Popen([executable], env=environment, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE)
+    try:
+        box = wait_for(lambda: visible_windows(environment, "--pid", str(second.pid)) or second.poll() is not None,
+                       30, "the refused start showed no box")
+        if box is True:
+            fail(f"the refused start ended with code {second.returncode} without a box")
+        time.sleep(1)
+        if second.poll() is not None:
+            fail("the refused start did not wait for its box to be closed")
+        name = xdotool(environment, "getwindowname", box[0]).stdout.strip()
+        if name != PRODUCT:
+            fail(f"the refused start's box is titled {name!r}")
+        xdotool(environment, "windowactivate", "--sync", box[0])
+        xdotool(environment, "key", "--window", box[0], "Return")
+        try:
+            code = second.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            second.kill()
+            fail("the refused start did not end when its box was closed")
+        if code != 1:
+            fail(f"the refused start ended with code {code}, not 1")
+        if "does not start" not in second.stderr.read().decode("utf-8", "replace"):
+            fail("the refused start wrote no reason on its output")
+    finally:
+        if second.poll() is None:
+            second.kill()
+        quit_program(first)
+
+
+def main():
+    executable, output_folder = sys.argv[1], sys.argv[2]
+    server, display = start_x_server()
+    try:
+        with tempfile.TemporaryDirectory() as home:
+            environment = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+            environment.update({"DISPLAY": display, "PYRAVIN_HOME": home, "HOME": home,
+                                "JACK_NO_START_SERVER": "1"})
+            for variable in ["PYRAVIN_DOCUMENTS_DIR", "PYRAVIN_USER_DATA_DIR", "PYRAVIN_SHARED_DIR",
+                             "PYRAVIN_CACHE_DIR"]:
+                environment.pop(variable, None)
+            import_through_the_popup(executable, environment, home, output_folder)
+            refused_second_start(executable, environment)
+    finally:
+        stop_x_server(server)
+    print("passed")
+
+
+if __name__ == "__main__":
+    main()
