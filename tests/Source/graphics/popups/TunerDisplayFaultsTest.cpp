@@ -141,9 +141,11 @@ TEST(TunerDisplayFaults, EveryNoteNameIsDrawnWholeInBothTunersAtBothSizes)
                     << "clipped: ink at " << box.toString() << " in "
                     << display.note.getLocalBounds().toString();
                 if (name.endsWithChar('#'))
+                {
                     EXPECT_GT(box.getWidth(),
                               inkOf(display.note, name.dropLastCharacters(1)).bounds().getWidth() * 5 / 4)
                         << "no sign beside the letter";
+                }
                 for (const auto& piece : ink.pieces())
                     EXPECT_FALSE(sameShape(piece, missing))
                         << "a missing glyph at " << piece.bounds().toString();
