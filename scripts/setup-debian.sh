@@ -7,6 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache git
     libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
     juce-modules-source
+    xdg-utils # xdg-open: the desktop's viewer for the user manual and the update download
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
     libgl-dev libcurl4-openssl-dev zlib1g-dev libpng-dev libjpeg-dev

@@ -96,7 +96,17 @@ bool ModelRenderer::setParameter(const std::string& name, float value, std::stri
         error = "no parameter named \"" + name + "\"";
         return false;
     }
-    if (!parameters->setParameterValue(index, value) && parameters->getParameterValue(index) != value)
+    bool taken = false;
+    if ((parameters->getParameterFlags(index) & ParametricComponent::Flags::Locked) != 0)
+    {
+        // The lock keeps the player from a setting the slot fixes; asked for by name here, the value is
+        // stored and applied past it.
+        parameters->getProgram().setParameterValue(index, value);
+        taken = parameters->refreshParameterValue(index, true, true);
+    }
+    else
+        taken = parameters->setParameterValue(index, value);
+    if (!taken && parameters->getParameterValue(index) != value)
     {
         error = "parameter \"" + name + "\" refused the value " + std::to_string(value);
         return false;

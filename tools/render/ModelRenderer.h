@@ -38,7 +38,8 @@ public:
     ModelRenderer& operator=(const ModelRenderer&) = delete;
 
     /** Sets a parameter by its name (exact, else without regard to case) to a normalised value. False with a
-        message when the model has no such parameter or refuses the value. */
+        message when the model has no such parameter or refuses the value. A parameter the slot locks (an
+        amplifier's "Circuit Mode", the reverb's room settings) is set all the same and stays locked. */
     bool setParameter(const std::string& name, float value, std::string& error);
 
     /** Clears the signal memory of the oversampler and of the model. */

@@ -21,10 +21,11 @@
 // The input is mixed to mono (for --chain under the Stereo routing a stereo file keeps its two channels for
 // the two inputs and a mono file feeds both) and, when --rate differs from its rate, resampled to the host
 // rate; an oversampled model runs inside the oversampler at the factor the chain would choose for that rate.
-// Parameter values are normalised (0 to 1); others are refused. A state or bank file that does not load is
-// an error that names the file and the reason. The output is a 32-bit float WAV at the host rate, mono, or
-// stereo for the effects the chain runs mono in, stereo out; the
-// real-time factor is the length of the audio over the time spent processing it.
+// A model plays as the first processor of a slot holding it (the slot's values, defaults, ranges and locks);
+// --set reaches a parameter the slot locks all the same. Parameter values are normalised (0 to 1); others are
+// refused. A state or bank file that does not load is an error that names the file and the reason. The output
+// is a 32-bit float WAV at the host rate, mono, or stereo for the effects the chain runs mono in, stereo out;
+// the real-time factor is the length of the audio over the time spent processing it.
 
 #include "engine/application/KavaroAudioApplication.h"
 #include "render/AudioThreadProbe.h"

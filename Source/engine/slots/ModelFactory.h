@@ -12,7 +12,8 @@ namespace Kavaro
  * with the model's display name and built at 44100 Hz (the chain sets the running rate). A model whose
  * processors are not part of the product yet has no builder (getBuilder answers null), and the slot
  * controller reports it as not available. Every builder first makes the model's editor through the registered
- * editor maker, then the processors; the instance hands the processors to the editor.
+ * editor maker, then the two processors as ModelVoicing voices them; the instance hands the processors to the
+ * editor.
  */
 class ModelFactory
 {

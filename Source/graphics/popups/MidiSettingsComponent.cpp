@@ -17,10 +17,22 @@ juce::File bindingsFolder()
     return juce::File(Pyravin::juce_ext::toJuceString(file.getFullPath())).getParentDirectory();
 }
 
+juce::String bindingsExtension()
+{
+    return Pyravin::juce_ext::toJuceString(
+        PluginProperties::getInstance().getGlobalMidiBindingsFileExtension());
+}
+
 juce::String bindingsPattern()
 {
-    return "*." + Pyravin::juce_ext::toJuceString(
-                      PluginProperties::getInstance().getGlobalMidiBindingsFileExtension());
+    return "*." + bindingsExtension();
+}
+
+/** The file an export writes: a name without an extension (or ending in a bare dot) gets the bindings' own,
+    so that Import, which lists only those, offers it. */
+juce::File exportFileFor(const juce::File& chosen)
+{
+    return chosen.getFileExtension().length() > 1 ? chosen : chosen.withFileExtension(bindingsExtension());
 }
 
 Pyravin::File frameworkFileOf(const juce::File& file)
@@ -134,14 +146,42 @@ void MidiSettingsComponent::showGlobalView(bool global)
 
 void MidiSettingsComponent::exportGlobalBindings()
 {
-    chooseBindingsFile(
-        true, "Save Global MIDI Bindings to file...",
-        [](MidiSettingsComponent& popup, Pyravin::MidiLearnHandler& handler, const juce::File& chosen)
+    chooseBindingsFile(true, "Save Global MIDI Bindings to file...",
+                       [](MidiSettingsComponent& popup, Pyravin::MidiLearnHandler&, const juce::File& chosen)
+                       { popup.exportGlobalBindingsTo(chosen); });
+}
+
+void MidiSettingsComponent::exportGlobalBindingsTo(const juce::File& chosen)
+{
+    const juce::File file = exportFileFor(chosen);
+    // The chooser asked before replacing the name as typed; a file of the completed name is asked about here,
+    // in the chooser's words, by its name alone: a path wider than the box would not wrap.
+    if (file == chosen || !file.exists())
+    {
+        writeGlobalBindings(file);
+        return;
+    }
+    // The question opens inside the popup, which stays open behind it.
+    juce::Component::SafePointer<MidiSettingsComponent> self(this);
+    Pyravin::juce_ext::AsyncDialogs::get().showOkCancelBox(
+        juce::MessageBoxIconType::WarningIcon, "File already exists",
+        "There's already a file called: " + file.getFileName() + "\n\nAre you sure you want to overwrite it?",
+        "Overwrite", "Cancel", this,
+        [self, file](int result)
         {
-            const Pyravin::Result result = handler.exportGlobalBindingsToFile(frameworkFileOf(chosen));
-            if (!result.success)
-                popup.showError(Pyravin::juce_ext::toJuceString(result.message));
+            if (self != nullptr && result == 1)
+                self->writeGlobalBindings(file);
         });
+}
+
+void MidiSettingsComponent::writeGlobalBindings(const juce::File& file)
+{
+    auto* handler = application.getMidiLearnHandler();
+    if (handler == nullptr)
+        return;
+    const Pyravin::Result result = handler->exportGlobalBindingsToFile(frameworkFileOf(file));
+    if (!result.success)
+        showError(Pyravin::juce_ext::toJuceString(result.message));
 }
 
 void MidiSettingsComponent::importGlobalBindings()

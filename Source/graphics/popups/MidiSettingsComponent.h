@@ -40,6 +40,11 @@ private:
         std::function<void(MidiSettingsComponent&, Pyravin::MidiLearnHandler&, const juce::File&)>;
     /** Asks for a bindings file (to save to, or to open) and hands a chosen one to action. */
     void chooseBindingsFile(bool save, const char* title, BindingsFileAction action);
+    /** Exports to the chosen file, with the bindings' extension added to a name without one; asks before
+        replacing a file of the completed name. */
+    void exportGlobalBindingsTo(const juce::File& chosen);
+    /** Exports the global bindings to the file; a failure shows the handler's message. */
+    void writeGlobalBindings(const juce::File& file);
     void showError(const juce::String& message);
 
     KavaroAudioApplication& application;

@@ -105,18 +105,19 @@ void KavaroAudioApplicationEditor::openUserManual()
 {
     const juce::String path =
         toJuceString(PluginProperties::getInstance().getApplicationManualFile().getFullPath());
-    const juce::String notFound = "Manual not found, please reinstall the plug-in";
     if (!juce::File::isAbsolutePath(path) || !juce::File(path).existsAsFile())
     {
-        showError(notFound, nullptr);
+        showError("Manual not found, please reinstall the plug-in", nullptr);
         return;
     }
-    // The viewer's outcome arrives later; the window may be gone by then.
+    // The viewer's outcome arrives later; the window may be gone by then. The manual is in place, so a
+    // failure is the desktop's: the player learns where the file is to open it another way.
     juce::Component::SafePointer<KavaroAudioApplicationEditor> window(this);
-    auto onOutcome = [window, notFound](bool opened)
+    auto onOutcome = [window, path](bool opened)
     {
         if (window != nullptr && !opened)
-            window->showError(notFound, nullptr);
+            window->showError("No PDF viewer could be started to show the user manual. It is here:\n" + path,
+                              nullptr);
     };
     if (documentOpener)
         documentOpener(path, onOutcome);

@@ -548,3 +548,112 @@ TEST_F(MidiSettingsPopup, ExportAndImport)
     EXPECT_FLOAT_EQ(binding.min, 0.25f);
     EXPECT_FLOAT_EQ(binding.max, 0.75f);
 }
+
+// Export completes a name typed without an extension with the bindings' own, so that Import, which lists only
+// files of that pattern, offers the export; it asks before replacing a file of the completed name (the
+// chooser asked about the name as typed only) and writes nothing when the player keeps the file. Import reads
+// back what was written.
+namespace
+{
+class MidiSettingsExportFaults : public MidiPopups
+{
+};
+
+/** Scripted dialogs that also note where each question opens: the program's boxes open inside a component. */
+struct QuestionParents : PyravinTest::ScriptedDialogs
+{
+    std::vector<juce::Component*> parents;
+
+    void showOkCancelBox(juce::MessageBoxIconType icon, const juce::String& title,
+                         const juce::String& message, const juce::String& okText,
+                         const juce::String& cancelText, juce::Component* parent,
+                         std::function<void(int)> completion) override
+    {
+        parents.push_back(parent);
+        ScriptedDialogs::showOkCancelBox(icon, title, message, okText, cancelText, parent,
+                                         std::move(completion));
+    }
+};
+} // namespace
+
+TEST_F(MidiSettingsExportFaults, ANameWithoutExtensionGetsTheBindingsExtension)
+{
+    PyravinTest::TempFolder folder;
+    const juce::File dir(folder.path().string());
+    Application app;
+    Footer f(app);
+    auto& popup = f.popup();
+    auto& handler = *app.application().getMidiLearnHandler();
+    bind(handler, true, 0, cc, 4);
+    popup.setVisible(true);
+    QuestionParents dialogs;
+    // What an export of these bindings holds, written by the handler itself.
+    const juce::File reference = dir.getChildFile("reference");
+    ASSERT_TRUE(handler
+                    .exportGlobalBindingsToFile(
+                        Pyravin::File(Pyravin::juce_ext::fromJuceString(reference.getFullPathName())))
+                    .success);
+    const std::string exportedText = readFile(reference);
+
+    struct Case
+    {
+        const char* typed;
+        const char* written;
+        const char* existing;    // the content of the written file before the export, when not null
+        std::deque<int> answers; // to the overwrite question
+        bool asked;
+        const char* expected; // the content after the export
+    };
+    const Case cases[] = {
+        {"mybindings", "mybindings.kvmb", nullptr, {}, false, nullptr},
+        {"trailing.", "trailing.kvmb", nullptr, {}, false, nullptr},
+        {"mine.kvmb", "mine.kvmb", nullptr, {}, false, nullptr},
+        {"other.json", "other.json", nullptr, {}, false, nullptr},
+        {"kept", "kept.kvmb", "old", {0}, true, "old"},
+        {"replaced", "replaced.kvmb", "old", {1}, true, nullptr},
+        // The chooser itself asked about a typed name with the extension: no second question.
+        {"asked.kvmb", "asked.kvmb", "old", {}, false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        const juce::File written = dir.getChildFile(c.written);
+        if (c.existing != nullptr)
+            written.replaceWithText(c.existing);
+        dialogs.log.clear();
+        dialogs.messages.clear();
+        dialogs.parents.clear();
+        dialogs.boxAnswers = c.answers;
+        dialogs.fileAnswers = {dir.getChildFile(c.typed)};
+        popup.exportButton.triggerClick();
+        PyravinTest::dispatchPendingMessages();
+
+        EXPECT_EQ(dialogs.log.contains("confirm File already exists"), c.asked);
+        if (c.asked)
+        {
+            EXPECT_EQ(dialogs.parents, std::vector<juce::Component*>{&popup})
+                << "the question opens in the popup";
+            EXPECT_EQ(dialogs.messages,
+                      juce::StringArray("There's already a file called: " + written.getFileName() +
+                                        "\n\nAre you sure you want to overwrite it?"));
+        }
+        EXPECT_EQ(readFile(written), c.expected != nullptr ? std::string(c.expected) : exportedText);
+        if (written != dir.getChildFile(c.typed))
+        {
+            EXPECT_FALSE(dir.getChildFile(c.typed).exists()) << "nothing is written under the typed name";
+        }
+    }
+
+    // Import lists the completed export and reads it back.
+    const juce::File exported = dir.getChildFile("mybindings.kvmb");
+    dialogs.log.clear();
+    dialogs.messages.clear();
+    dialogs.fileAnswers = {exported};
+    popup.importButton.triggerClick();
+    PyravinTest::dispatchPendingMessages();
+    ASSERT_EQ(dialogs.log.size(), 2);
+    const juce::String importPattern = dialogs.log[0].fromLastOccurrenceOf(" ", false, false);
+    EXPECT_TRUE(juce::WildcardFileFilter(importPattern, "*", {}).isFileSuitable(exported)) << importPattern;
+    EXPECT_EQ(dialogs.log[1], "message Import");
+    EXPECT_EQ(dialogs.messages, juce::StringArray("Imported 1 binding."));
+}

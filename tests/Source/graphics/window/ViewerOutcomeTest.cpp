@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace
@@ -55,34 +56,50 @@ protected:
 };
 } // namespace
 
-// "?" with a manual in place: an opener that fails shows the reinstall error, one that succeeds shows
-// nothing; either way the opener is reaped.
-TEST_F(ViewerOutcomeFaults, TheManualsOpenerFailingShowsTheReinstallError)
+// "?" says what failed: a missing manual asks for a reinstall and starts no opener; with the manual in place
+// an opener that fails, or none on the machine, means no viewer could be started, and the box gives the
+// manual's full path; an opener that succeeds shows nothing. Every opener is reaped.
+TEST_F(ViewerOutcomeFaults, TheManualsButtonSaysWhatFailed)
 {
     PyravinTest::ScriptedDialogs dialogs;
     start(true, 1.0);
     useProgramsOpener();
     const juce::File manual(Pyravin::juce_ext::toJuceString(
         PluginProperties::getInstance().getApplicationManualFile().getFullPath()));
-    ASSERT_TRUE(manual.create());
+    const juce::String noViewer =
+        "No PDF viewer could be started to show the user manual. It is here:\n" + manual.getFullPathName();
     struct Case
     {
         const char* what;
-        int exitStatus;
+        bool manualPresent;
+        std::optional<int> exitStatus; // empty: no opener on PATH
         juce::StringArray messages;
+        bool openerRuns;
     };
-    const Case cases[] = {{"the opener fails", 4, {"Manual not found, please reinstall the plug-in"}},
-                          {"the opener succeeds", 0, {}}};
+    const Case cases[] = {
+        {"the manual is missing", false, 0, {"Manual not found, please reinstall the plug-in"}, false},
+        {"the opener fails", true, 4, {noViewer}, true},
+        {"no opener on the machine", true, std::nullopt, {noViewer}, false},
+        {"the opener succeeds", true, 0, {}, true},
+    };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
+        if (c.manualPresent)
+            ASSERT_TRUE(manual.create());
+        else
+            ASSERT_TRUE(manual.deleteFile());
         dialogs.messages.clear();
         outcomes.clear();
         PyravinTest::FakeOpener opener(c.exitStatus);
         Access::userManualButton(*window).triggerClick();
-        waitForOutcomes(1);
+        waitForOutcomes(c.manualPresent ? 1 : 0);
         EXPECT_EQ(dialogs.messages, c.messages);
-        EXPECT_EQ(opener.argument(), manual.getFullPathName().toStdString());
+        EXPECT_EQ(opener.processId() != 0, c.openerRuns);
+        if (c.openerRuns)
+        {
+            EXPECT_EQ(opener.argument(), manual.getFullPathName().toStdString());
+        }
         EXPECT_FALSE(PyravinTest::FakeOpener::processExists(opener.processId()));
     }
     manual.deleteFile();

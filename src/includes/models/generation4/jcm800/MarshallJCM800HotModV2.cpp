@@ -305,13 +305,16 @@ void MarshallJCM800HotModV2::onProcessHead(const double* input, double* output, 
 
 void MarshallJCM800HotModV2::configureSlotPair(MarshallJCM800HotModV2& left, MarshallJCM800HotModV2& right)
 {
-    for (MarshallJCM800HotModV2* amp : {&left, &right})
-    {
-        for (int index = 0; index < 9; ++index)
-            amp->setParameterDefaultValue(index, slotDefaults[index]);
-        amp->setParameterFlags(circuitModeParameter, circuitModeSlotFlags);
-        amp->resetToPrototypeProgram();
-    }
+    configureSlotProcessor(left);
+    configureSlotProcessor(right);
+}
+
+void MarshallJCM800HotModV2::configureSlotProcessor(MarshallJCM800HotModV2& amp)
+{
+    for (int index = 0; index < 9; ++index)
+        amp.setParameterDefaultValue(index, slotDefaults[index]);
+    amp.setParameterFlags(circuitModeParameter, circuitModeSlotFlags);
+    amp.resetToPrototypeProgram();
 }
 
 } // namespace Pyravin

@@ -80,6 +80,8 @@ public:
         modes), and both reset to those defaults.
     */
     static void configureSlotPair(MarshallJCM800HotModV2& left, MarshallJCM800HotModV2& right);
+    /** One processor of the pair as configureSlotPair sets each up. */
+    static void configureSlotProcessor(MarshallJCM800HotModV2& amp);
 
     const Core& getCore() const noexcept { return core; }
     NewtonIterationCounts getNewtonIterationCounts() const noexcept override { return core.iterationCounts; }

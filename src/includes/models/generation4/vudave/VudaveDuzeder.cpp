@@ -438,13 +438,16 @@ void VudaveDuzeder::onProcessPoweramp(const double* input, double* output, int n
 
 void VudaveDuzeder::configureSlotPair(VudaveDuzeder& left, VudaveDuzeder& right)
 {
-    for (VudaveDuzeder* amp : {&left, &right})
-    {
-        for (const SlotDefault& entry : slotDefaults)
-            amp->setParameterDefaultValue(entry.index, entry.value);
-        amp->setParameterFlags(circuitModeParameter, circuitModeSlotFlags);
-        amp->resetToPrototypeProgram();
-    }
+    configureSlotProcessor(left);
+    configureSlotProcessor(right);
+}
+
+void VudaveDuzeder::configureSlotProcessor(VudaveDuzeder& amp)
+{
+    for (const SlotDefault& entry : slotDefaults)
+        amp.setParameterDefaultValue(entry.index, entry.value);
+    amp.setParameterFlags(circuitModeParameter, circuitModeSlotFlags);
+    amp.resetToPrototypeProgram();
 }
 
 } // namespace Pyravin

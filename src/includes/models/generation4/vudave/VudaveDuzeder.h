@@ -112,6 +112,8 @@ public:
         reset to those defaults.
     */
     static void configureSlotPair(VudaveDuzeder& left, VudaveDuzeder& right);
+    /** One processor of the pair as configureSlotPair sets each up. */
+    static void configureSlotProcessor(VudaveDuzeder& amp);
 
     /** 0, 1 or 2 for channel 1, 2 or 3. */
     int getChannel() const noexcept { return channel.load(std::memory_order_relaxed); }
