@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace PyravinTest
 {
@@ -62,14 +63,16 @@ inline bool waitFor(const std::function<bool()>& condition,
 
 } // namespace PyravinTest
 
-/** The exit code of body run in a child process with the folder read-only. Root ignores permission bits, so a
-    child running as root becomes an ordinary user first (exit code 2 when it cannot). -1 when the folder
-    cannot be made read-only or the child does not end normally. The folder is writable again afterwards. */
+/** The exit code of body run in a child process as an ordinary user (a child of root becomes the user
+    "nobody": root ignores permission bits; exit code 2 when it cannot), with the folder's mode bits set to
+    folderMode for the child's lifetime and 0700 again afterwards. -1 when the mode cannot be set or the child
+    does not end normally. */
 template <typename Body>
-int exitCodeInReadOnlyFolder(const PyravinTest::TempFolder& folder, Body&& body)
+int exitCodeAsOrdinaryUserWithFolderMode(const PyravinTest::TempFolder& folder, mode_t folderMode,
+                                         Body&& body)
 {
     const std::string path = folder.path().string();
-    if (::chmod(path.c_str(), 0555) != 0)
+    if (::chmod(path.c_str(), folderMode) != 0)
         return -1;
     const pid_t child = ::fork();
     if (child == 0)
@@ -84,27 +87,19 @@ int exitCodeInReadOnlyFolder(const PyravinTest::TempFolder& folder, Body&& body)
     return waited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-/** The exit code of body run in a child process as an ordinary user (a child of root becomes the user
-   "nobody"; exit code 2 when it cannot), with the folder open to every user for the child's lifetime so that
-   it may create and rename files there; permission bits of the files in it then count. -1 when the child does
-   not end normally. */
+/** The exit code of body run in a child process as an ordinary user with the folder read-only. */
+template <typename Body>
+int exitCodeInReadOnlyFolder(const PyravinTest::TempFolder& folder, Body&& body)
+{
+    return exitCodeAsOrdinaryUserWithFolderMode(folder, 0555, std::forward<Body>(body));
+}
+
+/** The exit code of body run in a child process as an ordinary user, with the folder open to every user so
+    that the child may create and rename files there; permission bits of the files in it then count. */
 template <typename Body>
 int exitCodeAsOrdinaryUser(const PyravinTest::TempFolder& folder, Body&& body)
 {
-    const std::string path = folder.path().string();
-    if (::chmod(path.c_str(), 0777) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(2);
-        ::_exit(body());
-    }
-    int status = 0;
-    const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
-    ::chmod(path.c_str(), 0700);
-    return waited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exitCodeAsOrdinaryUserWithFolderMode(folder, 0777, std::forward<Body>(body));
 }
 
 /** Sets (or, with no value, unsets) an environment variable for the life of the object. */

@@ -3,7 +3,7 @@ files, the global MIDI bindings file and the settings file, among files of the s
 program's temporary files.
 
 The program removes its own temporary files at start (they used to stay forever) and leaves every other file.
-While it runs, a second start is refused by the instance lock and removes nothing: temporary files made while
+While it runs, a second start is refused by the instance lock (it shows its refusal box) and removes nothing: temporary files made while
 the first instance runs (as its saves make them) stay.
 
 Usage: program_leftovers_test.py MARROWIND_EXECUTABLE
@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 
+from program_dialogs_test import visible_windows, wait_for
 from program_test import PRODUCT, fail, quit_program, start_x_server, stop_x_server, wait_for_window
 
 WINDOW_TIMEOUT_S = 60
@@ -78,10 +79,18 @@ def main():
                 # The running instance's saves in progress: a second start must not touch them.
                 for path in ours:
                     create(path, "a save in progress")
-                second = subprocess.run([executable], env=environment, stdout=log, stderr=subprocess.STDOUT,
-                                        timeout=REFUSAL_TIMEOUT_S)
-                if second.returncode == 0:
-                    fail("a second start beside the first was not refused")
+                # A refused start says why in a box and ends once the box is closed: by the time the box
+                # shows, it has done all it does before ending.
+                second = subprocess.Popen([executable], env=environment, stdout=log, stderr=subprocess.STDOUT)
+                try:
+                    box = wait_for(lambda: visible_windows(environment, "--pid", str(second.pid))
+                                   or second.poll() is not None, REFUSAL_TIMEOUT_S, "the refused start showed no box")
+                    if box is True:
+                        fail(f"the second start ended with code {second.returncode} without its refusal box")
+                finally:
+                    if second.poll() is None:
+                        second.kill()
+                        second.wait()
                 gone = [path for path in ours if not os.path.lexists(path)]
                 if gone:
                     fail(f"a refused second start removed the first instance's files: {gone}")

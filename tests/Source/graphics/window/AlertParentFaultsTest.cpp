@@ -38,24 +38,8 @@ using PyravinTest::buttonOf;
 using PyravinTest::messageOf;
 using PyravinTest::modalBox;
 
-class AlertParentFaults : public PyravinTest::KavaroWindowFixture
+class AlertParentFaults : public PyravinTest::WindowWithProgramBoxes<BoxesWithScriptedChooser>
 {
-protected:
-    void SetUp() override
-    {
-        PyravinTest::KavaroWindowFixture::SetUp();
-        Pyravin::juce_ext::AsyncDialogs::setInstance(&boxes);
-    }
-
-    void TearDown() override
-    {
-        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        PyravinTest::dispatchPendingMessages();
-        PyravinTest::KavaroWindowFixture::TearDown();
-        Pyravin::juce_ext::AsyncDialogs::setInstance(nullptr);
-    }
-
-    BoxesWithScriptedChooser boxes;
 };
 } // namespace
 

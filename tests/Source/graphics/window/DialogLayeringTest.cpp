@@ -3,6 +3,7 @@
 
 #include "GuiTestEnvironment.h"
 #include "KavaroWindowFixture.h"
+#include "OpenBoxes.h"
 #include "engine/application/KavaroProgramLayout.h"
 #include "graphics/popups/alerts/AlertManagerDialogs.h"
 
@@ -22,22 +23,8 @@ std::vector<juce::AlertWindow*> boxesBesides(juce::Component& window, const juce
 }
 
 /** The window with the program's own boxes, which open inside it (not scripted answers). */
-class DialogFaults : public PyravinTest::KavaroWindowFixture
+class DialogFaults : public PyravinTest::WindowWithProgramBoxes<>
 {
-protected:
-    void SetUp() override
-    {
-        PyravinTest::KavaroWindowFixture::SetUp();
-        Pyravin::juce_ext::AsyncDialogs::setInstance(&boxes);
-    }
-
-    void TearDown() override
-    {
-        PyravinTest::KavaroWindowFixture::TearDown();
-        Pyravin::juce_ext::AsyncDialogs::setInstance(nullptr);
-    }
-
-    AlertManagerDialogs boxes;
 };
 } // namespace
 

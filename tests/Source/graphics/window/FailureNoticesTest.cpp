@@ -15,22 +15,18 @@ namespace
 using PyravinTest::messageOf;
 
 /** The window with the program's own boxes; the global bindings file removed before and after. */
-class WindowNotices : public PyravinTest::KavaroWindowFixture
+class WindowNotices : public PyravinTest::WindowWithProgramBoxes<>
 {
 protected:
     void SetUp() override
     {
-        PyravinTest::KavaroWindowFixture::SetUp();
+        PyravinTest::WindowWithProgramBoxes<>::SetUp();
         MidiPopupsTest::globalBindingsFile().deleteFile();
-        Pyravin::juce_ext::AsyncDialogs::setInstance(&boxes);
     }
 
     void TearDown() override
     {
-        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        PyravinTest::dispatchPendingMessages();
-        PyravinTest::KavaroWindowFixture::TearDown();
-        Pyravin::juce_ext::AsyncDialogs::setInstance(nullptr);
+        PyravinTest::WindowWithProgramBoxes<>::TearDown();
         MidiPopupsTest::globalBindingsFile().deleteFile();
     }
 
@@ -40,8 +36,6 @@ protected:
         PyravinTest::buttonOf(box, "OK")->triggerClick();
         PyravinTest::dispatchPendingMessages();
     }
-
-    AlertManagerDialogs boxes;
 };
 
 class StartUpNoticeFaults : public WindowNotices
