@@ -1,0 +1,154 @@
+// The start-up's bank loading and a Save into a large bank. Each start builds the application (which reads the
+// empty banks folder of a temporary home), then loads a folder of generated banks (one-line presets, as a user's
+// bank file holds them) and brings them up to date, as the program does before its window shows. The start with
+// an empty folder is the reference in the same run. Counters: residentMB, the resident memory the application
+// holds beyond what the process held before it was built (its peak over the run in peakResidentMB).
+//
+//   kavaro_bank_loading_bench [--benchmark_filter=Start ...]
+
+#include "TempFolder.h"
+#include "engine/application/KavaroAudioApplication.h"
+#include "engine/application/KavaroProgramLayout.h"
+#include "engine/banks/BankStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace
+{
+/** The process's resident memory in bytes. */
+double residentBytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
+/** The product's folders below a temporary home, set before the application's folders are first asked for. */
+const PyravinTest::TempFolder& home()
+{
+    static const auto folder = []
+    {
+        auto made = std::make_unique<PyravinTest::TempFolder>();
+        ::setenv("PYRAVIN_HOME", made->path().c_str(), 1);
+        ::setenv("HOME", made->path().c_str(), 1);
+        return made;
+    }();
+    return *folder;
+}
+
+void writeBank(const std::filesystem::path& file, const std::string& name, int presets)
+{
+    std::ofstream out(file);
+    out << "{\"Name\": \"" << name << "\", \"Application\": {\"Name\": \"QVN Veloria - Marrowind\"}, "
+        << "\"Attributes\": {\"Read Only\": false}, \"Default Program\": 0, \"Programs\": [\n";
+    for (int i = 0; i < presets; ++i)
+        out << (i > 0 ? ",\n" : "") << "{\"Name\": \"" << name << " " << i
+            << "\", \"Parameters\": [{\"Input\": 0.5}]}";
+    out << "\n]}\n";
+}
+
+/** A folder of banks of presets each, generated once per shape for the whole run. */
+const std::filesystem::path& banksFolder(int banks, int presets)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<PyravinTest::TempFolder>> folders;
+    auto& folder = folders[{banks, presets}];
+    if (folder == nullptr)
+    {
+        folder = std::make_unique<PyravinTest::TempFolder>();
+        for (int b = 0; b < banks; ++b)
+        {
+            const std::string name = "Bank " + std::to_string(1000 + b);
+            writeBank(folder->path() / (name + ".bank"), name, presets);
+        }
+    }
+    return folder->path();
+}
+
+/** The application as the program builds it at start-up, with the folder's banks loaded. */
+std::unique_ptr<KavaroAudioApplication> start(const std::filesystem::path& folder)
+{
+    auto application = std::make_unique<KavaroAudioApplication>(false);
+    application->registerProgramBanks(Pyravin::File(folder.c_str()), ".bank", "Default",
+                                      KavaroProgramLayout::buildPrototype(), false);
+    application->updateProgramBanksToLatestVersion();
+    return application;
+}
+
+void startWith(benchmark::State& state, int banks, int presets)
+{
+    home();
+    const std::filesystem::path& folder = banksFolder(banks, presets);
+    double resident = 0.0;
+    double peak = 0.0;
+    for (auto _ : state)
+    {
+        const double before = residentBytes();
+        auto application = start(folder);
+        resident = residentBytes() - before;
+        peak = std::max(peak, resident);
+        benchmark::DoNotOptimize(application->getProgramBanks().size());
+        state.PauseTiming();
+        application.reset();
+        state.ResumeTiming();
+    }
+    state.counters["residentMB"] = resident / (1024.0 * 1024.0);
+    state.counters["peakResidentMB"] = peak / (1024.0 * 1024.0);
+}
+
+void StartWithNoBanks(benchmark::State& state)
+{
+    startWith(state, 0, 0);
+}
+
+void StartWithOneBank(benchmark::State& state)
+{
+    startWith(state, 1, static_cast<int>(state.range(0)));
+}
+
+void StartWith200BanksOf50(benchmark::State& state)
+{
+    startWith(state, 200, 50);
+}
+
+/** Save of the current preset into its bank of 2,000 presets, which is read anew and written whole. */
+void SaveInto2000PresetBank(benchmark::State& state)
+{
+    home();
+    PyravinTest::TempFolder folder;
+    writeBank(folder.path() / "Large.bank", "Large", 2000);
+    auto application = start(folder.path());
+    BankStore store(*application, Pyravin::File(folder.path().c_str()));
+    double tempo = 100.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        application->setMetadataValue(KavaroAudioApplication::Metadata::PresetBPM, Pyravin::Variant(++tempo));
+        state.ResumeTiming();
+        if (!store.savePreset().succeeded())
+            state.SkipWithError("the save failed");
+    }
+}
+} // namespace
+
+BENCHMARK(StartWithNoBanks)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(StartWithOneBank)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(StartWith200BanksOf50)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SaveInto2000PresetBank)->Unit(benchmark::kMillisecond)->Iterations(5);
