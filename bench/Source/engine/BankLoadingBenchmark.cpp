@@ -1,8 +1,8 @@
-// The start-up's bank loading and a Save into a large bank. Each start builds the application (which reads the
-// empty banks folder of a temporary home), then loads a folder of generated banks (one-line presets, as a user's
-// bank file holds them) and brings them up to date, as the program does before its window shows. The start with
-// an empty folder is the reference in the same run. Counters: residentMB, the resident memory the application
-// holds beyond what the process held before it was built (its peak over the run in peakResidentMB).
+// The start-up's bank loading and a Save into a large bank. Each start builds the application (which reads
+// the empty banks folder of a temporary home), then loads a folder of generated banks (one-line presets, as a
+// user's bank file holds them) and brings them up to date, as the program does before its window shows. The
+// start with an empty folder is the reference in the same run. Counter heldMB: the heap the started
+// application holds once its banks are loaded (bytes the allocator handed out and did not get back).
 //
 //   kavaro_bank_loading_bench [--benchmark_filter=Start ...]
 
@@ -13,10 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
+#include <malloc.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,18 +25,11 @@
 
 namespace
 {
-/** The process's resident memory in bytes. */
-double residentBytes()
+/** The bytes the allocator has handed out and not had back (what the application holds on the heap). */
+double heapInUseBytes()
 {
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
-    {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
 /** The product's folders below a temporary home, set before the application's folders are first asked for. */
@@ -49,6 +40,8 @@ const PyravinTest::TempFolder& home()
         auto made = std::make_unique<PyravinTest::TempFolder>();
         ::setenv("PYRAVIN_HOME", made->path().c_str(), 1);
         ::setenv("HOME", made->path().c_str(), 1);
+        // The first application of the process also sets up what every later one shares.
+        KavaroAudioApplication warmUp(false);
         return made;
     }();
     return *folder;
@@ -96,21 +89,18 @@ void startWith(benchmark::State& state, int banks, int presets)
 {
     home();
     const std::filesystem::path& folder = banksFolder(banks, presets);
-    double resident = 0.0;
-    double peak = 0.0;
+    double held = 0.0;
     for (auto _ : state)
     {
-        const double before = residentBytes();
+        const double before = heapInUseBytes();
         auto application = start(folder);
-        resident = residentBytes() - before;
-        peak = std::max(peak, resident);
+        held = heapInUseBytes() - before;
         benchmark::DoNotOptimize(application->getProgramBanks().size());
         state.PauseTiming();
         application.reset();
         state.ResumeTiming();
     }
-    state.counters["residentMB"] = resident / (1024.0 * 1024.0);
-    state.counters["peakResidentMB"] = peak / (1024.0 * 1024.0);
+    state.counters["heldMB"] = held / (1024.0 * 1024.0);
 }
 
 void StartWithNoBanks(benchmark::State& state)
@@ -148,7 +138,7 @@ void SaveInto2000PresetBank(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(StartWithNoBanks)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(StartWithNoBanks)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(StartWithOneBank)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(StartWith200BanksOf50)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(StartWith200BanksOf50)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(SaveInto2000PresetBank)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -260,7 +260,8 @@ void ProgramBank::sortProgramsByName()
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
     std::stable_sort(order.begin(), order.end(),
-                     [this](int a, int b) { return getProgramName(a).compareToIgnoreCase(getProgramName(b)) < 0; });
+                     [this](int a, int b)
+                     { return getProgramName(a).compareToIgnoreCase(getProgramName(b)) < 0; });
     std::vector<Entry> sorted;
     sorted.reserve(entries.size());
     int sortedCurrent = -1;

@@ -341,15 +341,16 @@ TEST(BankStoreFaults, ASaveKeepsThePresetsTheLoaderSkipped)
     application.setMetadataValue(Metadata::PresetBPM, Pyravin::Variant(141.0));
     EXPECT_EQ(store.savePreset().outcome, Outcome::done);
     EXPECT_EQ(storedMetadata(folder.path() / "Rock.bank", "One", Metadata::PresetBPM.toStdString()), "141.0");
-    EXPECT_EQ(PyravinTest::shellOutput("/usr/bin/python3 -c 'import json,sys\n"
-                                       "for p in json.load(open(sys.argv[1]))[\"Programs\"]:\n"
-                                       "    readable = \"Parameters\" in p and isinstance(p.get(\"Metadata\", {}), "
-                                       "dict)\n"
-                                       "    print(p[\"Name\"] if readable else json.dumps(p, sort_keys=True))' '" +
-                                       (folder.path() / "Rock.bank").string() + "'"),
-              "One\n"
-              "{\"Author\": \"someone\", \"Name\": \"Broken\"}\n"
-              "Two\n"
-              "{\"Metadata\": [1, \"x\"], \"Name\": \"Listed\", \"Parameters\": []}\n"
-              "Three\n");
+    EXPECT_EQ(
+        PyravinTest::shellOutput("/usr/bin/python3 -c 'import json,sys\n"
+                                 "for p in json.load(open(sys.argv[1]))[\"Programs\"]:\n"
+                                 "    readable = \"Parameters\" in p and isinstance(p.get(\"Metadata\", {}), "
+                                 "dict)\n"
+                                 "    print(p[\"Name\"] if readable else json.dumps(p, sort_keys=True))' '" +
+                                 (folder.path() / "Rock.bank").string() + "'"),
+        "One\n"
+        "{\"Author\": \"someone\", \"Name\": \"Broken\"}\n"
+        "Two\n"
+        "{\"Metadata\": [1, \"x\"], \"Name\": \"Listed\", \"Parameters\": []}\n"
+        "Three\n");
 }

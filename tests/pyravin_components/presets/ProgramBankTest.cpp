@@ -280,8 +280,8 @@ TEST(ProgramBankFaults, KeepsStoredProgramsItCannotReadWhereTheyStood)
     const std::string noParameters = "{ \"Name\" : \"No Parameters\", \"Colour\" : \"red\" }";
     const std::string listedMetadata =
         "{ \"Name\" : \"Listed\", \"Parameters\" : [ ], \"Metadata\" : [ 1, 2 ] }";
-    const std::string programs = "[ " + programText("A") + ", " + noParameters + ", " + programText("B") + ", " +
-                                 listedMetadata + ", 7, " + programText("C") + " ]";
+    const std::string programs = "[ " + programText("A") + ", " + noParameters + ", " + programText("B") +
+                                 ", " + listedMetadata + ", 7, " + programText("C") + " ]";
     ProgramBank bank(String("Before"), prototype(), &descriptor());
     ASSERT_TRUE(bank.fromJSON(parse(bankText(programs, "2")), nullptr).success);
     EXPECT_EQ(namesOf(bank), (std::vector<std::string>{"A", "B", "C"}));
@@ -293,7 +293,8 @@ TEST(ProgramBankFaults, KeepsStoredProgramsItCannotReadWhereTheyStood)
         bank.toJSON(json);
         std::vector<std::string> elements;
         for (const Variant& element : json.objectValue().get(String("Programs")).arrayValue())
-            elements.push_back(element.isObject() && element.objectValue().get(String("Parameters")).isArray() &&
+            elements.push_back(element.isObject() &&
+                                       element.objectValue().get(String("Parameters")).isArray() &&
                                        !element.objectValue().get(String("Metadata")).isArray()
                                    ? element.objectValue().get(String("Name")).stringValue().toStdString()
                                    : serialize(element));
@@ -302,8 +303,8 @@ TEST(ProgramBankFaults, KeepsStoredProgramsItCannotReadWhereTheyStood)
     };
     const std::string noParametersText = serialize(parse(noParameters));
     const std::string listedText = serialize(parse(listedMetadata));
-    EXPECT_EQ(writtenList(), (std::vector<std::string>{"A", noParametersText, "B", listedText, "7", "C",
-                                                       "current 2"}));
+    EXPECT_EQ(writtenList(),
+              (std::vector<std::string>{"A", noParametersText, "B", listedText, "7", "C", "current 2"}));
 
     // Removing the program after them: they stay before the next one.
     bank.removeProgram(1);
