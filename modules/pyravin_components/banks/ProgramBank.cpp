@@ -248,20 +248,28 @@ int ProgramBank::getProgramIndex(const String& programName) const
 {
     if (programName.isNull())
         return -1;
+    const String lowered = programName.toLowerCase();
     for (int i = 0; i < size(); ++i)
-        if (getProgramName(i).equalsIgnoreCase(programName))
+        if (!getProgramName(i).isNull() && getProgramName(i).toLowerCase().equals(lowered))
             return i;
     return -1;
 }
 
 void ProgramBank::sortProgramsByName()
 {
+    // Each name is lowered once: comparing ignoring case lowers both names at every comparison.
+    std::vector<String> keys;
+    keys.reserve(entries.size());
     std::vector<int> order(entries.size());
     for (std::size_t i = 0; i < order.size(); ++i)
+    {
         order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [this](int a, int b)
-                     { return getProgramName(a).compareToIgnoreCase(getProgramName(b)) < 0; });
+        keys.push_back(getProgramName(static_cast<int>(i)).toLowerCase());
+    }
+    std::stable_sort(
+        order.begin(), order.end(),
+        [&keys](int a, int b)
+        { return keys[static_cast<std::size_t>(a)].compareTo(keys[static_cast<std::size_t>(b)], 0) < 0; });
     std::vector<Entry> sorted;
     sorted.reserve(entries.size());
     int sortedCurrent = -1;
@@ -397,6 +405,8 @@ Result ProgramBank::fromJSON(const Variant& json, ProgramBackwardCompatibilityHa
     unreadableAfter.clear();
     readingHandler = handler;
     updatingHandler = nullptr;
+    if (storedPrograms.isArray())
+        entries.reserve(static_cast<std::size_t>(storedPrograms.arrayValue().size()));
     currentIndex = storedIndex.isInteger() ? -1 : 0;
     UnreadableEntries pending;
     if (storedPrograms.isArray())
