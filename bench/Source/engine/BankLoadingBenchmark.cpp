@@ -9,6 +9,7 @@
 #include "TempFolder.h"
 #include "engine/application/KavaroAudioApplication.h"
 #include "engine/application/KavaroProgramLayout.h"
+#include "engine/application/PluginProperties.h"
 #include "engine/banks/BankStore.h"
 
 #include <benchmark/benchmark.h>
@@ -47,11 +48,14 @@ const PyravinTest::TempFolder& home()
     return *folder;
 }
 
-void writeBank(const std::filesystem::path& file, const std::string& name, int presets)
+/** A bank file of one-line presets; version 0 is an older bank's (no version stored). */
+void writeBank(const std::filesystem::path& file, const std::string& name, int presets, int version = 0)
 {
     std::ofstream out(file);
     out << "{\"Name\": \"" << name << "\", \"Application\": {\"Name\": \"QVN Veloria - Marrowind\"}, "
-        << "\"Attributes\": {\"Read Only\": false}, \"Default Program\": 0, \"Programs\": [\n";
+        << "\"Attributes\": {\"Read Only\": false"
+        << (version > 0 ? ", \"Version\": " + std::to_string(version) : std::string()) << "}, "
+        << "\"Default Program\": 0, \"Programs\": [\n";
     for (int i = 0; i < presets; ++i)
         out << (i > 0 ? ",\n" : "") << "{\"Name\": \"" << name << " " << i
             << "\", \"Parameters\": [{\"Input\": 0.5}]}";
@@ -118,15 +122,25 @@ void StartWith200BanksOf50(benchmark::State& state)
     startWith(state, 200, 50);
 }
 
-/** Save of the current preset into its bank of 2,000 presets, which is read anew and written whole. */
-void SaveInto2000PresetBank(benchmark::State& state)
+/** Saves of the current preset into its bank of 2,000 presets, which is read anew and written whole each
+   time. The presets are one-line presets of the current version; or, with programWritten, the presets as the
+    program writes them (every parameter and metadata entry), as the first save of an older bank leaves them.
+ */
+void saveInto2000PresetBank(benchmark::State& state, bool programWritten)
 {
     home();
     PyravinTest::TempFolder folder;
-    writeBank(folder.path() / "Large.bank", "Large", 2000);
+    writeBank(folder.path() / "Large.bank", "Large", 2000,
+              programWritten ? 0 : PluginProperties::getInstance().getVersion());
     auto application = start(folder.path());
+    application->setCurrentProgram(application->getProgramBanks().getProgramBankIndex("Large"), 0, true);
     BankStore store(*application, Pyravin::File(folder.path().c_str()));
     double tempo = 100.0;
+    if (programWritten)
+    {
+        application->setMetadataValue(KavaroAudioApplication::Metadata::PresetBPM, Pyravin::Variant(++tempo));
+        store.savePreset();
+    }
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -135,6 +149,18 @@ void SaveInto2000PresetBank(benchmark::State& state)
         if (!store.savePreset().succeeded())
             state.SkipWithError("the save failed");
     }
+    state.counters["fileMB"] =
+        static_cast<double>(std::filesystem::file_size(folder.path() / "Large.bank")) / (1024.0 * 1024.0);
+}
+
+void SaveInto2000PresetBank(benchmark::State& state)
+{
+    saveInto2000PresetBank(state, false);
+}
+
+void SaveInto2000PresetBankAsTheProgramWritesIt(benchmark::State& state)
+{
+    saveInto2000PresetBank(state, true);
 }
 } // namespace
 
@@ -142,3 +168,4 @@ BENCHMARK(StartWithNoBanks)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(StartWithOneBank)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(StartWith200BanksOf50)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(SaveInto2000PresetBank)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SaveInto2000PresetBankAsTheProgramWritesIt)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -316,9 +316,16 @@ void ProgramBank::toJSON(Variant& target) const
         out.set(JSONKeys::Metadata, Variant(entries));
     }
 
-    // The stored index designates an element of the written list, unreadable ones included.
-    Variant list(Variant::Type::Array);
-    Array<Variant>& elements = list.arrayValue();
+    // The list is filled where it stands and each element moved into its place: a bank's programs can make a
+    // large tree, which is copied nowhere. The stored index designates an element of the written list,
+    // unreadable ones included.
+    out.set(JSONKeys::Programs, Variant(Variant::Type::Array));
+    Array<Variant>& elements = out.getVariantAt(out.indexOf(JSONKeys::Programs)).arrayValue();
+    const auto append = [&elements](Variant&& element)
+    {
+        elements.add(Variant());
+        elements[elements.size() - 1] = std::move(element);
+    };
     int storedIndex = currentIndex;
     for (int i = 0; i < size(); ++i)
     {
@@ -331,14 +338,13 @@ void ProgramBank::toJSON(Variant& target) const
         {
             Variant program{NamedVariantSet()};
             entry.program->toJSON(program);
-            elements.add(program);
+            append(std::move(program));
         }
         else
-            elements.add(storedFormOf(entry));
+            append(storedFormOf(entry));
     }
     for (const auto& unreadable : unreadableAfter)
         elements.add(*unreadable);
-    out.set(JSONKeys::Programs, list);
     out.set(JSONKeys::DefaultProgram, Variant(storedIndex));
 
     for (int i = 0; i < unknownMembers.size(); ++i)
@@ -347,6 +353,24 @@ void ProgramBank::toJSON(Variant& target) const
 }
 
 Result ProgramBank::fromJSON(const Variant& json, ProgramBackwardCompatibilityHandler* handler)
+{
+    return read(json, nullptr, handler);
+}
+
+Result ProgramBank::fromJSON(Variant&& json, ProgramBackwardCompatibilityHandler* handler)
+{
+    Array<Variant>* movable = nullptr;
+    if (json.isObject())
+    {
+        const int programs = json.objectValue().indexOf(JSONKeys::Programs);
+        if (programs >= 0 && json.objectValue().getVariantAt(programs).isArray())
+            movable = &json.objectValue().getVariantAt(programs).arrayValue();
+    }
+    return read(json, movable, handler);
+}
+
+Result ProgramBank::read(const Variant& json, Array<Variant>* movablePrograms,
+                         ProgramBackwardCompatibilityHandler* handler)
 {
     if (!json.isObject())
         return Result(false, "JSON root is not an Object.", 0);
@@ -412,19 +436,26 @@ Result ProgramBank::fromJSON(const Variant& json, ProgramBackwardCompatibilityHa
     if (storedPrograms.isArray())
     {
         const Array<Variant>& elements = storedPrograms.arrayValue();
+        // Each element is kept as it was read: taken over from a list that is ours, else copied.
+        const auto keep = [movablePrograms](const Variant& element, int index)
+        {
+            return movablePrograms != nullptr
+                       ? std::make_shared<const Variant>(std::move((*movablePrograms)[index]))
+                       : std::make_shared<const Variant>(element);
+        };
         for (int i = 0; i < elements.size(); ++i)
         {
             const Variant& element = elements[i];
             if (!Program::canReadJSON(element))
             {
-                pending.push_back(std::make_shared<const Variant>(element));
+                pending.push_back(keep(element, i));
                 continue;
             }
             if (i == storedPosition)
                 currentIndex = size();
             Entry entry;
             entry.storedName = element.objectValue().get(Program::JSONKeys::Name).stringValue();
-            entry.stored = std::make_shared<const Variant>(element);
+            entry.stored = keep(element, i);
             entry.storedVersion = version;
             entry.unreadableBefore = std::move(pending);
             pending.clear();

@@ -112,6 +112,8 @@ public:
     /** Reads the bank's JSON form; each program is read into a copy of the prototype with the handler when it
         is built. A structural error leaves the programs, name and version as they were. */
     Result fromJSON(const Variant& json, ProgramBackwardCompatibilityHandler* handler);
+    /** As above, taking the stored programs over from the form instead of copying them. */
+    Result fromJSON(Variant&& json, ProgramBackwardCompatibilityHandler* handler);
 
     struct JSONKeys
     {
@@ -148,6 +150,9 @@ private:
         UnreadableEntries unreadableBefore;
     };
 
+    /** Reads the JSON form; the elements of movablePrograms (the form's own "Programs" list) may be moved. */
+    Result read(const Variant& json, Array<Variant>* movablePrograms,
+                ProgramBackwardCompatibilityHandler* handler);
     Program* stampedCopy(const Program& program) const;
     Entry builtEntry(const Program& program) const;
     Program& build(Entry& entry) const;
