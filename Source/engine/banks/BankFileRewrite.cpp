@@ -6,6 +6,8 @@
 #include "pyravin_core/json/JSONParser.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
 
+#include <utility>
+
 BankFileRewrite::BankFileRewrite(Pyravin::AudioApplication& application, Pyravin::ProgramBank& live,
                                  const Pyravin::File& banksFolder)
     : fileCopy(live), workCopy(live), folderLock(banksFolder), liveBank(&live)
@@ -81,7 +83,7 @@ void BankFileRewrite::fillFromText(const Pyravin::String& text, Pyravin::Program
 {
     Pyravin::Variant json;
     if (!text.isNullOrEmpty() && Pyravin::JSONParser::parse(text, json).success)
-        bank.fromJSON(json, nullptr);
+        bank.fromJSON(std::move(json), nullptr);
 }
 
 Pyravin::Result BankFileRewrite::writeBank(const Pyravin::File& target, const Pyravin::ProgramBank& bank)

@@ -94,10 +94,7 @@ int BankStore::indexOf(const ProgramBank* bank) const
 
 int BankStore::indexOf(const ProgramBank& bank, const Program* preset)
 {
-    for (int i = 0; i < bank.size(); ++i)
-        if (&bank.getProgram(i) == preset)
-            return i;
-    return -1;
+    return bank.indexOfProgram(preset);
 }
 
 String BankStore::presetNameStoredElsewhere(const String& name)
@@ -218,7 +215,7 @@ BankStore::Result BankStore::renamePreset(const ProgramBank* bank, const Program
 
     if (taken)
         for (int i = 0; i < live.size(); ++i)
-            if (&live.getProgram(i) != preset && live.getProgram(i).getName().equalsIgnoreCase(name))
+            if (live.getProgramName(i).equalsIgnoreCase(name) && &live.getProgram(i) != preset)
             {
                 live.removeProgram(i);
                 break;

@@ -44,7 +44,7 @@ void KavaroAudioApplicationEditor::refreshPresetSelector(bool onlyShownName)
                 break;
             const bool ticked = i == currentBankIndex && j == currentPresetIndex;
             holdsCurrent = holdsCurrent || ticked;
-            presets.addItem(id, toJuceString(bank.getProgram(j).getName()), true, ticked);
+            presets.addItem(id, toJuceString(bank.getProgramName(j)), true, ticked);
             if ((j + 1) % 20 == 0)
                 presets.addColumnBreak();
         }

@@ -504,6 +504,11 @@ int AudioApplication::addProgramBanksFromFolder(const File& folder, const String
         bank.sortProgramsByName();
         banks.addProgramBank(bank, false);
         ++added;
+        if (const int skipped = bank.getNumUnreadablePrograms(); skipped > 0)
+            issues.push_back(String("Bank \"") + bank.getName() + "\": " + String::valueOf(skipped, "%d") +
+                             (skipped == 1
+                                  ? " preset could not be read and was skipped; it stays in its file"
+                                  : " presets could not be read and were skipped; they stay in its file"));
     }
     banks.sortProgramBanksByName();
     return added;

@@ -199,8 +199,9 @@ public:
 
     /** Loads every file of the folder with the extension (case-insensitive name order, on this thread); the
        bank named defaultBankName becomes current; with createIfEmpty an empty list gets that bank holding one
-       copy of defaultProgram. Files that cannot be loaded and banks whose names repeat an earlier one are
-       reported in getBankLoadingIssues(). */
+       copy of defaultProgram. Files that cannot be loaded, banks whose names repeat an earlier one and banks
+       holding presets that could not be read (each loaded with the others) are reported in
+       getBankLoadingIssues(). */
     virtual void registerProgramBanks(const File& folder, const String& extension,
                                       const String& defaultBankName, const Program& defaultProgram,
                                       bool createIfEmpty);

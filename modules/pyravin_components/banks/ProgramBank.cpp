@@ -1,6 +1,8 @@
 #include "pyravin_components/banks/ProgramBank.h"
 #include "pyravin_components/programs/ProgramBackwardCompatibilityHandler.h"
 
+#include <algorithm>
+
 namespace Pyravin
 {
 
@@ -53,7 +55,7 @@ ProgramBank::ProgramBank(const String& bankName, const Program& program,
     : name(bankName), version(descriptorToUse != nullptr ? descriptorToUse->getVersion() : 0),
       prototype(program), descriptor(descriptorToUse)
 {
-    programs.add(stampedCopy(prototype));
+    entries.push_back(builtEntry(prototype));
 }
 
 ProgramBank::ProgramBank(const ProgramBank& other)
@@ -81,9 +83,23 @@ void ProgramBank::copyFrom(const ProgramBank& other)
     readOnly = other.readOnly;
     file = other.file;
     unknownMembers = other.unknownMembers;
-    programs.clear();
-    for (int i = 0; i < other.programs.size(); ++i)
-        programs.add(stampedCopy(*other.programs[i]));
+    unreadableAfter = other.unreadableAfter;
+    readingHandler = other.readingHandler;
+    updatingHandler = other.updatingHandler;
+    std::vector<Entry> copies;
+    copies.reserve(other.entries.size());
+    for (const Entry& entry : other.entries)
+    {
+        Entry copy;
+        copy.storedName = entry.storedName;
+        copy.stored = entry.stored;
+        copy.storedVersion = entry.storedVersion;
+        if (entry.program != nullptr)
+            copy.program.reset(stampedCopy(*entry.program));
+        copy.unreadableBefore = entry.unreadableBefore;
+        copies.push_back(std::move(copy));
+    }
+    entries = std::move(copies);
 }
 
 Program* ProgramBank::stampedCopy(const Program& program) const
@@ -93,10 +109,64 @@ Program* ProgramBank::stampedCopy(const Program& program) const
     return copy;
 }
 
+ProgramBank::Entry ProgramBank::builtEntry(const Program& program) const
+{
+    Entry entry;
+    entry.storedVersion = version;
+    entry.program.reset(stampedCopy(program));
+    return entry;
+}
+
+Program& ProgramBank::build(Entry& entry) const
+{
+    if (entry.program == nullptr)
+    {
+        // As the stored program would have been read when the bank was: stamped with the version of that
+        // read, then brought up to date when the bank was since.
+        auto program = std::make_unique<Program>(prototype);
+        program->fromJSON(*entry.stored, readingHandler);
+        program->setBankReference(name, entry.storedVersion);
+        if (entry.storedVersion < version && updatingHandler != nullptr)
+            updatingHandler->updateProgramToLatestVersion(*program);
+        program->setBankReference(name, version);
+        entry.program = std::move(program);
+        entry.stored.reset();
+    }
+    return *entry.program;
+}
+
+Program& ProgramBank::getProgram(int index) const
+{
+    return build(entries[static_cast<std::size_t>(index)]);
+}
+
+const String& ProgramBank::getProgramName(int index) const
+{
+    const Entry& entry = entries[static_cast<std::size_t>(index)];
+    return entry.program != nullptr ? entry.program->getName() : entry.storedName;
+}
+
+int ProgramBank::indexOfProgram(const Program* program) const
+{
+    for (int i = 0; i < size(); ++i)
+        if (program != nullptr && entries[static_cast<std::size_t>(i)].program.get() == program)
+            return i;
+    return -1;
+}
+
+int ProgramBank::getNumUnreadablePrograms() const noexcept
+{
+    std::size_t count = unreadableAfter.size();
+    for (const Entry& entry : entries)
+        count += entry.unreadableBefore.size();
+    return static_cast<int>(count);
+}
+
 void ProgramBank::restamp()
 {
-    for (int i = 0; i < programs.size(); ++i)
-        programs[i]->setBankReference(name, version);
+    for (Entry& entry : entries)
+        if (entry.program != nullptr)
+            entry.program->setBankReference(name, version);
 }
 
 void ProgramBank::setName(const String& newName)
@@ -115,16 +185,31 @@ void ProgramBank::setVersion(int32_t newVersion)
     restamp();
 }
 
+void ProgramBank::updateProgramsToVersion(int32_t newVersion, ProgramBackwardCompatibilityHandler& handler)
+{
+    for (Entry& entry : entries)
+        if (entry.program != nullptr)
+            handler.updateProgramToLatestVersion(*entry.program);
+    updatingHandler = &handler;
+    version = newVersion;
+    restamp();
+}
+
 void ProgramBank::addProgram(const Program& program, bool makeCurrent)
 {
     const int existing = getProgramIndex(program.getName());
     int index = existing;
     if (existing >= 0)
-        programs.set(existing, stampedCopy(program));
+    {
+        Entry& entry = entries[static_cast<std::size_t>(existing)];
+        entry.program.reset(stampedCopy(program));
+        entry.stored.reset();
+        entry.storedVersion = version;
+    }
     else
     {
-        programs.add(stampedCopy(program));
-        index = programs.size() - 1;
+        entries.push_back(builtEntry(program));
+        index = size() - 1;
     }
     if (makeCurrent || currentIndex < 0)
         currentIndex = index;
@@ -132,39 +217,70 @@ void ProgramBank::addProgram(const Program& program, bool makeCurrent)
 
 void ProgramBank::removeProgram(int index)
 {
-    programs.remove(index);
+    // Unreadable stored programs that stood before it now stand before its successor.
+    auto removed = entries.begin() + index;
+    UnreadableEntries& successor =
+        index + 1 < size() ? entries[static_cast<std::size_t>(index) + 1].unreadableBefore : unreadableAfter;
+    successor.insert(successor.begin(), removed->unreadableBefore.begin(), removed->unreadableBefore.end());
+    entries.erase(removed);
     if (index <= currentIndex && currentIndex > 0)
         --currentIndex;
-    if (programs.size() == 0)
+    if (size() == 0)
         currentIndex = -1;
+    else if (currentIndex >= 0 && currentIndex < size())
+        build(entries[static_cast<std::size_t>(currentIndex)]);
 }
 
 void ProgramBank::removeDefaultProgram()
 {
-    if (currentIndex >= 0 && currentIndex < programs.size())
+    if (currentIndex >= 0 && currentIndex < size())
         removeProgram(currentIndex);
+}
+
+void ProgramBank::setDefaultProgramIndex(int index)
+{
+    currentIndex = index;
+    if (index >= 0 && index < size())
+        build(entries[static_cast<std::size_t>(index)]);
 }
 
 int ProgramBank::getProgramIndex(const String& programName) const
 {
     if (programName.isNull())
         return -1;
-    for (int i = 0; i < programs.size(); ++i)
-        if (programs[i]->getName().equalsIgnoreCase(programName))
+    const String lowered = programName.toLowerCase();
+    for (int i = 0; i < size(); ++i)
+        if (!getProgramName(i).isNull() && getProgramName(i).toLowerCase().equals(lowered))
             return i;
     return -1;
 }
 
 void ProgramBank::sortProgramsByName()
 {
-    const Program* current =
-        currentIndex >= 0 && currentIndex < programs.size() ? programs[currentIndex] : nullptr;
-    if (programs.size() > 1)
-        programs.sort(ProgramComparator::getInstance(), 0, programs.size() - 1, true);
-    currentIndex = -1;
-    for (int i = 0; i < programs.size(); ++i)
-        if (programs[i] == current)
-            currentIndex = i;
+    // Each name is lowered once: comparing ignoring case lowers both names at every comparison.
+    std::vector<String> keys;
+    keys.reserve(entries.size());
+    std::vector<int> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        order[i] = static_cast<int>(i);
+        keys.push_back(getProgramName(static_cast<int>(i)).toLowerCase());
+    }
+    std::stable_sort(
+        order.begin(), order.end(),
+        [&keys](int a, int b)
+        { return keys[static_cast<std::size_t>(a)].compareTo(keys[static_cast<std::size_t>(b)], 0) < 0; });
+    std::vector<Entry> sorted;
+    sorted.reserve(entries.size());
+    int sortedCurrent = -1;
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        if (order[i] == currentIndex)
+            sortedCurrent = static_cast<int>(i);
+        sorted.push_back(std::move(entries[static_cast<std::size_t>(order[i])]));
+    }
+    entries = std::move(sorted);
+    currentIndex = sortedCurrent;
 }
 
 //======================================================================================================================
@@ -200,15 +316,36 @@ void ProgramBank::toJSON(Variant& target) const
         out.set(JSONKeys::Metadata, Variant(entries));
     }
 
-    Variant list(Variant::Type::Array);
-    for (int i = 0; i < programs.size(); ++i)
+    // The list is filled where it stands and each element moved into its place: a bank's programs can make a
+    // large tree, which is copied nowhere. The stored index designates an element of the written list,
+    // unreadable ones included.
+    out.set(JSONKeys::Programs, Variant(Variant::Type::Array));
+    Array<Variant>& elements = out.getVariantAt(out.indexOf(JSONKeys::Programs)).arrayValue();
+    const auto append = [&elements](Variant&& element)
     {
-        Variant program{NamedVariantSet()};
-        programs[i]->toJSON(program);
-        list.arrayValue().add(program);
+        elements.add(Variant());
+        elements[elements.size() - 1] = std::move(element);
+    };
+    int storedIndex = currentIndex;
+    for (int i = 0; i < size(); ++i)
+    {
+        const Entry& entry = entries[static_cast<std::size_t>(i)];
+        for (const auto& unreadable : entry.unreadableBefore)
+            elements.add(*unreadable);
+        if (i == currentIndex)
+            storedIndex = elements.size();
+        if (entry.program != nullptr)
+        {
+            Variant program{NamedVariantSet()};
+            entry.program->toJSON(program);
+            append(std::move(program));
+        }
+        else
+            append(storedFormOf(entry));
     }
-    out.set(JSONKeys::Programs, list);
-    out.set(JSONKeys::DefaultProgram, Variant(currentIndex));
+    for (const auto& unreadable : unreadableAfter)
+        elements.add(*unreadable);
+    out.set(JSONKeys::DefaultProgram, Variant(storedIndex));
 
     for (int i = 0; i < unknownMembers.size(); ++i)
         if (!out.contains(unknownMembers.getNameAt(i)))
@@ -216,6 +353,24 @@ void ProgramBank::toJSON(Variant& target) const
 }
 
 Result ProgramBank::fromJSON(const Variant& json, ProgramBackwardCompatibilityHandler* handler)
+{
+    return read(json, nullptr, handler);
+}
+
+Result ProgramBank::fromJSON(Variant&& json, ProgramBackwardCompatibilityHandler* handler)
+{
+    Array<Variant>* movable = nullptr;
+    if (json.isObject())
+    {
+        const int programs = json.objectValue().indexOf(JSONKeys::Programs);
+        if (programs >= 0 && json.objectValue().getVariantAt(programs).isArray())
+            movable = &json.objectValue().getVariantAt(programs).arrayValue();
+    }
+    return read(json, movable, handler);
+}
+
+Result ProgramBank::read(const Variant& json, Array<Variant>* movablePrograms,
+                         ProgramBackwardCompatibilityHandler* handler)
 {
     if (!json.isObject())
         return Result(false, "JSON root is not an Object.", 0);
@@ -261,31 +416,86 @@ Result ProgramBank::fromJSON(const Variant& json, ProgramBackwardCompatibilityHa
 
     name = storedName.stringValue();
     version = versionToApply;
-    programs.clear();
     unknownMembers = NamedVariantSet();
     for (int i = 0; i < in.size(); ++i)
         if (!isKnownMember(in.getNameAt(i)))
             unknownMembers.set(in.getNameAt(i), in.getVariantAt(i));
 
+    // Programs stay in their stored form until they are built; one that could not be read is kept as it
+    // stood, before the next readable one. The stored index counts every element of the list.
+    const Variant& storedIndex = in.get(JSONKeys::DefaultProgram);
+    const int storedPosition = storedIndex.isInteger() ? storedIndex.intValue() : -1;
+    entries.clear();
+    unreadableAfter.clear();
+    readingHandler = handler;
+    updatingHandler = nullptr;
     if (storedPrograms.isArray())
-        for (const Variant& element : storedPrograms.arrayValue())
+        entries.reserve(static_cast<std::size_t>(storedPrograms.arrayValue().size()));
+    currentIndex = storedIndex.isInteger() ? -1 : 0;
+    UnreadableEntries pending;
+    if (storedPrograms.isArray())
+    {
+        const Array<Variant>& elements = storedPrograms.arrayValue();
+        // Each element is kept as it was read: taken over from a list that is ours, else copied.
+        const auto keep = [movablePrograms](const Variant& element, int index)
         {
-            if (!element.isObject() || !element.objectValue().contains(Program::JSONKeys::Name))
+            return movablePrograms != nullptr
+                       ? std::make_shared<const Variant>(std::move((*movablePrograms)[index]))
+                       : std::make_shared<const Variant>(element);
+        };
+        for (int i = 0; i < elements.size(); ++i)
+        {
+            const Variant& element = elements[i];
+            if (!Program::canReadJSON(element))
+            {
+                pending.push_back(keep(element, i));
                 continue;
-            Program program(prototype);
-            if (program.fromJSON(element, handler).success)
-                programs.add(stampedCopy(program));
+            }
+            if (i == storedPosition)
+                currentIndex = size();
+            Entry entry;
+            entry.storedName = element.objectValue().get(Program::JSONKeys::Name).stringValue();
+            entry.stored = keep(element, i);
+            entry.storedVersion = version;
+            entry.unreadableBefore = std::move(pending);
+            pending.clear();
+            entries.push_back(std::move(entry));
         }
+    }
+    unreadableAfter = std::move(pending);
 
     // The stored index is kept when it designates a program; anything else would leave no valid current
     // program, so it falls back to the first one (or none in an empty bank).
-    const Variant& storedIndex = in.get(JSONKeys::DefaultProgram);
-    currentIndex = storedIndex.isInteger() ? storedIndex.intValue() : 0;
-    if (programs.size() == 0)
+    if (size() == 0)
         currentIndex = -1;
-    else if (currentIndex < 0 || currentIndex >= programs.size())
+    else if (currentIndex < 0 || currentIndex >= size())
         currentIndex = 0;
+    if (currentIndex >= 0)
+        build(entries[static_cast<std::size_t>(currentIndex)]);
     return Result(true, "OK", 0);
+}
+
+Variant ProgramBank::storedFormOf(const Entry& entry) const
+{
+    // A program that would be changed by bringing it up to date is built for the writing.
+    if (entry.storedVersion < version && updatingHandler != nullptr)
+    {
+        Program program(prototype);
+        program.fromJSON(*entry.stored, readingHandler);
+        program.setBankReference(name, entry.storedVersion);
+        updatingHandler->updateProgramToLatestVersion(program);
+        program.setBankReference(name, version);
+        Variant form{NamedVariantSet()};
+        program.toJSON(form);
+        return form;
+    }
+    Variant form = *entry.stored;
+    const Variant& storedAttributes = form.objectValue().get(Program::JSONKeys::Attributes);
+    Variant attributes = storedAttributes.isObject() ? storedAttributes : Variant(Variant::Type::Object);
+    attributes.objectValue().set(Program::JSONKeys::Bank, Variant(name));
+    attributes.objectValue().set(Program::JSONKeys::Version, Variant(static_cast<int>(version)));
+    form.objectValue().set(Program::JSONKeys::Attributes, attributes);
+    return form;
 }
 
 } // namespace Pyravin

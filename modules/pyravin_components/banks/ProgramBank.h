@@ -11,6 +11,8 @@
 #include "pyravin_core/variant/NamedVariantSet.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace Pyravin
 {
@@ -24,7 +26,14 @@ class ProgramBackwardCompatibilityHandler;
 
     The current index is -1 exactly when the bank holds no programs; reading a bank keeps it in range. Members
     of a stored bank that this version does not know are kept and written back, so a bank saved by a newer
-    version loses nothing when this one saves it. */
+    version loses nothing when this one saves it; so are stored programs it cannot read, each in its place
+    among the others.
+
+    A program read from a stored form is kept as that form (about the size of its text) until it is first
+    asked for: only then is the full program, a copy of the prototype, built from it. The current program is
+    always built, so that reaching it never allocates. A program never asked for is written back as it was
+    stored, stamped with the bank's reference. The compatibility handlers the bank was read and brought up to
+    date with must outlive it and its copies; they act on each program when it is built. */
 class ProgramBank
 {
 public:
@@ -61,9 +70,17 @@ public:
     void setFile(const File& bankFile) { file = bankFile; }
     void setReadOnly(bool shouldBeReadOnly) noexcept { readOnly = shouldBeReadOnly; }
 
-    int size() const noexcept { return programs.size(); }
-    Program& getProgram(int index) const { return *programs[index]; }
-    Program& operator[](int index) const { return *programs[index]; }
+    int size() const noexcept { return static_cast<int>(entries.size()); }
+    /** Builds the program from its stored form when it was not asked for before. */
+    Program& getProgram(int index) const;
+    Program& operator[](int index) const { return getProgram(index); }
+    /** The program's name, without building it. */
+    const String& getProgramName(int index) const;
+    /** The index of that very program object, or -1 (a program not built yet is no object to look for). */
+    int indexOfProgram(const Program* program) const;
+    /** Stored programs the last read could not use (not an object, no string "Name", no "Parameters" array,
+        "Metadata" neither an object nor null); they are kept and written back where they stood. */
+    int getNumUnreadablePrograms() const noexcept;
     Program& getPrototypeProgram() noexcept { return prototype; }
     const Program& getPrototypeProgram() const noexcept { return prototype; }
     const ApplicationDescriptor* getApplicationDescriptor() const noexcept { return descriptor; }
@@ -78,9 +95,10 @@ public:
     void removeProgram(int index);
     void removeDefaultProgram();
 
-    void setDefaultProgramIndex(int index) noexcept { currentIndex = index; }
+    /** Builds the program there, when the index designates one. */
+    void setDefaultProgramIndex(int index);
     int getDefaultProgramIndex() const noexcept { return currentIndex; }
-    Program& getDefaultProgram() const { return *programs[currentIndex]; }
+    Program& getDefaultProgram() const { return getProgram(currentIndex); }
 
     bool containsProgram(const String& programName) const { return getProgramIndex(programName) >= 0; }
     /** Index of the first program of that name ignoring case; -1 when none or for a null name. */
@@ -91,9 +109,11 @@ public:
 
     /** Writes the bank's JSON form into target, which must be an object. */
     void toJSON(Variant& target) const;
-    /** Reads the bank's JSON form; each program is read into a copy of the prototype with the handler. A
-        structural error leaves the programs, name and version as they were. */
+    /** Reads the bank's JSON form; each program is read into a copy of the prototype with the handler when it
+        is built. A structural error leaves the programs, name and version as they were. */
     Result fromJSON(const Variant& json, ProgramBackwardCompatibilityHandler* handler);
+    /** As above, taking the stored programs over from the form instead of copying them. */
+    Result fromJSON(Variant&& json, ProgramBackwardCompatibilityHandler* handler);
 
     struct JSONKeys
     {
@@ -108,14 +128,49 @@ public:
         static const String DefaultProgram;
     };
 
+    /** Brings the bank's programs up to the version with the handler: those built now, the others when they
+        are built (or written). The bank then bears the version. */
+    void updateProgramsToVersion(int32_t newVersion, ProgramBackwardCompatibilityHandler& handler);
+
 private:
+    /** A stored program that could not be read, kept as it stood. */
+    using UnreadableEntries = std::vector<std::shared_ptr<const Variant>>;
+
+    /** One program: its stored form until it is built, then the program; and the unreadable stored programs
+        that stood right before it. */
+    struct Entry
+    {
+        /** The stored form's name; the program's own name counts once it is built. */
+        String storedName;
+        /** Shared between copies of the bank: never changed, only dropped when the program is built. */
+        std::shared_ptr<const Variant> stored;
+        /** The bank version the stored form was read at. */
+        int32_t storedVersion = 0;
+        std::unique_ptr<Program> program;
+        UnreadableEntries unreadableBefore;
+    };
+
+    /** Reads the JSON form; the elements of movablePrograms (the form's own "Programs" list) may be moved. */
+    Result read(const Variant& json, Array<Variant>* movablePrograms,
+                ProgramBackwardCompatibilityHandler* handler);
     Program* stampedCopy(const Program& program) const;
+    Entry builtEntry(const Program& program) const;
+    Program& build(Entry& entry) const;
+    /** The JSON form of a program not built: its stored form with the bank's reference. */
+    Variant storedFormOf(const Entry& entry) const;
     void restamp();
     void copyFrom(const ProgramBank& other);
 
     String name;
     int32_t version;
-    OwnedPointersArray<Program> programs;
+    /** Mutable: a program is built when it is first read. */
+    mutable std::vector<Entry> entries;
+    /** Unreadable stored programs after the last program. */
+    UnreadableEntries unreadableAfter;
+    /** The handlers programs are built with: the one the bank was read with, the one it was last brought up
+        to date with. */
+    ProgramBackwardCompatibilityHandler* readingHandler = nullptr;
+    ProgramBackwardCompatibilityHandler* updatingHandler = nullptr;
     Program prototype;
     int currentIndex = 0;
     HashMap<String, Variant> metadata{16, 0.75f};

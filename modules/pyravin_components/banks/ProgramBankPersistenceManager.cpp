@@ -6,6 +6,8 @@
 #include "pyravin_core/streams/FileOutputStream.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
+#include <utility>
+
 namespace Pyravin
 {
 
@@ -31,7 +33,7 @@ Result JSONProgramBankPersistenceManager::loadFromFile(const File& file, Program
     const Result parsed = JSONParser::parse(text, json);
     if (!parsed.success)
         return parsed;
-    return bank.fromJSON(json, handler);
+    return bank.fromJSON(std::move(json), handler);
 }
 
 Result JSONProgramBankPersistenceManager::saveToFile(const File& file, const ProgramBank& bank)

@@ -12,9 +12,8 @@ Result ProgramBackwardCompatibilityHandler::updateProgramBankToLatestVersion(Pro
         return Result(true, "OK", 0);
     const bool wasReadOnly = bank.isReadOnly();
     bank.setReadOnly(false);
-    for (int i = 0; i < bank.size(); ++i)
-        updateProgramToLatestVersion(bank.getProgram(i));
-    bank.setVersion(latestVersion);
+    // Programs still in their stored form are brought up to date when they are built.
+    bank.updateProgramsToVersion(latestVersion, *this);
     bank.setReadOnly(wasReadOnly);
     return Result(true, "OK", 0);
 }

@@ -369,6 +369,16 @@ Result Program::fromJSON(const Variant& json, ProgramBackwardCompatibilityHandle
     return success;
 }
 
+bool Program::canReadJSON(const Variant& json)
+{
+    if (!json.isObject())
+        return false;
+    const NamedVariantSet& root = json.objectValue();
+    const Variant& metadataValue = root.get(JSONKeys::Metadata);
+    return root.get(JSONKeys::Name).isString() && root.get(JSONKeys::Parameters).isArray() &&
+           (metadataValue.isNull() || metadataValue.isObject());
+}
+
 Program Program::buildFromJSON(const Variant& json)
 {
     const bool usable = json.isObject() && json.objectValue().get(JSONKeys::Name).isString() &&

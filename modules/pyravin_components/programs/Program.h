@@ -37,6 +37,10 @@ public:
         object, no string "Name", no "Parameters" array) gives a program named "Error" without parameters. */
     static Program buildFromJSON(const Variant& json);
 
+    /** Whether fromJSON reads the form without a structural error: an object with a string "Name", a
+        "Parameters" array and a "Metadata" object or none. */
+    static bool canReadJSON(const Variant& json);
+
     //==================================================================================================================
     const String& getName() const noexcept { return name; }
     /** Ignored when read-only. */

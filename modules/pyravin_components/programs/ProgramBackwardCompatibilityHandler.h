@@ -26,9 +26,9 @@ public:
 
     virtual Result updateProgramToLatestVersion(Program&) { return Result(true, "OK", 0); }
 
-    /** Brings every program of an older bank up to date (read-only banks too) and stamps the bank and its
-        programs with the latest version. A bank at the latest version, or written by a newer version, is left
-        as it is. */
+    /** Brings every program of an older bank up to date (read-only banks too; a program still in its stored
+        form when it is built) and stamps the bank and its programs with the latest version. A bank at the
+        latest version, or written by a newer version, is left as it is. */
     virtual Result updateProgramBankToLatestVersion(ProgramBank& bank);
 
     /** A stored program names a parameter the program being read does not have. */

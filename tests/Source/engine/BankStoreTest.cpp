@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -357,4 +358,46 @@ TEST(BankStore, RenameOfAnUnreadableBankFileIsRefused)
         << result.message.toStdString();
     EXPECT_EQ(storedBanks(f.folder.path()), "Default.bank: Default [One, Two]; Other.bank/");
     EXPECT_EQ(f.liveBanks(), untouchedLive);
+}
+
+// A bank holding three good presets, one without its "Parameters" array and one whose "Metadata" is a list:
+// the start loads the three and says how many of the bank's presets it skipped; a save into that bank keeps
+// the two in the file as they stood, each in its place.
+TEST(BankStoreFaults, ASaveKeepsThePresetsTheLoaderSkipped)
+{
+    PyravinTest::TempFolder folder;
+    {
+        std::ofstream bank(folder.path() / "Rock.bank");
+        bank << R"({"Name": "Rock", "Application": {"Name": "QVN Veloria - Marrowind"}, "Programs": [
+{"Name": "One", "Parameters": []},
+{"Name": "Broken", "Author": "someone"},
+{"Name": "Two", "Parameters": []},
+{"Name": "Listed", "Parameters": [], "Metadata": [1, "x"]},
+{"Name": "Three", "Parameters": []}], "Default Program": 0})";
+    }
+    KavaroAudioApplication application{false};
+    application.registerProgramBanks(Pyravin::File(folder.path().c_str()), ".bank", "Rock",
+                                     KavaroProgramLayout::buildPrototype(), true);
+    ASSERT_EQ(application.getBankLoadingIssues().size(), 1u);
+    EXPECT_EQ(application.getBankLoadingIssues()[0].toStdString(),
+              "Bank \"Rock\": 2 presets could not be read and were skipped; they stay in its file");
+    const Pyravin::ProgramBank& rock = application.getProgramBanks().getDefaultProgramBank();
+    ASSERT_EQ(rock.size(), 3);
+
+    BankStore store{application, Pyravin::File(folder.path().c_str())};
+    application.setMetadataValue(Metadata::PresetBPM, Pyravin::Variant(141.0));
+    EXPECT_EQ(store.savePreset().outcome, Outcome::done);
+    EXPECT_EQ(storedMetadata(folder.path() / "Rock.bank", "One", Metadata::PresetBPM.toStdString()), "141.0");
+    EXPECT_EQ(
+        PyravinTest::shellOutput("/usr/bin/python3 -c 'import json,sys\n"
+                                 "for p in json.load(open(sys.argv[1]))[\"Programs\"]:\n"
+                                 "    readable = \"Parameters\" in p and isinstance(p.get(\"Metadata\", {}), "
+                                 "dict)\n"
+                                 "    print(p[\"Name\"] if readable else json.dumps(p, sort_keys=True))' '" +
+                                 (folder.path() / "Rock.bank").string() + "'"),
+        "One\n"
+        "{\"Author\": \"someone\", \"Name\": \"Broken\"}\n"
+        "Two\n"
+        "{\"Metadata\": [1, \"x\"], \"Name\": \"Listed\", \"Parameters\": []}\n"
+        "Three\n");
 }

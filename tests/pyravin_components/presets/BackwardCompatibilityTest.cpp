@@ -163,3 +163,30 @@ TEST(BackwardCompatibility, MetadataOfANewerVersionSurvivesASave)
     EXPECT_EQ(serialize(json.objectValue().get(String("Metadata")).objectValue().get(String("Looper"))),
               "{ \"Length\" : 4 }");
 }
+
+// An older bank brought up to date writes every program up to date, those never asked for included.
+TEST(BackwardCompatibility, ProgramsNotYetBuiltAreWrittenUpToDate)
+{
+    KavaroBackwardCompatibilityHandler handler(1220);
+    const auto old = [](const char* name)
+    {
+        return std::string("{ \"Name\" : \"") + name +
+               "\", \"Parameters\" : [ ], \"Metadata\" : { \"Stompbox 1\" : { \"Model\" : \"Boss GE7\" } } }";
+    };
+    ProgramBank bank(String("Default"), prototype(), &descriptor());
+    ASSERT_TRUE(bank.fromJSON(parse(bankText("[ " + old("A") + ", " + old("B") + " ]", "0",
+                                             "QVN Veloria - Marrowind", 400)),
+                              &handler)
+                    .success);
+    handler.updateProgramBankToLatestVersion(bank);
+    Variant json{NamedVariantSet()};
+    bank.toJSON(json);
+    for (const Variant& program : json.objectValue().get(String("Programs")).arrayValue())
+    {
+        const NamedVariantSet& members = program.objectValue();
+        EXPECT_EQ(serialize(members.get(String("Metadata")).objectValue().get(String("Stompbox 1"))),
+                  "{ \"Model\" : \"Divu Vu R7\" }");
+        EXPECT_EQ(members.get(String("Attributes")).objectValue().get(String("Version")).intValue(), 1220);
+    }
+    EXPECT_EQ(serialize(bank[1].getMetadataValue(String("Stompbox 1"))), "{ \"Model\" : \"Divu Vu R7\" }");
+}

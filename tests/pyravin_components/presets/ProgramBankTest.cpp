@@ -1,10 +1,12 @@
 #include "pyravin_components/banks/ProgramBank.h"
 #include "pyravin_components/banks/ProgramBankAggregator.h"
+#include "pyravin_components/programs/ProgramBackwardCompatibilityHandler.h"
 
 #include "BankFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace Pyravin;
@@ -268,4 +270,103 @@ TEST(ProgramBankListFaults, ABankKeepsItsFile)
     EXPECT_FALSE(json.objectValue().contains("File"));
     ASSERT_TRUE(assigned.fromJSON(json, nullptr).success);
     EXPECT_EQ(assigned.getFile().getFullPath().toStdString(), "/banks/zz.bank");
+}
+
+// Stored programs the bank cannot read (no "Parameters" array, "Metadata" a list, not an object) are kept as
+// they stood and written back in their places, before the program that followed them; the stored current
+// index designates an element of the stored list, unreadable ones included.
+TEST(ProgramBankFaults, KeepsStoredProgramsItCannotReadWhereTheyStood)
+{
+    const std::string noParameters = "{ \"Name\" : \"No Parameters\", \"Colour\" : \"red\" }";
+    const std::string listedMetadata =
+        "{ \"Name\" : \"Listed\", \"Parameters\" : [ ], \"Metadata\" : [ 1, 2 ] }";
+    const std::string programs = "[ " + programText("A") + ", " + noParameters + ", " + programText("B") +
+                                 ", " + listedMetadata + ", 7, " + programText("C") + " ]";
+    ProgramBank bank(String("Before"), prototype(), &descriptor());
+    ASSERT_TRUE(bank.fromJSON(parse(bankText(programs, "2")), nullptr).success);
+    EXPECT_EQ(namesOf(bank), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(bank.getDefaultProgram().getName().toStdString(), "B");
+
+    const auto writtenList = [&bank]
+    {
+        Variant json{NamedVariantSet()};
+        bank.toJSON(json);
+        std::vector<std::string> elements;
+        for (const Variant& element : json.objectValue().get(String("Programs")).arrayValue())
+            elements.push_back(element.isObject() &&
+                                       element.objectValue().get(String("Parameters")).isArray() &&
+                                       !element.objectValue().get(String("Metadata")).isArray()
+                                   ? element.objectValue().get(String("Name")).stringValue().toStdString()
+                                   : serialize(element));
+        elements.push_back("current " + serialize(json.objectValue().get(String("Default Program"))));
+        return elements;
+    };
+    const std::string noParametersText = serialize(parse(noParameters));
+    const std::string listedText = serialize(parse(listedMetadata));
+    EXPECT_EQ(writtenList(),
+              (std::vector<std::string>{"A", noParametersText, "B", listedText, "7", "C", "current 2"}));
+
+    // Removing the program after them: they stay before the next one.
+    bank.removeProgram(1);
+    EXPECT_EQ(writtenList(),
+              (std::vector<std::string>{"A", noParametersText, listedText, "7", "C", "current 0"}));
+}
+
+namespace
+{
+/** Counts the stored parameters it hears about that the program being read lacks: one per program read. */
+struct CountingHandler : ProgramBackwardCompatibilityHandler
+{
+    CountingHandler() : ProgramBackwardCompatibilityHandler(1220) {}
+    void onParameterMissing(Program&, const ParametricComponent::Parameter&) override { ++programsRead; }
+    int programsRead = 0;
+};
+} // namespace
+
+// A bank of many stored programs builds only the program asked for (and the current one): reading, copying
+// and writing the bank leave the others in their stored form, which is written back stamped with the bank's
+// reference and reads as the same programs.
+TEST(ProgramBankFaults, BuildsOnlyTheProgramsAskedFor)
+{
+    constexpr int count = 1000;
+    std::string programs = "[ ";
+    for (int i = 0; i < count; ++i)
+        programs += std::string(i > 0 ? ", " : "") + "{ \"Name\" : \"P" + std::to_string(i) +
+                    "\", \"Parameters\" : [ { \"AMP P12\" : " + std::to_string(i / 2000.0) +
+                    " }, { \"Gone\" : 1 } ] }";
+    CountingHandler handler;
+    ProgramBank bank(String("Before"), prototype(), &descriptor());
+    ASSERT_TRUE(bank.fromJSON(parse(bankText(programs + " ]", "3")), &handler).success);
+    ASSERT_EQ(bank.size(), count);
+    EXPECT_EQ(handler.programsRead, 1) << "only the current program is built";
+
+    ProgramBank copy(bank);
+    copy.setName(String("Renamed"));
+    copy.sortProgramsByName();
+    EXPECT_EQ(copy.getProgramIndex(String("P0")), 0);
+    EXPECT_EQ(copy.getProgramIndex(String("P10")), 2);
+    EXPECT_EQ(copy.getDefaultProgram().getName().toStdString(), "P3");
+    EXPECT_EQ(copy.getProgramIndex(String("p999")), count - 1);
+    Variant written{NamedVariantSet()};
+    copy.toJSON(written);
+    EXPECT_EQ(handler.programsRead, 1);
+
+    EXPECT_FLOAT_EQ(bank[700].getParameterValue(1), 0.35f);
+    EXPECT_EQ(bank[700].getBankName().toStdString(), "Test");
+    EXPECT_FALSE(bank[700].isModified());
+    EXPECT_EQ(handler.programsRead, 2);
+
+    ProgramBank reread(String("Default"), prototype(), &descriptor());
+    ASSERT_TRUE(reread.fromJSON(written, nullptr).success);
+    ASSERT_EQ(reread.size(), count);
+    for (const int i : {0, 1, 2, 500, count - 1})
+    {
+        const Program& program = reread[i];
+        const int number = std::stoi(program.getName().toStdString().substr(1));
+        EXPECT_FLOAT_EQ(program.getParameterValue(1), static_cast<float>(number / 2000.0)) << i;
+        EXPECT_EQ(program.getBankName().toStdString(), "Renamed") << i;
+        Variant element = written.objectValue().get(String("Programs")).arrayValue()[i];
+        const Variant& attributes = element.objectValue().get(String("Attributes"));
+        EXPECT_EQ(serialize(attributes), "{ \"Bank\" : \"Renamed\", \"Version\" : 1220 }") << i;
+    }
 }

@@ -1,0 +1,171 @@
+// The start-up's bank loading and a Save into a large bank. Each start builds the application (which reads
+// the empty banks folder of a temporary home), then loads a folder of generated banks (one-line presets, as a
+// user's bank file holds them) and brings them up to date, as the program does before its window shows. The
+// start with an empty folder is the reference in the same run. Counter heldMB: the heap the started
+// application holds once its banks are loaded (bytes the allocator handed out and did not get back).
+//
+//   kavaro_bank_loading_bench [--benchmark_filter=Start ...]
+
+#include "TempFolder.h"
+#include "engine/application/KavaroAudioApplication.h"
+#include "engine/application/KavaroProgramLayout.h"
+#include "engine/application/PluginProperties.h"
+#include "engine/banks/BankStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace
+{
+/** The bytes the allocator has handed out and not had back (what the application holds on the heap). */
+double heapInUseBytes()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+/** The product's folders below a temporary home, set before the application's folders are first asked for. */
+const PyravinTest::TempFolder& home()
+{
+    static const auto folder = []
+    {
+        auto made = std::make_unique<PyravinTest::TempFolder>();
+        ::setenv("PYRAVIN_HOME", made->path().c_str(), 1);
+        ::setenv("HOME", made->path().c_str(), 1);
+        // The first application of the process also sets up what every later one shares.
+        KavaroAudioApplication warmUp(false);
+        return made;
+    }();
+    return *folder;
+}
+
+/** A bank file of one-line presets; version 0 is an older bank's (no version stored). */
+void writeBank(const std::filesystem::path& file, const std::string& name, int presets, int version = 0)
+{
+    std::ofstream out(file);
+    out << "{\"Name\": \"" << name << "\", \"Application\": {\"Name\": \"QVN Veloria - Marrowind\"}, "
+        << "\"Attributes\": {\"Read Only\": false"
+        << (version > 0 ? ", \"Version\": " + std::to_string(version) : std::string()) << "}, "
+        << "\"Default Program\": 0, \"Programs\": [\n";
+    for (int i = 0; i < presets; ++i)
+        out << (i > 0 ? ",\n" : "") << "{\"Name\": \"" << name << " " << i
+            << "\", \"Parameters\": [{\"Input\": 0.5}]}";
+    out << "\n]}\n";
+}
+
+/** A folder of banks of presets each, generated once per shape for the whole run. */
+const std::filesystem::path& banksFolder(int banks, int presets)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<PyravinTest::TempFolder>> folders;
+    auto& folder = folders[{banks, presets}];
+    if (folder == nullptr)
+    {
+        folder = std::make_unique<PyravinTest::TempFolder>();
+        for (int b = 0; b < banks; ++b)
+        {
+            const std::string name = "Bank " + std::to_string(1000 + b);
+            writeBank(folder->path() / (name + ".bank"), name, presets);
+        }
+    }
+    return folder->path();
+}
+
+/** The application as the program builds it at start-up, with the folder's banks loaded. */
+std::unique_ptr<KavaroAudioApplication> start(const std::filesystem::path& folder)
+{
+    auto application = std::make_unique<KavaroAudioApplication>(false);
+    application->registerProgramBanks(Pyravin::File(folder.c_str()), ".bank", "Default",
+                                      KavaroProgramLayout::buildPrototype(), false);
+    application->updateProgramBanksToLatestVersion();
+    return application;
+}
+
+void startWith(benchmark::State& state, int banks, int presets)
+{
+    home();
+    const std::filesystem::path& folder = banksFolder(banks, presets);
+    double held = 0.0;
+    for (auto _ : state)
+    {
+        const double before = heapInUseBytes();
+        auto application = start(folder);
+        held = heapInUseBytes() - before;
+        benchmark::DoNotOptimize(application->getProgramBanks().size());
+        state.PauseTiming();
+        application.reset();
+        state.ResumeTiming();
+    }
+    state.counters["heldMB"] = held / (1024.0 * 1024.0);
+}
+
+void StartWithNoBanks(benchmark::State& state)
+{
+    startWith(state, 0, 0);
+}
+
+void StartWithOneBank(benchmark::State& state)
+{
+    startWith(state, 1, static_cast<int>(state.range(0)));
+}
+
+void StartWith200BanksOf50(benchmark::State& state)
+{
+    startWith(state, 200, 50);
+}
+
+/** Saves of the current preset into its bank of 2,000 presets, which is read anew and written whole each
+   time. The presets are one-line presets of the current version; or, with programWritten, the presets as the
+    program writes them (every parameter and metadata entry), as the first save of an older bank leaves them.
+ */
+void saveInto2000PresetBank(benchmark::State& state, bool programWritten)
+{
+    home();
+    PyravinTest::TempFolder folder;
+    writeBank(folder.path() / "Large.bank", "Large", 2000,
+              programWritten ? 0 : PluginProperties::getInstance().getVersion());
+    auto application = start(folder.path());
+    application->setCurrentProgram(application->getProgramBanks().getProgramBankIndex("Large"), 0, true);
+    BankStore store(*application, Pyravin::File(folder.path().c_str()));
+    double tempo = 100.0;
+    if (programWritten)
+    {
+        application->setMetadataValue(KavaroAudioApplication::Metadata::PresetBPM, Pyravin::Variant(++tempo));
+        store.savePreset();
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        application->setMetadataValue(KavaroAudioApplication::Metadata::PresetBPM, Pyravin::Variant(++tempo));
+        state.ResumeTiming();
+        if (!store.savePreset().succeeded())
+            state.SkipWithError("the save failed");
+    }
+    state.counters["fileMB"] =
+        static_cast<double>(std::filesystem::file_size(folder.path() / "Large.bank")) / (1024.0 * 1024.0);
+}
+
+void SaveInto2000PresetBank(benchmark::State& state)
+{
+    saveInto2000PresetBank(state, false);
+}
+
+void SaveInto2000PresetBankAsTheProgramWritesIt(benchmark::State& state)
+{
+    saveInto2000PresetBank(state, true);
+}
+} // namespace
+
+BENCHMARK(StartWithNoBanks)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(StartWithOneBank)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(StartWith200BanksOf50)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SaveInto2000PresetBank)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SaveInto2000PresetBankAsTheProgramWritesIt)->Unit(benchmark::kMillisecond)->Iterations(5);
