@@ -1,12 +1,13 @@
 """Quits the program five times on a nearly full disk and checks that its settings file survives each time.
 
-The home folder is a small tmpfs (mounting one needs root; without it the test is skipped). A first start and
-quit with room to spare writes the settings file. Then five times: the settings file is given a window place off
-the screen (the program puts its window back on it: a new place to store), the program starts and its window
-shows, a filler file takes all but 4 or 8 KiB of the disk, and a termination signal runs the quit sequence. The settings file must then hold exactly the bytes it held before and still parse with its
-audio setup and state, no temporary file may be left beside it, and the program's output must say that the
-settings were not saved. The filler is removed before the next start. Last, the settings file is cut to its
-first 4096 bytes: the next start keeps it aside as ".unreadable", says so, and the quit writes a new one.
+The home folder is a small tmpfs (mounting one needs root; without it the test is skipped). A first start and quit
+with room to spare writes the settings file. Then five times: the settings file is given a window place off the
+screen (the program puts its window back on it: a new place to store), the program starts and its window shows, a
+filler file takes all but 4 or 8 KiB of the disk, and a termination signal runs the quit sequence. The settings
+file must then hold exactly the bytes it held before and still parse with its audio setup and state, no temporary
+file may be left beside it, and the program's output must say that the settings were not saved. The filler is
+removed before the next start. Last, the settings file is cut to its first 4096 bytes: the next start keeps it
+aside as ".unreadable", says so, and the quit writes a new one.
 
 Usage: full_disk_program_test.py MARROWIND_EXECUTABLE
 """
@@ -20,8 +21,8 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_test import (PRODUCT, fail, quit_program, start_x_server, stop_x_server,  # noqa: E402
-                          wait_for_window)
+from program_test import (PRODUCT, fail, home_environment, quit_program, start_x_server,  # noqa: E402
+                          stop_x_server, wait_for_window)
 
 SKIPPED = 77
 FREE_BYTES = [4096, 8192, 4096, 8192, 4096]
@@ -90,11 +91,7 @@ def main():
     server, display = start_x_server()
     log_folder = tempfile.mkdtemp(prefix="pyravin-full-disk-log-")
     try:
-        environment = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
-        environment.update({"DISPLAY": display, "PYRAVIN_HOME": home, "HOME": home, "JACK_NO_START_SERVER": "1"})
-        for variable in ["PYRAVIN_DOCUMENTS_DIR", "PYRAVIN_USER_DATA_DIR", "PYRAVIN_SHARED_DIR",
-                         "PYRAVIN_CACHE_DIR"]:
-            environment.pop(variable, None)
+        environment = home_environment(display, home)
         settings_path = os.path.join(home, ".config", PRODUCT + ".settings")
         log_path = os.path.join(log_folder, "program.log")
 

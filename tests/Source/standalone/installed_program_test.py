@@ -2,10 +2,11 @@
 
 1. The program in the build tree (build/Source/marrowind) finds the generated cabinets in build/share; with
    the variable pointing at an empty folder, its log says that no cabinet archive was found.
-2. `cmake --install` into a temporary prefix installs the program, its resource and cabinet archives, the
-   user manual (in share/doc/marrowind, where the installed program looks for it), a desktop entry that desktop-file-validate accepts and a 256 x 256 icon; the installed program, started
-   under a private X server, loads the installed cabinets, and its window's class (WM_CLASS) is the entry's
-   StartupWMClass, so a dock groups the running window with its launcher.
+2. `cmake --install` into a temporary prefix installs the program, its resource and cabinet archives, the user
+   manual (in share/doc/marrowind, where the installed program looks for it), a desktop entry that desktop-file-
+   validate accepts and a 256 x 256 icon; the installed program, started under a private X server, loads the
+   installed cabinets, and its window's class (WM_CLASS) is the entry's StartupWMClass, so a dock groups the
+   running window with its launcher.
 
 Usage: installed_program_test.py MARROWIND_EXECUTABLE BUILD_FOLDER
 """
@@ -18,7 +19,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_test import fail, quit_program, start_x_server, stop_x_server, wait_for_window  # noqa: E402
+from program_test import (fail, home_environment, quit_program, start_x_server, stop_x_server,  # noqa: E402
+                          wait_for_window)
 
 CABINETS = "QVN/Veloria/Marrowind/Resources/Cabinet"
 
@@ -72,11 +74,7 @@ def main():
     prefix = tempfile.mkdtemp(prefix="pyravin-install-")
     try:
         home = tempfile.mkdtemp(prefix="pyravin-program-")
-        environment = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
-        environment.update({"DISPLAY": display, "PYRAVIN_HOME": home, "HOME": home, "JACK_NO_START_SERVER": "1"})
-        for variable in ["PYRAVIN_DOCUMENTS_DIR", "PYRAVIN_USER_DATA_DIR", "PYRAVIN_SHARED_DIR",
-                         "PYRAVIN_CACHE_DIR", "PYRAVIN_COMMON_DATA_DIR", "PYRAVIN_LOG_LEVEL"]:
-            environment.pop(variable, None)
+        environment = home_environment(display, home, ["PYRAVIN_COMMON_DATA_DIR", "PYRAVIN_LOG_LEVEL"])
 
         # 1. The build tree's program and the build tree's cabinets.
         log = run_and_log(executable, environment, os.path.join(home, "build-tree.log"))

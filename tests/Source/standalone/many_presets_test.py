@@ -18,8 +18,8 @@ import sys
 import tempfile
 import time
 
-from program_test import PRODUCT, fail, quit_program, start_x_server, stop_x_server, wait_for_painted_window, \
-    wait_for_window
+from program_test import PRODUCT, fail, home_environment, quit_program, start_x_server, stop_x_server, \
+    wait_for_painted_window, wait_for_window
 
 WINDOW_DEADLINE_S = 10.0
 # The start with no bank that the goal is weighed against: a start that takes longer than this has failed.
@@ -78,12 +78,6 @@ def prepare_home():
     return home, banks
 
 
-def environment_for(home, display):
-    environment = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
-    environment.update({"DISPLAY": display, "PYRAVIN_HOME": home, "HOME": home, "JACK_NO_START_SERVER": "1"})
-    for variable in ["PYRAVIN_DOCUMENTS_DIR", "PYRAVIN_USER_DATA_DIR", "PYRAVIN_SHARED_DIR", "PYRAVIN_CACHE_DIR"]:
-        environment.pop(variable, None)
-    return environment
 
 
 def main():
@@ -97,18 +91,18 @@ def main():
             presets, bank_count = int(sys.argv[2]), int(sys.argv[3]) if len(sys.argv) > 3 else 1
             for b in range(bank_count):
                 write_bank(os.path.join(banks, f"Bank {b:03d}.bank"), f"Bank {b:03d}", presets)
-            seconds, peak, _ = start_program(executable, environment_for(home, display), log_path, 120.0)
+            seconds, peak, _ = start_program(executable, home_environment(display, home), log_path, 120.0)
             print(f"{bank_count} banks x {presets} presets: painted window after {seconds:.2f} s, "
                   f"peak resident {peak / 1024:.0f} MB")
             return
 
         # The same start with an empty banks folder first, on the same machine in the same moment: on a busy
         # machine that takes longer than half the goal, and the goal then stands at twice what it took.
-        empty_seconds, _, _ = start_program(executable, environment_for(home, display), log_path,
+        empty_seconds, _, _ = start_program(executable, home_environment(display, home), log_path,
                                             REFERENCE_DEADLINE_S)
         deadline = max(WINDOW_DEADLINE_S, 2.0 * empty_seconds)
         write_bank(os.path.join(banks, "Rock.bank"), "Rock", 100000, UNREADABLE)
-        seconds, peak, log = start_program(executable, environment_for(home, display), log_path, deadline)
+        seconds, peak, log = start_program(executable, home_environment(display, home), log_path, deadline)
         expected = 'Bank "Rock": 2 presets could not be read and were skipped; they stay in its file'
         if expected not in log:
             fail(f"no line says: {expected}; the program wrote:\n{log}")

@@ -21,8 +21,8 @@ import time
 
 import numpy
 
-from program_test import (PRODUCT, fail, photograph_screen, quit_program, start_x_server, stop_x_server,
-                          wait_for_settled_window, wait_for_window, window_geometry, write_png)
+from program_test import (PRODUCT, fail, home_environment, photograph_screen, quit_program, start_x_server,
+                          stop_x_server, wait_for_settled_window, wait_for_window, window_geometry, write_png)
 
 # The window's reference size; the editor lies below the 30-pixel strip that says the input is muted.
 REFERENCE_WIDTH, REFERENCE_HEIGHT, STRIP_HEIGHT = 1600, 900, 30
@@ -192,12 +192,7 @@ def main():
     server, display = start_x_server()
     try:
         with tempfile.TemporaryDirectory() as home:
-            environment = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
-            environment.update({"DISPLAY": display, "PYRAVIN_HOME": home, "HOME": home,
-                                "JACK_NO_START_SERVER": "1"})
-            for variable in ["PYRAVIN_DOCUMENTS_DIR", "PYRAVIN_USER_DATA_DIR", "PYRAVIN_SHARED_DIR",
-                             "PYRAVIN_CACHE_DIR"]:
-                environment.pop(variable, None)
+            environment = home_environment(display, home)
             import_through_the_popup(executable, environment, home, output_folder)
             refused_second_start(executable, environment)
     finally:

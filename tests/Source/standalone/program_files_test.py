@@ -20,8 +20,8 @@ import subprocess
 import sys
 import tempfile
 
-from program_test import (PRODUCT, decode_state, fail, juce_base64_encode, quit_program, read_settings,
-                          start_x_server, stop_x_server, wait_for_painted_window, wait_for_window)
+from program_test import (PRODUCT, decode_state, fail, home_environment, juce_base64_encode, quit_program,
+                          read_settings, start_x_server, stop_x_server, wait_for_painted_window, wait_for_window)
 
 WINDOW_DEADLINE_S = 10.0
 PEAK_RESIDENT_LIMIT_KB = 500 * 1024
@@ -94,11 +94,7 @@ def main():
     server, display = start_x_server()
     try:
         home = tempfile.mkdtemp(prefix="pyravin-files-")
-        environment = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
-        environment.update({"DISPLAY": display, "PYRAVIN_HOME": home, "HOME": home, "JACK_NO_START_SERVER": "1"})
-        for variable in ["PYRAVIN_DOCUMENTS_DIR", "PYRAVIN_USER_DATA_DIR", "PYRAVIN_SHARED_DIR",
-                         "PYRAVIN_CACHE_DIR"]:
-            environment.pop(variable, None)
+        environment = home_environment(display, home)
         banks = os.path.join(home, "Documents", "QVN", "Veloria", "Marrowind", "Banks")
         os.makedirs(banks)
         with open(os.path.join(banks, "Alpha.bank"), "w") as f:

@@ -3,8 +3,8 @@ files, the global MIDI bindings file and the settings file, among files of the s
 program's temporary files.
 
 The program removes its own temporary files at start (they used to stay forever) and leaves every other file.
-While it runs, a second start is refused by the instance lock (it shows its refusal box) and removes nothing: temporary files made while
-the first instance runs (as its saves make them) stay.
+While it runs, a second start is refused by the instance lock (it shows its refusal box) and removes nothing:
+temporary files made while the first instance runs (as its saves make them) stay.
 
 Usage: program_leftovers_test.py MARROWIND_EXECUTABLE
 """
@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 from program_dialogs_test import visible_windows, wait_for
-from program_test import PRODUCT, fail, quit_program, start_x_server, stop_x_server, wait_for_window
+from program_test import PRODUCT, fail, home_environment, quit_program, start_x_server, stop_x_server, wait_for_window
 
 WINDOW_TIMEOUT_S = 60
 REFUSAL_TIMEOUT_S = 60
@@ -32,11 +32,7 @@ def main():
     server, display = start_x_server()
     try:
         home = tempfile.mkdtemp(prefix="pyravin-leftovers-")
-        environment = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
-        environment.update({"DISPLAY": display, "PYRAVIN_HOME": home, "HOME": home, "JACK_NO_START_SERVER": "1"})
-        for variable in ["PYRAVIN_DOCUMENTS_DIR", "PYRAVIN_USER_DATA_DIR", "PYRAVIN_SHARED_DIR",
-                         "PYRAVIN_CACHE_DIR"]:
-            environment.pop(variable, None)
+        environment = home_environment(display, home)
         product = os.path.join(home, "Documents", "QVN", "Veloria", "Marrowind")
         banks = os.path.join(product, "Banks")
         config = os.path.join(home, ".config")

@@ -208,6 +208,18 @@ def wait_for_window(program, environment, timeout):
     return None
 
 
+def home_environment(display, home, also_unset=()):
+    """The environment of a program started as a user would on the display, with home as its home folder: no
+    XDG_ folder variables and none of the program's folder variables (also_unset: further variables to drop),
+    so that every folder it uses lies below home; JACK is not started by the program."""
+    environment = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+    environment.update({"DISPLAY": display, "PYRAVIN_HOME": home, "HOME": home, "JACK_NO_START_SERVER": "1"})
+    for variable in ["PYRAVIN_DOCUMENTS_DIR", "PYRAVIN_USER_DATA_DIR", "PYRAVIN_SHARED_DIR", "PYRAVIN_CACHE_DIR",
+                     *also_unset]:
+        environment.pop(variable, None)
+    return environment
+
+
 def quit_program(program):
     """Ends the program with SIGTERM as a desktop session does and returns its exit code; fails when it has not
     quit within a minute."""
@@ -263,11 +275,7 @@ def main():
     server, display = start_x_server()
     try:
         home = tempfile.mkdtemp(prefix="pyravin-program-")
-        environment = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
-        environment.update({"DISPLAY": display, "PYRAVIN_HOME": home, "HOME": home, "JACK_NO_START_SERVER": "1"})
-        for variable in ["PYRAVIN_DOCUMENTS_DIR", "PYRAVIN_USER_DATA_DIR", "PYRAVIN_SHARED_DIR",
-                         "PYRAVIN_CACHE_DIR"]:
-            environment.pop(variable, None)
+        environment = home_environment(display, home)
         settings_path = os.path.join(home, ".config", PRODUCT + ".settings")
 
         first_start_size = {"WIDTH": 1200, "HEIGHT": 675 + 30}
