@@ -18,8 +18,8 @@ import sys
 import tempfile
 import time
 
-from program_test import PRODUCT, fail, home_environment, quit_program, start_x_server, stop_x_server, \
-    wait_for_painted_window, wait_for_window
+from program_test import PRODUCT, fail, home_environment, peak_resident_kb, quit_program, start_x_server, \
+    stop_x_server, wait_for_painted_window, wait_for_window
 
 WINDOW_DEADLINE_S = 10.0
 # The start with no bank that the goal is weighed against: a start that takes longer than this has failed.
@@ -35,14 +35,6 @@ def write_bank(path, name, presets, unreadable=()):
     head = json.dumps({"Name": name, "Application": {"Name": PRODUCT}, "Attributes": {"Read Only": False}})
     with open(path, "w") as f:
         f.write(head[:-1] + ', "Default Program": 0, "Programs": [\n' + ",\n".join(lines) + "\n]}\n")
-
-
-def peak_resident_kb(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    return 0
 
 
 def limit_address_space():

@@ -20,8 +20,9 @@ import subprocess
 import sys
 import tempfile
 
-from program_test import (PRODUCT, decode_state, fail, home_environment, juce_base64_encode, quit_program,
-                          read_settings, start_x_server, stop_x_server, wait_for_painted_window, wait_for_window)
+from program_test import (PRODUCT, decode_state, fail, home_environment, juce_base64_encode, peak_resident_kb,
+                          quit_program, read_settings, start_x_server, stop_x_server, wait_for_painted_window,
+                          wait_for_window)
 
 WINDOW_DEADLINE_S = 10.0
 PEAK_RESIDENT_LIMIT_KB = 500 * 1024
@@ -31,14 +32,6 @@ def bank(name, preset):
     """A bank file of the product holding one preset with the prototype's values."""
     return json.dumps({"Name": name, "Application": {"Name": PRODUCT}, "Attributes": {"Read Only": False},
                        "Programs": [{"Name": preset, "Parameters": []}], "Default Program": 0})
-
-
-def peak_resident_kb(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    return 0
 
 
 def run_program(executable, environment, log_path):

@@ -208,6 +208,15 @@ def wait_for_window(program, environment, timeout):
     return None
 
 
+def peak_resident_kb(pid):
+    """The most resident memory the process has had, in kB (0 when its status cannot be read)."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
 def home_environment(display, home, also_unset=()):
     """The environment of a program started as a user would on the display, with home as its home folder: no
     XDG_ folder variables and none of the program's folder variables (also_unset: further variables to drop),
