@@ -12,7 +12,7 @@ Without a pictures folder both directives are left out (a text-only manual); wit
 file is an error. The pictures folder's Version.txt, when there, holds the program's version for the cover.
 
 The PDF has a cover (the title, the version and the date given with --date), a table of contents of the
-headings and subheadings with their pages, bookmarks of the same headings, the title in its document
+headings and subheadings with their pages, each entry a link to its heading, bookmarks of the same headings, the title in its document
 information, and A4 pages. Its text face is DejaVu Sans (Debian package fonts-dejavu-core), embedded as a
 TrueType subset of the characters the manual uses (python3-fonttools), and lines are broken by the face's own
 widths so that none runs past the margins. Pictures keep their compressed data (PNG's deflate stream with its
@@ -365,12 +365,13 @@ def cover_of(title, version, date, faces):
 
 def contents_of(headings, first_page, faces):
     """The pages of the table of contents: each heading, subheadings indented, with the number of its page
-    (the body's pages numbered from first_page + 1) at the right margin."""
+    (the body's pages numbered from first_page + 1) at the right margin, and a link from its lines to the
+    heading's place: ("link", left, bottom, right, top, page index, y)."""
     layout = Layout(faces)
     layout.y -= STYLES["heading"][2]
     layout.text("heading", MARGIN, CONTENTS_TITLE)
     layout.y -= STYLES["heading"][2] // 2
-    for level, text, page, _ in headings:
+    for level, text, page, y in headings:
         style = "contents-heading" if level == 1 else "contents"
         font, size, leading = STYLES[style]
         number = str(page + first_page + 1)
@@ -382,13 +383,20 @@ def contents_of(headings, first_page, faces):
             layout.new_page()
         if level == 1:
             layout.y -= leading // 3
+        top = None
         for line in lines:
             if layout.y - leading < MARGIN:
                 layout.new_page()
+                top = None
             layout.y -= leading
             layout.text(style, MARGIN + indent, line)
+            # The link spans the entry's lines on this page, from above the first one's capitals to below
+            # the last one's descenders, across to the page number.
+            top = layout.y + size if top is None else top
         layout.current.append(("text", font, size, PAGE_WIDTH - MARGIN - faces[font].width(number, size),
                                layout.y, number))
+        layout.current.append(("link", MARGIN + indent, layout.y - size * 0.3, PAGE_WIDTH - MARGIN, top,
+                               page + first_page, y))
     layout.finish()
     return layout.pages
 
@@ -461,11 +469,18 @@ def pdf_of(title, pages, pictures, marks, unnumbered, faces):
                           b"/BitsPerComponent 8 /Filter /FlateDecode /DecodeParms << /Predictor 15 /Colors 3 "
                           b"/BitsPerComponent 8 /Columns %d >> /Length %d >>\nstream\n"
                           % (width, height, width, len(data)) + data + b"\nendstream"))
-    kids = []
+    # Every page's object number first: a link on a page of the contents points at a later page.
+    kids = [add(None) for _ in pages]
     for number, page in enumerate(pages, 1):
-        commands, used = [], []
+        commands, used, links = [], [], []
         for command in page:
-            if command[0] == "text":
+            if command[0] == "link":
+                _, left, bottom, right, top, target, y = command
+                links.append(add(("<< /Type /Annot /Subtype /Link /Rect [%s %s %s %s] /Border [0 0 0] "
+                                  "/Dest [%d 0 R /XYZ 0 %s null] >>"
+                                  % (number_text(left), number_text(bottom), number_text(right),
+                                     number_text(top), kids[target], number_text(y))).encode()))
+            elif command[0] == "text":
                 _, font, size, x, y, line = command
                 commands.append(b"BT /%s %s Tf %s %s Td (%s) Tj ET" % (
                     font.encode(), number_text(size).encode(), number_text(x).encode(), number_text(y).encode(),
@@ -487,9 +502,11 @@ def pdf_of(title, pages, pictures, marks, unnumbered, faces):
         if used:
             xobjects = " /XObject << %s >>" % " ".join("/Im%d %d 0 R" % (i, images[i - 1])
                                                        for i in sorted(set(used)))
-        kids.append(add(("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 %d %d] /Contents %d 0 R "
-                         "/Resources << /Font << %s >>%s >> >>"
-                         % (tree, PAGE_WIDTH, PAGE_HEIGHT, content, font_resources, xobjects)).encode()))
+        annotations = " /Annots [%s]" % " ".join("%d 0 R" % link for link in links) if links else ""
+        objects[kids[number - 1] - 1] = (
+            "<< /Type /Page /Parent %d 0 R /MediaBox [0 0 %d %d] /Contents %d 0 R "
+            "/Resources << /Font << %s >>%s >>%s >>"
+            % (tree, PAGE_WIDTH, PAGE_HEIGHT, content, font_resources, xobjects, annotations)).encode()
 
     outline = outline_of(marks, kids, add, objects)
     objects[catalog - 1] = (("<< /Type /Catalog /Pages %d 0 R" % tree)

@@ -81,6 +81,23 @@ class Pdf:
         first, values = self.widths(font)
         return sum(values[c - first] for c in text.encode("cp1252")) * size / 1000
 
+    def links(self, page):
+        """The page's link annotations as (rectangle, target page index, target y)."""
+        found = re.search(rb"/Annots \[(.*?)\]", self.objects[self.pages[page]])
+        out = []
+        for number in re.findall(rb"(\d+) 0 R", found.group(1)) if found else []:
+            body = self.objects[int(number)]
+            self.assert_link(body)
+            rect = [float(v) for v in re.search(rb"/Rect \[([^\]]*)\]", body).group(1).split()]
+            target, y = re.search(rb"/Dest \[(\d+) 0 R /XYZ [\d.-]+ ([\d.-]+) null\]", body).groups()
+            out.append((rect, self.pages.index(int(target)), float(y)))
+        return out
+
+    @staticmethod
+    def assert_link(body):
+        if b"/Type /Annot" not in body or b"/Subtype /Link" not in body:
+            raise AssertionError("not a link annotation: %r" % body)
+
     def outline(self):
         """The bookmarks as (title, page index, [children]) from the catalog's /Outlines."""
         root = self.ref(self.catalog, b"Outlines")
@@ -311,8 +328,37 @@ class ManualNavigation(unittest.TestCase):
             self.assertAlmostEqual(number[0][2] + self.pdf.text_width(font, number[0][1], number[0][4]),
                                    PAGE_WIDTH - MARGIN, places=1)
         # Every other page carries its number at the foot.
+        self.assertEqual(self.pdf.links(0), [])
         for page in range(1, len(self.pdf.pages)):
             self.assertIn(str(page + 1), [t[4] for t in self.pdf.texts(page) if t[3] < MARGIN])
+
+    def test_each_contents_entry_links_to_its_heading(self):
+        contents, links = self.pdf.texts(1), self.pdf.links(1)
+        outline = self.pdf.outline()
+        places = {title: page for title, page, _ in outline[1:]}
+        places.update({title: page for title, page, _ in outline[1][2]})
+        targets = {}
+        for title in ("First", "First A", "First B", "Second", "Third (last)"):
+            line = next(t for t in contents if t[4] == title)
+            number = next(t for t in contents if t[3] == line[3] and t is not line)
+            # One link holds both the entry's text and its page number.
+            holding = [link for link in links
+                       if link[0][0] <= line[2] and number[2] + 1 <= link[0][2]
+                       and link[0][1] <= line[3] < line[3] + line[1] * 0.7 <= link[0][3]]
+            self.assertEqual(len(holding), 1, title)
+            _, page, y = holding[0]
+            self.assertEqual(page, places[title], title)
+            self.assertEqual(page, self.page_of(title, after=2), title)
+            # It lands above the heading's line, on the page, no farther above than one heading's leading.
+            heading = next(t for t in self.pdf.texts(page) if t[4] == title)
+            self.assertGreater(y, heading[3], title)
+            self.assertLessEqual(y - heading[3], 22 + 11, title)
+            targets[title] = (page, y)
+        self.assertEqual(len(links), 5)
+        # The links of neighbouring entries do not overlap.
+        rects = sorted((link[0] for link in links), key=lambda r: -r[3])
+        for upper, lower in zip(rects, rects[1:]):
+            self.assertLessEqual(lower[3], upper[1] + 0.01)
 
 
 def expect_faces_embedded_and_lines_inside(test, data):
@@ -407,6 +453,13 @@ class BuiltManual(unittest.TestCase):
             elif style == "picture":
                 self.assertNotEqual(content[1].rstrip(".").lower(), (heading or "").lower(), content[0])
         expect_faces_embedded_and_lines_inside(self, pdf)
+        # Every heading's entry in the contents links to the heading's page.
+        parsed = Pdf(pdf)
+        pages = []
+        for _, page, children in parsed.outline()[1:]:
+            pages += [page] + [child[1] for child in children]
+        links = [link for page in range(len(parsed.pages)) for link in parsed.links(page)]
+        self.assertEqual(sorted(target for _, target, _ in links), sorted(pages))
         # The cover names the program's version.
         with open(os.path.join(pictures, "Version.txt"), encoding="utf-8") as f:
             self.assertIn("Version " + f.read().strip(), [t[4] for t in Pdf(pdf).texts(0)])
