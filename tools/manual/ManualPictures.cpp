@@ -5,10 +5,12 @@
 //
 // The common data folder holds the build's resource archives (<build>/share). Into the output folder go
 // view-<view>.png (the four views), popup-<popup>.png (the window with each popup open), panel-<model>.png
-// (each of the nine panels as its view shows it), audio-settings.png (the "Audio/MIDI Settings" dialog),
-// Controls.txt (one section per model, one line per control by its caption on the panel, in the manual
-// source's form), CabinetControls.txt (the cabinet view's controls in the same form) and Version.txt (the
-// program's version, for the cover). The window runs on a private X server at its default size
+// (each pedal and effect panel as its view shows it), panel-<model>-<n>.png (each amplifier's control plate
+// alone, painted larger and cut into parts side by side, so that its captions read on the manual's page),
+// PanelCaptions.txt (for each of those parts, the cap height of its smallest caption in the picture's pixels),
+// audio-settings.png (the "Audio/MIDI Settings" dialog), Controls.txt (one section per model, one line per
+// control by its caption on the panel, in the manual source's form), CabinetControls.txt (the cabinet view's
+// controls in the same form) and Version.txt (the program's version, for the cover). The window runs on a private X server at its default size
 // (1200 x 675), on the factory preset, with an empty home folder; the pictures are RGB PNG files, which the
 // manual's PDF generator embeds as they are.
 
@@ -16,6 +18,8 @@
 #include "KavaroPluginFilter.h"
 #include "PanelControlLists.h"
 #include "XvfbServer.h"
+#include "art/ArtCatalogue.h"
+#include "art/Painters.h"
 #include "engine/application/PluginProperties.h"
 #include "engine/model/KavaroModel.h"
 #include "engine/slots/ModelFactory.h"
@@ -29,12 +33,16 @@
 #include "graphics/views/cabinet/CabinetComponent.h"
 #include "standalone/StandalonePluginHolder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace juce
@@ -80,14 +88,25 @@ juce::String fileNameOf(const Pyravin::String& name)
 }
 
 /** The audio interface the picture of the audio settings shows: a two-in, two-out USB interface as ALSA lists
-    one. It only opens and closes; no audio runs through it. */
+    one, its output and its input each a device of their own. It only opens and closes; no audio runs through
+    it. */
 class ExampleInterface : public juce::AudioIODevice
 {
 public:
-    ExampleInterface() : juce::AudioIODevice("USB Audio Interface", "ALSA") {}
+    ExampleInterface(const juce::String& outputName, const juce::String& inputName, const juce::String& type)
+        : juce::AudioIODevice(outputName.isNotEmpty() ? outputName : inputName, type), outputName(outputName),
+          inputName(inputName)
+    {
+    }
 
-    juce::StringArray getOutputChannelNames() override { return {"Output 1", "Output 2"}; }
-    juce::StringArray getInputChannelNames() override { return {"Input 1", "Input 2"}; }
+    juce::StringArray getOutputChannelNames() override
+    {
+        return outputName.isNotEmpty() ? juce::StringArray{"Output 1", "Output 2"} : juce::StringArray{};
+    }
+    juce::StringArray getInputChannelNames() override
+    {
+        return inputName.isNotEmpty() ? juce::StringArray{"Input 1", "Input 2"} : juce::StringArray{};
+    }
     juce::Array<double> getAvailableSampleRates() override { return {44100.0, 48000.0, 96000.0}; }
     juce::Array<int> getAvailableBufferSizes() override { return {64, 128, 256, 512, 1024}; }
     int getDefaultBufferSize() override { return 256; }
@@ -115,6 +134,8 @@ public:
     int getOutputLatencyInSamples() override { return 0; }
     int getInputLatencyInSamples() override { return 0; }
 
+    const juce::String outputName, inputName;
+
 private:
     juce::BigInteger activeInputs, activeOutputs;
     double sampleRate = 48000.0;
@@ -122,33 +143,48 @@ private:
     bool opened = false;
 };
 
-/** A driver as the settings list it, with the example interface as its one device. */
+/** A driver as the settings list it, with outputs and inputs listed apart, as ALSA and JACK list them (so
+    that the dialog shows its "Output" and "Input" rows): ALSA with the example interface and a computer's
+    own sound card, JACK with the server's own ports, "system". */
 class ExampleDriver : public juce::AudioIODeviceType
 {
 public:
-    explicit ExampleDriver(const juce::String& name) : juce::AudioIODeviceType(name) {}
+    ExampleDriver(const juce::String& name, juce::StringArray devices)
+        : juce::AudioIODeviceType(name), devices(std::move(devices))
+    {
+    }
     void scanForDevices() override {}
-    juce::StringArray getDeviceNames(bool) const override { return {"USB Audio Interface"}; }
+    juce::StringArray getDeviceNames(bool) const override { return devices; }
     int getDefaultDeviceIndex(bool) const override { return 0; }
-    int getIndexOfDevice(juce::AudioIODevice* device, bool) const override
+    int getIndexOfDevice(juce::AudioIODevice* device, bool asInput) const override
     {
-        return device != nullptr ? 0 : -1;
+        const auto* example = dynamic_cast<ExampleInterface*>(device);
+        return example != nullptr ? devices.indexOf(asInput ? example->inputName : example->outputName) : -1;
     }
-    bool hasSeparateInputsAndOutputs() const override { return false; }
-    juce::AudioIODevice* createDevice(const juce::String&, const juce::String&) override
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+    juce::AudioIODevice* createDevice(const juce::String& outputName, const juce::String& inputName) override
     {
-        return new ExampleInterface();
+        if (!devices.contains(outputName) && !devices.contains(inputName))
+            return nullptr;
+        return new ExampleInterface(devices.contains(outputName) ? outputName : juce::String(),
+                                    devices.contains(inputName) ? inputName : juce::String(), getTypeName());
     }
+
+private:
+    const juce::StringArray devices;
 };
 
-/** A device manager whose drivers are the two the program offers on Linux, ALSA and JACK, each with the
-    example interface, so that the picture is the same on every machine that builds it. */
+/** The name of the example interface as ALSA lists it. */
+const juce::String exampleInterfaceName = "USB Audio Interface";
+
+/** A device manager whose drivers are the two the program offers on Linux, ALSA and JACK, with made-up
+    devices, so that the picture is the same on every machine that builds it. */
 class ExampleDeviceManager : public juce::AudioDeviceManager
 {
     void createAudioDeviceTypes(juce::OwnedArray<juce::AudioIODeviceType>& types) override
     {
-        types.add(new ExampleDriver("ALSA"));
-        types.add(new ExampleDriver("JACK"));
+        types.add(new ExampleDriver("ALSA", {exampleInterfaceName, "HDA Intel PCH"}));
+        types.add(new ExampleDriver("JACK", {"system"}));
     }
 };
 
@@ -292,6 +328,15 @@ public:
 
 private:
     static constexpr int amplifierSlot = 4;
+    /** The widest part of an amplifier's panel picture, in units of the artwork's reference layout (1600 across
+        the window): across the manual's text width (483 points, 644 pixels at 100 % on a 96 dpi screen) the
+        capitals of the panels' 13-unit captions (10.2 units high) then stand at least 8 pixels high. */
+    static constexpr float maxPartWidth = 800.0f;
+    /** Room left around an amplifier's captions and controls, in reference units: the plate's edge. */
+    static constexpr float margin = 16.0f;
+    /** How much larger than the window an amplifier's panel is painted: its parts come out wider than the
+        manual shows a picture at 150 pixels per inch across its text, so that they fill the text width. */
+    static constexpr float pictureScale = 3.0f;
 
     KavaroAudioApplication& application() { return filter->getKavaroApplication(); }
 
@@ -341,6 +386,163 @@ private:
         return paint().getClippedImage(area);
     }
 
+    /** The window's picture painted `scale` times larger than the window. */
+    juce::Image paintLarger(float scale)
+    {
+        juce::Image image(juce::Image::RGB, juce::roundToInt(window->getWidth() * scale),
+                          juce::roundToInt(window->getHeight() * scale), true);
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::black);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        window->paintEntireComponent(g, true);
+        return image;
+    }
+
+    /** An amplifier's panel alone: its control plate (where its captions and controls lie), from the window's
+        picture painted larger, in as few parts side by side as keep each at most maxPartWidth of the
+        artwork's reference layout wide, cut only where no caption and no control lies. Writes
+        panel-<model>-<n>.png from left to right and notes each part's smallest caption in PanelCaptions.txt. */
+    bool writeAmplifierPanel(KavaroModuleEditor& panel, const Pyravin::String& name)
+    {
+        const std::string archive = name.toStdString();
+        const KavaroArt::Entry* art = nullptr;
+        for (const auto& entry : KavaroArt::catalogue())
+            if (entry.archive == archive && entry.kind == KavaroArt::Kind::Panel && !entry.captions.empty())
+            {
+                art = &entry;
+                break;
+            }
+        if (art == nullptr)
+            return failed("the artwork has no captions for " + juce::String(archive));
+        // The artwork is painted at twice its reference layout; the panel shows that layout at its own size.
+        const float referenceWidth = static_cast<float>(art->width) / 2.0f;
+        const float toPanel = static_cast<float>(panel.getWidth()) / referenceWidth;
+
+        // What the parts must hold whole: each caption, and each control of the panel beside them.
+        std::vector<std::pair<juce::Rectangle<float>, float>> captions; // window area, font height there
+        juce::Rectangle<float> region;
+        for (const auto& caption : art->captions)
+        {
+            const auto box = window->getLocalArea(&panel, KavaroArt::captionBox(caption, toPanel));
+            captions.emplace_back(box, caption.size * toPanel);
+            region = region.isEmpty() ? box : region.getUnion(box);
+        }
+        std::vector<juce::Rectangle<float>> pieces;
+        for (const auto& caption : captions)
+            pieces.push_back(caption.first);
+        const auto band = region.expanded(0.0f, 40.0f * toPanel);
+        for (auto* child : panel.getChildren())
+        {
+            const auto area = window->getLocalArea(&panel, child->getBounds().toFloat());
+            if (child->isVisible() && !area.isEmpty() && band.contains(area))
+            {
+                pieces.push_back(area);
+                region = region.getUnion(area);
+            }
+        }
+        region = region.expanded(margin * toPanel).getIntersection(window->getLocalBounds().toFloat());
+
+        // The places between pieces where a cut may fall, then the fewest parts that keep to the width.
+        std::vector<std::pair<float, float>> spans;
+        for (const auto& piece : pieces)
+            spans.emplace_back(piece.getX(), piece.getRight());
+        std::sort(spans.begin(), spans.end());
+        std::vector<float> gaps;
+        float reach = spans.empty() ? region.getX() : spans.front().second;
+        for (const auto& [left, right] : spans)
+        {
+            if (left > reach)
+                gaps.push_back((left + reach) / 2.0f);
+            reach = std::max(reach, right);
+        }
+        const float widest = maxPartWidth * toPanel;
+        std::vector<float> cuts = fewestCuts(region.getX(), region.getRight(), gaps, widest);
+
+        const float scale = pictureScale;
+        const juce::Image picture = paintLarger(scale);
+        const juce::String file = fileNameOf(name);
+        // The parts of an earlier run, which may have been more.
+        for (const auto& earlier :
+             folder.findChildFiles(juce::File::findFiles, false, "panel-" + file + "-*.png"))
+            earlier.deleteFile();
+        std::vector<float> edges{region.getX()};
+        edges.insert(edges.end(), cuts.begin(), cuts.end());
+        edges.push_back(region.getRight());
+        const int parts = static_cast<int>(edges.size()) - 1;
+        for (int part = 0; part < parts; ++part)
+        {
+            const auto area = region.withLeft(edges[static_cast<size_t>(part)])
+                                  .withRight(edges[static_cast<size_t>(part) + 1]);
+            // The smallest caption of the part: its capital's height as the caption face draws it.
+            float smallest = 0.0f;
+            for (const auto& [box, height] : captions)
+                if (area.contains(box.getCentre()))
+                    smallest = smallest == 0.0f ? height : std::min(smallest, height);
+            const juce::String picturePart = "panel-" + file + "-" + juce::String(part + 1);
+            const auto pixels = (area * scale).getSmallestIntegerContainer().getIntersection(picture.getBounds());
+            if (smallest <= 0.0f || !write(picturePart, picture.getClippedImage(pixels)))
+                return failed("no captions in a part of " + juce::String(archive) + "'s panel");
+            juce::GlyphArrangement capital;
+            capital.addLineOfText(KavaroArt::captionFont(smallest * scale), "H", 0.0f, 0.0f);
+            juce::Path outline;
+            capital.createPath(outline);
+            panelCaptions << picturePart << ".png " << juce::String(outline.getBounds().getHeight(), 2) << "\n";
+            const juce::String where = parts == 1 ? "The panel."
+                                       : part == 0 ? "The panel, its left part."
+                                       : part + 1 == parts ? "The panel, its right part."
+                                                           : "The panel, its middle part.";
+            panelPictures[name.toStdString()].emplace_back(picturePart + ".png", where);
+        }
+        return true;
+    }
+
+    /** The cuts (from the gaps offered) that split left to right into the fewest parts at most `widest`
+        wide, the widest part as narrow as it can be; none when no choice keeps to the width. */
+    static std::vector<float> fewestCuts(float left, float right, const std::vector<float>& gaps, float widest)
+    {
+        std::vector<float> best;
+        float bestWidth = right - left;
+        if (bestWidth <= widest)
+            return best;
+        const int count = static_cast<int>(gaps.size());
+        for (int parts = 2; parts <= 4; ++parts)
+        {
+            // Every choice of parts - 1 gaps, in order.
+            std::vector<int> chosen(static_cast<size_t>(parts - 1));
+            for (int i = 0; i < parts - 1; ++i)
+                chosen[static_cast<size_t>(i)] = i;
+            while (parts - 1 <= count)
+            {
+                float previous = left, width = 0.0f;
+                for (const int index : chosen)
+                {
+                    width = std::max(width, gaps[static_cast<size_t>(index)] - previous);
+                    previous = gaps[static_cast<size_t>(index)];
+                }
+                width = std::max(width, right - previous);
+                if (width < bestWidth)
+                {
+                    bestWidth = width;
+                    best.clear();
+                    for (const int index : chosen)
+                        best.push_back(gaps[static_cast<size_t>(index)]);
+                }
+                // The next choice.
+                int i = parts - 2;
+                while (i >= 0 && chosen[static_cast<size_t>(i)] == count - (parts - 1) + i)
+                    --i;
+                if (i < 0)
+                    break;
+                ++chosen[static_cast<size_t>(i)];
+                for (int j = i + 1; j < parts - 1; ++j)
+                    chosen[static_cast<size_t>(j)] = chosen[static_cast<size_t>(j) - 1] + 1;
+            }
+            if (bestWidth <= widest)
+                return best;
+        }
+        return best;
+    }
+
     /** Each panel the active view shows, cut out of the window's picture. */
     bool writePanels()
     {
@@ -357,8 +559,18 @@ private:
             const auto* descriptor = Kavaro::Model::getDescriptor(instance->getModel());
             if (area.isEmpty() || descriptor == nullptr)
                 continue;
-            if (!write("panel-" + fileNameOf(descriptor->name), picture.getClippedImage(area)))
+            if (slot == amplifierSlot)
+            {
+                if (panelPictures.count(descriptor->name.toStdString()) == 0 &&
+                    !writeAmplifierPanel(*panel, descriptor->name))
+                    return false;
+                continue;
+            }
+            const juce::String name = "panel-" + fileNameOf(descriptor->name);
+            if (!write(name, picture.getClippedImage(area)))
                 return false;
+            panelPictures[descriptor->name.toStdString()] = {
+                {name + ".png", ManualControls::pictureCaptionOf(instance->getModel())}};
         }
         return true;
     }
@@ -378,8 +590,8 @@ private:
     }
 
     /** audio-settings.png: the standalone program's "Audio/MIDI Settings" dialog at its size, with its title
-        bar, on the example interface with the first input and both outputs on and the input muted, as a
-        first start leaves it. */
+        bar, on the example interface under ALSA with the first input and both outputs on and the input muted,
+        as a first start leaves it. */
     bool writeAudioSettings()
     {
         // The holder opens the machine's own default device too: no sound server may start for it, and the
@@ -403,7 +615,7 @@ private:
         }
         ExampleDeviceManager devices;
         juce::AudioDeviceManager::AudioDeviceSetup setup;
-        setup.inputDeviceName = setup.outputDeviceName = "USB Audio Interface";
+        setup.inputDeviceName = setup.outputDeviceName = exampleInterfaceName;
         setup.inputChannels.setRange(0, 1, true);
         setup.outputChannels.setRange(0, 2, true);
         setup.useDefaultInputChannels = false;
@@ -458,9 +670,10 @@ private:
                 return failed("the manual lists no controls for " +
                               juce::String(descriptor->name.toStdString()));
             text << "### " << juce::String(descriptor->name.toStdString()) << "\n\n";
-            const juce::String picture = "panel-" + fileNameOf(descriptor->name) + ".png";
-            if (folder.getChildFile(picture).existsAsFile())
-                text << "@picture " << picture << " " << ManualControls::pictureCaptionOf(model) << "\n\n";
+            if (const auto pictures = panelPictures.find(descriptor->name.toStdString());
+                pictures != panelPictures.end())
+                for (const auto& [picture, caption] : pictures->second)
+                    text << "@picture " << picture << " " << caption << "\n\n";
             const juce::String description(descriptor->description.toStdString());
             if (description.isNotEmpty())
                 text << description << (description.getLastCharacters(1).containsAnyOf(".!?") ? "" : ".")
@@ -470,6 +683,9 @@ private:
         const juce::File file = folder.getChildFile("Controls.txt");
         if (!file.replaceWithText(text, false, false, "\n"))
             return failed("cannot write " + file.getFullPathName());
+        const juce::File captions = folder.getChildFile("PanelCaptions.txt");
+        if (!captions.replaceWithText(panelCaptions, false, false, "\n"))
+            return failed("cannot write " + captions.getFullPathName());
         return writeCabinetControls();
     }
 
@@ -501,6 +717,10 @@ private:
     juce::File folder;
     /** The cabinet view's list, read while the window is there. */
     juce::String cabinetControls;
+    /** Each model's pictures in the manual's order, with their captions, by the model's name. */
+    std::map<std::string, std::vector<std::pair<juce::String, juce::String>>> panelPictures;
+    /** PanelCaptions.txt as the amplifiers' panels are written. */
+    juce::String panelCaptions;
     std::unique_ptr<KavaroPluginFilter> filter;
     std::unique_ptr<KavaroAudioApplicationEditor> window;
 };

@@ -40,7 +40,8 @@ namespace ge7
 {
 using P = Pyravin::BossGE7;
 constexpr Control controls[] = {
-    {"100", nullptr, P::firstBandParameter + 0, "Boosts or cuts the band around 100 Hz: the low end."},
+    {"100", nullptr, P::firstBandParameter + 0, "Boosts or cuts the band around 100 Hz: the low end.", nullptr,
+     {{"Boosts or cuts", 100.0}}},
     {"200", nullptr, P::firstBandParameter + 1, "The band around 200 Hz: body and warmth."},
     {"400", nullptr, P::firstBandParameter + 2, "The band around 400 Hz: low mids, where a sound gets boxy."},
     {"800", nullptr, P::firstBandParameter + 3, "The band around 800 Hz: the mids that cut through a band."},
@@ -57,11 +58,14 @@ namespace liverkick
 {
 using P = Pyravin::AirisEffectsLiverkick;
 constexpr Control controls[] = {
-    {"BASS", nullptr, P::bassParameter, "Cuts or boosts the low end of the boosted signal."},
-    {"TREBLE", nullptr, P::trebleParameter, "Cuts or boosts the highs of the boosted signal."},
+    {"BASS", nullptr, P::bassParameter, "Cuts or boosts the low end of the boosted signal.", nullptr,
+     {{"Cuts or boosts", 80.0}}},
+    {"TREBLE", nullptr, P::trebleParameter, "Cuts or boosts the highs of the boosted signal.", nullptr,
+     {{"Cuts or boosts", 5000.0}}},
     {"VOLUME", nullptr, P::volumeParameter,
      "How much the pedal boosts: into a driven amplifier, more gain "
-     "and sustain; into a clean one, more level."},
+     "and sustain; into a clean one, more level.",
+     nullptr, {{"boosts", 1000.0}}},
 };
 } // namespace liverkick
 
@@ -198,7 +202,8 @@ namespace graphicEq
 {
 using E = Pyravin::MarrowindGEQ10;
 constexpr Control controls[] = {
-    {"31", nullptr, E::firstBandParameter + 0, "Boosts or cuts the band around 31 Hz: the lowest rumble."},
+    {"31", nullptr, E::firstBandParameter + 0, "Boosts or cuts the band around 31 Hz: the lowest rumble.", nullptr,
+     {{"Boosts or cuts", 31.2}}},
     {"62", nullptr, E::firstBandParameter + 1, "The band around 62 Hz: the thump of the low strings."},
     {"125", nullptr, E::firstBandParameter + 2, "The band around 125 Hz: low end."},
     {"250", nullptr, E::firstBandParameter + 3, "The band around 250 Hz: body."},
@@ -209,8 +214,12 @@ constexpr Control controls[] = {
     {"8K", nullptr, E::firstBandParameter + 8, "The band around 8 kHz: fizz."},
     {"16K", nullptr, E::firstBandParameter + 9, "The band around 16 kHz: air."},
     {"LEVEL", nullptr, E::levelParameter, "The equaliser's output level."},
-    {"SUB LOWS", nullptr, E::subLowsParameter, "Cuts the lows below the 31 Hz band."},
-    {"HIGH NOTCH", nullptr, E::highNotchParameter, "Cuts a narrow band of the highs where fizz sits."},
+    {"SUB LOWS", nullptr, E::subLowsParameter, "Lifts the deepest lows, around 22 Hz below the 31 Hz band.",
+     nullptr, {{"Lifts", 22.0}}},
+    {"HIGH NOTCH", nullptr, E::highNotchParameter,
+     "Cuts a narrow band of the highs around 6.3 kHz, where fizz sits, by about 7 dB, and lifts the presence "
+     "around 2.5 kHz a little (under 1 dB).",
+     nullptr, {{"Cuts", 6300.0}, {"lifts", 2500.0}}},
 };
 } // namespace graphicEq
 
@@ -259,7 +268,7 @@ constexpr Control controls[] = {
 } // namespace reverb
 
 constexpr const char* pedalPicture = "The pedal as the stompbox view shows it.";
-constexpr const char* ampPicture = "The window with the amplifier view.";
+constexpr const char* ampPicture = "The panel.";
 constexpr const char* effectPicture = "The effect as the effects view shows it.";
 constexpr const char* pedalFootswitch =
     "The footswitch turns the pedal on and off; the lamp shows when it is on.";
@@ -429,6 +438,18 @@ juce::String cabinetControlListOf(CabinetComponent& view)
          << itemLine("BLEND", "all cabinet 1 to all cabinet 2",
                      "The share of each cabinet; the percentages at the slider's ends show it.");
     return text;
+}
+
+std::span<const Control> controlsOf(Kavaro::Model::Value model)
+{
+    const Panel* notes = panelOf(model);
+    return notes != nullptr ? notes->controls : std::span<const Control>();
+}
+
+const char* aboutOf(Kavaro::Model::Value model)
+{
+    const Panel* notes = panelOf(model);
+    return notes != nullptr ? notes->about : nullptr;
 }
 
 std::vector<int> listedParameters(Kavaro::Model::Value model)

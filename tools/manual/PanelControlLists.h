@@ -11,15 +11,26 @@
 
 #include <juce_core/juce_core.h>
 
+#include <span>
 #include <vector>
 
 namespace ManualControls
 {
+/** A place where a control's line says that turning the control up cuts, lifts or boosts: the words as the
+    line writes them ("Boosts or cuts": up lifts, down cuts, around the middle setting; "Cuts": up takes away;
+    "Lifts", "boosts": up adds) and the frequency in Hz the line names there. */
+struct Claim
+{
+    const char* words = nullptr;
+    double hz = 0.0;
+};
+
 /** One control as the manual describes it. The caption is the panel's printed one; `where` tells apart the
     controls that share a caption (a channel's row, a switch's place) and may be null; `parameter` is the
     model parameter the control sets, or PanelControl::unbound for a button that acts on no stored setting;
     `positions` names a switch's settings in place of "off or on" (null: off or on; empty: a button that
-    sets the parameter to one value, such as a channel button). */
+    sets the parameter to one value, such as a channel button); `claims` are what its line says it cuts, lifts
+    or boosts, where (a line without such words has none). */
 struct Control
 {
     const char* caption;
@@ -27,6 +38,7 @@ struct Control
     int parameter;
     const char* what;
     const char* positions = nullptr;
+    Claim claims[2] = {};
 };
 
 /** The lines of the manual's source for one model's panel: "- CAPTION (where): range. What it does." per
@@ -42,6 +54,12 @@ juce::String cabinetControlListOf(CabinetComponent& view);
 
 /** The parameters the manual's list for the model describes, in its order. */
 std::vector<int> listedParameters(Kavaro::Model::Value model);
+
+/** The controls of the manual's list for the model, in its order; empty when it has none. */
+std::span<const Control> controlsOf(Kavaro::Model::Value model);
+
+/** The paragraph before the model's list (what the list leaves to words), or null. */
+const char* aboutOf(Kavaro::Model::Value model);
 
 /** The caption under the manual's picture of the model's panel (never its name alone: the heading above
     it says that). */

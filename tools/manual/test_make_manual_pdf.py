@@ -464,6 +464,42 @@ class BuiltManual(unittest.TestCase):
         with open(os.path.join(pictures, "Version.txt"), encoding="utf-8") as f:
             self.assertIn("Version " + f.read().strip(), [t[4] for t in Pdf(pdf).texts(0)])
 
+    def test_amplifier_panels_captions_read_at_full_size(self):
+        """Each amplifier's panel is pictured alone, and its captions read at 100 % zoom: on a 96 dpi screen
+        the capitals of its smallest caption stand at least CAPTION_PIXELS pixels high. The pictures tool
+        notes each part's smallest caption (PanelCaptions.txt: the picture and the cap height in its pixels,
+        measured from the caption face); the page's drawing of the picture gives its scale."""
+        built, pictures = os.environ["MARROWIND_BUILT_MANUAL"], os.environ["MARROWIND_MANUAL_PICTURES"]
+        with open(os.path.join(pictures, "PanelCaptions.txt"), encoding="utf-8") as f:
+            noted = {name: float(height) for name, height in (line.split() for line in f if line.strip())}
+        with open(os.path.join(pictures, "Controls.txt"), encoding="utf-8") as f:
+            controls = f.read()
+        # Every amplifier's section pictures its panel's parts, and nothing else.
+        for section in re.split(r"^### ", controls, flags=re.M)[1:]:
+            name = section.splitlines()[0]
+            shown = re.findall(r"^@picture (\S+)", section, re.M)
+            if any(n in noted for n in shown):
+                self.assertTrue(all(n in noted for n in shown), name)
+        self.assertEqual(len({re.sub(r"-\d+\.png$", "", n) for n in noted}), 3)
+        with open(SOURCE, encoding="utf-8") as f:
+            layout = make_manual_pdf.body_of(make_manual_pdf.blocks_of(f.read(), pictures),
+                                             make_manual_pdf.faces_of())
+        with open(built, "rb") as f:
+            pdf = f.read()
+        drawn = {int(i): float(w) for w, i in re.findall(rb"q ([\d.]+) 0 0 [\d.]+ [\d.-]+ [\d.-]+ cm /Im(\d+) Do Q",
+                                                         pdf)}
+        for name, cap in sorted(noted.items()):
+            index = layout.numbers[os.path.join(pictures, name)]
+            width = layout.pictures[index - 1][0]
+            on_screen = cap * drawn[index] * 96 / 72 / width
+            self.assertGreaterEqual(on_screen, CAPTION_PIXELS, name)
+
+
+# The least height of an amplifier panel's capitals on a 96 dpi screen at 100 % zoom, in pixels: where text
+# of a screen's user interface reads without leaning in, a little below the capitals of the manual's own 9-point
+# picture captions there (8.7 pixels).
+CAPTION_PIXELS = 7.0
+
 
 if __name__ == "__main__":
     unittest.main()
