@@ -7,12 +7,12 @@
 // view-<view>.png (the four views), popup-<popup>.png (the window with each popup open), panel-<model>.png
 // (each pedal and effect panel as its view shows it), panel-<model>-<n>.png (each amplifier's control plate
 // alone, painted larger and cut into parts side by side, so that its captions read on the manual's page),
-// PanelCaptions.txt (for each of those parts, the cap height of its smallest caption in the picture's pixels),
-// audio-settings.png (the "Audio/MIDI Settings" dialog), Controls.txt (one section per model, one line per
-// control by its caption on the panel, in the manual source's form), CabinetControls.txt (the cabinet view's
-// controls in the same form) and Version.txt (the program's version, for the cover). The window runs on a private X server at its default size
-// (1200 x 675), on the factory preset, with an empty home folder; the pictures are RGB PNG files, which the
-// manual's PDF generator embeds as they are.
+// PanelCaptions.txt (for each of those parts, the cap height of its smallest caption in the picture's
+// pixels), audio-settings.png (the "Audio/MIDI Settings" dialog), Controls.txt (one section per model, one
+// line per control by its caption on the panel, in the manual source's form), CabinetControls.txt (the
+// cabinet view's controls in the same form) and Version.txt (the program's version, for the cover). The
+// window runs on a private X server at its default size (1200 x 675), on the factory preset, with an empty
+// home folder; the pictures are RGB PNG files, which the manual's PDF generator embeds as they are.
 
 #include "KavaroModuleEditor.h"
 #include "KavaroPluginFilter.h"
@@ -41,9 +41,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
-#include <unistd.h>
 
 namespace juce
 {
@@ -328,9 +328,10 @@ public:
 
 private:
     static constexpr int amplifierSlot = 4;
-    /** The widest part of an amplifier's panel picture, in units of the artwork's reference layout (1600 across
-        the window): across the manual's text width (483 points, 644 pixels at 100 % on a 96 dpi screen) the
-        capitals of the panels' 13-unit captions (10.2 units high) then stand at least 8 pixels high. */
+    /** The widest part of an amplifier's panel picture, in units of the artwork's reference layout (1600
+        across the window): across the manual's text width (483 points, 644 pixels at 100 % on a 96 dpi
+        screen) the capitals of the panels' 13-unit captions (10.2 units high) then stand 8 pixels high or
+        more. */
     static constexpr float maxPartWidth = 800.0f;
     /** Room left around an amplifier's captions and controls, in reference units: the plate's edge. */
     static constexpr float margin = 16.0f;
@@ -401,7 +402,8 @@ private:
     /** An amplifier's panel alone: its control plate (where its captions and controls lie), from the window's
         picture painted larger, in as few parts side by side as keep each at most maxPartWidth of the
         artwork's reference layout wide, cut only where no caption and no control lies. Writes
-        panel-<model>-<n>.png from left to right and notes each part's smallest caption in PanelCaptions.txt. */
+        panel-<model>-<n>.png from left to right and notes each part's smallest caption in
+        PanelCaptions.txt. */
     bool writeAmplifierPanel(KavaroModuleEditor& panel, const Pyravin::String& name)
     {
         const std::string archive = name.toStdString();
@@ -479,16 +481,18 @@ private:
                 if (area.contains(box.getCentre()))
                     smallest = smallest == 0.0f ? height : std::min(smallest, height);
             const juce::String picturePart = "panel-" + file + "-" + juce::String(part + 1);
-            const auto pixels = (area * scale).getSmallestIntegerContainer().getIntersection(picture.getBounds());
+            const auto pixels =
+                (area * scale).getSmallestIntegerContainer().getIntersection(picture.getBounds());
             if (smallest <= 0.0f || !write(picturePart, picture.getClippedImage(pixels)))
                 return failed("no captions in a part of " + juce::String(archive) + "'s panel");
             juce::GlyphArrangement capital;
             capital.addLineOfText(KavaroArt::captionFont(smallest * scale), "H", 0.0f, 0.0f);
             juce::Path outline;
             capital.createPath(outline);
-            panelCaptions << picturePart << ".png " << juce::String(outline.getBounds().getHeight(), 2) << "\n";
-            const juce::String where = parts == 1 ? "The panel."
-                                       : part == 0 ? "The panel, its left part."
+            panelCaptions << picturePart << ".png " << juce::String(outline.getBounds().getHeight(), 2)
+                          << "\n";
+            const juce::String where = parts == 1          ? "The panel."
+                                       : part == 0         ? "The panel, its left part."
                                        : part + 1 == parts ? "The panel, its right part."
                                                            : "The panel, its middle part.";
             panelPictures[name.toStdString()].emplace_back(picturePart + ".png", where);
@@ -498,7 +502,8 @@ private:
 
     /** The cuts (from the gaps offered) that split left to right into the fewest parts at most `widest`
         wide, the widest part as narrow as it can be; none when no choice keeps to the width. */
-    static std::vector<float> fewestCuts(float left, float right, const std::vector<float>& gaps, float widest)
+    static std::vector<float> fewestCuts(float left, float right, const std::vector<float>& gaps,
+                                         float widest)
     {
         std::vector<float> best;
         float bestWidth = right - left;

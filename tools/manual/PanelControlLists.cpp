@@ -40,7 +40,11 @@ namespace ge7
 {
 using P = Pyravin::BossGE7;
 constexpr Control controls[] = {
-    {"100", nullptr, P::firstBandParameter + 0, "Boosts or cuts the band around 100 Hz: the low end.", nullptr,
+    {"100",
+     nullptr,
+     P::firstBandParameter + 0,
+     "Boosts or cuts the band around 100 Hz: the low end.",
+     nullptr,
      {{"Boosts or cuts", 100.0}}},
     {"200", nullptr, P::firstBandParameter + 1, "The band around 200 Hz: body and warmth."},
     {"400", nullptr, P::firstBandParameter + 2, "The band around 400 Hz: low mids, where a sound gets boxy."},
@@ -58,14 +62,25 @@ namespace liverkick
 {
 using P = Pyravin::AirisEffectsLiverkick;
 constexpr Control controls[] = {
-    {"BASS", nullptr, P::bassParameter, "Cuts or boosts the low end of the boosted signal.", nullptr,
+    {"BASS",
+     nullptr,
+     P::bassParameter,
+     "Cuts or boosts the low end of the boosted signal.",
+     nullptr,
      {{"Cuts or boosts", 80.0}}},
-    {"TREBLE", nullptr, P::trebleParameter, "Cuts or boosts the highs of the boosted signal.", nullptr,
+    {"TREBLE",
+     nullptr,
+     P::trebleParameter,
+     "Cuts or boosts the highs of the boosted signal.",
+     nullptr,
      {{"Cuts or boosts", 5000.0}}},
-    {"VOLUME", nullptr, P::volumeParameter,
+    {"VOLUME",
+     nullptr,
+     P::volumeParameter,
      "How much the pedal boosts: into a driven amplifier, more gain "
      "and sustain; into a clean one, more level.",
-     nullptr, {{"boosts", 1000.0}}},
+     nullptr,
+     {{"boosts", 1000.0}}},
 };
 } // namespace liverkick
 
@@ -202,7 +217,11 @@ namespace graphicEq
 {
 using E = Pyravin::MarrowindGEQ10;
 constexpr Control controls[] = {
-    {"31", nullptr, E::firstBandParameter + 0, "Boosts or cuts the band around 31 Hz: the lowest rumble.", nullptr,
+    {"31",
+     nullptr,
+     E::firstBandParameter + 0,
+     "Boosts or cuts the band around 31 Hz: the lowest rumble.",
+     nullptr,
      {{"Boosts or cuts", 31.2}}},
     {"62", nullptr, E::firstBandParameter + 1, "The band around 62 Hz: the thump of the low strings."},
     {"125", nullptr, E::firstBandParameter + 2, "The band around 125 Hz: low end."},
@@ -214,12 +233,19 @@ constexpr Control controls[] = {
     {"8K", nullptr, E::firstBandParameter + 8, "The band around 8 kHz: fizz."},
     {"16K", nullptr, E::firstBandParameter + 9, "The band around 16 kHz: air."},
     {"LEVEL", nullptr, E::levelParameter, "The equaliser's output level."},
-    {"SUB LOWS", nullptr, E::subLowsParameter, "Lifts the deepest lows, around 22 Hz below the 31 Hz band.",
-     nullptr, {{"Lifts", 22.0}}},
-    {"HIGH NOTCH", nullptr, E::highNotchParameter,
+    {"SUB LOWS",
+     nullptr,
+     E::subLowsParameter,
+     "Lifts the deepest lows, around 22 Hz below the 31 Hz band.",
+     nullptr,
+     {{"Lifts", 22.0}}},
+    {"HIGH NOTCH",
+     nullptr,
+     E::highNotchParameter,
      "Cuts a narrow band of the highs around 6.3 kHz, where fizz sits, by about 7 dB, and lifts the presence "
      "around 2.5 kHz a little (under 1 dB).",
-     nullptr, {{"Cuts", 6300.0}, {"lifts", 2500.0}}},
+     nullptr,
+     {{"Cuts", 6300.0}, {"lifts", 2500.0}}},
 };
 } // namespace graphicEq
 

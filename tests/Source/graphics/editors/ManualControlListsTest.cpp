@@ -160,8 +160,8 @@ double gainDb(KavaroModule::Instance::Processor& processor, double hz)
     std::complex<double> input, output;
     for (int n = start; n < length; ++n)
     {
-        const double window = 0.5 - 0.5 * std::cos(2.0 * juce::MathConstants<double>::pi * (n - start) /
-                                                   (length - start));
+        const double window =
+            0.5 - 0.5 * std::cos(2.0 * juce::MathConstants<double>::pi * (n - start) / (length - start));
         const auto turn = std::polar(window, -2.0 * juce::MathConstants<double>::pi * hz * n / rate);
         input += in[static_cast<size_t>(n)] * turn;
         output += out[static_cast<size_t>(n)] * turn;
@@ -215,7 +215,8 @@ TEST(ManualControlLists, CutAndLiftWhereTheirProcessorsDo)
             if (processor.getParameterName(i).toStdString() == "Status")
                 processor.setParameterValue(i, 1.0f);
         const juce::String about(ManualControls::aboutOf(model));
-        const bool fadersBoostAndCut = about.contains("The faders boost a band at the top and cut it at the bottom");
+        const bool fadersBoostAndCut =
+            about.contains("The faders boost a band at the top and cut it at the bottom");
 
         for (const auto& control : controls)
         {
@@ -240,8 +241,8 @@ TEST(ManualControlLists, CutAndLiftWhereTheirProcessorsDo)
                 const juce::String words = juce::String(claim.words).toLowerCase();
                 const double low = gainDbAt(processor, control.parameter, 0.0f, claim.hz);
                 const double high = gainDbAt(processor, control.parameter, 1.0f, claim.hz);
-                SCOPED_TRACE(words.toStdString() + " at " + std::to_string(claim.hz) + " Hz: " +
-                             std::to_string(low) + " dB down, " + std::to_string(high) + " dB up");
+                SCOPED_TRACE(words.toStdString() + " at " + std::to_string(claim.hz) +
+                             " Hz: " + std::to_string(low) + " dB down, " + std::to_string(high) + " dB up");
                 if (words.contains(" or "))
                 {
                     const double middle = gainDbAt(processor, control.parameter, 0.5f, claim.hz);
