@@ -483,8 +483,10 @@ private:
             const juce::String picturePart = "panel-" + file + "-" + juce::String(part + 1);
             const auto pixels =
                 (area * scale).getSmallestIntegerContainer().getIntersection(picture.getBounds());
-            if (smallest <= 0.0f || !write(picturePart, picture.getClippedImage(pixels)))
-                return failed("no captions in a part of " + juce::String(archive) + "'s panel");
+            if (smallest <= 0.0f)
+                return failed("a part of " + juce::String(archive) + "'s panel holds no caption");
+            if (!write(picturePart, picture.getClippedImage(pixels)))
+                return false;
             juce::GlyphArrangement capital;
             capital.addLineOfText(KavaroArt::captionFont(smallest * scale), "H", 0.0f, 0.0f);
             juce::Path outline;
