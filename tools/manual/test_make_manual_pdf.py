@@ -2,7 +2,8 @@
 """Checks the manual generator: the same bytes for the same source, a cross-reference table whose offsets point
 at the objects it names, every page listed, the source's text on the pages, and pictures and included text from
 a pictures folder (their data as the PNG file holds it, drawn on a page; a missing or unusable picture an
-error that writes nothing); the cover, the table of contents and the bookmarks against the headings, the text
+error that writes nothing); the cover, the table of contents (each entry a link to its heading) and the
+bookmarks against the headings, the amplifier panels' captions large enough to read on screen, the text
 faces embedded with the widths their own programs give, and every line of text inside the margins, measured
 from the PDF's own content and widths."""
 
@@ -87,16 +88,12 @@ class Pdf:
         out = []
         for number in re.findall(rb"(\d+) 0 R", found.group(1)) if found else []:
             body = self.objects[int(number)]
-            self.assert_link(body)
+            if b"/Type /Annot" not in body or b"/Subtype /Link" not in body:
+                raise AssertionError("not a link annotation: %r" % body)
             rect = [float(v) for v in re.search(rb"/Rect \[([^\]]*)\]", body).group(1).split()]
             target, y = re.search(rb"/Dest \[(\d+) 0 R /XYZ [\d.-]+ ([\d.-]+) null\]", body).groups()
             out.append((rect, self.pages.index(int(target)), float(y)))
         return out
-
-    @staticmethod
-    def assert_link(body):
-        if b"/Type /Annot" not in body or b"/Subtype /Link" not in body:
-            raise AssertionError("not a link annotation: %r" % body)
 
     def outline(self):
         """The bookmarks as (title, page index, [children]) from the catalog's /Outlines."""
@@ -337,7 +334,6 @@ class ManualNavigation(unittest.TestCase):
         outline = self.pdf.outline()
         places = {title: page for title, page, _ in outline[1:]}
         places.update({title: page for title, page, _ in outline[1][2]})
-        targets = {}
         for title in ("First", "First A", "First B", "Second", "Third (last)"):
             line = next(t for t in contents if t[4] == title)
             number = next(t for t in contents if t[3] == line[3] and t is not line)
@@ -353,7 +349,6 @@ class ManualNavigation(unittest.TestCase):
             heading = next(t for t in self.pdf.texts(page) if t[4] == title)
             self.assertGreater(y, heading[3], title)
             self.assertLessEqual(y - heading[3], 22 + 11, title)
-            targets[title] = (page, y)
         self.assertEqual(len(links), 5)
         # The links of neighbouring entries do not overlap.
         rects = sorted((link[0] for link in links), key=lambda r: -r[3])
@@ -480,14 +475,15 @@ class BuiltManual(unittest.TestCase):
             shown = re.findall(r"^@picture (\S+)", section, re.M)
             if any(n in noted for n in shown):
                 self.assertTrue(all(n in noted for n in shown), name)
+        # The three amplifiers.
         self.assertEqual(len({re.sub(r"-\d+\.png$", "", n) for n in noted}), 3)
         with open(SOURCE, encoding="utf-8") as f:
             layout = make_manual_pdf.body_of(make_manual_pdf.blocks_of(f.read(), pictures),
                                              make_manual_pdf.faces_of())
         with open(built, "rb") as f:
             pdf = f.read()
-        drawn = {int(i): float(w) for w, i in re.findall(rb"q ([\d.]+) 0 0 [\d.]+ [\d.-]+ [\d.-]+ cm /Im(\d+) Do Q",
-                                                         pdf)}
+        drawn = {int(i): float(w)
+                 for w, i in re.findall(rb"q ([\d.]+) 0 0 [\d.]+ [\d.-]+ [\d.-]+ cm /Im(\d+) Do Q", pdf)}
         for name, cap in sorted(noted.items()):
             index = layout.numbers[os.path.join(pictures, name)]
             width = layout.pictures[index - 1][0]
@@ -495,9 +491,9 @@ class BuiltManual(unittest.TestCase):
             self.assertGreaterEqual(on_screen, CAPTION_PIXELS, name)
 
 
-# The least height of an amplifier panel's capitals on a 96 dpi screen at 100 % zoom, in pixels: where text
-# of a screen's user interface reads without leaning in, a little below the capitals of the manual's own 9-point
-# picture captions there (8.7 pixels).
+# The least height of an amplifier panel's capitals on a 96 dpi screen at 100 % zoom, in pixels: where text of
+# a screen's user interface reads without leaning in, a little below the capitals of the manual's own
+# 9-point picture captions there (8.7 pixels).
 CAPTION_PIXELS = 7.0
 
 
