@@ -133,8 +133,11 @@ void StandalonePluginWrapper::initialise(const juce::String&)
         if (documentsLock->isHeldByAnother())
             refusal = documentsLock->getRefusal();
         else if (!documentsLock->isHeld())
-            Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN,
-                                                        Pyravin::String(documentsLock->getRefusal().c_str()));
+        {
+            const std::string warning =
+                "No second instance is kept from the documents folder: " + documentsLock->getRefusal();
+            Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN, Pyravin::String(warning.c_str()));
+        }
     }
     if (!refusal.empty())
     {

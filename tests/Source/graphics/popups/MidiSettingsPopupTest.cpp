@@ -712,6 +712,6 @@ TEST_F(MidiSettingsExportFaults, OnANewInstallTheChoosersOpenInAFolderThatExists
     dialogs.fileAnswers = {folder.getChildFile("mybindings")};
     popup.exportButton.triggerClick();
     PyravinTest::dispatchPendingMessages();
-    EXPECT_EQ(dialogs.messages, juce::StringArray()) << "no error";
+    EXPECT_EQ(dialogs.messages.joinIntoString("\n"), juce::String()) << "no error";
     EXPECT_NE(readFile(folder.getChildFile("mybindings.kvmb")).find("\"4\""), std::string::npos);
 }
