@@ -1,15 +1,11 @@
 #include "standalone/SettingsFile.h"
 
 #include "pyravin_core/files/File.h"
+#include "pyravin_core/files/UnreadableFiles.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
 #include "pyravin_core/streams/FileOutputStream.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -24,21 +20,6 @@ void logSettingsLine(Pyravin::LogLevel level, const juce::String& text)
     Pyravin::ConsoleLogger::getInstance().print(level, Pyravin::String(text.toStdString()));
 }
 
-/** Renames from to to unless to exists; false with errno set (EEXIST when it exists). */
-bool renameWithoutReplacing(const std::string& from, const std::string& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL)
-        return false;
-    // A file system without the flag: the check and the rename are two steps there.
-    if (::access(to.c_str(), F_OK) == 0)
-    {
-        errno = EEXIST;
-        return false;
-    }
-    return std::rename(from.c_str(), to.c_str()) == 0;
-}
 } // namespace
 
 SettingsFile::SettingsFile(const juce::File& fileToUse, int autosaveDelay)
@@ -78,22 +59,17 @@ void SettingsFile::load()
 bool SettingsFile::keepUnreadableFileAside()
 {
     const std::string path = file.getFullPathName().toStdString();
-    for (int attempt = 1;; ++attempt)
+    const Pyravin::UnreadableFiles::KeptAside kept = Pyravin::UnreadableFiles::keepAside(path);
+    if (kept.done)
     {
-        const std::string keptAs = path + ".unreadable" + (attempt > 1 ? "-" + std::to_string(attempt) : "");
-        if (renameWithoutReplacing(path, keptAs))
-        {
-            logSettingsLine(Pyravin::WARN, "The settings file " + juce::String(path) +
-                                               " could not be read; it was kept as " + juce::String(keptAs) +
-                                               " and new settings are saved in its place");
-            return true;
-        }
-        if (errno != EEXIST)
-            break;
+        logSettingsLine(Pyravin::WARN, "The settings file " + juce::String(path) +
+                                           " could not be read; it was kept as " + juce::String(kept.path) +
+                                           " and new settings are saved in its place");
+        return true;
     }
-    logSettingsLine(Pyravin::WARN,
-                    "The settings file " + juce::String(path) + " could not be read nor renamed aside (" +
-                        juce::String(std::strerror(errno)) + "); settings are not saved in this session");
+    logSettingsLine(Pyravin::WARN, "The settings file " + juce::String(path) +
+                                       " could not be read nor renamed aside (" + juce::String(kept.reason) +
+                                       "); settings are not saved in this session");
     return false;
 }
 

@@ -33,9 +33,9 @@ void installQuitSignalHandlers()
 }
 
 /** Removes the temporary files that saves of earlier runs left when they were killed: beside the bank files,
-    the global MIDI bindings file and the settings file. Only the holder of the instance lock calls it, so no
-    save of this user's is running; the banks folder is also locked, for an instance with other settings may
-    share it. Files a link leads to elsewhere and other names stay. */
+    the global MIDI bindings file and the settings file. Only the holder of the instance locks calls it, so no
+    save of this user's is running; the banks folder and the bindings' folder are also locked, as their saves
+    lock them, for another program may share them. Files a link leads to elsewhere and other names stay. */
 void removeStaleSaveFiles(const juce::File& settingsFile)
 {
     using Pyravin::StaleSaveFiles;
@@ -55,11 +55,17 @@ void removeStaleSaveFiles(const juce::File& settingsFile)
                                        });
     }
 
+    // The global bindings' saves hold the lock of their folder, as bank saves hold the banks folder's.
     const Pyravin::File& bindings = product.getGlobalMidiBindingsFile();
     const std::string bindingsName = bindings.getFileName(true).toStdString();
-    StaleSaveFiles::removeFrom(bindings.getParentDirectory().getFullPath().toStdString(),
-                               [&](const std::string& name)
-                               { return StaleSaveFiles::targetOfSavingFile(name) == bindingsName; });
+    if (bindings.getParentDirectory().existsAsDirectory())
+    {
+        const Pyravin::BankFolderLock folderLock(bindings.getParentDirectory());
+        if (folderLock.isHeld())
+            StaleSaveFiles::removeFrom(bindings.getParentDirectory().getFullPath().toStdString(),
+                                       [&](const std::string& name)
+                                       { return StaleSaveFiles::targetOfSavingFile(name) == bindingsName; });
+    }
 
     const std::string settingsName = settingsFile.getFileName().toStdString();
     StaleSaveFiles::removeFrom(settingsFile.getParentDirectory().getFullPathName().toStdString(),
@@ -112,17 +118,37 @@ void StandalonePluginWrapper::initialise(const juce::String&)
         Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::userApplicationData) +
         "/QVN/Veloria/Marrowind";
     instanceLock = std::make_unique<UserInstanceLock>(dataFolder, "marrowind.lock");
-    if (!instanceLock->isHeld())
+    // The banks and the global MIDI bindings lie in the documents folder, which the settings' folder does not
+    // follow: one instance per documents folder as well. A documents folder where no lock file can be made
+    // (read-only) does not stop the start; its saves fail and say so.
+    std::string refusal = instanceLock->getRefusal();
+    if (instanceLock->isHeld())
     {
-        const juce::String refusal =
-            getApplicationName() + " does not start: " + juce::String(instanceLock->getRefusal());
-        std::cerr << refusal << std::endl;
+        const std::string documentsFolder = PluginProperties::getInstance()
+                                                .getGlobalMidiBindingsFile()
+                                                .getParentDirectory()
+                                                .getFullPath()
+                                                .toStdString();
+        documentsLock = std::make_unique<UserInstanceLock>(documentsFolder, ".marrowind.lock");
+        if (documentsLock->isHeldByAnother())
+            refusal = documentsLock->getRefusal();
+        else if (!documentsLock->isHeld())
+        {
+            const std::string warning =
+                "No second instance is kept from the documents folder: " + documentsLock->getRefusal();
+            Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN, Pyravin::String(warning.c_str()));
+        }
+    }
+    if (!refusal.empty())
+    {
+        const juce::String refusalText = getApplicationName() + " does not start: " + juce::String(refusal);
+        std::cerr << refusalText << std::endl;
         setApplicationReturnValue(1);
         // A player who started it from the desktop sees no terminal: a box (a window of its own, as no main
         // window exists) says why, and the program ends when it is closed.
         Pyravin::juce_ext::AsyncDialogs::get().showMessageBox(juce::MessageBoxIconType::WarningIcon,
-                                                              getApplicationName(), refusal, "OK", nullptr,
-                                                              [this](int) { quit(); });
+                                                              getApplicationName(), refusalText, "OK",
+                                                              nullptr, [this](int) { quit(); });
         return;
     }
     removeStaleSaveFiles(getSettingsFileOptions().getDefaultFile());

@@ -48,4 +48,8 @@ private:
     std::unique_ptr<StandalonePluginEditor> mainWindow;
     /** One instance per user; JUCE's own lock is one file for the whole machine. */
     std::unique_ptr<UserInstanceLock> instanceLock;
+    /** The same lock in the product's documents folder, where the banks and the global MIDI bindings live: an
+        instance started with other settings (another XDG_CONFIG_HOME) but the same documents is refused too.
+     */
+    std::unique_ptr<UserInstanceLock> documentsLock;
 };

@@ -10,11 +10,17 @@
 
 namespace
 {
-/** The folder of the global bindings file, where the choosers start, and their pattern ("*.kvmb"). */
+/** The folder of the global bindings file, where the choosers start, and their pattern ("*.kvmb"). A chooser
+    given a folder that does not exist opens in its parent with the folder's name as the file's: the folder is
+    made when it is missing (a new install), and when it cannot be, the nearest folder above it is given. */
 juce::File bindingsFolder()
 {
     const auto& file = PluginProperties::getInstance().getGlobalMidiBindingsFile();
-    return juce::File(Pyravin::juce_ext::toJuceString(file.getFullPath())).getParentDirectory();
+    juce::File folder = juce::File(Pyravin::juce_ext::toJuceString(file.getFullPath())).getParentDirectory();
+    if (!folder.isDirectory() && folder.createDirectory().failed())
+        while (!folder.isDirectory() && folder.getParentDirectory() != folder)
+            folder = folder.getParentDirectory();
+    return folder;
 }
 
 juce::String bindingsExtension()

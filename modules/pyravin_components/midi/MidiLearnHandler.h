@@ -11,7 +11,9 @@
 #include "pyravin_core/threads/PublishedSnapshot.h"
 
 #include <atomic>
+#include <compare>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -219,8 +221,20 @@ public:
     bool copyPresetBindingsIntoProgram(Program& program) const;
 
     /** Writes the global bindings to the global file (atomically: the old file stays on failure). A failure
-        says "Error writing file: ", the file's full path, an empty line and the system's reason. */
+        says "Error writing file: ", the file's full path, an empty line and the system's reason.
+
+        Another instance may share the file (its settings elsewhere, its documents here): the save holds the
+        lock of the file's folder (BankFolderLock, which bank saves of that folder take too) from reading the
+        file to renaming its replacement over it. When the file changed since this handler last read or
+        wrote it, this handler's changes since then are applied onto what the file holds (the bindings it
+        removed are removed, those it added or changed replace theirs), and the result becomes the global
+        bindings here as well as the file's content. A file there that cannot be read is never written over:
+        it is renamed aside first (UnreadableFiles), which is logged and told once through
+        takeGlobalFileNotice; when it cannot be renamed, nothing is written. */
     virtual Result persistGlobalBindings();
+    /** What a save did to the global file that the player should hear of (an unreadable file kept aside),
+        once; none otherwise. The window asks for it in its idle step. */
+    std::optional<String> takeGlobalFileNotice() { return std::exchange(globalFileNotice, std::nullopt); }
     /** The failure of the last save that a change of the global bindings made by itself (a learn, a Min or
         Max, a removal), once; none when that save succeeded or the failure was taken already. The window asks
         for it in its idle step and tells the player that the change will not outlast the session. */
@@ -229,8 +243,9 @@ public:
         exported file imports back. */
     Result exportGlobalBindingsToFile(const File& file) const;
     /** Replaces the global bindings with those of the file; the global file itself is not rewritten. Only a
-        regular file within maximumFileBytes is read. The success message says how many entries were taken and
-        how many skipped, with the reason for the first one skipped. */
+        regular file within maximumFileBytes is read. An empty object, which the global file holds once its
+        last binding is removed, reads as no bindings. The success message says how many entries were taken
+       and how many skipped, with the reason for the first one skipped. */
     Result importGlobalBindingsFromFile(const File& file);
 
     /** Bytes of a bindings file that is read: a few hundred bindings take some tens of kilobytes. */
@@ -282,8 +297,28 @@ private:
                         ImportReport& report) const;
     void readEntries(const Array<Variant>& entries, bool preset, int32_t messageType, BindingMap& into,
                      ImportReport& report) const;
+    /** Reads the bindings of a bindings file into cc and pc, with the failures importGlobalBindingsFromFile
+        gives; the tables stay as they are. */
+    Result readBindingsFile(const File& file, BindingMap& cc, BindingMap& pc, ImportReport& report) const;
     /** On failure, the message is the system's reason. */
     Result writeGlobalBindings(const File& file, bool withEmptyArrays) const;
+
+    /** A binding's place: its message type and number and its target. */
+    struct BindingKey
+    {
+        int32_t messageType;
+        int32_t number;
+        int32_t parameterId;
+        auto operator<=>(const BindingKey&) const = default;
+    };
+    using KeyedBindings = std::map<BindingKey, MidiBinding>;
+    static KeyedBindings keyed(const BindingMap& cc, const BindingMap& pc);
+    static bool sameBinding(const MidiBinding& a, const MidiBinding& b);
+    static bool sameBindings(const KeyedBindings& a, const KeyedBindings& b);
+    /** Under the folder lock, before the global file is written: keeps an unreadable file aside, or brings
+        what another instance stored into the global bindings (see persistGlobalBindings). A failure when an
+        unreadable file could not be renamed aside. */
+    Result mergeWithGlobalFile();
     /** persistGlobalBindings for a change made here; its failure is kept for takeGlobalSaveFailure. */
     void saveGlobalBindings();
     /** With message, only the target's binding under that message; without, the first one found. */
@@ -294,6 +329,9 @@ private:
     String bindingsKey;
     File globalFile;
     String globalFileIssue;
+    /** The global bindings as the global file held them when this handler last read or wrote it. */
+    KeyedBindings storedGlobal;
+    std::optional<String> globalFileNotice;
 
     PublishedSnapshot<MidiBindingTables> tables{std::make_unique<MidiBindingTables>()};
     std::atomic<uint32_t> learnState{idle};

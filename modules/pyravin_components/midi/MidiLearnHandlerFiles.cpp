@@ -1,12 +1,17 @@
+#include "pyravin_components/banks/BankFolderLock.h"
 #include "pyravin_components/midi/MidiLearnHandler.h"
 #include "pyravin_components/programs/Program.h"
 #include "pyravin_core/files/RegularFileReader.h"
+#include "pyravin_core/files/UnreadableFiles.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
 #include "pyravin_core/streams/FileOutputStream.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
 #include "pyravin_core/json/JSONParser.h"
 #include "pyravin_core/json/JSONSerializer.h"
+
+#include <algorithm>
+#include <string>
 
 namespace Pyravin
 {
@@ -17,7 +22,10 @@ MidiLearnHandler::MidiLearnHandler(const Array<String>& parameterNames, const Fi
 {
     // A missing file is a first start; anything else that cannot be read is said once.
     const Result read = importGlobalBindingsFromFile(globalFile);
-    if (!read.success && globalFile.exists())
+    if (read.success)
+        storedGlobal = keyed(getTables().mapOf(true, MidiMessageType::ControlChange),
+                             getTables().mapOf(true, MidiMessageType::ProgramChange));
+    else if (globalFile.exists())
     {
         globalFileIssue = String("Global MIDI bindings not loaded: ") + read.message;
         ConsoleLogger::getInstance().print(WARN, globalFileIssue);
@@ -68,19 +76,111 @@ Result MidiLearnHandler::writeGlobalBindings(const File& file, bool withEmptyArr
     return Result(false, stream.getStatus().success ? String("Write failed") : stream.getStatus().message, 0);
 }
 
+MidiLearnHandler::KeyedBindings MidiLearnHandler::keyed(const BindingMap& cc, const BindingMap& pc)
+{
+    KeyedBindings bindings;
+    for (const BindingMap* map : {&cc, &pc})
+        for (BindingMap::Iterator it(*map); it.hasNext();)
+            for (const MidiBinding& binding : it.next().value)
+                bindings.emplace(BindingKey{binding.messageType, binding.data, binding.parameterId}, binding);
+    return bindings;
+}
+
+bool MidiLearnHandler::sameBinding(const MidiBinding& a, const MidiBinding& b)
+{
+    return a.type == b.type && a.parameterId == b.parameterId && a.messageType == b.messageType &&
+           a.data == b.data && a.min == b.min && a.max == b.max && a.tap == b.tap &&
+           (a.extraValue.isNull() ? b.extraValue.isNull() : a.extraValue == b.extraValue);
+}
+
+bool MidiLearnHandler::sameBindings(const KeyedBindings& a, const KeyedBindings& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto& x, const auto& y)
+                      { return x.first == y.first && sameBinding(x.second, y.second); });
+}
+
+Result MidiLearnHandler::mergeWithGlobalFile()
+{
+    if (!globalFile.exists())
+        return Result(true, "OK", 0);
+    BindingMap storedCC(16, 0.75f);
+    BindingMap storedPC(16, 0.75f);
+    ImportReport report;
+    const Result read = readBindingsFile(globalFile, storedCC, storedPC, report);
+    if (!read.success)
+    {
+        const std::string path = globalFile.getFullPath().toStdString();
+        const UnreadableFiles::KeptAside kept = UnreadableFiles::keepAside(path);
+        if (!kept.done)
+            return Result(false,
+                          String("The file there cannot be read (") + read.message +
+                              ") nor renamed aside, and is not written over: " + String(kept.reason.c_str()),
+                          0);
+        const String notice = String("The global MIDI bindings file ") + globalFile.getFullPath() +
+                              " could not be read (" + read.message + "); it was kept as " +
+                              String(kept.path.c_str()) + " and the global bindings are saved in a new file.";
+        ConsoleLogger::getInstance().print(WARN, notice);
+        globalFileNotice = notice;
+        return Result(true, "OK", 0);
+    }
+
+    const KeyedBindings onDisk = keyed(storedCC, storedPC);
+    if (sameBindings(onDisk, storedGlobal))
+        return Result(true, "OK", 0); // nobody else changed the file: what is here is written as it is
+
+    // Another instance saved since: this handler's own changes go onto what it stored.
+    const KeyedBindings here = keyed(getTables().mapOf(true, MidiMessageType::ControlChange),
+                                     getTables().mapOf(true, MidiMessageType::ProgramChange));
+    const auto mapOf = [&](int32_t messageType) -> BindingMap&
+    { return messageType == MidiMessageType::ControlChange ? storedCC : storedPC; };
+    for (const auto& [key, binding] : storedGlobal)
+        if (here.find(key) == here.end())
+            removeFromSet(mapOf(key.messageType), static_cast<uint8_t>(key.number), key.parameterId, nullptr);
+    for (const auto& [key, binding] : here)
+    {
+        const auto before = storedGlobal.find(key);
+        if (before != storedGlobal.end() && sameBinding(before->second, binding))
+            continue;
+        BindingMap& map = mapOf(key.messageType);
+        if (!addToSet(map, binding))
+            for (MidiBinding& theirs : *map.find(static_cast<uint8_t>(key.number)))
+                if (theirs.parameterId == key.parameterId)
+                    theirs = binding;
+    }
+    auto next = copyTables();
+    next->mapOf(true, MidiMessageType::ControlChange) = storedCC;
+    next->mapOf(true, MidiMessageType::ProgramChange) = storedPC;
+    publish(std::move(next));
+    return Result(true, "OK", 0);
+}
+
 Result MidiLearnHandler::persistGlobalBindings()
 {
     if (globalFile.isNull())
         return Result(false, "No global bindings file", 0);
-    // The product's documents folder may not be there yet on a first start.
+    const String failed = String("Error writing file: ") + globalFile.getFullPath() + "\n\n";
+    // The product's documents folder may not be there yet on a first start; the lock creates it.
     const File folder = globalFile.getParentDirectory();
-    if (!folder.isDirectory())
-        folder.createDirectory();
+    const BankFolderLock folderLock(folder);
+    if (!folderLock.isHeld())
+        return Result(false, failed + "The folder " + folder.getFullPath() + " cannot be locked.", 0);
+    const Result merged = mergeWithGlobalFile();
+    if (!merged.success)
+        return Result(false, failed + merged.message, 0);
     const Result r = writeGlobalBindings(globalFile, false);
-    return r.success
-               ? r
-               : Result(false, String("Error writing file: ") + globalFile.getFullPath() + "\n\n" + r.message,
-                        0);
+    if (!r.success)
+        return Result(false, failed + r.message, 0);
+    // What the file holds as a reader sees it: the ends of a range are stored with six decimals.
+    BindingMap writtenCC(16, 0.75f);
+    BindingMap writtenPC(16, 0.75f);
+    ImportReport report;
+    if (readBindingsFile(globalFile, writtenCC, writtenPC, report).success)
+        storedGlobal = keyed(writtenCC, writtenPC);
+    else
+        storedGlobal = keyed(getTables().mapOf(true, MidiMessageType::ControlChange),
+                             getTables().mapOf(true, MidiMessageType::ProgramChange));
+    return r;
 }
 
 void MidiLearnHandler::saveGlobalBindings()
@@ -104,7 +204,8 @@ Result MidiLearnHandler::exportGlobalBindingsToFile(const File& file) const
                   0);
 }
 
-Result MidiLearnHandler::importGlobalBindingsFromFile(const File& file)
+Result MidiLearnHandler::readBindingsFile(const File& file, BindingMap& cc, BindingMap& pc,
+                                          ImportReport& report) const
 {
     if (!file.existsAsFile())
         return Result(false, String("File does not exist: ") + file.getFullPath(), 0);
@@ -116,10 +217,34 @@ Result MidiLearnHandler::importGlobalBindingsFromFile(const File& file)
     Variant json;
     if (!JSONParser::parse(text, json).success)
         return Result(false, invalid, 0);
+    // An empty object is what the global file holds once its last binding is removed: no bindings.
+    if (json.isObject() && json.objectValue().size() == 0)
+        return Result(true, "OK", 0);
+    const Result bindings = readBindings(json, false, cc, pc, report);
+    if (!bindings.success)
+        return Result(false, report.skipped > 0 ? invalid + ": " + bindings.message : invalid, 0);
+    // Entries of which none is usable are a mistake, not a wish to remove every binding.
+    if (report.taken == 0 && report.skipped > 0)
+        return Result(false,
+                      invalid + ": None of its " + String::valueOf(report.skipped, "%d") +
+                          (report.skipped == 1 ? " entry" : " entries") + " is usable (" +
+                          report.firstSkipReason + ").",
+                      0);
+    return bindings;
+}
+
+Result MidiLearnHandler::importGlobalBindingsFromFile(const File& file)
+{
+    BindingMap cc(16, 0.75f);
+    BindingMap pc(16, 0.75f);
     ImportReport report;
-    const Result imported = importBindings(json, false, report);
-    if (!imported.success)
-        return Result(false, report.skipped > 0 ? invalid + ": " + imported.message : invalid, 0);
+    const Result read = readBindingsFile(file, cc, pc, report);
+    if (!read.success)
+        return read;
+    auto next = copyTables();
+    next->mapOf(true, MidiMessageType::ControlChange) = cc;
+    next->mapOf(true, MidiMessageType::ProgramChange) = pc;
+    publish(std::move(next));
     String summary = String("Imported ") + String::valueOf(report.taken, "%d") +
                      (report.taken == 1 ? " binding" : " bindings");
     if (report.skipped > 0)

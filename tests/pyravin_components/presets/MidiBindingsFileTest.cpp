@@ -1,3 +1,4 @@
+#include "pyravin_components/banks/BankFolderLock.h"
 #include "pyravin_components/midi/MidiLearnHandler.h"
 
 #include "BankFixtures.h"
@@ -53,10 +54,11 @@ TEST(MidiBindingsFile, GlobalFileHoldsOneLineOfTheFrameworksJSON)
     EXPECT_EQ(reader.getBinding(1, cc, 1, 20).parameterId, 1);
     EXPECT_EQ(reader.getBinding(1, cc, 1, 20).type, MidiBinding::Type::Global);
 
-    // Removing the last binding writes an empty scope.
+    // Removing the last binding writes an empty scope; the unreadable file was kept aside by the first save.
     handler.removeGlobalBinding(1, {cc, 20});
     EXPECT_EQ(readFile(path), "{  }");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path().string()), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path().string()), {}), 2);
+    EXPECT_EQ(readFile(path + ".unreadable"), std::string(500, 'x'));
 }
 
 TEST(MidiBindingsFile, ImportAndExport)
@@ -86,7 +88,7 @@ TEST(MidiBindingsFile, ImportAndExport)
     const Case failures[] = {
         {nullptr, "File does not exist: " + folder / "bad.kvmb"},
         {"not json", "The selected file doesn't contain valid MIDI bindings data"},
-        {"{ }", "The selected file doesn't contain valid MIDI bindings data"},
+        {"{ \"Bindings\" : [  ] }", "The selected file doesn't contain valid MIDI bindings data"},
         {"{ \"CC\" : 5 }", "The selected file doesn't contain valid MIDI bindings data"},
     };
     for (const Case& c : failures)
@@ -218,6 +220,186 @@ TEST(GlobalBindingsSaveFaults, AnUnsavedChangeIsToldOnceWithTheReason)
         learn(handler, MidiBinding::Type::Global, 4, cc, 30);
         EXPECT_FALSE(handler.takeGlobalSaveFailure()) << "the later save holds the change";
     }
+}
+
+// Removing the last global binding writes an empty object ("{  }"), which every later start refused ("Global
+// MIDI bindings not loaded: The selected file doesn't contain valid MIDI bindings data") and Import refused
+// too. What the handler writes for no bindings now reads back as no bindings, start after start; a file
+// that is an object without bindings of another kind is still refused, and a set with bindings keeps its
+// form.
+TEST(GlobalBindingsFileFaults, TheFileLeftByRemovingTheLastBindingReadsBack)
+{
+    PyravinTest::TempFolder folder;
+    const std::string path = folder / "GlobalMidiBindings.kvmb";
+    writeFile(path, R"({"CC": [{"7": "Output Level", "Min": 0, "Max": 1}]})");
+    {
+        MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+        ASSERT_TRUE(handler.getGlobalFileIssue().isNullOrEmpty())
+            << handler.getGlobalFileIssue().toStdString();
+        ASSERT_EQ(handler.getBinding(1, cc, 2, 7).parameterId, 2);
+        handler.removeGlobalBinding(2, {cc, 7});
+        ASSERT_FALSE(handler.takeGlobalSaveFailure());
+    }
+    const std::string written = readFile(path);
+    for (int start = 1; start <= 3; ++start)
+    {
+        SCOPED_TRACE(start);
+        const MidiLearnHandler restarted(prototype(), fileAt(path), String("MIDI Bindings"));
+        EXPECT_EQ(restarted.getGlobalFileIssue().toStdString(), "");
+        EXPECT_EQ(restarted.getBindingList(true).size(), 0);
+        EXPECT_EQ(readFile(path), written) << "a start leaves the file as it is";
+    }
+
+    // Import offers the file (it has the extension) and takes it: it empties the global scope.
+    MidiLearnHandler other(prototype(), fileAt(folder / "other.kvmb"), String("MIDI Bindings"));
+    learn(other, MidiBinding::Type::Global, 1, cc, 20);
+    const Result imported = other.importGlobalBindingsFromFile(fileAt(path));
+    EXPECT_TRUE(imported.success) << imported.message.toStdString();
+    EXPECT_EQ(imported.message.toStdString(), "Imported 0 bindings.");
+    EXPECT_EQ(other.getBindingList(true).size(), 0);
+
+    writeFile(folder / "unknown.kvmb", R"({ "Bindings" : [  ] })");
+    EXPECT_FALSE(other.importGlobalBindingsFromFile(fileAt(folder / "unknown.kvmb")).success);
+
+    MidiLearnHandler again(prototype(), fileAt(path), String("MIDI Bindings"));
+    learn(again, MidiBinding::Type::Global, 1, cc, 20);
+    EXPECT_EQ(readFile(path), "{ \"CC\" : [ { \"20\" : \"AMP P12\", \"Min\" : 0, \"Max\" : 1.000000, "
+                              "\"Data\" : null, \"Tap\" : false } ] }");
+}
+
+// A global bindings file that cannot be read is left out at start and said so; the first global change then
+// wrote a new file over it, and what it held was gone. It is now renamed aside first, to ".unreadable" (or
+// the next free "-N": a file kept earlier stays), the player is told where it went, once, and the new file
+// holds the change. A start alone changes nothing on disk.
+TEST(GlobalBindingsFileFaults, AnUnreadableFileIsKeptAsideBeforeANewOneIsWritten)
+{
+    struct Case
+    {
+        const char* what;
+        std::string content;
+        bool earlierKept; // a file kept aside before lies at ".unreadable"
+    };
+    const Case cases[] = {
+        {"cut short", R"({"CC": [{"7": "Output Level", "Min": 0,)", false},
+        {"another format", "<?xml version=\"1.0\"?><PROPERTIES/>", true},
+        {"no usable entry", R"({"CC": [{"7": "A Later Version's Knob", "Min": 0, "Max": 1}]})", false},
+        {"empty", "", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PyravinTest::TempFolder folder;
+        const std::string path = folder / "GlobalMidiBindings.kvmb";
+        writeFile(path, c.content);
+        if (c.earlierKept)
+            writeFile(path + ".unreadable", "kept earlier");
+        const std::string keptAs = path + (c.earlierKept ? ".unreadable-2" : ".unreadable");
+
+        MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+        EXPECT_FALSE(handler.getGlobalFileIssue().isNullOrEmpty());
+        EXPECT_EQ(readFile(path), c.content);
+        EXPECT_FALSE(handler.takeGlobalFileNotice());
+
+        learn(handler, MidiBinding::Type::Global, 1, cc, 20);
+        EXPECT_FALSE(handler.takeGlobalSaveFailure());
+        EXPECT_EQ(readFile(keptAs), c.content);
+        if (c.earlierKept)
+        {
+            EXPECT_EQ(readFile(path + ".unreadable"), "kept earlier");
+        }
+        const MidiLearnHandler restarted(prototype(), fileAt(path), String("MIDI Bindings"));
+        EXPECT_TRUE(restarted.getGlobalFileIssue().isNullOrEmpty());
+        EXPECT_EQ(restarted.getBinding(1, cc, 1, 20).parameterId, 1);
+
+        const auto notice = handler.takeGlobalFileNotice();
+        ASSERT_TRUE(notice);
+        EXPECT_NE(notice->toStdString().find("The global MIDI bindings file " + path + " could not be read"),
+                  std::string::npos)
+            << notice->toStdString();
+        EXPECT_NE(notice->toStdString().find("it was kept as " + keptAs), std::string::npos)
+            << notice->toStdString();
+        EXPECT_FALSE(handler.takeGlobalFileNotice()) << "told once";
+
+        // The next change writes over the handler's own file.
+        learn(handler, MidiBinding::Type::Global, 2, cc, 21);
+        EXPECT_FALSE(handler.takeGlobalFileNotice());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path().string()), {}),
+                  c.earlierKept ? 3 : 2);
+    }
+}
+
+// Two instances with their settings in different folders share the documents folder, and so the global
+// bindings file. Each wrote the bindings it held: A's removal came back with B's next save. A save now takes
+// the folder's lock, reads the file and applies its own change onto what the file holds, and the instance
+// takes over what the other stored.
+TEST(ConcurrentBindingsSavesFaults, TwoInstancesKeepEachOthersChanges)
+{
+    PyravinTest::TempFolder folder;
+    const std::string path = folder / "GlobalMidiBindings.kvmb";
+    writeFile(path,
+              R"({"CC": [{"7": "Output Level", "Min": 0, "Max": 1}, {"20": "AMP P12", "Min": 0, "Max": 1}],)"
+              R"( "PC": [{"3": "Input Level", "Min": 0, "Max": 1}]})");
+    MidiLearnHandler a(prototype(), fileAt(path), String("MIDI Bindings"));
+    MidiLearnHandler b(prototype(), fileAt(path), String("MIDI Bindings"));
+    const auto stored = [&]
+    {
+        const MidiLearnHandler reader(prototype(), fileAt(path), String("MIDI Bindings"));
+        std::string list;
+        for (const MidiBinding& binding : reader.getBindingList(true))
+            list += (binding.messageType == cc ? " CC" : " PC") + std::to_string(binding.data) + "=" +
+                    reader.getTargetName(binding.parameterId).toStdString() + "[" +
+                    std::to_string(binding.min) + "," + std::to_string(binding.max) + "]";
+        return list;
+    };
+
+    a.removeGlobalBinding(2, {cc, 7});
+    b.removeGlobalBinding(1, {cc, 20});
+    EXPECT_EQ(stored(), " PC3=Input Level[0.000000,1.000000]");
+    EXPECT_EQ(b.getBindingList(true).size(), 1) << "B holds what it stored";
+
+    a.setGlobalBindingMaxValue(0, {pc, 3}, 0.5f);
+    learn(b, MidiBinding::Type::Global, 2, cc, 30);
+    EXPECT_EQ(stored(), " CC30=Output Level[0.000000,1.000000] PC3=Input Level[0.000000,0.500000]");
+    a.setGlobalBindingMinValue(0, {pc, 3}, 0.25f);
+    EXPECT_EQ(stored(), " CC30=Output Level[0.000000,1.000000] PC3=Input Level[0.250000,0.500000]");
+    EXPECT_EQ(a.getBinding(1, cc, 2, 30).parameterId, 2) << "A took over B's learn";
+    for (MidiLearnHandler* handler : {&a, &b})
+        EXPECT_FALSE(handler->takeGlobalSaveFailure());
+
+    // An instance alone writes the file in the form it always had.
+    MidiLearnHandler alone(prototype(), fileAt(path), String("MIDI Bindings"));
+    learn(alone, MidiBinding::Type::Global, 1, pc, 9);
+    alone.removeGlobalBinding(1, {pc, 9});
+    EXPECT_EQ(readFile(path),
+              "{ \"CC\" : [ { \"30\" : \"Output Level\", \"Min\" : 0, \"Max\" : 1.000000, \"Data\" : "
+              "null, \"Tap\" : false } ], \"PC\" : [ { \"3\" : \"Input Level\", \"Min\" : 0.250000, "
+              "\"Max\" : 0.500000, \"Data\" : null, \"Tap\" : false } ] }");
+}
+
+// The save holds the lock of the file's folder that the other instance's saves hold: while another holder
+// keeps it past the wait, the change is not written (the file stays as the other may be storing it) and the
+// window is told why; once the lock is free, the next change is saved.
+TEST(ConcurrentBindingsSavesFaults, ASaveThatCannotHaveTheFolderWritesNothing)
+{
+    PyravinTest::TempFolder folder;
+    const std::string path = folder / "GlobalMidiBindings.kvmb";
+    MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+    learn(handler, MidiBinding::Type::Global, 1, cc, 20);
+    const std::string before = readFile(path);
+    {
+        const BankFolderLock otherInstance(fileAt(folder.path().string()));
+        ASSERT_TRUE(otherInstance.isHeld());
+        learn(handler, MidiBinding::Type::Global, 2, cc, 30);
+        const auto failure = handler.takeGlobalSaveFailure();
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->message.toStdString(), "Error writing file: " + path + "\n\nThe folder " +
+                                                      folder.path().string() + " cannot be locked.");
+        EXPECT_EQ(readFile(path), before);
+    }
+    learn(handler, MidiBinding::Type::Global, 0, pc, 4);
+    EXPECT_FALSE(handler.takeGlobalSaveFailure());
+    const MidiLearnHandler reader(prototype(), fileAt(path), String("MIDI Bindings"));
+    EXPECT_EQ(reader.getBindingList(true).size(), 3);
 }
 
 TEST(MidiBindingsFile, PresetBindingsTravelInTheProgram)

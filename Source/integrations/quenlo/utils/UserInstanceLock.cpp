@@ -23,6 +23,7 @@ UserInstanceLock::UserInstanceLock(const std::string& folder, const std::string&
     {
         const int error = errno;
         ::close(fd);
+        mHeldByAnother = error == EWOULDBLOCK;
         mRefusal = error == EWOULDBLOCK
                        ? "Another instance is already running for this user (lock file " + mPath + ")."
                        : "The lock file " + mPath + " cannot be locked: " + std::strerror(error);

@@ -23,9 +23,12 @@ public:
     const std::string& getPath() const noexcept { return mPath; }
     /** Why the lock is not held, in words for the user; empty while it is held. */
     const std::string& getRefusal() const noexcept { return mRefusal; }
+    /** Whether another instance holds it (rather than the file not being there to lock). */
+    bool isHeldByAnother() const noexcept { return mHeldByAnother; }
 
 private:
     std::string mPath;
     std::string mRefusal;
     int mFd = -1;
+    bool mHeldByAnother = false;
 };

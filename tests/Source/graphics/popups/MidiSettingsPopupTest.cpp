@@ -657,3 +657,61 @@ TEST_F(MidiSettingsExportFaults, ANameWithoutExtensionGetsTheBindingsExtension)
     EXPECT_EQ(dialogs.log[1], "message Import");
     EXPECT_EQ(dialogs.messages, juce::StringArray("Imported 1 binding."));
 }
+
+// On a new install the product's documents folder is not there yet: the choosers were given it anyway, so
+// they opened in its parent with "Marrowind" as the file's name, and an export of a plain name there failed
+// with "No such file or directory". Both choosers now open in the folder of the global bindings file, which
+// is made when it is missing (so a save chooser shows no name), and an export of a plain name there is
+// written.
+TEST_F(MidiSettingsExportFaults, OnANewInstallTheChoosersOpenInAFolderThatExists)
+{
+    const juce::File folder = globalBindingsFile().getParentDirectory();
+    // The run's documents folder is shared by the tests of one process: it is put back as it was.
+    const juce::File aside = folder.getSiblingFile(folder.getFileName() + "-kept-by-test");
+    struct Restore
+    {
+        juce::File folder, aside;
+        ~Restore()
+        {
+            folder.deleteRecursively();
+            if (aside.exists())
+                aside.moveFileTo(folder);
+        }
+    } restore{folder, aside};
+    ASSERT_TRUE(!folder.exists() || folder.moveFileTo(aside));
+
+    Application app;
+    Footer f(app);
+    auto& popup = f.popup();
+    auto& handler = *app.application().getMidiLearnHandler();
+    popup.setVisible(true);
+    PyravinTest::ScriptedDialogs dialogs;
+    for (const bool save : {true, false})
+    {
+        SCOPED_TRACE(save ? "Export" : "Import");
+        folder.deleteRecursively();
+        ASSERT_FALSE(folder.exists());
+        dialogs.log.clear();
+        dialogs.fileAnswers = {juce::File()};
+        (save ? popup.exportButton : popup.importButton).triggerClick();
+        PyravinTest::dispatchPendingMessages();
+        ASSERT_GE(dialogs.log.size(), 1);
+        const juce::String expected =
+            juce::String(save ? "save Save Global MIDI Bindings to file... "
+                              : "open Select a Global MIDI Bindings file to import... ") +
+            folder.getFullPathName() + " *.kvmb";
+        EXPECT_EQ(dialogs.log[0], expected);
+        EXPECT_TRUE(folder.isDirectory()) << "the chooser's folder is there for it to open in";
+    }
+
+    // "mybindings" typed into the save chooser, which opened in that folder.
+    bind(handler, true, 0, cc, 4);
+    folder.deleteRecursively();
+    dialogs.log.clear();
+    dialogs.messages.clear();
+    dialogs.fileAnswers = {folder.getChildFile("mybindings")};
+    popup.exportButton.triggerClick();
+    PyravinTest::dispatchPendingMessages();
+    EXPECT_EQ(dialogs.messages.joinIntoString("\n"), juce::String()) << "no error";
+    EXPECT_NE(readFile(folder.getChildFile("mybindings.kvmb")).find("\"4\""), std::string::npos);
+}
