@@ -69,6 +69,7 @@ void StandalonePluginHolder::reloadAudioDeviceState(bool enableAudioInput,
     const PluginInOuts channels = getStartingChannels();
     const juce::String storedDriver =
         savedState != nullptr ? savedState->getStringAttribute("deviceType") : juce::String();
+    preferredDeviceName = preferredDefaultDeviceName;
 
     // Without any device (a build machine, a desktop with no sound card, a stored JACK setup while no JACK
     // server runs) this opens nothing and the program runs silent; the window's strip says why.
@@ -178,6 +179,7 @@ StandalonePluginHolder::ChannelBounds StandalonePluginHolder::getChannelBounds()
 
 void StandalonePluginHolder::showAudioSettingsDialog()
 {
+    reopenAudioDevice();
     const ChannelBounds bounds = getChannelBounds();
     auto content = std::make_unique<SettingsComponent>(
         *this, deviceManager, bounds.minInputs, bounds.maxInputs, bounds.minOutputs, bounds.maxOutputs);
@@ -192,6 +194,46 @@ void StandalonePluginHolder::showAudioSettingsDialog()
     options.resizable = false;
     options.content.setOwned(content.release());
     options.launchAsync();
+}
+
+void StandalonePluginHolder::reopenAudioDevice()
+{
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+        return;
+    for (juce::AudioIODeviceType* type : deviceManager.getAvailableDeviceTypes())
+        type->scanForDevices();
+    const PluginInOuts channels = getStartingChannels();
+    const std::unique_ptr<juce::XmlElement> chosen = deviceManager.createStateXml();
+    const juce::String driver = chosen != nullptr ? chosen->getStringAttribute("deviceType") : juce::String();
+    const juce::String error =
+        deviceManager.initialise(channels.inputs, channels.outputs, chosen.get(), true, preferredDeviceName);
+    updateAudioDeviceProblem(driver, error);
+}
+
+void StandalonePluginHolder::openDefaultDeviceOfChosenType()
+{
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+        return;
+    juce::AudioIODeviceType* type = deviceManager.getCurrentDeviceTypeObject();
+    if (type == nullptr)
+        return;
+    // The list was read when the program started: a JACK server started since then has ports now.
+    type->scanForDevices();
+    const auto defaultName = [type](bool input)
+    {
+        const juce::StringArray names = type->getDeviceNames(input);
+        return names.isEmpty() ? juce::String() : names[std::max(0, type->getDefaultDeviceIndex(input))];
+    };
+    const PluginInOuts channels = getStartingChannels();
+    juce::AudioDeviceManager::AudioDeviceSetup setup = deviceManager.getAudioDeviceSetup();
+    setup.inputDeviceName = channels.inputs > 0 ? defaultName(true) : juce::String();
+    setup.outputDeviceName = defaultName(false);
+    setup.useDefaultInputChannels = true;
+    setup.useDefaultOutputChannels = true;
+    if (setup.inputDeviceName.isEmpty() && setup.outputDeviceName.isEmpty())
+        return;
+    const juce::String error = deviceManager.setAudioDeviceSetup(setup, true);
+    updateAudioDeviceProblem(type->getTypeName(), error);
 }
 
 void StandalonePluginHolder::valueChanged(juce::Value& value)
@@ -270,6 +312,30 @@ StandalonePluginHolder::SettingsComponent::SettingsComponent(StandalonePluginHol
     setOpaque(true);
     muteToggle.setClickingTogglesState(true);
     muteToggle.getToggleStateValue().referTo(owner.muteInput);
+
+    // Choosing a driver in the selector's list opens its default devices when no device of it opens: the
+    // selector's own handler runs first (it switches the driver and lists its devices).
+    const auto& types = manager.getAvailableDeviceTypes();
+    const auto listsTypes = [&types](const juce::ComboBox& list)
+    {
+        if (list.getNumItems() != types.size())
+            return false;
+        for (int i = 0; i < types.size(); ++i)
+            if (list.getItemText(i) != types[i]->getTypeName())
+                return false;
+        return true;
+    };
+    for (juce::Component* child : deviceSelector.getChildren())
+        if (auto* list = dynamic_cast<juce::ComboBox*>(child); list != nullptr && listsTypes(*list))
+        {
+            list->onChange = [this, chosen = list->onChange]
+            {
+                if (chosen)
+                    chosen();
+                owner.openDefaultDeviceOfChosenType();
+            };
+            break;
+        }
 
     addAndMakeVisible(deviceSelector);
     if (owner.hasPotentialFeedbackLoop)

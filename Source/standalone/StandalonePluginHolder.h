@@ -56,8 +56,21 @@ public:
     void reloadPluginState();
     void savePluginState();
 
-    /** Opens the "Audio/MIDI Settings" dialog and returns at once. */
+    /** Opens the "Audio/MIDI Settings" dialog and returns at once. While no device is open it first tries
+        again what a start tries (reopenAudioDevice), so that a JACK server started since then plays at once.
+     */
     void showAudioSettingsDialog();
+
+    /** Nothing while a device is open. Otherwise every driver's device list is read again (a JACK server
+        started after the program has ports now) and the device manager is set up as at a start: the chosen
+        setup when its devices exist, else the default devices with the channels of a first start. */
+    void reopenAudioDevice();
+
+    /** What choosing a driver in the settings dialog does after the device manager has switched to it: when
+        no device of it is open (the stored ports are gone, or the driver's server was not running at start),
+        the driver's device list is read again and its default devices are opened with the channels of a
+        first start. Nothing happens while a device is open. */
+    void openDefaultDeviceOfChosenType();
 
     /** The channels a first start opens: of the configurations with the fewest inputs (above none), the one
         with the most outputs, so that a mono-in, stereo-out application plays on both outputs. A device
@@ -122,6 +135,8 @@ private:
         asked for (empty on a first start), error what opening the device reported. */
     void updateAudioDeviceProblem(const juce::String& driverType, const juce::String& error);
 
+    /** The device name pattern a first start prefers (may be empty). */
+    juce::String preferredDeviceName;
     /** The muting flag as the audio thread reads it. */
     std::atomic<bool> muteInputOnAudioThread{true};
     /** True while silentInputBuffer holds only zeros; audio thread only. */

@@ -130,6 +130,11 @@ Result KavaroAudioApplication::onMetadataValueChangeRequested(const String& key,
             return Result(false, key + " metadata value must be a string or null", 0);
         return chainProcessor.isMetadataValueChangeAllowed(key, value);
     }
+    // A preset keeps its impulse-response path while the file cannot be read (moved away, a drive not
+    // mounted): a reload takes the stored text as it is, and the cabinet plays its built-in one meanwhile.
+    if ((key.equals(Metadata::Cab1IRPath) || key.equals(Metadata::Cab2IRPath)) && reloading &&
+        (value.isNull() || value.isString()))
+        return ok;
     if (key.equals(Metadata::Cab1IRPath) || key.equals(Metadata::Cab2IRPath) ||
         key.equals(Metadata::Cab1Type) || key.equals(Metadata::Cab2Type))
         return chainProcessor.isMetadataValueChangeAllowed(key, value);
@@ -159,8 +164,12 @@ void KavaroAudioApplication::onMetadataValueChanged(const String& key, const Var
         if (value.isString() && !value.stringValue().isEmpty())
             applyRoutingText(value);
     }
+    else if (key.equals(Metadata::Cab1IRPath) || key.equals(Metadata::Cab2IRPath))
+    {
+        if (chainProcessor.setMetadataValue(key, value).failed())
+            chainProcessor.setImpulseResponseUnavailable(key.equals(Metadata::Cab1IRPath) ? 0 : 1);
+    }
     else if (key.equals(Metadata::Cab1Model) || key.equals(Metadata::Cab2Model) ||
-             key.equals(Metadata::Cab1IRPath) || key.equals(Metadata::Cab2IRPath) ||
              key.equals(Metadata::Cab1Type) || key.equals(Metadata::Cab2Type))
         chainProcessor.setMetadataValue(key, value);
     else if (const int slot = Layout::findSlotOfMetadataKey(key); slot >= 0)
@@ -202,6 +211,16 @@ void KavaroAudioApplication::reloadCurrentProgram()
     // (a two-position switch stored at 0.5 plays, and reads back, as 1): that is no change of the user's, so
     // a preset that was unmodified before its load stays so.
     const bool wasModified = hasCurrentProgram() && getCurrentProgram().isModified();
+    // A stored impulse response that cannot be played hands its cabinet to the built-in one before the
+    // cabinet types are applied, so that the stage never plays unfiltered between the two.
+    if (hasCurrentProgram())
+        for (const String* key : {&Metadata::Cab1IRPath, &Metadata::Cab2IRPath})
+        {
+            const Variant& path = getCurrentProgram().getMetadataValue(*key);
+            if (path.isString() && !path.stringValue().isEmpty() &&
+                chainProcessor.isMetadataValueChangeAllowed(*key, path).failed())
+                chainProcessor.setImpulseResponseUnavailable(key == &Metadata::Cab1IRPath ? 0 : 1);
+        }
     reloading = true;
     Pyravin::AudioApplication::reloadCurrentProgram();
     reloading = false;

@@ -351,6 +351,8 @@ void KavaroAudioProcessor::onMetadataValueChange(const String& key, const Varian
         const int cabinet = key.equals(Metadata::Cab1IRPath) ? 0 : 1;
         for (int channel = 0; channel < 2; ++channel)
             getImpulseResponseCabinet(cabinet, channel).setMetadataValue(impulseResponsePathKey, value);
+        impulseResponseUnavailable[cabinet].store(false, std::memory_order_relaxed);
+        placeCabinet(cabinet);
     }
     else if (key.equals(Metadata::Cab1Type) || key.equals(Metadata::Cab2Type))
         applyCabinetType(key.equals(Metadata::Cab1Type) ? 0 : 1, value);
@@ -389,12 +391,30 @@ void KavaroAudioProcessor::applyCabinetType(int cabinet, const Variant& value)
     const bool builtIn = value.stringValue().equals(Metadata::Value::CabTypeInternal);
     if (!builtIn && !value.stringValue().equals(Metadata::Value::CabTypeExternal))
         return;
+    impulseResponseChosen[cabinet].store(!builtIn, std::memory_order_relaxed);
+    placeCabinet(cabinet);
+}
+
+void KavaroAudioProcessor::setImpulseResponseUnavailable(int cabinet)
+{
+    impulseResponseUnavailable[cabinet].store(true, std::memory_order_relaxed);
+    placeCabinet(cabinet);
+}
+
+void KavaroAudioProcessor::placeCabinet(int cabinet)
+{
+    // An impulse response whose file cannot be played leaves its stage with the unit impulse or an earlier
+    // file: the built-in pair plays instead, so the cabinet never passes the amplifier on unfiltered. The
+    // swap is one pointer per mixer, taken at the next block, as a change of type is.
+    const bool builtIn = !impulseResponseChosen[cabinet].load(std::memory_order_relaxed) ||
+                         impulseResponseUnavailable[cabinet].load(std::memory_order_relaxed);
     for (int channel = 0; channel < 2; ++channel)
     {
         AudioProcessor* processor = builtIn
                                         ? static_cast<AudioProcessor*>(&getBuiltInCabinet(cabinet, channel))
                                         : &getImpulseResponseCabinet(cabinet, channel);
-        getCabinetMixer(channel).setBranchProcessor(cabinet, processor);
+        if (getCabinetMixer(channel).getBranchProcessor(cabinet) != processor)
+            getCabinetMixer(channel).setBranchProcessor(cabinet, processor);
     }
 }
 

@@ -28,7 +28,9 @@
  * impulse-response grid of a cabinet archive from the cabinet library, or a pair of user impulse-response
  * stages (Raziz). A cabinet model that is not in the library, or whose archive cannot be read, leaves that
  * cabinet not loaded: its built-in pair plays the transparent cabinet's grid (a unit impulse) with the
- * default speaker load, so the chain always runs.
+ * default speaker load, so the chain always runs. A cabinet whose user impulse response cannot be played (a
+ * preset's file that is missing or no longer readable) plays its built-in pair until a path is set again,
+ * rather than passing the amplifier on unfiltered.
  *
  * Threads: the slot table, sample rate, block size and metadata change on the message thread; the slot
  * controller suspends audio around every rearrangement. Parameter hooks may run on either thread; they only
@@ -137,6 +139,14 @@ public:
     /** The blend last handed to the amplifier. */
     Pyravin::SpeakerReactiveLoad getBlendedSpeakerLoad() const noexcept;
 
+    /** The file of cabinet (0 or 1)'s user impulse response cannot be played: until a path is set on the
+        cabinet again, it plays its built-in pair whatever its type. Message thread. */
+    void setImpulseResponseUnavailable(int cabinet);
+    bool isImpulseResponseUnavailable(int cabinet) const noexcept
+    {
+        return impulseResponseUnavailable[cabinet].load(std::memory_order_relaxed);
+    }
+
     Pyravin::Result onMetadataValueChangeRequested(const Pyravin::String& key,
                                                    const Pyravin::Variant& value) const override;
     void onMetadataValueChange(const Pyravin::String& key, const Pyravin::Variant& value) override;
@@ -162,6 +172,8 @@ private:
     void applyBlendedSpeakerLoad();
     void applyCabinetModel(int cabinet, const Pyravin::Variant& value);
     void applyCabinetType(int cabinet, const Pyravin::Variant& value);
+    /** Puts the processors cabinet's type and file call for into its branch of both mixers. */
+    void placeCabinet(int cabinet);
     void runCabinets(CabinetMixer& mixer, double* samples, int n) noexcept;
     /** The input itself when finite, else a copy in out with every NaN or infinity replaced by 0. */
     static const double* finiteInput(const double* in, double* out, int n) noexcept;
@@ -181,6 +193,9 @@ private:
     std::atomic<KavaroModule::Instance*> instances[numSlots] = {};
     KavaroCabinetManager& cabinetManager;
     std::atomic<int> loadedCabinets[2] = {-1, -1};
+    /** Per cabinet: its type is the user impulse response; that response's file cannot be played. */
+    std::atomic<bool> impulseResponseChosen[2] = {false, false};
+    std::atomic<bool> impulseResponseUnavailable[2] = {false, false};
     Graph* oversampledGraphLeft = nullptr;
     Graph* oversampledGraphRight = nullptr;
     int splitSlot = 4;

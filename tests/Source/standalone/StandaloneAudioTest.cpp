@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -35,7 +36,8 @@ const auto* const environment =
 class DummyJackServer
 {
 public:
-    DummyJackServer() : name("pyravin-test-" + std::to_string(::getpid()))
+    explicit DummyJackServer(std::string serverName = "pyravin-test-" + std::to_string(::getpid()))
+        : name(std::move(serverName))
     {
         pid = ::fork();
         if (pid == 0)
@@ -271,4 +273,122 @@ TEST(StandaloneAudio, TheProgramsApplicationReportsUsage)
     auto& bridge = dynamic_cast<Pyravin::juce_ext::AudioApplication&>(*processor);
     auto& application = dynamic_cast<KavaroAudioApplication&>(bridge.getApplication());
     EXPECT_NE(application.getServiceLayer(), nullptr);
+}
+
+namespace
+{
+/** Waits up to 10 s for the running test server to list its playback ports. */
+bool waitForJackPorts()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (jackConnections().find("system:playback_1") == std::string::npos)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+} // namespace
+
+/** The open "Audio/MIDI Settings" dialogs, closed. */
+void closeDialogs()
+{
+    for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+        if (auto* dialog = dynamic_cast<juce::DialogWindow*>(juce::TopLevelWindow::getTopLevelWindow(i)))
+            dialog->exitModalState(0);
+    PyravinTest::dispatchPendingMessages();
+}
+
+// The program started while no JACK server runs, the server started after it. Without a stored setup (the
+// last session ran a first start's JACK device) the driver list shows none: choosing JACK there opens the
+// server's default ports. With JACK stored, the list shows JACK already: opening the settings opens its
+// ports. Either way both ports and the channels of a first start, and audio flows (both used to stay "<< none
+// >>", silent, until set by hand).
+TEST(StandaloneAudioFaults, AJackServerStartedAfterTheProgramPlaysOnceJackIsChosen)
+{
+    struct Case
+    {
+        const char* what;
+        bool storedJack;
+    };
+    for (const Case c :
+         {Case{"no stored setup, JACK chosen", false}, Case{"JACK stored, settings opened", true}})
+    {
+        const std::string server = "pyravin-late-" + std::to_string(::getpid()) + (c.storedJack ? "-s" : "");
+        ::setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+        ::setenv("JACK_NO_START_SERVER", "1", 1);
+        juce::PropertySet settings;
+        if (c.storedJack)
+            settings.setValue("audioSetup", jackSetup().get());
+        settings.setValue("shouldMuteInput", false);
+        auto window = openWindow(settings);
+        window->setVisible(true);
+        PyravinTest::dispatchPendingMessages();
+        StandalonePluginHolder& holder = *window->getPluginHolder();
+        if (holder.deviceManager.getCurrentAudioDevice() != nullptr)
+            GTEST_SKIP() << "a sound card opened: " << holder.deviceManager.getCurrentAudioDeviceType();
+
+        DummyJackServer jack(server);
+        ASSERT_TRUE(jack.started());
+        ASSERT_TRUE(waitForJackPorts()) << "the JACK server did not come up";
+
+        if (c.storedJack)
+        {
+            holder.showAudioSettingsDialog();
+            PyravinTest::dispatchPendingMessages();
+        }
+        else
+        {
+            // The dialog's content, and JACK chosen in its "Audio device type" list, which shows none.
+            const auto bounds = holder.getChannelBounds();
+            StandalonePluginHolder::SettingsComponent dialog(holder, holder.deviceManager, bounds.minInputs,
+                                                             bounds.maxInputs, bounds.minOutputs,
+                                                             bounds.maxOutputs);
+            juce::ComboBox* types = nullptr;
+            for (juce::Component* child : dialog.getDeviceSelector().getChildren())
+                if (auto* list = dynamic_cast<juce::ComboBox*>(child); list != nullptr && types == nullptr)
+                    types = list;
+            ASSERT_NE(types, nullptr) << c.what;
+            EXPECT_EQ(types->getText(), juce::String()) << c.what;
+            int jackId = 0;
+            for (int i = 0; i < types->getNumItems(); ++i)
+                if (types->getItemText(i) == "JACK")
+                    jackId = types->getItemId(i);
+            ASSERT_NE(jackId, 0) << c.what;
+            types->setSelectedId(jackId, juce::sendNotificationSync);
+            PyravinTest::dispatchPendingMessages();
+        }
+
+        juce::AudioIODevice* device = holder.deviceManager.getCurrentAudioDevice();
+        ASSERT_NE(device, nullptr) << c.what << ": no device open";
+        EXPECT_EQ(holder.deviceManager.getCurrentAudioDeviceType(), "JACK") << c.what;
+        const auto setup = holder.deviceManager.getAudioDeviceSetup();
+        EXPECT_EQ(setup.outputDeviceName, "system") << c.what;
+        EXPECT_EQ(setup.inputDeviceName, "system") << c.what;
+        EXPECT_EQ(device->getActiveOutputChannels().countNumberOfSetBits(), 2) << c.what;
+        EXPECT_EQ(device->getActiveInputChannels().countNumberOfSetBits(), 1) << c.what;
+
+        const int64_t before = holder.blocksProcessed.load();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (holder.blocksProcessed.load() - before < 100 && std::chrono::steady_clock::now() < deadline)
+        {
+            PyravinTest::dispatchPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_GE(holder.blocksProcessed.load() - before, 100) << c.what << ": no audio flows";
+        EXPECT_EQ(holder.audioDeviceProblem.toString(), juce::String()) << c.what;
+        const std::string listing = jackConnections();
+        EXPECT_EQ(connectionsOf(listing, "Marrowind:out_1"), std::vector<std::string>{"system:playback_1"})
+            << c.what << "\n"
+            << listing;
+        EXPECT_EQ(connectionsOf(listing, "Marrowind:out_2"), std::vector<std::string>{"system:playback_2"})
+            << c.what << "\n"
+            << listing;
+        EXPECT_EQ(connectionsOf(listing, "Marrowind:in_1"), std::vector<std::string>{"system:capture_1"})
+            << c.what << "\n"
+            << listing;
+        closeDialogs();
+        window.reset();
+    }
 }
