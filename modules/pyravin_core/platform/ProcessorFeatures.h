@@ -26,6 +26,11 @@ inline bool hasAvx512VL() noexcept
 {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
 }
+/** The four-operand fused multiply-add of some older AMD processors. */
+inline bool hasFma4() noexcept
+{
+    return __builtin_cpu_supports("fma4");
+}
 #else
 inline bool hasAvx() noexcept
 {
@@ -40,6 +45,10 @@ inline bool hasAvx2Fma() noexcept
     return false;
 }
 inline bool hasAvx512VL() noexcept
+{
+    return false;
+}
+inline bool hasFma4() noexcept
 {
     return false;
 }

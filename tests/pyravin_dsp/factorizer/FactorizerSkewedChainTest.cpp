@@ -1,5 +1,7 @@
 #include "pyravin_dsp/factorizer/FactorizerSectionChain.h"
 
+#include "FormNotes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,13 +21,17 @@ namespace
 constexpr int maxOrder = FactorizerSkewedChainLanes::maxSections;
 using Form = FactorizerSkewedChainForm;
 
-/** The forms this processor runs, with their names. */
+/** The forms this processor runs, with their names; the test's output notes each form it lacks. */
 std::vector<std::pair<Form, std::string>> availableForms()
 {
     std::vector<std::pair<Form, std::string>> forms;
     for (const auto& [form, name] : {std::pair{Form::avx2, "AVX2"}, std::pair{Form::avx512, "AVX-512VL"}})
         if (factorizerSkewedChainAvailable(form))
             forms.emplace_back(form, name);
+        else if (form == Form::avx512)
+            FormNotes::noteAvx512FormNotRun(std::string("the ") + name + " form");
+        else
+            FormNotes::noteAvx2FormNotRun(std::string("the ") + name + " form");
     return forms;
 }
 
@@ -168,12 +174,13 @@ void expectSameBits(Form form, Chain& scalar, Chain& skewed, const std::vector<i
 
 TEST(FactorizerSkewedChain, MatchesTheScalarLoopBitForBitForEveryLengthAndMix)
 {
-    if (availableForms().empty())
+    const auto forms = availableForms();
+    if (forms.empty())
         GTEST_SKIP() << "no AVX2 on this processor";
 
     // Lengths around the ramps of the longest cascade (22 steps) and beyond, zero and one included.
     const std::vector<int> blockLengths = {0, 1, 3, 2, 21, 22, 23, 0, 64, 7, 257, 1};
-    for (const auto& [form, name] : availableForms())
+    for (const auto& [form, name] : forms)
         for (int count = 2; count <= maxOrder; ++count)
         {
             const std::vector<std::vector<int>> mixes = mixesOf(count);
@@ -191,14 +198,15 @@ TEST(FactorizerSkewedChain, MatchesTheScalarLoopBitForBitForEveryLengthAndMix)
 
 TEST(FactorizerSkewedChain, ChainSwapsBetweenBlocksKeepTheLoopsEqual)
 {
-    if (availableForms().empty())
+    const auto forms = availableForms();
+    if (forms.empty())
         GTEST_SKIP() << "no AVX2 on this processor";
 
     // Each swap rebuilds the cascade with new coefficients, the sections that stay keeping their memories.
     const std::vector<std::vector<int>> chains = {
         {2, 1, 2, 1, 2, 2}, {2, 2, 1, 2, 1}, {1, 2, 2, 2, 2, 2, 1, 2, 2, 1}, {2, 1, 2, 1, 2, 2}, {1},
         {2, 2, 1, 1}};
-    for (const auto& [form, name] : availableForms())
+    for (const auto& [form, name] : forms)
     {
         Chain scalar, skewed;
         for (size_t c = 0; c < chains.size(); ++c)
@@ -213,12 +221,13 @@ TEST(FactorizerSkewedChain, ChainSwapsBetweenBlocksKeepTheLoopsEqual)
 
 TEST(FactorizerSkewedChain, SilenceOfNegativeZerosKeepsItsSigns)
 {
-    if (availableForms().empty())
+    const auto forms = availableForms();
+    if (forms.empty())
         GTEST_SKIP() << "no AVX2 on this processor";
 
     // Zero memories and -0 inputs: every sum is a signed zero, where adding +0 instead of nothing would
     // show. Positive and negative coefficients give either sign.
-    for (const auto& [form, name] : availableForms())
+    for (const auto& [form, name] : forms)
         for (const auto& orders :
              {std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1}, std::vector<int>{1, 2, 1, 2, 2, 1, 1, 2, 2, 2, 1}})
         {
@@ -246,13 +255,14 @@ TEST(FactorizerSkewedChain, SilenceOfNegativeZerosKeepsItsSigns)
 
 TEST(FactorizerSkewedChain, TheScalarLanesLoopMatchesTheSkewedLoopBitForBit)
 {
-    if (availableForms().empty())
+    const auto forms = availableForms();
+    if (forms.empty())
         GTEST_SKIP() << "no AVX2 on this processor";
 
     // Lanes filled directly (as an owner that keeps its own cascade does): stable first- and second-order
     // sections with random memories, run block after block by both loops.
     const std::vector<int> blockLengths = {1, 22, 64, 3, 300};
-    for (const auto& [form, name] : availableForms())
+    for (const auto& [form, name] : forms)
         for (int count = 2; count <= maxOrder; ++count)
         {
             std::mt19937 random(static_cast<unsigned>(31 * count));

@@ -1,6 +1,8 @@
 #include "pyravin_dsp/oversampling/PolyphaseIIRSkewedPasses.h"
 #include "pyravin_dsp/oversampling/PolyphaseOversampler.h"
 
+#include "FormNotes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -103,16 +105,21 @@ TEST(PolyphaseIIRSkewedPassesTest, SameNumbersAsTheSectionBySectionStages)
         int lowerCount, upperCount;
     };
     const Shape shapes[] = {{8, 4}, {4, 2}};
-    const PolyphaseIIRSkewedForm forms[] = {PolyphaseIIRSkewedForm::sse2, PolyphaseIIRSkewedForm::avx2,
-                                            PolyphaseIIRSkewedForm::avx512};
+    std::vector<PolyphaseIIRSkewedForm> forms;
+    for (const PolyphaseIIRSkewedForm form :
+         {PolyphaseIIRSkewedForm::sse2, PolyphaseIIRSkewedForm::avx2, PolyphaseIIRSkewedForm::avx512})
+        if (polyphaseIIRSkewedAvailable(form))
+            forms.push_back(form);
+        else if (form == PolyphaseIIRSkewedForm::avx512)
+            FormNotes::noteAvx512FormNotRun("the avx512 form");
+        else
+            FormNotes::noteAvx2FormNotRun(std::string("the ") + formName(form) + " form");
     for (const PolyphaseIIRSkewedForm form : forms)
         for (const Shape& shape : shapes)
             for (const int channels : {1, 2})
             {
                 SCOPED_TRACE(testing::Message() << formName(form) << " " << shape.lowerCount << "+"
                                                 << shape.upperCount << " channels " << channels);
-                if (!polyphaseIIRSkewedAvailable(form))
-                    continue;
                 const int minimum = polyphaseIIRSkewedMinimumLength(shape.lowerCount, shape.upperCount);
                 ASSERT_GT(minimum, 0);
                 const int lengths[] = {minimum, 64, minimum + 1, 257, 10, 128, minimum, 33};

@@ -1,5 +1,8 @@
 #include "devices/diodes/SymmetricDiodeFeedbackCurve.h"
 #include "models/maxonapex/MaxonApexData.h"
+#include "pyravin_core/platform/ProcessorFeatures.h"
+
+#include "FormNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +105,8 @@ TEST(SymmetricDiodeFeedbackCurve, CheckRejectsAVoltageOffTheCurve)
 
     // Pairs along the curve pass, in either sign; one voltage moved by 1e-8 V fails, wherever it sits among
     // the pairs the check runs two or eight at a time (and in the tail after them), and so does a non-finite
-    // voltage. Both forms of the check and the one the processor takes agree.
+    // voltage. Both forms of the check and the one the processor takes agree; the eight-pair form only where
+    // the processor has AVX-512.
     std::vector<double> currents, voltages;
     for (const double v : {0.0, 0.001, -0.05, 0.3, -0.45, 0.55, 0.62, -0.7, 0.9, 0.12, -0.2, 0.25, -0.33, 0.4,
                            0.48, -0.51, 0.58, -0.66, 0.75})
@@ -111,9 +115,13 @@ TEST(SymmetricDiodeFeedbackCurve, CheckRejectsAVoltageOffTheCurve)
         voltages.push_back(v);
     }
     using Check = bool (SymmetricDiodeFeedbackCurve::*)(const double*, const double*, int) const noexcept;
-    for (const Check check :
-         {&SymmetricDiodeFeedbackCurve::checkSolutions, &SymmetricDiodeFeedbackCurve::checkSolutionsBaseline,
-          &SymmetricDiodeFeedbackCurve::checkSolutionsWide})
+    std::vector<Check> checks = {&SymmetricDiodeFeedbackCurve::checkSolutions,
+                                 &SymmetricDiodeFeedbackCurve::checkSolutionsBaseline};
+    if (ProcessorFeatures::hasAvx512VL())
+        checks.push_back(&SymmetricDiodeFeedbackCurve::checkSolutionsWide);
+    else
+        FormNotes::noteAvx512FormNotRun("the eight-pair (AVX-512) check");
+    for (const Check check : checks)
         for (const int count : {9, 16, static_cast<int>(voltages.size())})
         {
             EXPECT_TRUE((curve.*check)(currents.data(), voltages.data(), count));

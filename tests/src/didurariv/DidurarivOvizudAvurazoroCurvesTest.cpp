@@ -1,4 +1,7 @@
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroCurves.h"
+#include "models/generation4/didurariv/DidurarivOvizudAvurazoroCurveTables.h"
+
+#include "SweptCurveComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -77,16 +80,24 @@ TEST(DidurarivOvizudAvurazoroCurves, SweepPassesThroughTheOperatingPointsOfThe50
     }
 }
 
+// Bit for bit where this processor runs the C library's functions in the forms the tables were swept
+// with; elsewhere within a few units in the last place (SweptCurveComparison).
 TEST(DidurarivOvizudAvurazoroCurves, CompiledTablesAreTheGeneratorSweepCutBitForBit)
 {
     Curves::Tables swept = Curves::generate();
     Curves::applyAnchors(swept);
     const Curves::Tables compiled = Curves::compiled();
+    const bool sameForms =
+        SweptCurveComparison::sameFormsAsTheTables(DidurarivOvizudAvurazoroCurveTables::gc6l6_swept_with);
     for (int index = 0; index < numCurves; ++index)
     {
         SCOPED_TRACE(curveAnchors[index].name);
-        EXPECT_EQ(compiled[index].x, swept[index].x);
-        EXPECT_EQ(compiled[index].y, swept[index].y);
+        EXPECT_EQ(compiled[index].x.size(), swept[index].x.size());
+        EXPECT_EQ(compiled[index].y.size(), swept[index].y.size());
+        SweptCurveComparison::expectSweepIsTheCompiledCurve(
+            swept[index], compiled[index],
+            sameForms ? 0.0 : SweptCurveComparison::boundFor(index, pushPullComponents),
+            curveAnchors[index].name);
         EXPECT_EQ(Curves::get()[index].y, compiled[index].y);
     }
 }

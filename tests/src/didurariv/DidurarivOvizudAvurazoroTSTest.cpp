@@ -1,7 +1,10 @@
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTS.h"
 #include "FilterResponse.h"
 #include "models/generation4/didurariv/DidurarivOvizudAvurazoroTriodeModels.h"
+#include "pyravin_core/platform/ProcessorFeatures.h"
 #include "pyravin_dsp/filters/DCFilter.h"
+
+#include "FormNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,13 @@ uint64_t glideUpdates(Boost& boost)
     for (int i = 0; i < 100000 && boost.getToneLevelSmoother().active; ++i)
         boost.processMono(&x, &y, 1);
     return boost.getToneLevelSmoother().getCounter() - start;
+}
+
+/** Where the processor lacks AVX-512, the best form is the baseline loop: the wide loop is not run. */
+void noteTheLoopForms()
+{
+    if (!ProcessorFeatures::hasAvx512VL())
+        FormNotes::noteAvx512FormNotRun("the wide (AVX-512) loop");
 }
 
 TEST(DidurarivOvizudAvurazoroTS, DriveSetsTheGainResistorThroughItsTaper)
@@ -154,6 +164,7 @@ TEST(DidurarivOvizudAvurazoroTS, BlockLengthDoesNotChangeTheOutput)
         }
         return out;
     };
+    noteTheLoopForms();
     const std::vector<double> reference = render(1, Boost::LoopForm::best);
     EXPECT_GT(*std::max_element(reference.begin(), reference.end()), 0.1);
     for (const Boost::LoopForm form : {Boost::LoopForm::best, Boost::LoopForm::baseline})
@@ -196,6 +207,7 @@ TEST(DidurarivOvizudAvurazoroTS, TheBoostIsItsPartsInSeries)
             toneLevel.process(clipping.process(dcBlocker.process(input.process(in[i])))) + 4.5);
     EXPECT_GT(*std::max_element(parts.begin(), parts.end()), 0.1);
 
+    noteTheLoopForms();
     for (const Boost::LoopForm form : {Boost::LoopForm::best, Boost::LoopForm::baseline})
         for (const int block : {1, 64, 256, 1000})
         {

@@ -1,4 +1,7 @@
 #include "models/generation4/jcm800/MarshallJCM800HotModV2Curves.h"
+#include "models/generation4/jcm800/MarshallJCM800HotModV2CurveTables.h"
+
+#include "SweptCurveComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -79,16 +82,24 @@ TEST(MarshallJCM800HotModV2Curves, GeneratorSweepAgreesWithTheAnchorsBeforeTheyA
     }
 }
 
+// Bit for bit where this processor runs the C library's functions in the forms the tables were swept
+// with; elsewhere within a few units in the last place (SweptCurveComparison).
 TEST(MarshallJCM800HotModV2Curves, CompiledTablesAreTheGeneratorSweepCutAndAnchoredBitForBit)
 {
     Curves::Tables swept = Curves::generate();
     Curves::applyAnchors(swept);
     const Curves::Tables compiled = Curves::compiled();
+    const bool sameForms =
+        SweptCurveComparison::sameFormsAsTheTables(MarshallJCM800HotModV2CurveTables::el34_swept_with);
     for (int index = 0; index < numCurves; ++index)
     {
         SCOPED_TRACE(curveAnchors[index].name);
-        EXPECT_EQ(compiled[index].x, swept[index].x);
-        EXPECT_EQ(compiled[index].y, swept[index].y);
+        EXPECT_EQ(compiled[index].x.size(), swept[index].x.size());
+        EXPECT_EQ(compiled[index].y.size(), swept[index].y.size());
+        SweptCurveComparison::expectSweepIsTheCompiledCurve(
+            swept[index], compiled[index],
+            sameForms ? 0.0 : SweptCurveComparison::boundFor(index, pushPullComponents),
+            curveAnchors[index].name);
         EXPECT_EQ(Curves::get()[index].y, compiled[index].y);
     }
 }

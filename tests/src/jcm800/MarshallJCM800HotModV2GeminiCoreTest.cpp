@@ -2,6 +2,7 @@
 #include "models/generation4/jcm800/MarshallJCM800HotModV2TriodeModels.h"
 
 #include "CountingPlateModel.h"
+#include "FormNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,10 @@ TEST(MarshallJCM800HotModV2GeminiCore, InlineCurvesSolveAsTheModelInterfacesDo)
         if (!inlined->useInlineForm(form))
         {
             EXPECT_NE(form, Form::sse2); // the baseline is always there
+            if (form == Form::avx512)
+                FormNotes::noteAvx512FormNotRun("the AVX-512 form");
+            else
+                FormNotes::noteAvx2FormNotRun("the AVX2 form");
             continue;
         }
         double worst = 0.0;

@@ -1,6 +1,8 @@
 #include "models/bossge7/BossGE7SkewedCascade.h"
 #include "pyravin_dsp/filters/TDFII.h"
 
+#include "FormNotes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,7 +72,13 @@ TEST(BossGE7SkewedCascade, EveryFormRunsTheStagesOneAfterAnotherExactly)
         const FactorizerSkewedChainForm vectorForm =
             form == Form::avx512 ? FactorizerSkewedChainForm::avx512 : FactorizerSkewedChainForm::avx2;
         if (form != Form::byStage && !bossGE7SkewedCascadeAvailable(vectorForm))
+        {
+            if (form == Form::avx512)
+                FormNotes::noteAvx512FormNotRun("the AVX-512 form");
+            else
+                FormNotes::noteAvx2FormNotRun("the AVX2 form");
             continue;
+        }
         for (int count = 2; count <= BossGE7SkewedLanes::maxStages; ++count)
         {
             BossGE7SkewedLanes tested = randomCascade(count, random);

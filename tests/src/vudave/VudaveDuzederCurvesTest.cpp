@@ -1,6 +1,8 @@
 #include "models/generation4/vudave/VudaveDuzederCurves.h"
 #include "models/generation4/vudave/VudaveDuzederCurveTables.h"
 
+#include "SweptCurveComparison.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -89,21 +91,21 @@ TEST(VudaveDuzederCurves, SweepPassesThroughTheOperatingPointsOfThe470VoltStage)
             << curveNames[c.curve] << " at x = " << c.x;
 }
 
+// Bit for bit where this processor runs the C library's functions in the forms the tables were swept
+// with; elsewhere within a few units in the last place (SweptCurveComparison).
 TEST(VudaveDuzederCurves, CompiledTablesAreTheGeneratorSweepCutBitForBit)
 {
     Tables swept = Curves::generate();
     const Tables& compiled = Curves::get();
+    const bool sameForms = SweptCurveComparison::sameFormsAsTheTables(Curves::gc6l6_swept_with);
+    const PushPullPentodeCoupledStagesComponents components = {Curves::outputStageComponents,
+                                                               Curves::outputStageComponents};
     for (int index = 0; index < numCurves; ++index)
     {
         SCOPED_TRACE(curveNames[index]);
-        const Curve& sweep = swept[index];
-        const Curve& table = compiled[index];
-        ASSERT_GE(sweep.x.size(), table.x.size());
-        for (size_t i = 0; i < table.x.size(); ++i)
-        {
-            ASSERT_EQ(table.x[i], sweep.x[i]) << i;
-            ASSERT_EQ(table.y[i], sweep.y[i]) << i;
-        }
+        SweptCurveComparison::expectSweepIsTheCompiledCurve(
+            swept[index], compiled[index],
+            sameForms ? 0.0 : SweptCurveComparison::boundFor(index, components), curveNames[index]);
     }
     // The arrays are reachable by name with their point counts.
     EXPECT_EQ(VudaveDuzederCurves::gc6l6_grid_current_push_count, 1490);

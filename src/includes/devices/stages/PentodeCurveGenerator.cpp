@@ -2,6 +2,7 @@
 
 #include "devices/pentodes/PentodeValve.h"
 #include "devices/stages/BasePentodeStage.h"
+#include "pyravin_core/platform/ProcessorFeatures.h"
 
 #include <cmath>
 #include <cstdio>
@@ -47,12 +48,21 @@ PentodeStageCurveTables generate(PentodeModel& model, const PentodeStageComponen
     return stage.sweepCurveTables(low, high, curveStep, false);
 }
 
+std::string mathLibraryForm()
+{
+    // The order in which the library tries them.
+    if (ProcessorFeatures::hasAvx2Fma())
+        return "avx2-fma";
+    return ProcessorFeatures::hasFma4() ? "fma4" : "baseline";
+}
+
 PushPullTables generatePushPull(PentodeType::Value type,
                                 const PushPullPentodeCoupledStagesComponents& components)
 {
     PentodeValve push(type, PentodeValve::Side::push);
     PentodeValve pull(type, PentodeValve::Side::pull);
-    return {generate(push.getModel(), components.push), generate(pull.getModel(), components.pull)};
+    return {generate(push.getModel(), components.push), generate(pull.getModel(), components.pull),
+            mathLibraryForm()};
 }
 
 int nearestRow(const std::vector<double>& x, double value) noexcept
@@ -107,6 +117,8 @@ void writeHeader(std::ostream& out, const PushPullTables& tables, const std::str
             out << "    {" << name << "_x, " << name << "_y, " << name << "_count},\n";
         }
     out << "};\n";
+    out << "\n// The forms of the C library's exp, log, pow and atan the sweep ran with.\n"
+        << "inline constexpr char " << prefix << "_swept_with[] = \"" << tables.sweptWith << "\";\n";
     out << "\n} // namespace Pyravin::" << space << "\n";
 }
 

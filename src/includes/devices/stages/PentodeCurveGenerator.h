@@ -25,7 +25,17 @@ struct PushPullTables
 {
     PentodeStageCurveTables push;
     PentodeStageCurveTables pull;
+    /** mathLibraryForm() of the processor that swept them. */
+    std::string sweptWith;
 };
+
+/**
+    The forms of the C library's exponential, logarithm, power and arctangent this processor runs: "avx2-fma"
+    (AVX2 with fused multiply-add), "fma4" or "baseline", as the GNU C library picks them at run time. The
+    sweep solves through these functions, and the forms round differently in the last bit (each within a
+    unit in the last place), so tables swept with different forms may differ in their last bits.
+*/
+std::string mathLibraryForm();
 
 /** Plate-voltage, screen-current and grid-current tables of one stage at 0.1 V spacing. */
 PentodeStageCurveTables generate(PentodeModel& model, const PentodeStageComponents& components);
@@ -61,7 +71,7 @@ void cutAndAnchor(std::vector<double>& x, std::vector<double>& y, const CurveCut
     prefix_plate_voltage_push_x and _y, prefix_screen_current_push_x and _y,
     prefix_grid_current_push_x and _y, the same for pull, and a _count for each pair; then
     prefix_curves, the six as CompiledCurveTable in the order grid current, screen current, plate voltage,
-    each push then pull.
+    each push then pull; and prefix_swept_with, the tables' sweptWith.
     Values are written with 17 significant digits, so they read back exactly.
 */
 void writeHeader(std::ostream& out, const PushPullTables& tables, const std::string& space,
