@@ -83,17 +83,17 @@ bool SettingsFile::keepUnreadableFileAside()
         const std::string keptAs = path + ".unreadable" + (attempt > 1 ? "-" + std::to_string(attempt) : "");
         if (renameWithoutReplacing(path, keptAs))
         {
-            logSettingsLine(Pyravin::WARN, "The settings file " + juce::String(path) +
-                                               " could not be read; it was kept as " + juce::String(keptAs) +
-                                               " and new settings are saved in its place");
+            loadNotice = "The settings file " + juce::String(path) + " could not be read; it was kept as " +
+                         juce::String(keptAs) + " and new settings are saved in its place";
+            logSettingsLine(Pyravin::WARN, loadNotice);
             return true;
         }
         if (errno != EEXIST)
             break;
     }
-    logSettingsLine(Pyravin::WARN,
-                    "The settings file " + juce::String(path) + " could not be read nor renamed aside (" +
-                        juce::String(std::strerror(errno)) + "); settings are not saved in this session");
+    loadNotice = "The settings file " + juce::String(path) + " could not be read nor renamed aside (" +
+                 juce::String(std::strerror(errno)) + "); settings are not saved in this session";
+    logSettingsLine(Pyravin::WARN, loadNotice);
     return false;
 }
 
@@ -144,6 +144,8 @@ juce::Result SettingsFile::save()
     else
         logSettingsLine(Pyravin::WARN,
                         "Settings not saved to " + file.getFullPathName() + ": " + result.getErrorMessage());
+    if (onSaved)
+        onSaved(result);
     return result;
 }
 

@@ -1,10 +1,27 @@
 // What went wrong where the player could not see it, told in the window from its idle step: the files left
-// out at start (bank files and the global MIDI bindings file), once, in one notice; and a change of the
-// global MIDI bindings that could not be saved, which would otherwise be gone after a restart without a word.
+// out at start (bank files and the global MIDI bindings file) and what the program's shell left for the
+// window (settings that could not be read or saved, a data folder not found), once, in one notice; and a
+// change of the global MIDI bindings or of the settings that could not be saved, which would otherwise be gone
+// after a restart without a word.
 
 #include "graphics/KavaroAudioApplicationEditor.h"
 #include "juce_ext/AudioApplication.h"
+#include "graphics/window/ProgramNotices.h"
+#include "pyravin_core/logging/ConsoleLogger.h"
 #include "pyravin_gui_basics/dialogs/AsyncDialogs.h"
+
+namespace
+{
+/** The window's notices also go to the log, line by line, for whoever reads the program's output. */
+void logNotice(const juce::String& message)
+{
+    for (const juce::String& line : juce::StringArray::fromLines(message))
+        if (line.isNotEmpty())
+            Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN,
+                                                        Pyravin::String("Told in the window: ") +
+                                                            Pyravin::String(line.toStdString()));
+}
+} // namespace
 
 void KavaroAudioApplicationEditor::tellUnseenFailures()
 {
@@ -18,10 +35,25 @@ void KavaroAudioApplicationEditor::tellUnseenFailures()
             skipped.add(toJuceString(issue));
         if (handler != nullptr && !handler->getGlobalFileIssue().isNullOrEmpty())
             skipped.add(toJuceString(handler->getGlobalFileIssue()));
+        const juce::StringArray programLines = ProgramNotices::get().takeStartUpLines();
+        juce::String notice;
         if (!skipped.isEmpty())
-            Pyravin::juce_ext::AsyncDialogs::get().showMessageBox(
-                juce::MessageBoxIconType::WarningIcon, "Warning",
-                "Some files were left out at start:\n\n" + skipped.joinIntoString("\n"), "OK", this, nullptr);
+            notice = "Some files were left out at start:\n\n" + skipped.joinIntoString("\n");
+        if (!programLines.isEmpty())
+            notice += (notice.isEmpty() ? "" : "\n\n") + programLines.joinIntoString("\n\n");
+        if (notice.isNotEmpty())
+        {
+            logNotice(notice);
+            Pyravin::juce_ext::AsyncDialogs::get().showMessageBox(juce::MessageBoxIconType::WarningIcon,
+                                                                  "Warning", notice, "OK", this, nullptr);
+        }
+    }
+
+    // A box for each new reason; the settings stay in memory and the next save tries again.
+    if (const auto settingsFailure = ProgramNotices::get().takeSettingsSaveFailure())
+    {
+        logNotice(*settingsFailure);
+        showError(*settingsFailure, nullptr);
     }
 
     if (handler == nullptr)
