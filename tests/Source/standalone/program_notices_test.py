@@ -6,7 +6,9 @@ the program's output, each line as "Told in the window: ...").
 2. A settings file that does not read as settings: the notice says it was kept aside, and under which name.
 3. (root only: a small tmpfs home) A quit on a full disk: the next start's notice says that the settings could
    not be saved and why; the start after that says nothing of it.
-4. No data folder (PYRAVIN_COMMON_DATA_DIR names an empty folder): the notice and the log say that the data
+4. A settings file of mode 0444 (run as an ordinary user, "nobody" when the test runs as root): the quit does
+   not save a change over it, and the next start's notice says so and why.
+5. No data folder (PYRAVIN_COMMON_DATA_DIR names an empty folder): the notice and the log say that the data
    folder (artwork and cabinets) was not found, where the program looked and which variable points it there.
 
 Each start ends with a termination signal, as a desktop session ends it. With an output folder, a photograph of
@@ -41,12 +43,25 @@ def told_lines(log):
     return [line.split(TOLD, 1)[1] for line in log.splitlines() if TOLD in line]
 
 
-def run(executable, environment, log_path, expected=(), photograph=None):
+def as_user(uid):
+    """What a child runs first to become the user uid (None: stay who we are)."""
+    if uid is None:
+        return None
+
+    def become():
+        os.setgroups([])
+        os.setgid(uid)
+        os.setuid(uid)
+    return become
+
+
+def run(executable, environment, log_path, expected=(), photograph=None, uid=None):
     """Starts the program, waits for its window to show settled (its first idle steps, which tell the start-up
     notice, have run), optionally writes that photograph, quits it and returns its output (the program writes
     its lines out at the latest when it ends), failing unless a told line holds each text of expected."""
     with open(log_path, "wb") as log:
-        program = subprocess.Popen([executable], env=environment, stdout=log, stderr=subprocess.STDOUT)
+        program = subprocess.Popen([executable], env=environment, stdout=log, stderr=subprocess.STDOUT,
+                                   preexec_fn=as_user(uid))
         started.append(program)
         window = wait_for_window(program, environment, 60)
         if window is None:
@@ -142,6 +157,43 @@ def quit_on_a_full_disk(executable, display):
         os.rmdir(home)
 
 
+def read_only_settings(executable, display):
+    """As an ordinary user (root writes whatever the mode bits say): a settings file of mode 0444 keeps the
+    quit from saving a change, and the next start says so."""
+    uid = None
+    if os.geteuid() == 0:
+        uid = 65534  # nobody
+        if subprocess.run(["test", "-x", executable], preexec_fn=as_user(uid)).returncode != 0:
+            print("4. skipped: no ordinary user may run the program here")
+            return
+    home = tempfile.mkdtemp(prefix="pyravin-notices-")
+    try:
+        if uid is not None:
+            os.chown(home, uid, uid)
+        environment = home_environment(display, home)
+        log_folder = tempfile.mkdtemp(prefix="pyravin-notices-log-")
+        log_path = os.path.join(log_folder, "program.log")
+        settings = settings_path_of(home)
+        run(executable, environment, log_path, uid=uid)
+        place_window_off_screen(settings)
+        os.chmod(settings, 0o444)
+        with open(settings, "rb") as f:
+            before = f.read()
+        log = run(executable, environment, log_path, uid=uid)
+        if "Settings not saved to " + settings not in log:
+            fail(f"the quit saved over the read-only settings file:\n{log}")
+        log = run(executable, environment, log_path,
+                  ["The settings could not be saved: Permission denied", settings,
+                   "This happened when the program last closed"], uid=uid)
+        with open(settings, "rb") as f:
+            if f.read() != before:
+                fail("the read-only settings file changed")
+        print("4. read-only settings file, the next start:", " / ".join(told_lines(log)))
+        shutil.rmtree(log_folder)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def no_data_folder(executable, display, output):
     home = tempfile.mkdtemp(prefix="pyravin-notices-")
     empty = tempfile.mkdtemp(prefix="pyravin-no-data-")
@@ -153,7 +205,7 @@ def no_data_folder(executable, display, output):
     log = run(executable, environment, os.path.join(home, "program.log"), [expected], photograph)
     if not any(expected in line and TOLD not in line for line in log.splitlines()):
         fail(f"the log does not say it outside the window's notice:\n{log}")
-    print("4. no data folder:", [line for line in told_lines(log) if expected in line][0])
+    print("5. no data folder:", [line for line in told_lines(log) if expected in line][0])
     shutil.rmtree(home)
     os.rmdir(empty)
 
@@ -166,6 +218,7 @@ def main():
         folder_in_place_of_the_settings(executable, display)
         unreadable_settings_kept_aside(executable, display)
         quit_on_a_full_disk(executable, display)
+        read_only_settings(executable, display)
         no_data_folder(executable, display, output)
         print("OK")
     finally:
