@@ -80,6 +80,14 @@ String KavaroCabinetManager::getMissingArchivesNotice() const
            ": the cabinets play flat (set PYRAVIN_COMMON_DATA_DIR, or install the program)";
 }
 
+String KavaroCabinetManager::getMissingDataFolderSummary() const
+{
+    if (!isDataFolderMissing())
+        return String();
+    return String("Data folder (artwork and cabinets) not found: ") +
+           cabinetFolder.getParentDirectory().getFullPath() + " (see PYRAVIN_COMMON_DATA_DIR)";
+}
+
 bool KavaroCabinetManager::isDataFolderMissing() const
 {
     return !cabinetFolder.getParentDirectory().isDirectory();

@@ -95,6 +95,9 @@ public:
     Pyravin::String getMissingArchivesNotice() const;
     /** True when the cabinet folder's parent, the program's data folder, is not there. */
     bool isDataFolderMissing() const;
+    /** The data folder's notice in a line short enough for the window's strip (the full one in the start-up
+        notice says how); empty while the folder is there. */
+    Pyravin::String getMissingDataFolderSummary() const;
 
 private:
     friend class Pyravin::Singleton<KavaroCabinetManager>;

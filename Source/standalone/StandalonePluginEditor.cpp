@@ -124,9 +124,14 @@ StandalonePluginEditor::MainContentComponent::MainContentComponent(StandalonePlu
         {
             const KavaroCabinetManager& cabinets = KavaroCabinetManager::getInstance();
             cabinetNotice = juce::String::fromUTF8(cabinets.getMissingArchivesNotice().toStdString().c_str());
-            // Without its data folder the window has no artwork either: the notice says it in full.
+            // Without its data folder the window has no artwork either: the start-up notice says it in full,
+            // the strip in a line it can show.
             if (cabinets.isDataFolderMissing())
+            {
                 ProgramNotices::get().addStartUpLine(cabinetNotice);
+                cabinetNotice =
+                    juce::String::fromUTF8(cabinets.getMissingDataFolderSummary().toStdString().c_str());
+            }
         }
     updateNotification();
 }

@@ -63,8 +63,14 @@ void KavaroAudioApplicationEditor::tellUnseenFailures()
     if (!failure || bindingsSaveFailureShown)
         return;
     bindingsSaveFailureShown = true;
-    showError("The global MIDI bindings could not be saved: the last change will be lost when the program "
-              "closes.\n\n" +
-                  toJuceString(failure->message),
+    // The failure names the file, then the system's reason after a blank line: the box leads with the reason.
+    const juce::String message = toJuceString(failure->message);
+    const bool split = message.contains("\n\n");
+    const juce::String reason = split ? message.fromLastOccurrenceOf("\n\n", false, false) : message;
+    const juce::String file = split ? message.upToLastOccurrenceOf("\n\n", false, false) : juce::String();
+    showError(reason +
+                  "\n\nThe global MIDI bindings could not be saved: the last change will be lost when the program "
+                  "closes." +
+                  (file.isNotEmpty() ? "\n\n" + file : juce::String()),
               [this] { bindingsSaveFailureShown = false; });
 }

@@ -88,7 +88,7 @@ TEST_F(StartUpNoticeFaults, SkippedFilesAreListedInOneNotice)
 }
 
 // A learned binding that cannot be saved (a full disk: here a file size limit) brings an error in the window
-// with the system's reason; while it shows, further failures add no box; after it, the next one shows again.
+// that leads with the system's reason; while it shows, further failures add no box; after it, the next one shows again.
 TEST_F(BindingsSaveNoticeFaults, AnUnsavedBindingIsToldInTheWindow)
 {
     start(true, 0.5);
@@ -104,7 +104,8 @@ TEST_F(BindingsSaveNoticeFaults, AnUnsavedBindingIsToldInTheWindow)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getName(), "Error");
     EXPECT_EQ(box->getParentComponent(), window.get());
-    EXPECT_TRUE(messageOf(*box).endsWith("\n\nFile too large")) << messageOf(*box);
+    EXPECT_TRUE(messageOf(*box).startsWith("File too large\n\nThe global MIDI bindings could not be saved"))
+        << messageOf(*box);
     EXPECT_TRUE(messageOf(*box).contains(MidiPopupsTest::globalBindingsFile().getFullPathName()));
 
     {
