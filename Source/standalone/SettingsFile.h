@@ -18,8 +18,7 @@
     A file that exists but does not read as settings (cut short, empty, another format) is renamed aside at
     start, to its name with ".unreadable" (".unreadable-2", "-3", ... when that is taken; an earlier file kept
     aside is never replaced), with a log line; this session starts from empty settings and saves a new file.
-    When it cannot be renamed, nothing is saved over it in this session. Either is also kept as the load notice,
-    for the window to tell.
+    When it cannot be renamed, nothing is saved over it in this session. The window tells either (its notice).
 
     Message thread only.
 */

@@ -474,10 +474,11 @@ std::vector<CaptionedParameter> captionedParametersOf(Kavaro::Model::Value model
         captioned.push_back({notes->footswitch, "footswitch", "off or on"});
     for (const Control& control : notes->controls)
         if (control.parameter != unbound)
-            captioned.push_back({control.parameter,
-                                 juce::String(control.caption) +
-                                     (control.where != nullptr ? " (" + juce::String(control.where) + ")" : ""),
-                                 rangeOf(panel, control)});
+            captioned.push_back(
+                {control.parameter,
+                 juce::String(control.caption) +
+                     (control.where != nullptr ? " (" + juce::String(control.where) + ")" : ""),
+                 rangeOf(panel, control)});
     return captioned;
 }
 } // namespace ManualControls

@@ -13,8 +13,8 @@ struct PanelCaption
     std::string range;
 };
 
-/** The captions of the model's panel (named by the model's display name) by parameter index, read from a panel
-    of the program's own as the user manual reads them; empty for a model without a panel, and in a build
+/** The captions of the model's panel (named by its display name) by parameter index, read from a panel of
+    the program's own as the user manual reads them; empty for a model without a panel, and in a build
     without the program's windows. */
 std::map<int, PanelCaption> panelCaptionsOf(const std::string& modelName);
 

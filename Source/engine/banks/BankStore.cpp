@@ -105,8 +105,8 @@ String BankStore::presetNameStoredElsewhere(const String& name)
 
 BankStore::Result BankStore::failure(const char* what, const Pyravin::Result& reason) const
 {
-    // The permissions are one cause among others (a full disk, a bad file name, a file in the folder's place):
-    // the system's reason comes first.
+    // The permissions are one cause among others (a full disk, a bad file name, a file in the folder's
+    // place): the system's reason comes first.
     return outcome(Result::failed, reason.message + "\n\n" + what +
                                        "\nPlease check your user permissions for the bank folder:\n\n" +
                                        banksFolder.getFullPath());

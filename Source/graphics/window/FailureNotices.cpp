@@ -1,12 +1,12 @@
 // What went wrong where the player could not see it, told in the window from its idle step: the files left
 // out at start (bank files and the global MIDI bindings file) and what the program's shell left for the
 // window (settings that could not be read or saved, a data folder not found), once, in one notice; and a
-// change of the global MIDI bindings or of the settings that could not be saved, which would otherwise be gone
-// after a restart without a word.
+// change of the global MIDI bindings or of the settings that could not be saved, which would otherwise be
+// gone after a restart without a word.
 
 #include "graphics/KavaroAudioApplicationEditor.h"
-#include "juce_ext/AudioApplication.h"
 #include "graphics/window/ProgramNotices.h"
+#include "juce_ext/AudioApplication.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
 #include "pyravin_gui_basics/dialogs/AsyncDialogs.h"
 
@@ -17,9 +17,8 @@ void logNotice(const juce::String& message)
 {
     for (const juce::String& line : juce::StringArray::fromLines(message))
         if (line.isNotEmpty())
-            Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN,
-                                                        Pyravin::String("Told in the window: ") +
-                                                            Pyravin::String(line.toStdString()));
+            Pyravin::ConsoleLogger::getInstance().print(
+                Pyravin::WARN, Pyravin::String("Told in the window: ") + Pyravin::String(line.toStdString()));
 }
 } // namespace
 
@@ -68,9 +67,10 @@ void KavaroAudioApplicationEditor::tellUnseenFailures()
     const bool split = message.contains("\n\n");
     const juce::String reason = split ? message.fromLastOccurrenceOf("\n\n", false, false) : message;
     const juce::String file = split ? message.upToLastOccurrenceOf("\n\n", false, false) : juce::String();
-    showError(reason +
-                  "\n\nThe global MIDI bindings could not be saved: the last change will be lost when the program "
-                  "closes." +
-                  (file.isNotEmpty() ? "\n\n" + file : juce::String()),
-              [this] { bindingsSaveFailureShown = false; });
+    showError(
+        reason +
+            "\n\nThe global MIDI bindings could not be saved: the last change will be lost when the program "
+            "closes." +
+            (file.isNotEmpty() ? "\n\n" + file : juce::String()),
+        [this] { bindingsSaveFailureShown = false; });
 }

@@ -121,8 +121,8 @@ void KavaroAudioApplicationEditor::openUserManual()
             folders.addIfNotAlreadyThere(file.getParentDirectory().getFullPathName());
             name = file.getFileName();
         }
-        showError("Manual not found, please reinstall the program: \"" + name + "\" is in none of these folders:\n" +
-                      folders.joinIntoString("\n"),
+        showError("Manual not found, please reinstall the program: \"" + name +
+                      "\" is in none of these folders:\n" + folders.joinIntoString("\n"),
                   nullptr);
         return;
     }

@@ -7,8 +7,8 @@
 /**
     What the parts outside the application leave for the main window to tell: lines for the start-up notice
     (the settings file that could not be read or saved, the data folder that was not found), and a failed save
-    of the settings while the window is open. The window takes the start-up lines once, in its first idle step,
-    and shows a failed save at once; a failure is shown again only after a save succeeded or the reason changed.
+    of the settings while the window is open. The window takes the start-up lines once, at its first idle
+    step, and shows a failed save at once; a failure shows again after a save succeeded, or for a new reason.
 
     Message thread only.
 */

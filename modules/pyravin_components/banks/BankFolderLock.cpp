@@ -23,9 +23,10 @@ BankFolderLock::BankFolderLock(const File& banksFolder)
     if (handle == -1)
     {
         const int error = errno;
-        refusal = error == ENOTDIR ? String("The banks folder ") + banksFolder.getFullPath() + " is not a folder"
-                                   : String("The banks folder ") + banksFolder.getFullPath() +
-                                         " cannot be opened: " + std::strerror(error);
+        refusal = error == ENOTDIR
+                      ? String("The banks folder ") + banksFolder.getFullPath() + " is not a folder"
+                      : String("The banks folder ") + banksFolder.getFullPath() +
+                            " cannot be opened: " + std::strerror(error);
         return;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maximumWaitMs);

@@ -109,9 +109,8 @@ TEST(ConcurrentBankSavesFaults, ASaveThatCannotHaveTheFolderIsRefusedWithTheSave
     ASSERT_TRUE(otherInstance.isHeld());
     const BankStore::Result result = f.store.savePreset();
     EXPECT_EQ(result.outcome, Outcome::failed);
-    EXPECT_EQ(result.message.toStdString(),
-              "The banks folder cannot be locked: " + f.folder.path().string() + "\n\n" + saveFailure +
-                  f.folder.path().string());
+    EXPECT_EQ(result.message.toStdString(), "The banks folder cannot be locked: " + f.folder.path().string() +
+                                                "\n\n" + saveFailure + f.folder.path().string());
     EXPECT_EQ(storedMetadata(f.bankFile(), "One", Metadata::PresetBPM.toStdString()), before);
 }
 

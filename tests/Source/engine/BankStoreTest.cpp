@@ -277,16 +277,15 @@ TEST(BankStore, AFailedWriteChangesNothing)
             result = c.command(f);
         }
         EXPECT_EQ(result.outcome, Outcome::failed);
-        EXPECT_EQ(result.message.toStdString(),
-                  std::string("Error writing file: File too large\n\n") + c.firstLine + tail +
-                      f.folder.path().string());
+        EXPECT_EQ(result.message.toStdString(), std::string("Error writing file: File too large\n\n") +
+                                                    c.firstLine + tail + f.folder.path().string());
         EXPECT_EQ(storedBanks(f.folder.path()), untouchedFiles);
         EXPECT_EQ(f.liveBanks(), untouchedLive);
     }
 }
 
-// A failed save or delete leads with the system's reason, then the text about permissions: a full disk (here a
-// file size limit) or a file that is not what it should be are not a matter of permissions.
+// A failed save or delete leads with the system's reason, then the text about permissions: a full disk (here
+// a file size limit) or a file that is not what it should be are not a matter of permissions.
 TEST(BankStoreFaults, AFailedWriteOrRemovalSaysTheSystemsReason)
 {
     struct Case
@@ -439,7 +438,8 @@ TEST(BankStoreFaults, AFileInPlaceOfTheBanksFolderIsSaidToBeNoFolder)
         {"rename preset", [&] { return store.renamePreset(bank, &bank->getProgram(0), "Renamed"); },
          "Error while saving the preset."},
         {"new bank", [&] { return store.addBank(bank, "Fresh Bank"); }, "Error while saving the bank."},
-        {"rename bank", [&] { return store.renameBank(bank, "Renamed Bank"); }, "Error while saving the bank."},
+        {"rename bank", [&] { return store.renameBank(bank, "Renamed Bank"); },
+         "Error while saving the bank."},
     };
     for (const Case& c : cases)
     {
@@ -447,8 +447,8 @@ TEST(BankStoreFaults, AFileInPlaceOfTheBanksFolderIsSaidToBeNoFolder)
         const BankStore::Result result = c.command();
         EXPECT_EQ(result.outcome, Outcome::failed);
         EXPECT_EQ(result.message.toStdString(),
-                  notAFolder + "\n\n" + c.text + "\nPlease check your user permissions for the bank folder:\n\n" +
-                      banksPath.string());
+                  notAFolder + "\n\n" + c.text +
+                      "\nPlease check your user permissions for the bank folder:\n\n" + banksPath.string());
         std::ifstream file(banksPath);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "not a folder");
         EXPECT_EQ(banks.size(), 1);

@@ -185,8 +185,9 @@ TEST(RenderToolCommandLine, RefusesBadInputClearlyAndSaysWhatItDid)
 }
 
 // The render tool used to name four of the nine models by names the program never shows and the reverb's
-// parameters by their stored names alone: --list gives the program's names with the old ones as aliases (still
-// taken by --model), and --parameters gives each parameter's panel caption and range in the panel's units.
+// parameters by their stored names alone: --list gives the program's names with the old ones as aliases
+// (still taken by --model), and --parameters gives each parameter's panel caption and range in the panel's
+// units.
 TEST(RenderToolFaults, SpeaksTheProgramsLanguage)
 {
 #if !defined(KAVARO_RENDER_TOOL)

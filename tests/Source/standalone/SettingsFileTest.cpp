@@ -287,7 +287,8 @@ TEST(SettingsFileFaults, SaveOutcomesAndAFileKeptAsideReachTheProgram)
     {
         SettingsFile settings(juce::File(path), 20);
         EXPECT_TRUE(settings.getLoadNotice().isEmpty());
-        settings.onSaved = [&](const juce::Result& r) { outcomes.push_back(r.wasOk() ? "saved" : r.getErrorMessage()); };
+        settings.onSaved = [&](const juce::Result& r)
+        { outcomes.push_back(r.wasOk() ? "saved" : r.getErrorMessage()); };
         fillLikeTheProgram(settings, 12000);
         {
             const PyravinTest::FailingWrites shortWrites(4096);
@@ -307,6 +308,7 @@ TEST(SettingsFileFaults, SaveOutcomesAndAFileKeptAsideReachTheProgram)
 
     writeFile(path, "not settings");
     const SettingsFile kept(juce::File(path), 0);
-    EXPECT_EQ(kept.getLoadNotice(), juce::String("The settings file " + path + " could not be read; it was kept as " +
-                                                 path + ".unreadable and new settings are saved in its place"));
+    EXPECT_EQ(kept.getLoadNotice(),
+              juce::String("The settings file " + path + " could not be read; it was kept as " + path +
+                           ".unreadable and new settings are saved in its place"));
 }

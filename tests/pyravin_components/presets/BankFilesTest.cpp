@@ -35,9 +35,10 @@ TEST(BankFiles, NamesThatCouldLeaveTheBanksFolderAreRefused)
         {std::string("nul\0/x", 6), "A bank name cannot contain control characters."},
         {std::string(201, 'b'), "A bank name cannot be longer than 200 characters."},
         {repeat("\xC3\xA9", 118), nullptr}, // 118 characters in 236 bytes
-        {repeat("\xE2\x82\xAC", 79), "A bank name cannot take more than 236 bytes as a file name; this one "
-                                     "takes 237 (a letter such as \"\xC3\x9C\" takes 2 bytes, some characters 3 "
-                                     "or 4)."},
+        {repeat("\xE2\x82\xAC", 79),
+         "A bank name cannot take more than 236 bytes as a file name; this one "
+         "takes 237 (a letter such as \"\xC3\x9C\" takes 2 bytes, some characters 3 "
+         "or 4)."},
     };
     for (const Case& c : cases)
     {
@@ -69,10 +70,11 @@ TEST(BankFileNameFaults, ATooLongNameIsRefusedForWhatItCounts)
         const char* message; // null: accepted
     };
     const Case cases[] = {
-        {repeat("\xC3\x9C", 140), "A bank name cannot take more than 236 bytes as a file name; this one takes 280 "
-                                  "(a letter such as \"\xC3\x9C\" takes 2 bytes, some characters 3 or 4)."},
-        {repeat("\xC3\x9C", 118), nullptr},                                     // 236 bytes
-        {repeat("\xF0\x9F\x8E\xB8", 59), nullptr},                             // 59 guitars, 236 bytes
+        {repeat("\xC3\x9C", 140),
+         "A bank name cannot take more than 236 bytes as a file name; this one takes 280 "
+         "(a letter such as \"\xC3\x9C\" takes 2 bytes, some characters 3 or 4)."},
+        {repeat("\xC3\x9C", 118), nullptr},        // 236 bytes
+        {repeat("\xF0\x9F\x8E\xB8", 59), nullptr}, // 59 guitars, 236 bytes
         {repeat("\xC3\x9C", 201), "A bank name cannot be longer than 200 characters."}, // 201 code points
         {std::string(200, 'a') + "\xC3\x9C", "A bank name cannot be longer than 200 characters."},
     };
@@ -82,6 +84,8 @@ TEST(BankFileNameFaults, ATooLongNameIsRefusedForWhatItCounts)
         const Result r = BankFiles::checkName(name);
         EXPECT_EQ(r.success, c.message == nullptr) << c.name.size() << " bytes";
         if (c.message != nullptr)
+        {
             EXPECT_EQ(r.message.toStdString(), c.message);
+        }
     }
 }

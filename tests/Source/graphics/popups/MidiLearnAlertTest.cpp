@@ -129,11 +129,13 @@ TEST_F(MidiLearnAlertFaults, SaysWhenNoMidiInputIsEnabledAndNamesTheTarget)
     const Case cases[] = {
         {false, 192,
          "No MIDI input is enabled, so no MIDI control can reach the program: enable one under \"I/O SETUP\" "
-         "(Audio/MIDI Settings, \"Active MIDI inputs\"), then start MIDI Learn again.\n\nLearning: Output Level"},
+         "(Audio/MIDI Settings, \"Active MIDI inputs\"), then start MIDI Learn again.\n\nLearning: Output "
+         "Level"},
         {true, 192, "Press or move the MIDI control to bind to this feature\n\nLearning: Output Level"},
         {false, Pyravin::MidiBinding::SpecialParameterId::TapTempo,
          "No MIDI input is enabled, so no MIDI control can reach the program: enable one under \"I/O SETUP\" "
-         "(Audio/MIDI Settings, \"Active MIDI inputs\"), then start MIDI Learn again.\n\nLearning: Tap Tempo"},
+         "(Audio/MIDI Settings, \"Active MIDI inputs\"), then start MIDI Learn again.\n\nLearning: Tap "
+         "Tempo"},
     };
     for (const Case& c : cases)
     {

@@ -88,7 +88,8 @@ TEST_F(StartUpNoticeFaults, SkippedFilesAreListedInOneNotice)
 }
 
 // A learned binding that cannot be saved (a full disk: here a file size limit) brings an error in the window
-// that leads with the system's reason; while it shows, further failures add no box; after it, the next one shows again.
+// that leads with the system's reason; while it shows, further failures add no box; after it, the next one
+// shows again.
 TEST_F(BindingsSaveNoticeFaults, AnUnsavedBindingIsToldInTheWindow)
 {
     start(true, 0.5);
@@ -127,12 +128,13 @@ TEST_F(BindingsSaveNoticeFaults, AnUnsavedBindingIsToldInTheWindow)
 }
 
 // What the program's shell leaves for the window used to reach the console only: settings that could not be
-// saved at the last quit (or are not saved at all) join the start-up notice after the files left out; a save of
-// the settings that fails while the window is open shows at once, once for each new reason, and again after a
-// save succeeded.
+// saved at the last quit (or are not saved at all) join the start-up notice after the files left out; a save
+// of the settings that fails while the window is open shows at once, once for each new reason, and again
+// after a save succeeded.
 TEST_F(StartUpNoticeFaults, UnsavedSettingsAreToldAtStartAndAtOnce)
 {
-    const juce::String lastQuit = "The settings could not be saved: No space left on device\n/home/p/x.settings";
+    const juce::String lastQuit =
+        "The settings could not be saved: No space left on device\n/home/p/x.settings";
     ProgramNotices::get().addStartUpLine(lastQuit);
     MidiPopupsTest::globalBindingsFile().replaceWithText("not json");
     start(true, 0.5);

@@ -219,8 +219,8 @@ class HeaderControlsFaults : public HeaderControls
 };
 } // namespace
 
-// A typed tempo that leaves the tempo as it was (limited to the bound it is at, or the same value) used to stay
-// in the field as typed ("0" at 2.0, "5000" at 960): the next idle step shows the tempo held.
+// A typed tempo that leaves the tempo as it was (limited to the bound it is at, or the same value) used to
+// stay in the field as typed ("0" at 2.0, "5000" at 960): the next idle step shows the tempo held.
 TEST_F(HeaderControlsFaults, TheFieldShowsTheTempoHeldAfterAnEntryThatChangesNothing)
 {
     struct Case
