@@ -71,8 +71,26 @@ String KavaroCabinetManager::getMissingArchivesNotice() const
 {
     if (cabinetReferences.size() > 0)
         return String();
+    if (isDataFolderMissing())
+        return String("The program's data folder (artwork and cabinets) was not found: it looked for ") +
+               cabinetFolder.getParentDirectory().getFullPath() +
+               ". Set PYRAVIN_COMMON_DATA_DIR to the folder that holds QVN/Veloria/Marrowind/Resources (the "
+               "build's \"share\" folder), or install the program.";
     return String("No cabinet archive found in ") + cabinetFolder.getFullPath() +
            ": the cabinets play flat (set PYRAVIN_COMMON_DATA_DIR, or install the program)";
+}
+
+String KavaroCabinetManager::getMissingDataFolderSummary() const
+{
+    if (!isDataFolderMissing())
+        return String();
+    return String("Data folder (artwork and cabinets) not found: ") +
+           cabinetFolder.getParentDirectory().getFullPath() + " (see PYRAVIN_COMMON_DATA_DIR)";
+}
+
+bool KavaroCabinetManager::isDataFolderMissing() const
+{
+    return !cabinetFolder.getParentDirectory().isDirectory();
 }
 
 Result KavaroCabinetManager::loadCabinetReferences()

@@ -89,8 +89,15 @@ public:
     const Pyravin::Result& getScanResult() const noexcept { return scanResult; }
 
     /** When the folder holds no cabinet archive: a sentence for the user that says so and names the folder;
-        else the empty text. */
+        else the empty text. When the cabinet folder's parent, the program's data folder (its artwork and its
+        cabinets), is missing as a whole, the sentence says that instead, where it was looked for and how to
+        point the program at it. */
     Pyravin::String getMissingArchivesNotice() const;
+    /** True when the cabinet folder's parent, the program's data folder, is not there. */
+    bool isDataFolderMissing() const;
+    /** The data folder's notice in a line short enough for the window's strip (the full one in the start-up
+        notice says how); empty while the folder is there. */
+    Pyravin::String getMissingDataFolderSummary() const;
 
 private:
     friend class Pyravin::Singleton<KavaroCabinetManager>;

@@ -62,14 +62,14 @@ bool SettingsFile::keepUnreadableFileAside()
     const Pyravin::UnreadableFiles::KeptAside kept = Pyravin::UnreadableFiles::keepAside(path);
     if (kept.done)
     {
-        logSettingsLine(Pyravin::WARN, "The settings file " + juce::String(path) +
-                                           " could not be read; it was kept as " + juce::String(kept.path) +
-                                           " and new settings are saved in its place");
+        loadNotice = "The settings file " + juce::String(path) + " could not be read; it was kept as " +
+                     juce::String(kept.path) + " and new settings are saved in its place";
+        logSettingsLine(Pyravin::WARN, loadNotice);
         return true;
     }
-    logSettingsLine(Pyravin::WARN, "The settings file " + juce::String(path) +
-                                       " could not be read nor renamed aside (" + juce::String(kept.reason) +
-                                       "); settings are not saved in this session");
+    loadNotice = "The settings file " + juce::String(path) + " could not be read nor renamed aside (" +
+                 juce::String(kept.reason) + "); settings are not saved in this session";
+    logSettingsLine(Pyravin::WARN, loadNotice);
     return false;
 }
 
@@ -120,6 +120,8 @@ juce::Result SettingsFile::save()
     else
         logSettingsLine(Pyravin::WARN,
                         "Settings not saved to " + file.getFullPathName() + ": " + result.getErrorMessage());
+    if (onSaved)
+        onSaved(result);
     return result;
 }
 

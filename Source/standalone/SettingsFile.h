@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
+
 /**
     The standalone program's settings file: a juce::PropertySet kept in the XML layout of JUCE's
     PropertiesFile (a "PROPERTIES" element holding one "VALUE" element per key, with the key in "name" and
@@ -16,7 +18,7 @@
     A file that exists but does not read as settings (cut short, empty, another format) is renamed aside at
     start, to its name with ".unreadable" (".unreadable-2", "-3", ... when that is taken; an earlier file kept
     aside is never replaced), with a log line; this session starts from empty settings and saves a new file.
-    When it cannot be renamed, nothing is saved over it in this session.
+    When it cannot be renamed, nothing is saved over it in this session. The window tells either (its notice).
 
     Message thread only.
 */
@@ -37,6 +39,13 @@ public:
 
     const juce::File& getFile() const noexcept { return file; }
 
+    /** What happened to an unreadable file at start (kept aside, or neither read nor renamed); empty when the
+        file read or was missing. */
+    const juce::String& getLoadNotice() const noexcept { return loadNotice; }
+
+    /** Called after each save with its outcome (the autosave's too). */
+    std::function<void(const juce::Result&)> onSaved;
+
 private:
     void load();
     /** The document save() writes, byte for byte as JUCE's PropertiesFile writes it. */
@@ -50,4 +59,5 @@ private:
     int autosaveDelayMs;
     bool needsWriting = false;
     bool savingAllowed = true;
+    juce::String loadNotice;
 };

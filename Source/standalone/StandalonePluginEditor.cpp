@@ -4,6 +4,8 @@
 #include "cabinet/KavaroCabinetManager.h"
 #include "engine/application/KavaroAudioApplication.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
+#include "graphics/views/FooterComponent.h"
+#include "graphics/window/ProgramNotices.h"
 #include "juce_ext/AudioApplication.h"
 
 #include <algorithm>
@@ -26,6 +28,14 @@ StandalonePluginEditor::StandalonePluginEditor(
 
     pluginHolder = std::make_unique<StandalonePluginHolder>(settings, takeOwnershipOfSettings,
                                                             preferredDefaultDeviceName, channels);
+    // The "MIDI Learn" alert says when no MIDI input can bring the control's message.
+    FooterComponent::midiInputCheck() = [holder = pluginHolder.get()]
+    {
+        for (const juce::MidiDeviceInfo& input : juce::MidiInput::getAvailableDevices())
+            if (holder->deviceManager.isMidiInputDeviceEnabled(input.identifier))
+                return true;
+        return false;
+    };
 
     setContentOwned(new MainContentComponent(*this, &ioSetupButton), true);
 
@@ -57,6 +67,7 @@ void StandalonePluginEditor::keepOnPresentDisplay()
 
 StandalonePluginEditor::~StandalonePluginEditor()
 {
+    FooterComponent::midiInputCheck() = nullptr;
     if (pluginHolder != nullptr && pluginHolder->settings != nullptr)
     {
         pluginHolder->settings->setValue("windowX", getX());
@@ -110,8 +121,18 @@ StandalonePluginEditor::MainContentComponent::MainContentComponent(StandalonePlu
     // Only the program's application plays the library's cabinets; another processor has none to miss.
     if (auto* bridge = dynamic_cast<Pyravin::juce_ext::AudioApplication*>(holder.processor.get()))
         if (dynamic_cast<KavaroAudioApplication*>(&bridge->getApplication()) != nullptr)
-            cabinetNotice = juce::String::fromUTF8(
-                KavaroCabinetManager::getInstance().getMissingArchivesNotice().toStdString().c_str());
+        {
+            const KavaroCabinetManager& cabinets = KavaroCabinetManager::getInstance();
+            cabinetNotice = juce::String::fromUTF8(cabinets.getMissingArchivesNotice().toStdString().c_str());
+            // Without its data folder the window has no artwork either: the start-up notice says it in full,
+            // the strip in a line it can show.
+            if (cabinets.isDataFolderMissing())
+            {
+                ProgramNotices::get().addStartUpLine(cabinetNotice);
+                cabinetNotice =
+                    juce::String::fromUTF8(cabinets.getMissingDataFolderSummary().toStdString().c_str());
+            }
+        }
     updateNotification();
 }
 

@@ -1,6 +1,7 @@
 #include "standalone/StandalonePluginWrapper.h"
 
 #include "engine/application/PluginProperties.h"
+#include "graphics/window/ProgramNotices.h"
 #include "juce_ext/AudioApplication.h"
 #include "pyravin_components/banks/BankFiles.h"
 #include "pyravin_components/banks/BankFolderLock.h"
@@ -75,7 +76,54 @@ void removeStaleSaveFiles(const juce::File& settingsFile)
                                           StaleSaveFiles::isJuceTemporaryFileOf(name, settingsName);
                                });
 }
+
+/** The program's folder in the user's application data, which holds the instance lock and the note below. */
+std::string programDataFolder()
+{
+    return Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::userApplicationData) +
+           "/QVN/Veloria/Marrowind";
+}
+
+/** Bytes of the note on settings not saved that are read: a few lines. */
+constexpr juce::int64 maximumNoteBytes = 16 * 1024;
+
+/** The window's text for a save of the settings that failed. */
+juce::String settingsSaveFailure(const juce::File& file, const juce::Result& outcome)
+{
+    return "The settings could not be saved: " + outcome.getErrorMessage() + "\n" + file.getFullPathName();
+}
+
+/** A failed save at quit is told at the next start: the note beside the instance lock keeps it until then. */
+void leaveNoteOnSettingsNotSaved(const juce::String& failure)
+{
+    const juce::File note(StandalonePluginWrapper::getSettingsNoteFile());
+    const juce::String text = failure + "\nThis happened when the program last closed: it started with the "
+                                        "settings saved before.";
+    if (!note.getParentDirectory().createDirectory().wasOk() || !note.replaceWithText(text))
+        Pyravin::ConsoleLogger::getInstance().print(
+            Pyravin::WARN, Pyravin::String("No note on the unsaved settings could be left in ") +
+                               Pyravin::String(note.getFullPathName().toStdString()));
+}
+
+/** The note a quit left on settings it could not save, for the start-up notice; the note is then removed. */
+void takeNoteOnSettingsNotSaved()
+{
+    const juce::File note(StandalonePluginWrapper::getSettingsNoteFile());
+    if (!note.existsAsFile())
+        return;
+    Pyravin::String text;
+    const Pyravin::Result read = Pyravin::RegularFileReader::readText(
+        Pyravin::File(Pyravin::String(note.getFullPathName().toStdString())), maximumNoteBytes, text);
+    if (read.success && !text.isNullOrEmpty())
+        ProgramNotices::get().addStartUpLine(juce::String::fromUTF8(text.getCharPointer()).trim());
+    note.deleteFile();
+}
 } // namespace
+
+juce::String StandalonePluginWrapper::getSettingsNoteFile()
+{
+    return juce::String(programDataFolder()) + "/settings-not-saved.txt";
+}
 
 StandalonePluginWrapper::StandalonePluginWrapper()
 {
@@ -114,10 +162,7 @@ bool StandalonePluginWrapper::moreThanOneInstanceAllowed()
 
 void StandalonePluginWrapper::initialise(const juce::String&)
 {
-    const std::string dataFolder =
-        Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::userApplicationData) +
-        "/QVN/Veloria/Marrowind";
-    instanceLock = std::make_unique<UserInstanceLock>(dataFolder, "marrowind.lock");
+    instanceLock = std::make_unique<UserInstanceLock>(programDataFolder(), "marrowind.lock");
     // The banks and the global MIDI bindings lie in the documents folder, which the settings' folder does not
     // follow: one instance per documents folder as well. A documents folder where no lock file can be made
     // (read-only) does not stop the start; its saves fail and say so.
@@ -152,6 +197,7 @@ void StandalonePluginWrapper::initialise(const juce::String&)
         return;
     }
     removeStaleSaveFiles(getSettingsFileOptions().getDefaultFile());
+    takeNoteOnSettingsNotSaved();
     installQuitSignalHandlers();
     startTimer(100);
     mainWindow.reset(createWindow());
@@ -162,7 +208,13 @@ void StandalonePluginWrapper::shutdown()
 {
     stopTimer();
     mainWindow.reset();
-    // Saves what changed; a failed save is logged and leaves the old file.
+    // Saves what changed; a failed save is logged, leaves the old file and is told at the next start.
+    if (settings != nullptr)
+    {
+        settings->onSaved = nullptr;
+        if (const juce::Result saved = settings->saveIfNeeded(); saved.failed())
+            leaveNoteOnSettingsNotSaved(settingsSaveFailure(settings->getFile(), saved));
+    }
     settings.reset();
 }
 
@@ -186,11 +238,26 @@ StandalonePluginEditor* StandalonePluginWrapper::createWindow()
         {
             Pyravin::ConsoleLogger::getInstance().print(
                 Pyravin::WARN, Pyravin::String("Settings not loaded nor saved: ") + usable.message);
+            ProgramNotices::get().addStartUpLine(
+                "The settings could not be read and are not saved: " +
+                juce::String::fromUTF8(usable.message.getCharPointer()) +
+                "\nThis session's settings are lost when the program closes.");
             return new StandalonePluginEditor(getApplicationName(), background, new juce::PropertySet(), true,
                                               {}, channels);
         }
     }
     settings = std::make_unique<SettingsFile>(settingsFile, options.millisecondsBeforeSaving);
+    if (settings->getLoadNotice().isNotEmpty())
+        ProgramNotices::get().addStartUpLine(settings->getLoadNotice());
+    // A save that fails while the window is open is told there at once.
+    settings->onSaved = [file = settingsFile](const juce::Result& outcome)
+    {
+        ProgramNotices::get().setSettingsSaveOutcome(
+            outcome.wasOk() ? juce::String()
+                            : settingsSaveFailure(file, outcome) +
+                                  "\nThe settings are kept while the program runs; it tries again at the "
+                                  "next change and when it closes.");
+    };
     return new StandalonePluginEditor(getApplicationName(), background, settings.get(), false, {}, channels);
 }
 

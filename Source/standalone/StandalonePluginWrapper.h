@@ -39,6 +39,9 @@ public:
     static juce::PropertiesFile::Options getSettingsFileOptions();
     /** Bytes of a settings file that is read: the stored state and the audio setup take some kilobytes. */
     static constexpr juce::int64 maximumSettingsFileBytes = 16 * 1024 * 1024;
+    /** Where a quit that could not save the settings leaves a note for the next start's notice:
+        "settings-not-saved.txt" beside the instance lock. */
+    static juce::String getSettingsNoteFile();
 
 private:
     void timerCallback() override;

@@ -508,3 +508,24 @@ juce::String nameInLine(const juce::String& line)
     return end >= 0 ? item.substring(0, end) : item;
 }
 } // namespace ManualControls
+
+namespace ManualControls
+{
+std::vector<CaptionedParameter> captionedParametersOf(Kavaro::Model::Value model, KavaroModuleEditor& panel)
+{
+    std::vector<CaptionedParameter> captioned;
+    const Panel* notes = panelOf(model);
+    if (notes == nullptr)
+        return captioned;
+    if (notes->footswitch != noFootswitch)
+        captioned.push_back({notes->footswitch, "footswitch", "off or on"});
+    for (const Control& control : notes->controls)
+        if (control.parameter != unbound)
+            captioned.push_back(
+                {control.parameter,
+                 juce::String(control.caption) +
+                     (control.where != nullptr ? " (" + juce::String(control.where) + ")" : ""),
+                 rangeOf(panel, control)});
+    return captioned;
+}
+} // namespace ManualControls

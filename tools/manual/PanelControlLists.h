@@ -69,3 +69,19 @@ juce::String pictureCaptionOf(Kavaro::Model::Value model);
     when the line is no list item. */
 juce::String nameInLine(const juce::String& line);
 } // namespace ManualControls
+
+namespace ManualControls
+{
+/** One parameter of a model as its panel shows it: the caption (with its place, as the manual lists it) and
+    the range its value label writes, a switch's positions, or "off or on". */
+struct CaptionedParameter
+{
+    int parameter;
+    juce::String caption;
+    juce::String range;
+};
+
+/** The parameters the manual's list for the model names, in its order (the uncaptioned footswitch first, as
+    "footswitch"), each with its caption and its range read from the panel. */
+std::vector<CaptionedParameter> captionedParametersOf(Kavaro::Model::Value model, KavaroModuleEditor& panel);
+} // namespace ManualControls

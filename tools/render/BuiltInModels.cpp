@@ -1,4 +1,5 @@
-// The models of the product that the render tool and the model benchmark know by name. Each plays as the
+// The models of the product that the render tool and the model benchmark know by name: the name the program
+// shows for it, and the tool's earlier name as an alias. Each plays as the
 // first processor of a slot holding it: built and voiced by the slot's own voicing (its values, defaults,
 // ranges and locks), oversampled when the model catalogue says the chain oversamples it. A new model is one
 // line here.
@@ -19,8 +20,8 @@ using Kavaro::Model;
 
 struct BuiltIn
 {
-    /** The name on the command line. */
-    const char* name;
+    /** The tool's earlier name, still taken on the command line (null: it was the model's own name). */
+    const char* alias;
     Model::Value model;
     /** The effects the chain runs mono in, stereo out. */
     bool stereoOutput;
@@ -32,8 +33,8 @@ constexpr BuiltIn builtIns[] = {
     {"GEQ10", Model::MarrowindGEQ10, false},
     {"Liverkick", Model::AirisEffectsLiverkick, false},
     {"Dado", Model::MaxonApex, false},
-    {"Digital Reverb", Model::DigitalReverb, true},
-    {"Digital Delay", Model::DigitalDelay, true},
+    {nullptr, Model::DigitalReverb, true},
+    {nullptr, Model::DigitalDelay, true},
     {"VudaveDuzeder", Model::VudaveDuzeder, false},
     {"DidurarivOvizudAvurazoro", Model::DidurarivOvizudAvurazoro, false},
 };
@@ -44,7 +45,7 @@ void registerBuiltInModels(ModelRegistry& registry)
     for (const BuiltIn& builtIn : builtIns)
     {
         const Model::Descriptor& descriptor = *Model::getDescriptor(builtIn.model);
-        registry.add({builtIn.name, descriptor.oversampled,
+        registry.add({descriptor.name.toStdString(), descriptor.oversampled,
                       [model = builtIn.model, name = descriptor.name](float rate)
                       {
                           // Built as the slot builds it; the chain then sets the rate it runs at.
@@ -53,7 +54,9 @@ void registerBuiltInModels(ModelRegistry& registry)
                           processor->setSampleRate(rate);
                           return processor;
                       },
-                      builtIn.stereoOutput});
+                      builtIn.stereoOutput,
+                      builtIn.alias != nullptr ? std::vector<std::string>{builtIn.alias}
+                                               : std::vector<std::string>{}});
     }
 }
 

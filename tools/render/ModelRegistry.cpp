@@ -24,6 +24,9 @@ bool ModelRegistry::add(Entry entry)
 {
     if (entry.name.empty() || !entry.create || find(entry.name) != nullptr)
         return false;
+    for (const std::string& alias : entry.aliases)
+        if (find(alias) != nullptr)
+            return false;
     entries.push_back(std::move(entry));
     return true;
 }
@@ -31,7 +34,9 @@ bool ModelRegistry::add(Entry entry)
 const ModelRegistry::Entry* ModelRegistry::find(std::string_view name) const
 {
     for (const auto& entry : entries)
-        if (sameName(entry.name, name))
+        if (sameName(entry.name, name) ||
+            std::any_of(entry.aliases.begin(), entry.aliases.end(),
+                        [name](const std::string& alias) { return sameName(alias, name); }))
             return &entry;
     return nullptr;
 }

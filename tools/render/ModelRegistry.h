@@ -30,12 +30,15 @@ public:
         std::function<std::unique_ptr<AudioProcessor>(float sampleRate)> create;
         /** True for an effect the chain runs mono in, stereo out (routing MonoToStereo). */
         bool stereoOutput = false;
+        /** Other names the command line takes for the model (names the tool used before). */
+        std::vector<std::string> aliases = {};
     };
 
-    /** False, and nothing added, when the name is empty, taken already or create is empty. */
+    /** False, and nothing added, when the name is empty, it or an alias is taken already or create is
+        empty. */
     bool add(Entry entry);
 
-    /** Nullptr when no model has that name. */
+    /** Nullptr when no model has that name or alias. */
     const Entry* find(std::string_view name) const;
 
     const std::vector<Entry>& getEntries() const noexcept { return entries; }

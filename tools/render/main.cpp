@@ -31,6 +31,7 @@
 #include "render/AudioThreadProbe.h"
 #include "render/ChainRenderer.h"
 #include "render/ModelRenderer.h"
+#include "render/PanelCaptions.h"
 #include "render/PluckedStringGenerator.h"
 #include "render/WavFile.h"
 
@@ -38,11 +39,13 @@
 #include "pyravin_components/parameters/ProgrammableComponent.h"
 #include "pyravin_dsp/resampling/R8BrainResampler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -231,7 +234,12 @@ void listModels()
     if (entries.empty())
         std::printf("  no models are registered\n");
     for (const auto& entry : entries)
-        std::printf("  %s%s\n", entry.name.c_str(), entry.oversampled ? " (oversampled)" : "");
+    {
+        std::string notes = entry.oversampled ? "oversampled" : "";
+        for (const std::string& alias : entry.aliases)
+            notes += (notes.empty() ? "also \"" : "; also \"") + alias + "\"";
+        std::printf("  %s%s\n", entry.name.c_str(), notes.empty() ? "" : (" (" + notes + ")").c_str());
+    }
     std::printf("chain models (--chain --insert \"SLOT=NAME\"):\n");
     for (const std::string& name : ChainRenderer::getCatalogueNames())
         std::printf("  %s\n", name.c_str());
@@ -246,9 +254,21 @@ void showParameters(const ModelRegistry::Entry& model)
         std::printf("%s has no parameters\n", model.name.c_str());
         return;
     }
+    // Beside each stored name (what --set takes), the panel's caption and its range in the panel's units.
+    const std::map<int, PanelCaption> captions = panelCaptionsOf(model.name);
     for (int i = 0; i < parameters->getNumParameters(); ++i)
-        std::printf("%2d  %-24s default %.4g\n", i, parameters->getParameterName(i).toStdString().c_str(),
-                    static_cast<double>(parameters->getParameterDefaultValue(i)));
+    {
+        char stored[128];
+        std::snprintf(stored, sizeof stored, "%2d  %-24s default %.4g", i,
+                      parameters->getParameterName(i).toStdString().c_str(),
+                      static_cast<double>(parameters->getParameterDefaultValue(i)));
+        std::string line = stored;
+        if (const auto caption = captions.find(i); caption != captions.end())
+            line += std::string(std::max<std::size_t>(line.size() < 44 ? 44 - line.size() : 0, 2), ' ') +
+                    caption->second.caption +
+                    (caption->second.range.empty() ? std::string() : ": " + caption->second.range);
+        std::printf("%s\n", line.c_str());
+    }
 }
 
 void writePluck(const Options& options)

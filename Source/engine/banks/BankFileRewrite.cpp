@@ -14,8 +14,7 @@ BankFileRewrite::BankFileRewrite(Pyravin::AudioApplication& application, Pyravin
 {
     if (!folderLock.isHeld())
     {
-        unusable = Pyravin::Result(
-            false, Pyravin::String("The banks folder cannot be locked: ") + banksFolder.getFullPath(), 0);
+        unusable = Pyravin::Result(false, folderLock.getRefusal(), 0);
         Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN, unusable.message);
     }
     else if (live.getFile().isNull())

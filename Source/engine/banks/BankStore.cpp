@@ -27,10 +27,10 @@ Pyravin::Result removalFailure()
     return Pyravin::Result::getResultForErrno();
 }
 
-/** The reason a command that needs the banks folder to itself did not get it in time. */
-Pyravin::Result folderNotLocked(const File& folder)
+/** The reason a command that needs the banks folder to itself did not get it. */
+Pyravin::Result folderNotLocked(const Pyravin::BankFolderLock& lock)
 {
-    return Pyravin::Result(false, String("The banks folder cannot be locked: ") + folder.getFullPath(), 0);
+    return Pyravin::Result(false, lock.getRefusal(), 0);
 }
 
 /** The bank's current preset, when it has one: what a rename of the bank keeps current. */
@@ -105,10 +105,11 @@ String BankStore::presetNameStoredElsewhere(const String& name)
 
 BankStore::Result BankStore::failure(const char* what, const Pyravin::Result& reason) const
 {
-    // The permissions are one cause among others (a full disk, a bad file name): the system's reason follows.
-    return outcome(Result::failed, String(what) +
+    // The permissions are one cause among others (a full disk, a bad file name, a file in the folder's
+    // place): the system's reason comes first.
+    return outcome(Result::failed, reason.message + "\n\n" + what +
                                        "\nPlease check your user permissions for the bank folder:\n\n" +
-                                       banksFolder.getFullPath() + "\n\n" + reason.message);
+                                       banksFolder.getFullPath());
 }
 
 //======================================================================================================================
@@ -286,7 +287,7 @@ BankStore::Result BankStore::addBank(const ProgramBank* source, const String& na
     // Held from the check that the name is free to the write, so that two instances never take one name.
     const Pyravin::BankFolderLock folderLock(banksFolder);
     if (!folderLock.isHeld())
-        return failure(bankSaveError, folderNotLocked(banksFolder));
+        return failure(bankSaveError, folderNotLocked(folderLock));
     File file;
     if (const Result check = checkNewBankName(name, file); !check.succeeded())
         return check;
@@ -318,7 +319,7 @@ BankStore::Result BankStore::renameBank(const ProgramBank* bank, const String& n
         return outcome(Result::nothingToDo);
     const Pyravin::BankFolderLock folderLock(banksFolder);
     if (!folderLock.isHeld())
-        return failure(bankSaveError, folderNotLocked(banksFolder));
+        return failure(bankSaveError, folderNotLocked(folderLock));
     File newFile;
     if (const Result check = checkNewBankName(name, newFile); !check.succeeded())
         return check;
@@ -373,7 +374,7 @@ BankStore::Result BankStore::removeBank(const ProgramBank* bank)
     const File file = bank->getFile();
     const Pyravin::BankFolderLock folderLock(banksFolder);
     if (!file.isNull() && !folderLock.isHeld())
-        return failure(bankDeleteError, folderNotLocked(banksFolder));
+        return failure(bankDeleteError, folderNotLocked(folderLock));
     if (!file.isNull() && !file.remove().success)
         return failure(bankDeleteError, removalFailure());
     if (index == banks().getDefaultProgramBankIndex())

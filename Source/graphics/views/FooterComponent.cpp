@@ -3,6 +3,7 @@
 #include "engine/application/KavaroProgramLayout.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
 #include "graphics/resources/BinaryResources.h"
+#include "juce_ext/AudioApplication.h"
 #include "pyravin_components/midi/MidiBinding.h"
 
 namespace
@@ -306,6 +307,25 @@ void FooterComponent::onIdle()
     learnAlertStep();
 }
 
+std::function<bool()>& FooterComponent::midiInputCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
+juce::String FooterComponent::learnAlertMessage(int32_t target) const
+{
+    const Pyravin::String name = Pyravin::MidiBinding::SpecialParameterId::isSpecial(target)
+                                     ? Pyravin::MidiBinding::SpecialParameterId::getName(target)
+                                     : application.getController().resolveParameterName(target);
+    const juce::String learned = "\n\nLearning: " + Pyravin::juce_ext::toJuceString(name);
+    if (midiInputCheck() && !midiInputCheck()())
+        return "No MIDI input is enabled, so no MIDI control can reach the program: enable one under \"I/O "
+               "SETUP\" (Audio/MIDI Settings, \"Active MIDI inputs\"), then start MIDI Learn again." +
+               learned;
+    return "Press or move the MIDI control to bind to this feature" + learned;
+}
+
 void FooterComponent::learnAlertStep()
 {
     auto* handler = application.getMidiLearnHandler();
@@ -313,6 +333,7 @@ void FooterComponent::learnAlertStep()
     {
         if (midiLearnAlert.isCurrentlyModal(true) || midiLearnAlert.isVisible())
             return;
+        midiLearnAlert.setMessage(learnAlertMessage(handler->getLearningTarget()));
         juce::Component::SafePointer<MidiSettingsComponent> settings(&midiSettings);
         juce::Component::SafePointer<FooterComponent> footer(this);
         midiLearnAlert.enterModalState(true,

@@ -13,6 +13,8 @@
 #include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
 #include "pyravin_gui_basics/meters/VectorVerticalMeter.h"
 
+#include <functional>
+
 /** The strip along the bottom of the main window: input, gate and output knobs with their value labels, the
     input and output meters, the input-level listener, tuner and MIDI settings buttons with their popups, and
     the four section buttons. A section button shows its view on the first click and switches its section on
@@ -50,6 +52,13 @@ public:
 
     /** The meter position of a peak: t = peak / full scale limited to 0..1, then 9t / (8t + 1). */
     static float meterCurve(float peak, float fullScale);
+
+    /** Whether a MIDI input is enabled, for the "MIDI Learn" alert, which otherwise says that none is and
+        where to enable one. Unset (a host's plug-in, a test) counts as enabled; the standalone program asks
+        its device manager. */
+    static std::function<bool()>& midiInputCheck();
+    /** The "MIDI Learn" alert's text for a learn of the target (a parameter index or a special action). */
+    juce::String learnAlertMessage(int32_t target) const;
 
     juce::Label inputCaption, gateCaption, tunerCaption, stompsCaption, ampCaption, cabCaption,
         effectsCaption, midiCaption, outputCaption;

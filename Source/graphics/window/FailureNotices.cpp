@@ -1,11 +1,26 @@
 // What went wrong where the player could not see it, told in the window from its idle step: the files left
-// out at start (bank files and the global MIDI bindings file), once, in one notice; and a change of the
-// global MIDI bindings that could not be saved, which would otherwise be gone after a restart without a word;
-// and an unreadable global bindings file that a save kept aside.
+// out at start (bank files and the global MIDI bindings file) and what the program's shell left for the
+// window (settings that could not be read or saved, a data folder not found), once, in one notice; a change
+// of the global MIDI bindings or of the settings that could not be saved, which would otherwise be gone after
+// a restart without a word; and an unreadable global bindings file that a save kept aside.
 
 #include "graphics/KavaroAudioApplicationEditor.h"
+#include "graphics/window/ProgramNotices.h"
 #include "juce_ext/AudioApplication.h"
+#include "pyravin_core/logging/ConsoleLogger.h"
 #include "pyravin_gui_basics/dialogs/AsyncDialogs.h"
+
+namespace
+{
+/** The window's notices also go to the log, line by line, for whoever reads the program's output. */
+void logNotice(const juce::String& message)
+{
+    for (const juce::String& line : juce::StringArray::fromLines(message))
+        if (line.isNotEmpty())
+            Pyravin::ConsoleLogger::getInstance().print(
+                Pyravin::WARN, Pyravin::String("Told in the window: ") + Pyravin::String(line.toStdString()));
+}
+} // namespace
 
 void KavaroAudioApplicationEditor::tellUnseenFailures()
 {
@@ -19,10 +34,25 @@ void KavaroAudioApplicationEditor::tellUnseenFailures()
             skipped.add(toJuceString(issue));
         if (handler != nullptr && !handler->getGlobalFileIssue().isNullOrEmpty())
             skipped.add(toJuceString(handler->getGlobalFileIssue()));
+        const juce::StringArray programLines = ProgramNotices::get().takeStartUpLines();
+        juce::String notice;
         if (!skipped.isEmpty())
-            Pyravin::juce_ext::AsyncDialogs::get().showMessageBox(
-                juce::MessageBoxIconType::WarningIcon, "Warning",
-                "Some files were left out at start:\n\n" + skipped.joinIntoString("\n"), "OK", this, nullptr);
+            notice = "Some files were left out at start:\n\n" + skipped.joinIntoString("\n");
+        if (!programLines.isEmpty())
+            notice += (notice.isEmpty() ? "" : "\n\n") + programLines.joinIntoString("\n\n");
+        if (notice.isNotEmpty())
+        {
+            logNotice(notice);
+            Pyravin::juce_ext::AsyncDialogs::get().showMessageBox(juce::MessageBoxIconType::WarningIcon,
+                                                                  "Warning", notice, "OK", this, nullptr);
+        }
+    }
+
+    // A box for each new reason; the settings stay in memory and the next save tries again.
+    if (const auto settingsFailure = ProgramNotices::get().takeSettingsSaveFailure())
+    {
+        logNotice(*settingsFailure);
+        showError(*settingsFailure, nullptr);
     }
 
     if (handler == nullptr)
@@ -36,8 +66,15 @@ void KavaroAudioApplicationEditor::tellUnseenFailures()
     if (!failure || bindingsSaveFailureShown)
         return;
     bindingsSaveFailureShown = true;
-    showError("The global MIDI bindings could not be saved: the last change will be lost when the program "
-              "closes.\n\n" +
-                  toJuceString(failure->message),
-              [this] { bindingsSaveFailureShown = false; });
+    // The failure names the file, then the system's reason after a blank line: the box leads with the reason.
+    const juce::String message = toJuceString(failure->message);
+    const bool split = message.contains("\n\n");
+    const juce::String reason = split ? message.fromLastOccurrenceOf("\n\n", false, false) : message;
+    const juce::String file = split ? message.upToLastOccurrenceOf("\n\n", false, false) : juce::String();
+    showError(
+        reason +
+            "\n\nThe global MIDI bindings could not be saved: the last change will be lost when the program "
+            "closes." +
+            (file.isNotEmpty() ? "\n\n" + file : juce::String()),
+        [this] { bindingsSaveFailureShown = false; });
 }

@@ -6,6 +6,8 @@
 #include "pyravin_core/text/CharactersConversion.h"
 #include "pyravin_gui_basics/dialogs/SystemViewer.h"
 
+#include <limits>
+
 namespace
 {
 using Metadata = KavaroAudioApplication::Metadata;
@@ -51,6 +53,9 @@ void KavaroAudioApplicationEditor::applyTypedTempo(const juce::String& text)
         double tempo = Pyravin::Characters::Conversion::toNumber<double>(bytes.c_str());
         tempo = std::max(2.0, std::min(960.0, tempo));
         application.setMetadataValue(Metadata::PresetBPM, Pyravin::Variant(tempo));
+        // The field still shows what was typed: the next idle step writes the tempo held, also when the entry
+        // was limited to the tempo there was already (0 at 2.0) or was refused.
+        lastShownBpm = std::numeric_limits<double>::quiet_NaN();
         return;
     }
     application.setMetadataValue(Metadata::PresetBPM, Pyravin::Variant(120.0));
@@ -107,7 +112,18 @@ void KavaroAudioApplicationEditor::openUserManual()
         toJuceString(PluginProperties::getInstance().getApplicationManualFile().getFullPath());
     if (!juce::File::isAbsolutePath(path) || !juce::File(path).existsAsFile())
     {
-        showError("Manual not found, please reinstall the plug-in", nullptr);
+        // Where it was looked for, so that the player can put it there or see what an installation missed.
+        juce::StringArray folders;
+        juce::String name;
+        for (const Pyravin::File& location : PluginProperties::getApplicationManualLocations())
+        {
+            const juce::File file(toJuceString(location.getFullPath()));
+            folders.addIfNotAlreadyThere(file.getParentDirectory().getFullPathName());
+            name = file.getFileName();
+        }
+        showError("Manual not found, please reinstall the program: \"" + name +
+                      "\" is in none of these folders:\n" + folders.joinIntoString("\n"),
+                  nullptr);
         return;
     }
     // The viewer's outcome arrives later; the window may be gone by then. The manual is in place, so a

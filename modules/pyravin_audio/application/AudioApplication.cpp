@@ -449,6 +449,15 @@ int AudioApplication::addProgramBanksFromFolder(const File& folder, const String
 {
     if (!folder.exists())
         return 0;
+    if (!folder.isDirectory())
+    {
+        // Its iterator would list the parent folder instead; no bank is read, and no save can succeed there.
+        issues.push_back(
+            String("The banks folder ") + folder.getFullPath() +
+            " is not a folder: no bank was loaded from it, and banks cannot be saved until it is "
+            "moved away");
+        return 0;
+    }
     Array<File> entries;
     for (FileIterator it = folder.iterator(); it.hasNext();)
     {

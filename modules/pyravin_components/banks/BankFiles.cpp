@@ -13,10 +13,18 @@ Result BankFiles::checkName(const String& bankName)
     const std::size_t length = static_cast<std::size_t>(bankName.getSizeInBytes(false));
     if (std::strlen(text) != length)
         return Result(false, "A bank name cannot contain control characters.", 0);
-    if (bankName.length() > maximumNameLength || length > static_cast<std::size_t>(maximumNameBytes))
+    if (bankName.length() > maximumNameLength)
         return Result(false,
                       String("A bank name cannot be longer than ") +
                           String::valueOf(maximumNameLength, "%d") + " characters.",
+                      0);
+    // Fewer characters than that may still make too long a file name: say what is counted.
+    if (length > static_cast<std::size_t>(maximumNameBytes))
+        return Result(false,
+                      String("A bank name cannot take more than ") + String::valueOf(maximumNameBytes, "%d") +
+                          " bytes as a file name; this one takes " +
+                          String::valueOf(static_cast<int>(length), "%d") +
+                          " (a letter such as \"\xC3\x9C\" takes 2 bytes, some characters 3 or 4).",
                       0);
     if (text[0] == '.')
         return Result(false, "A bank name cannot start with \".\".", 0);

@@ -25,7 +25,8 @@ public:
         is not read (a huge or sparse file would otherwise be allocated whole). */
     static constexpr int64_t maximumFileBytes = 64ll * 1024 * 1024;
 
-    /** Success when the name can be a bank file name; otherwise a failure whose message says why. */
+    /** Success when the name can be a bank file name; otherwise a failure whose message says why (and, for a
+        name too long, what it counts: characters, or the bytes of the file name). */
     static Result checkName(const String& bankName);
 
     /** The file of the bank inside banksFolder, after checkName; file is left unchanged on failure. */

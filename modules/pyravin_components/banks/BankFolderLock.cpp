@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <thread>
@@ -13,11 +14,21 @@ namespace Pyravin
 BankFolderLock::BankFolderLock(const File& banksFolder)
 {
     if (banksFolder.getFullPath().isNullOrEmpty())
+    {
+        refusal = "No banks folder";
         return;
+    }
     banksFolder.createDirectory();
     const int handle = ::open(banksFolder.getFullPath().getCharPointer(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle == -1)
+    {
+        const int error = errno;
+        refusal = error == ENOTDIR
+                      ? String("The banks folder ") + banksFolder.getFullPath() + " is not a folder"
+                      : String("The banks folder ") + banksFolder.getFullPath() +
+                            " cannot be opened: " + std::strerror(error);
         return;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maximumWaitMs);
     for (;;)
     {
@@ -30,6 +41,7 @@ BankFolderLock::BankFolderLock(const File& banksFolder)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    refusal = String("The banks folder cannot be locked: ") + banksFolder.getFullPath();
     ::close(handle);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pyravin_core/files/File.h"
+#include "pyravin_core/text/String.h"
 
 namespace Pyravin
 {
@@ -11,7 +12,7 @@ namespace Pyravin
     never brings back what that one replaced. The folder is created when it is missing. Another holder is
    waited for up to maximumWaitMs (a save takes milliseconds); one that keeps the lock longer, such as a
    process stopped in the middle of a save, leaves the lock not held, and the change must then fail. The lock
-   ends with the object or its process. */
+   ends with the object or its process. When the lock is not held, getRefusal says why, naming the folder. */
 class BankFolderLock
 {
 public:
@@ -24,9 +25,13 @@ public:
     BankFolderLock& operator=(const BankFolderLock&) = delete;
 
     bool isHeld() const noexcept { return folderHandle != -1; }
+    /** Why the lock is not held: the path is not a folder, the folder cannot be opened (the system's reason),
+        or another holder kept it past the wait. Empty while it is held. */
+    const String& getRefusal() const noexcept { return refusal; }
 
 private:
     int folderHandle = -1;
+    String refusal;
 };
 
 } // namespace Pyravin

@@ -75,6 +75,9 @@ public:
     {
         return (learnState.load(std::memory_order_acquire) & stateMask) != idle;
     }
+    /** The target of the last arming (a parameter index or a special action); -1 before the first. Message
+        thread. */
+    int32_t getLearningTarget() const noexcept { return pending.parameterId; }
 
     /** Completes the armed binding with the message: clears what it replaces, adds it to its scope, publishes
         the tables, writes the global file for a global change and tells the listeners (change 0). Learning

@@ -109,9 +109,8 @@ TEST(ConcurrentBankSavesFaults, ASaveThatCannotHaveTheFolderIsRefusedWithTheSave
     ASSERT_TRUE(otherInstance.isHeld());
     const BankStore::Result result = f.store.savePreset();
     EXPECT_EQ(result.outcome, Outcome::failed);
-    EXPECT_EQ(result.message.toStdString(),
-              saveFailure + f.folder.path().string() +
-                  "\n\nThe banks folder cannot be locked: " + f.folder.path().string());
+    EXPECT_EQ(result.message.toStdString(), "The banks folder cannot be locked: " + f.folder.path().string() +
+                                                "\n\n" + saveFailure + f.folder.path().string());
     EXPECT_EQ(storedMetadata(f.bankFile(), "One", Metadata::PresetBPM.toStdString()), before);
 }
 
@@ -133,10 +132,11 @@ TEST(WriteProtectedBankFaults, ASaveIntoAWriteProtectedBankFileIsRefused)
                                    const BankStore::Result result = f.store.savePreset();
                                    if (result.succeeded())
                                        return 1;
-                                   // The text, then the system's reason.
-                                   return result.outcome == Outcome::failed &&
-                                                  result.message.toStdString().rfind(
-                                                      saveFailure + f.folder.path().string() + "\n\n", 0) == 0
+                                   // The system's reason, then the text.
+                                   const std::string text = saveFailure + f.folder.path().string();
+                                   const std::string message = result.message.toStdString();
+                                   return result.outcome == Outcome::failed && message.ends_with(text) &&
+                                                  message.size() > text.size() + 2
                                               ? 0
                                               : 3;
                                });

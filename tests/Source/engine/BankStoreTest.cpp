@@ -210,8 +210,8 @@ TEST(BankStore, CommandsChangeTheFilesFirstAndTheLiveBanksAfter)
              return f.store.removeBank(f.bank("Other"));
          },
          Outcome::failed,
-         "Error while deleting the bank.\nPlease check your user permissions for the bank "
-         "folder:\n\n<folder>\n\nDirectory not empty",
+         "Directory not empty\n\nError while deleting the bank.\nPlease check your user permissions for the "
+         "bank folder:\n\n<folder>",
          "Default.bank: Default [One, Two]; Other.bank/", untouchedLive},
         {"save a preset whose bank file is missing",
          [](StoreFixture& f)
@@ -277,15 +277,15 @@ TEST(BankStore, AFailedWriteChangesNothing)
             result = c.command(f);
         }
         EXPECT_EQ(result.outcome, Outcome::failed);
-        EXPECT_EQ(result.message.toStdString(),
-                  c.firstLine + tail + f.folder.path().string() + "\n\nError writing file: File too large");
+        EXPECT_EQ(result.message.toStdString(), std::string("Error writing file: File too large\n\n") +
+                                                    c.firstLine + tail + f.folder.path().string());
         EXPECT_EQ(storedBanks(f.folder.path()), untouchedFiles);
         EXPECT_EQ(f.liveBanks(), untouchedLive);
     }
 }
 
-// A failed save or delete says the system's reason after the text about permissions: a full disk (here a
-// file size limit) or a file that is not what it should be are not a matter of permissions.
+// A failed save or delete leads with the system's reason, then the text about permissions: a full disk (here
+// a file size limit) or a file that is not what it should be are not a matter of permissions.
 TEST(BankStoreFaults, AFailedWriteOrRemovalSaysTheSystemsReason)
 {
     struct Case
@@ -323,10 +323,12 @@ TEST(BankStoreFaults, AFailedWriteOrRemovalSaysTheSystemsReason)
             result = c.command(f);
         EXPECT_EQ(result.outcome, Outcome::failed);
         const std::string message = result.message.toStdString();
-        const std::string folderLine = ":\n\n" + f.folder.path().string() + "\n\n";
+        const std::string folderLine = ":\n\n" + f.folder.path().string();
         EXPECT_NE(message.find("user permissions"), std::string::npos) << message;
-        EXPECT_NE(message.find(folderLine), std::string::npos) << message;
-        EXPECT_EQ(message.substr(message.size() - std::string(c.reason).size()), c.reason) << message;
+        EXPECT_TRUE(message.ends_with(folderLine)) << message;
+        const std::string first = message.substr(0, message.find("\n\nError while "));
+        EXPECT_LT(first.size(), message.size()) << message;
+        EXPECT_TRUE(first.ends_with(c.reason)) << message;
     }
 }
 
@@ -400,4 +402,55 @@ TEST(BankStoreFaults, ASaveKeepsThePresetsTheLoaderSkipped)
         "Two\n"
         "{\"Metadata\": [1, \"x\"], \"Name\": \"Listed\", \"Parameters\": []}\n"
         "Three\n");
+}
+
+// A regular file in place of the banks folder used to go unsaid at start, and Save or New Bank said that the
+// folder "cannot be locked". At start the bank loading says that the path is not a folder; every command that
+// writes leads its failure with it, before the text about permissions, and changes nothing.
+TEST(BankStoreFaults, AFileInPlaceOfTheBanksFolderIsSaidToBeNoFolder)
+{
+    const PyravinTest::TempFolder home;
+    const std::filesystem::path banksPath = home.path() / "Banks";
+    std::ofstream(banksPath) << "not a folder";
+    const std::string notAFolder = "The banks folder " + banksPath.string() + " is not a folder";
+
+    KavaroAudioApplication application{false};
+    application.registerProgramBanks(Pyravin::File(banksPath.c_str()), ".bank", "Default",
+                                     KavaroProgramLayout::buildPrototype(), true);
+    ASSERT_EQ(application.getBankLoadingIssues().size(), 1u);
+    EXPECT_EQ(application.getBankLoadingIssues()[0].toStdString(),
+              notAFolder + ": no bank was loaded from it, and banks cannot be saved until it is moved away");
+    ASSERT_EQ(application.getProgramBanks().size(), 1) << "the stand-in Default bank";
+
+    BankStore store{application, Pyravin::File(banksPath.c_str())};
+    auto& banks = application.getProgramBanks();
+    const Pyravin::ProgramBank* bank = &banks.getDefaultProgramBank();
+    application.setMetadataValue(Metadata::PresetBPM, Pyravin::Variant(99.0));
+    struct Case
+    {
+        const char* what;
+        std::function<BankStore::Result()> command;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"save", [&] { return store.savePreset(); }, "Error while saving the preset."},
+        {"new preset", [&] { return store.addPreset(bank, "Fresh"); }, "Error while saving the preset."},
+        {"rename preset", [&] { return store.renamePreset(bank, &bank->getProgram(0), "Renamed"); },
+         "Error while saving the preset."},
+        {"new bank", [&] { return store.addBank(bank, "Fresh Bank"); }, "Error while saving the bank."},
+        {"rename bank", [&] { return store.renameBank(bank, "Renamed Bank"); },
+         "Error while saving the bank."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const BankStore::Result result = c.command();
+        EXPECT_EQ(result.outcome, Outcome::failed);
+        EXPECT_EQ(result.message.toStdString(),
+                  notAFolder + "\n\n" + c.text +
+                      "\nPlease check your user permissions for the bank folder:\n\n" + banksPath.string());
+        std::ifstream file(banksPath);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "not a folder");
+        EXPECT_EQ(banks.size(), 1);
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -179,6 +180,58 @@ TEST(RenderToolCommandLine, RefusesBadInputClearlyAndSaysWhatItDid)
                 << outcome.err;
         if (c.check)
             c.check();
+    }
+#endif
+}
+
+// The render tool used to name four of the nine models by names the program never shows and the reverb's
+// parameters by their stored names alone: --list gives the program's names with the old ones as aliases
+// (still taken by --model), and --parameters gives each parameter's panel caption and range in the panel's
+// units.
+TEST(RenderToolFaults, SpeaksTheProgramsLanguage)
+{
+#if !defined(KAVARO_RENDER_TOOL)
+    GTEST_SKIP() << "the tools are run only in builds without sanitizers";
+#else
+    const PyravinTest::TempFolder folder;
+    const std::string tool = KAVARO_RENDER_TOOL;
+    struct Case
+    {
+        const char* what;
+        std::string command;
+        std::vector<std::string> lines; // each a whole line of the output
+    };
+    const Case cases[] = {
+        {"the list",
+         tool + " --list",
+         {"  Vere Ruzirir (oversampled; also \"JCM800\")", "  Divu Vu R7 (also \"GE7\")",
+          "  Graphic Eq (also \"GEQ10\")", "  Vezidozu Vovizeviz (also \"Liverkick\")",
+          "  Zuv Edode Vuviri (oversampled; also \"Dado\")", "  Digital Reverb", "  Digital Delay",
+          "  Dodud-Oridud (oversampled; also \"VudaveDuzeder\")",
+          "  Didurariv Ovizud Avurazoro (oversampled; also \"DidurarivOvizudAvurazoro\")"}},
+        {"the reverb's parameters",
+         tool + " --model 'Digital Reverb' --parameters",
+         {" 0  Status                   default 1      footswitch: off or on",
+          " 3  Dry Level                default 1",
+          " 5  Pre Delay                default 0      PRE DELAY: 5 ms to 200 ms",
+          "13  LPF Frequency            default 1      HIGH CUT: 0.1 KHz to 22.1 KHz"}},
+        {"an old name",
+         tool + " --model jcm800 --parameters",
+         {" 1  Gain                     default 0.6    GAIN: 0.0 to 10.0",
+          " 7  Hot Mod Gain             default 0      GAIN (HOT MOD): off or on"}},
+    };
+    for (const Case& c : cases)
+    {
+        const Outcome outcome = run(folder, c.command);
+        EXPECT_EQ(outcome.exitCode, 0) << c.what << "\n" << outcome.err;
+        std::vector<std::string> lines;
+        std::istringstream text(outcome.out);
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        for (const std::string& expected : c.lines)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
+                << c.what << ": '" << expected << "' missing from\n"
+                << outcome.out;
     }
 #endif
 }

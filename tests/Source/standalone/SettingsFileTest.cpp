@@ -274,3 +274,41 @@ TEST(SettingsFileFaults, AnUnreadableFileIsKeptAsideBeforeANewOneIsWritten)
                                             "Marrowind.settings.unreadable-2"}));
     }
 }
+
+// A failed save used to be said on the console only: every save's outcome, the autosave's too, reaches the
+// program through onSaved, with the system's reason; a file kept aside at start leaves the notice the window
+// shows, and a file that read leaves none.
+TEST(SettingsFileFaults, SaveOutcomesAndAFileKeptAsideReachTheProgram)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const TempFolder folder;
+    const std::string path = folder.file("Marrowind.settings");
+    std::vector<juce::String> outcomes;
+    {
+        SettingsFile settings(juce::File(path), 20);
+        EXPECT_TRUE(settings.getLoadNotice().isEmpty());
+        settings.onSaved = [&](const juce::Result& r)
+        { outcomes.push_back(r.wasOk() ? "saved" : r.getErrorMessage()); };
+        fillLikeTheProgram(settings, 12000);
+        {
+            const PyravinTest::FailingWrites shortWrites(4096);
+            EXPECT_TRUE(settings.save().failed());
+        }
+        settings.setValue("windowX", 12);
+        EXPECT_TRUE(PyravinTest::waitFor(
+            [&]
+            {
+                PyravinTest::dispatchPendingMessages();
+                return !settings.needsToBeSaved();
+            }));
+        settings.onSaved = nullptr;
+    }
+    EXPECT_EQ(outcomes, (std::vector<juce::String>{"File too large", "saved"}));
+    EXPECT_TRUE(SettingsFile(juce::File(path), 0).getLoadNotice().isEmpty());
+
+    writeFile(path, "not settings");
+    const SettingsFile kept(juce::File(path), 0);
+    EXPECT_EQ(kept.getLoadNotice(),
+              juce::String("The settings file " + path + " could not be read; it was kept as " + path +
+                           ".unreadable and new settings are saved in its place"));
+}

@@ -80,12 +80,15 @@ def main():
         log = run_and_log(executable, environment, os.path.join(home, "build-tree.log"))
         expect_cabinets_from(log, os.path.join(build, "share", CABINETS))
 
+        # A data folder whose resources hold no cabinet (without the data folder itself, the program says that
+        # instead: program_notices_test.py).
         empty = tempfile.mkdtemp(prefix="pyravin-empty-")
+        os.makedirs(os.path.join(empty, os.path.dirname(CABINETS)))
         log = run_and_log(executable, dict(environment, PYRAVIN_COMMON_DATA_DIR=empty),
                           os.path.join(home, "no-cabinets.log"))
         if f"[WARN ] No cabinet archive found in {empty}/{CABINETS}" not in log:
             fail(f"without cabinets the log does not say so:\n{log}")
-        os.rmdir(empty)
+        shutil.rmtree(empty)
 
         # 2. An installation into a temporary prefix.
         installed = subprocess.run(["cmake", "--install", build, "--prefix", prefix], capture_output=True,

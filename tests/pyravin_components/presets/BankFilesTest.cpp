@@ -35,7 +35,10 @@ TEST(BankFiles, NamesThatCouldLeaveTheBanksFolderAreRefused)
         {std::string("nul\0/x", 6), "A bank name cannot contain control characters."},
         {std::string(201, 'b'), "A bank name cannot be longer than 200 characters."},
         {repeat("\xC3\xA9", 118), nullptr}, // 118 characters in 236 bytes
-        {repeat("\xE2\x82\xAC", 79), "A bank name cannot be longer than 200 characters."}, // 237 bytes
+        {repeat("\xE2\x82\xAC", 79),
+         "A bank name cannot take more than 236 bytes as a file name; this one "
+         "takes 237 (a letter such as \"\xC3\x9C\" takes 2 bytes, some characters 3 "
+         "or 4)."},
     };
     for (const Case& c : cases)
     {
@@ -55,4 +58,34 @@ TEST(BankFiles, NamesThatCouldLeaveTheBanksFolderAreRefused)
         }
     }
     EXPECT_FALSE(BankFiles::checkName(String::null).success);
+}
+
+// A name of 140 "Ü" (280 bytes) used to be refused as "longer than 200 characters": each refusal counts what
+// its message says, characters (code points) or the bytes of the file name.
+TEST(BankFileNameFaults, ATooLongNameIsRefusedForWhatItCounts)
+{
+    struct Case
+    {
+        std::string name;
+        const char* message; // null: accepted
+    };
+    const Case cases[] = {
+        {repeat("\xC3\x9C", 140),
+         "A bank name cannot take more than 236 bytes as a file name; this one takes 280 "
+         "(a letter such as \"\xC3\x9C\" takes 2 bytes, some characters 3 or 4)."},
+        {repeat("\xC3\x9C", 118), nullptr},        // 236 bytes
+        {repeat("\xF0\x9F\x8E\xB8", 59), nullptr}, // 59 guitars, 236 bytes
+        {repeat("\xC3\x9C", 201), "A bank name cannot be longer than 200 characters."}, // 201 code points
+        {std::string(200, 'a') + "\xC3\x9C", "A bank name cannot be longer than 200 characters."},
+    };
+    for (const Case& c : cases)
+    {
+        const String name = String::parseRawData(c.name.data(), 0, static_cast<int64_t>(c.name.size()));
+        const Result r = BankFiles::checkName(name);
+        EXPECT_EQ(r.success, c.message == nullptr) << c.name.size() << " bytes";
+        if (c.message != nullptr)
+        {
+            EXPECT_EQ(r.message.toStdString(), c.message);
+        }
+    }
 }

@@ -94,3 +94,59 @@ TEST_F(MidiLearnAlert, TheFooterShowsItWhileLearningAndEveryEndingDisarms)
     EXPECT_FALSE(handler.isLearning());
     EXPECT_EQ(rows(footer.midiSettings.globalTable), (std::vector<std::string>{"Output Level|CC # 7"}));
 }
+
+namespace
+{
+class MidiLearnAlertFaults : public MidiPopups
+{
+protected:
+    void TearDown() override
+    {
+        FooterComponent::midiInputCheck() = nullptr;
+        MidiPopups::TearDown();
+    }
+};
+
+juce::String alertText(const juce::AlertWindow& alert)
+{
+    return alert.getDescription().fromFirstOccurrenceOf(alert.getName() + ". ", false, false);
+}
+} // namespace
+
+// With no MIDI input enabled a learn used to wait for ever under "Press or move the MIDI control ...": the
+// alert says that none is enabled and where to enable one; either way it names what is being learned.
+TEST_F(MidiLearnAlertFaults, SaysWhenNoMidiInputIsEnabledAndNamesTheTarget)
+{
+    Application app;
+    Footer f(app);
+    auto& footer = f.footer;
+    struct Case
+    {
+        bool inputEnabled;
+        int target;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {false, 192,
+         "No MIDI input is enabled, so no MIDI control can reach the program: enable one under \"I/O SETUP\" "
+         "(Audio/MIDI Settings, \"Active MIDI inputs\"), then start MIDI Learn again.\n\nLearning: Output "
+         "Level"},
+        {true, 192, "Press or move the MIDI control to bind to this feature\n\nLearning: Output Level"},
+        {false, Pyravin::MidiBinding::SpecialParameterId::TapTempo,
+         "No MIDI input is enabled, so no MIDI control can reach the program: enable one under \"I/O SETUP\" "
+         "(Audio/MIDI Settings, \"Active MIDI inputs\"), then start MIDI Learn again.\n\nLearning: Tap "
+         "Tempo"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        FooterComponent::midiInputCheck() = [enabled = c.inputEnabled] { return enabled; };
+        app.application().enableMidiLearn(1, c.target, 0.0f, 1.0f, Pyravin::Variant(), false, nullptr);
+        footer.idle(true);
+        ASSERT_TRUE(footer.midiLearnAlert.isCurrentlyModal(false));
+        EXPECT_EQ(alertText(footer.midiLearnAlert), c.expected);
+        footer.midiLearnAlert.inputAttemptWhenModal();
+        PyravinTest::dispatchPendingMessages();
+        ASSERT_FALSE(footer.midiLearnAlert.isVisible());
+    }
+}

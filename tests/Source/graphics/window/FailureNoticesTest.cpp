@@ -6,6 +6,7 @@
 #include "KavaroWindowFixture.h"
 #include "OpenBoxes.h"
 #include "graphics/popups/alerts/AlertManagerDialogs.h"
+#include "graphics/window/ProgramNotices.h"
 #include "popups/MidiPopupsFixture.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,8 @@ TEST_F(StartUpNoticeFaults, SkippedFilesAreListedInOneNotice)
 }
 
 // A learned binding that cannot be saved (a full disk: here a file size limit) brings an error in the window
-// with the system's reason; while it shows, further failures add no box; after it, the next one shows again.
+// that leads with the system's reason; while it shows, further failures add no box; after it, the next one
+// shows again.
 TEST_F(BindingsSaveNoticeFaults, AnUnsavedBindingIsToldInTheWindow)
 {
     start(true, 0.5);
@@ -103,7 +105,8 @@ TEST_F(BindingsSaveNoticeFaults, AnUnsavedBindingIsToldInTheWindow)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getName(), "Error");
     EXPECT_EQ(box->getParentComponent(), window.get());
-    EXPECT_TRUE(messageOf(*box).endsWith("\n\nFile too large")) << messageOf(*box);
+    EXPECT_TRUE(messageOf(*box).startsWith("File too large\n\nThe global MIDI bindings could not be saved"))
+        << messageOf(*box);
     EXPECT_TRUE(messageOf(*box).contains(MidiPopupsTest::globalBindingsFile().getFullPathName()));
 
     {
@@ -122,4 +125,47 @@ TEST_F(BindingsSaveNoticeFaults, AnUnsavedBindingIsToldInTheWindow)
     tick();
     ASSERT_NE(PyravinTest::modalBox(), nullptr);
     close(*PyravinTest::modalBox());
+}
+
+// What the program's shell leaves for the window used to reach the console only: settings that could not be
+// saved at the last quit (or are not saved at all) join the start-up notice after the files left out; a save
+// of the settings that fails while the window is open shows at once, once for each new reason, and again
+// after a save succeeded.
+TEST_F(StartUpNoticeFaults, UnsavedSettingsAreToldAtStartAndAtOnce)
+{
+    const juce::String lastQuit =
+        "The settings could not be saved: No space left on device\n/home/p/x.settings";
+    ProgramNotices::get().addStartUpLine(lastQuit);
+    MidiPopupsTest::globalBindingsFile().replaceWithText("not json");
+    start(true, 0.5);
+    tick(2);
+    juce::AlertWindow* box = PyravinTest::modalBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getName(), "Warning");
+    EXPECT_TRUE(messageOf(*box).startsWith("Some files were left out at start:\n\n")) << messageOf(*box);
+    EXPECT_TRUE(messageOf(*box).endsWith("\n\n" + lastQuit)) << messageOf(*box);
+    close(*box);
+    tick(2);
+    EXPECT_EQ(PyravinTest::modalBox(), nullptr) << "told once";
+
+    const juce::String failed = "The settings could not be saved: File too large\n/home/p/x.settings";
+    for (const bool shown : {true, false})
+    {
+        ProgramNotices::get().setSettingsSaveOutcome(failed);
+        tick();
+        box = PyravinTest::modalBox();
+        ASSERT_EQ(box != nullptr, shown);
+        if (box != nullptr)
+        {
+            EXPECT_EQ(box->getName(), "Error");
+            EXPECT_EQ(messageOf(*box), failed);
+            close(*box);
+        }
+    }
+    ProgramNotices::get().setSettingsSaveOutcome({});
+    ProgramNotices::get().setSettingsSaveOutcome(failed);
+    tick();
+    ASSERT_NE(PyravinTest::modalBox(), nullptr) << "again after a save succeeded";
+    close(*PyravinTest::modalBox());
+    ProgramNotices::get().setSettingsSaveOutcome({});
 }

@@ -211,3 +211,35 @@ TEST_F(HeaderControls, GlobalOnlyMidiLearnOfTheFourControls)
             EXPECT_TRUE(binding.extraValue.isNull());
     }
 }
+
+namespace
+{
+class HeaderControlsFaults : public HeaderControls
+{
+};
+} // namespace
+
+// A typed tempo that leaves the tempo as it was (limited to the bound it is at, or the same value) used to
+// stay in the field as typed ("0" at 2.0, "5000" at 960): the next idle step shows the tempo held.
+TEST_F(HeaderControlsFaults, TheFieldShowsTheTempoHeldAfterAnEntryThatChangesNothing)
+{
+    struct Case
+    {
+        double before;
+        const char* typed;
+    };
+    const Case cases[] = {{2.0, "0"}, {2.0, "-5"}, {960.0, "5000"}, {960.0, "960.00"}, {100.0, "1e2"}};
+    start(true, 1.0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        application().setMetadataValue(Metadata::PresetBPM, Pyravin::Variant(c.before));
+        tick();
+        auto& field = Access::bpmLabel(*window);
+        ASSERT_EQ(field.getText(), juce::String(c.before, 1));
+        field.setText(c.typed, juce::sendNotificationSync);
+        EXPECT_DOUBLE_EQ(presetBpm(), c.before);
+        tick();
+        EXPECT_EQ(field.getText(), juce::String(c.before, 1));
+    }
+}

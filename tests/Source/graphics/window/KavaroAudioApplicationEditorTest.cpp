@@ -290,7 +290,9 @@ TEST_F(MainWindow, MissingManualShowsTheReinstallError)
     manual.deleteFile();
     Access::userManualButton(*window).triggerClick();
     PyravinTest::dispatchPendingMessages();
-    EXPECT_EQ(dialogs.messages, juce::StringArray("Manual not found, please reinstall the plug-in"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("Manual not found, please reinstall the program: "))
+        << dialogs.messages[0];
     EXPECT_TRUE(opened.isEmpty());
 
     manual.create();

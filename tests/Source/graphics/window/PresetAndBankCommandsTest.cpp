@@ -125,10 +125,11 @@ TEST_F(Commands, AFailedWriteLeavesTheFileAndTheLiveBanksAlone)
         FailingWrites failing;
         window->savePreset();
     }
-    EXPECT_EQ(dialogs.messages,
-              juce::StringArray("Error while saving the preset.\nPlease check your user "
-                                "permissions for the bank folder" +
-                                folderTail + banksPath() + "\n\nError writing file: File too large"));
+    EXPECT_EQ(
+        dialogs.messages,
+        juce::StringArray("Error writing file: File too large\n\nError while saving the preset.\nPlease "
+                          "check your user permissions for the bank folder" +
+                          folderTail + banksPath()));
     EXPECT_TRUE(currentPreset().isModified());
     EXPECT_EQ(contentOf(bankFile("Default")), before);
 
@@ -144,7 +145,7 @@ TEST_F(Commands, AFailedWriteLeavesTheFileAndTheLiveBanksAlone)
         answerDialog(1, "PresetName", "Into Other");
     }
     EXPECT_EQ(dialogs.messages.size(), 3);
-    EXPECT_TRUE(dialogs.messages[1].startsWith("Error while saving the bank."));
+    EXPECT_TRUE(dialogs.messages[1].contains("\n\nError while saving the bank.\n"));
     EXPECT_EQ(contentOf(bankFile("Default")), before);
     EXPECT_EQ(contentOf(bankFile("Other")), otherBefore);
     EXPECT_FALSE(std::filesystem::exists(bankFile("Fresh Bank")));

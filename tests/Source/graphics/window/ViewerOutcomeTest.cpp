@@ -56,7 +56,8 @@ protected:
 };
 } // namespace
 
-// "?" says what failed: a missing manual asks for a reinstall and starts no opener; with the manual in place
+// "?" says what failed: a missing manual asks for a reinstall, names the folders searched (it used to ask a
+// program's player to reinstall "the plug-in" and name none) and starts no opener; with the manual in place
 // an opener that fails, or none on the machine, means no viewer could be started, and the box gives the
 // manual's full path; an opener that succeeds shows nothing. Every opener is reaped.
 TEST_F(ViewerOutcomeFaults, TheManualsButtonSaysWhatFailed)
@@ -68,6 +69,12 @@ TEST_F(ViewerOutcomeFaults, TheManualsButtonSaysWhatFailed)
         PluginProperties::getInstance().getApplicationManualFile().getFullPath()));
     const juce::String noViewer =
         "No PDF viewer could be started to show the user manual. It is here:\n" + manual.getFullPathName();
+    // The two folders the program looks in: the documents folder's, then the data folder's.
+    const juce::String notFound =
+        juce::String("Manual not found, please reinstall the program: \"QVN Veloria - Marrowind - User "
+                     "Manual.pdf\" is in none of these folders:\n") +
+        juce::String(std::getenv("PYRAVIN_DOCUMENTS_DIR")) + "/QVN/Veloria/Marrowind/Manual\n" +
+        juce::String(std::getenv("PYRAVIN_COMMON_DATA_DIR")) + "/doc/marrowind";
     struct Case
     {
         const char* what;
@@ -77,7 +84,7 @@ TEST_F(ViewerOutcomeFaults, TheManualsButtonSaysWhatFailed)
         bool openerRuns;
     };
     const Case cases[] = {
-        {"the manual is missing", false, 0, {"Manual not found, please reinstall the plug-in"}, false},
+        {"the manual is missing", false, 0, {notFound}, false},
         {"the opener fails", true, 4, {noViewer}, true},
         {"no opener on the machine", true, std::nullopt, {noViewer}, false},
         {"the opener succeeds", true, 0, {}, true},

@@ -1,0 +1,34 @@
+#include "graphics/window/ProgramNotices.h"
+
+ProgramNotices& ProgramNotices::get()
+{
+    static ProgramNotices notices;
+    return notices;
+}
+
+void ProgramNotices::addStartUpLine(const juce::String& line)
+{
+    startUpLines.add(line);
+}
+
+juce::StringArray ProgramNotices::takeStartUpLines()
+{
+    juce::StringArray lines;
+    lines.swapWith(startUpLines);
+    return lines;
+}
+
+void ProgramNotices::setSettingsSaveOutcome(const juce::String& failure)
+{
+    settingsSaveFailure = failure;
+    if (failure.isEmpty())
+        settingsSaveFailureTaken.clear();
+}
+
+std::optional<juce::String> ProgramNotices::takeSettingsSaveFailure()
+{
+    if (settingsSaveFailure.isEmpty() || settingsSaveFailure == settingsSaveFailureTaken)
+        return std::nullopt;
+    settingsSaveFailureTaken = settingsSaveFailure;
+    return settingsSaveFailure;
+}

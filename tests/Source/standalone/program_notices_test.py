@@ -1,0 +1,233 @@
+"""Starts the program as a user would where its settings cannot be saved or its data folder is missing, under a
+private X server with an empty home folder, and reads what its window tells (the window's notices also go to
+the program's output, each line as "Told in the window: ...").
+
+1. A folder in place of the settings file: the start-up notice says that the settings are not saved, and why.
+2. A settings file that does not read as settings: the notice says it was kept aside, and under which name.
+3. (root only: a small tmpfs home) A quit on a full disk: the next start's notice says that the settings could
+   not be saved and why; the start after that says nothing of it.
+4. A settings file of mode 0444 (run as an ordinary user, "nobody" when the test runs as root): the quit does
+   not save a change over it, and the next start's notice says so and why.
+5. No data folder (PYRAVIN_COMMON_DATA_DIR names an empty folder): the notice and the log say that the data
+   folder (artwork and cabinets) was not found, where the program looked and which variable points it there.
+
+Each start ends with a termination signal, as a desktop session ends it. With an output folder, a photograph of
+the window without its data folder is written there (standalone-no-data-folder.png).
+
+Usage: program_notices_test.py MARROWIND_EXECUTABLE [OUTPUT_FOLDER]
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from full_disk_program_test import leave_free, place_window_off_screen  # noqa: E402
+from program_test import (PRODUCT, fail, home_environment, quit_program, start_x_server,  # noqa: E402
+                          stop_x_server, wait_for_settled_window, wait_for_window, write_png)
+
+TOLD = "Told in the window: "
+
+# Programs started, ended when the test ends early.
+started = []
+
+
+def read_log(path):
+    with open(path, "rb") as f:
+        return f.read().decode("utf-8", "replace")
+
+
+def told_lines(log):
+    return [line.split(TOLD, 1)[1] for line in log.splitlines() if TOLD in line]
+
+
+def as_user(uid):
+    """What a child runs first to become the user uid (None: stay who we are)."""
+    if uid is None:
+        return None
+
+    def become():
+        os.setgroups([])
+        os.setgid(uid)
+        os.setuid(uid)
+    return become
+
+
+def run(executable, environment, log_path, expected=(), photograph=None, uid=None):
+    """Starts the program, waits for its window to show settled (its first idle steps, which tell the start-up
+    notice, have run), optionally writes that photograph, quits it and returns its output (the program writes
+    its lines out at the latest when it ends), failing unless a told line holds each text of expected."""
+    with open(log_path, "wb") as log:
+        program = subprocess.Popen([executable], env=environment, stdout=log, stderr=subprocess.STDOUT,
+                                   preexec_fn=as_user(uid))
+        started.append(program)
+        window = wait_for_window(program, environment, 60)
+        if window is None:
+            program.kill()
+            fail("the window did not show within 60 s")
+        screen = wait_for_settled_window(window, environment)
+        if photograph:
+            write_png(photograph, screen)
+        code = quit_program(program)
+    if code != 0:
+        fail(f"the program quit with code {code}")
+    output = read_log(log_path)
+    for text in expected:
+        if not any(text in line for line in told_lines(output)):
+            fail(f"the window did not tell: {text}\nthe program wrote:\n{output}")
+    return output
+
+
+def settings_path_of(home):
+    return os.path.join(home, ".config", PRODUCT + ".settings")
+
+
+def folder_in_place_of_the_settings(executable, display):
+    home = tempfile.mkdtemp(prefix="pyravin-notices-")
+    settings = settings_path_of(home)
+    os.makedirs(settings)
+    log = run(executable, home_environment(display, home), os.path.join(home, "program.log"),
+              [f"The settings could not be read and are not saved: {settings} is not a regular file"])
+    if not os.path.isdir(settings):
+        fail("the folder in place of the settings file was replaced")
+    print("1. folder in place of the settings file:", told_lines(log)[0])
+    shutil.rmtree(home)
+
+
+def unreadable_settings_kept_aside(executable, display):
+    home = tempfile.mkdtemp(prefix="pyravin-notices-")
+    settings = settings_path_of(home)
+    os.makedirs(os.path.dirname(settings))
+    with open(settings, "w") as f:
+        f.write("not settings")
+    log = run(executable, home_environment(display, home), os.path.join(home, "program.log"),
+              [f"The settings file {settings} could not be read; it was kept as {settings}.unreadable"])
+    with open(settings + ".unreadable") as f:
+        if f.read() != "not settings":
+            fail("the unreadable settings file was not kept aside with its bytes")
+    print("2. unreadable settings file:", told_lines(log)[0])
+    shutil.rmtree(home)
+
+
+def quit_on_a_full_disk(executable, display):
+    if os.geteuid() != 0:
+        print("3. skipped: mounting the small file system needs root")
+        return
+    home = tempfile.mkdtemp(prefix="pyravin-notices-disk-")
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m,mode=0700", "tmpfs", home]).returncode != 0:
+        print("3. skipped: a tmpfs could not be mounted")
+        os.rmdir(home)
+        return
+    log_folder = tempfile.mkdtemp(prefix="pyravin-notices-log-")
+    try:
+        environment = home_environment(display, home)
+        settings = settings_path_of(home)
+        log_path = os.path.join(log_folder, "program.log")
+        run(executable, environment, log_path)
+        place_window_off_screen(settings)
+
+        # The quit finds the disk full: the settings are not saved.
+        with open(log_path, "wb") as log:
+            program = subprocess.Popen([executable], env=environment, stdout=log, stderr=subprocess.STDOUT)
+            started.append(program)
+            if wait_for_window(program, environment, 60) is None:
+                program.kill()
+                fail("the window did not show within 60 s")
+            filler = leave_free(home, 4096)
+            quit_program(program)
+        os.remove(filler)
+        if "Settings not saved to " + settings not in read_log(log_path):
+            fail(f"the quit on the full disk saved the settings:\n{read_log(log_path)}")
+
+        log = run(executable, environment, log_path,
+                  ["The settings could not be saved: No space left on device",
+                   "This happened when the program last closed"])
+        told = told_lines(log)
+        if not any(settings in line for line in told):
+            fail(f"the notice does not name the settings file: {told}")
+        print("3. quit on a full disk, the next start:", " / ".join(told))
+        log = run(executable, environment, log_path)
+        if told_lines(log):
+            fail(f"the start after that told again: {told_lines(log)}")
+    finally:
+        shutil.rmtree(log_folder, ignore_errors=True)
+        subprocess.run(["umount", "-l", home])
+        os.rmdir(home)
+
+
+def read_only_settings(executable, display):
+    """As an ordinary user (root writes whatever the mode bits say): a settings file of mode 0444 keeps the
+    quit from saving a change, and the next start says so."""
+    uid = None
+    if os.geteuid() == 0:
+        uid = 65534  # nobody
+        if subprocess.run(["test", "-x", executable], preexec_fn=as_user(uid)).returncode != 0:
+            print("4. skipped: no ordinary user may run the program here")
+            return
+    home = tempfile.mkdtemp(prefix="pyravin-notices-")
+    try:
+        if uid is not None:
+            os.chown(home, uid, uid)
+        environment = home_environment(display, home)
+        log_folder = tempfile.mkdtemp(prefix="pyravin-notices-log-")
+        log_path = os.path.join(log_folder, "program.log")
+        settings = settings_path_of(home)
+        run(executable, environment, log_path, uid=uid)
+        place_window_off_screen(settings)
+        os.chmod(settings, 0o444)
+        with open(settings, "rb") as f:
+            before = f.read()
+        log = run(executable, environment, log_path, uid=uid)
+        if "Settings not saved to " + settings not in log:
+            fail(f"the quit saved over the read-only settings file:\n{log}")
+        log = run(executable, environment, log_path,
+                  ["The settings could not be saved: Permission denied", settings,
+                   "This happened when the program last closed"], uid=uid)
+        with open(settings, "rb") as f:
+            if f.read() != before:
+                fail("the read-only settings file changed")
+        print("4. read-only settings file, the next start:", " / ".join(told_lines(log)))
+        shutil.rmtree(log_folder)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def no_data_folder(executable, display, output):
+    home = tempfile.mkdtemp(prefix="pyravin-notices-")
+    empty = tempfile.mkdtemp(prefix="pyravin-no-data-")
+    environment = dict(home_environment(display, home), PYRAVIN_COMMON_DATA_DIR=empty)
+    resources = os.path.join(empty, "QVN", "Veloria", "Marrowind", "Resources")
+    expected = (f"The program's data folder (artwork and cabinets) was not found: it looked for {resources}. "
+                "Set PYRAVIN_COMMON_DATA_DIR to the folder that holds QVN/Veloria/Marrowind/Resources")
+    photograph = os.path.join(output, "standalone-no-data-folder.png") if output else None
+    log = run(executable, environment, os.path.join(home, "program.log"), [expected], photograph)
+    if not any(expected in line and TOLD not in line for line in log.splitlines()):
+        fail(f"the log does not say it outside the window's notice:\n{log}")
+    print("5. no data folder:", [line for line in told_lines(log) if expected in line][0])
+    shutil.rmtree(home)
+    os.rmdir(empty)
+
+
+def main():
+    executable = sys.argv[1]
+    output = sys.argv[2] if len(sys.argv) > 2 else None
+    server, display = start_x_server()
+    try:
+        folder_in_place_of_the_settings(executable, display)
+        unreadable_settings_kept_aside(executable, display)
+        quit_on_a_full_disk(executable, display)
+        read_only_settings(executable, display)
+        no_data_folder(executable, display, output)
+        print("OK")
+    finally:
+        for program in started:
+            if program.poll() is None:
+                program.kill()
+                program.wait()
+        stop_x_server(server)
+
+
+if __name__ == "__main__":
+    main()
