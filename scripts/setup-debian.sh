@@ -30,6 +30,9 @@ packages=(
     xdg-utils              # xdg-open: the desktop's viewer for the user manual
     xvfb                   # the private X server the manual's pictures are painted on
     python3 python3-fonttools fonts-dejavu-core # the manual's generator and its text face
+    # fontTools needs either SciPy or munkres, and apt takes SciPy (with Boost and OpenBLAS, 370 MB) unless
+    # munkres is asked for.
+    python3-munkres
 )
 
 # The tests, the benchmarks, the sanitizer builds and the fuzzers, and the tools beside them.
