@@ -1,7 +1,8 @@
 # cmake --install <build> --prefix P puts the program into P/bin and its data into P/share, where the program
 # finds them beside its own folder ("<executable's folder>/../share"): the resource and cabinet archives
-# below P/share/QVN/Veloria/Marrowind/Resources, the user manual (in P/share/doc/marrowind), a freedesktop
-# desktop entry and the icon the art generator paints, so that the program starts from a desktop menu.
+# below P/share/QVN/Veloria/Marrowind/Resources, the user manual, the licence and the third-party notices (in
+# P/share/doc/marrowind), a freedesktop desktop entry and the icon the art generator paints, so that the
+# program starts from a desktop menu.
 
 install(TARGETS marrowind RUNTIME DESTINATION bin)
 install(DIRECTORY "${PROJECT_BINARY_DIR}/share/QVN" DESTINATION share)
@@ -10,3 +11,6 @@ install(FILES "${KAVARO_ICON_FILE}" DESTINATION share/icons/hicolor/256x256/apps
 
 # The user manual the build writes (tools/manual) goes where the installed program looks for it.
 install(FILES "${KAVARO_MANUAL_FILE}" DESTINATION share/doc/marrowind)
+# The program's licence and the notices of the parts it embeds travel with it.
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.md"
+    DESTINATION share/doc/marrowind)

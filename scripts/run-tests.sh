@@ -121,7 +121,7 @@ trap 'exit 143' TERM
 
 sanitizer_env=(env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1)
 
-step setup run bash scripts/setup-debian.sh
+step setup run bash scripts/setup-debian.sh --tests
 
 # Every build here carries line tables only (-g1): sanitizer reports and backtraces still name file and line,
 # and the compiler takes a quarter less time than with full debug information (half less for sanitized code).

@@ -3,10 +3,10 @@
 1. The program in the build tree (build/Source/marrowind) finds the generated cabinets in build/share; with
    the variable pointing at an empty folder, its log says that no cabinet archive was found.
 2. `cmake --install` into a temporary prefix installs the program, its resource and cabinet archives, the user
-   manual (in share/doc/marrowind, where the installed program looks for it), a desktop entry that desktop-file-
-   validate accepts and a 256 x 256 icon; the installed program, started under a private X server, loads the
-   installed cabinets, and its window's class (WM_CLASS) is the entry's StartupWMClass, so a dock groups the
-   running window with its launcher.
+   manual (in share/doc/marrowind, where the installed program looks for it) with the licence and the third-party
+   notices beside it, a desktop entry that desktop-file-validate accepts and a 256 x 256 icon; the installed
+   program, started under a private X server, loads the installed cabinets, and its window's class (WM_CLASS) is
+   the entry's StartupWMClass, so a dock groups the running window with its launcher.
 
 Usage: installed_program_test.py MARROWIND_EXECUTABLE BUILD_FOLDER
 """
@@ -99,7 +99,9 @@ def main():
         icon = os.path.join(prefix, "share", "icons", "hicolor", "256x256", "apps", "marrowind.png")
         program = os.path.join(prefix, "bin", "marrowind")
         manual = os.path.join(prefix, "share", "doc", "marrowind", "QVN Veloria - Marrowind - User Manual.pdf")
-        for path in [program, entry, icon, manual,
+        doc_folder = os.path.join(prefix, "share", "doc", "marrowind")
+        for path in [program, entry, icon, manual, os.path.join(doc_folder, "LICENSE"),
+                     os.path.join(doc_folder, "THIRD-PARTY-NOTICES.md"),
                      os.path.join(prefix, "share", "QVN/Veloria/Marrowind/Resources", "Commons.rsc")]:
             if not os.path.isfile(path):
                 fail(f"{path} was not installed")
