@@ -20,6 +20,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -102,9 +103,15 @@ const std::filesystem::path& programWrittenBanksFolder(int banks, int presets)
         }
         const auto application = start(folder->path());
         auto& loaded = application->getProgramBanks();
+        // (The application's own bank, never stored, stays out.)
         for (int b = 0; b < loaded.size(); ++b)
-            if (!BankFileRewrite::writeBank(loaded.getProgramBank(b).getFile(), loaded.getProgramBank(b)).success)
+            if (const auto written = loaded.getProgramBank(b).getFile().isNull() ? Pyravin::Result::OK :
+                    BankFileRewrite::writeBank(loaded.getProgramBank(b).getFile(), loaded.getProgramBank(b));
+                !written.success)
+            {
+                std::fprintf(stderr, "The bank could not be written: %s\n", written.message.toStdString().c_str());
                 std::abort();
+            }
     }
     return folder->path();
 }

@@ -29,18 +29,14 @@ Result JSONProgramBankPersistenceManager::loadFromFile(const File& file, Program
         if (!read.success)
             return read;
     }
-    Variant json;
-    const Result parsed = JSONParser::parse(text, json);
-    if (!parsed.success)
-        return parsed;
-    return bank.fromJSON(std::move(json), handler);
+    // The presets stay in the bank as their bytes in the text until they are used.
+    return bank.fromJSONText(text, handler);
 }
 
 Result JSONProgramBankPersistenceManager::saveToFile(const File& file, const ProgramBank& bank)
 {
-    Variant json{NamedVariantSet()};
-    bank.toJSON(json);
-    const String text = JSONSerializer::serialize(json);
+    // The text of the bank's JSON form, with the presets it holds as written bytes copied as they are.
+    const String text = bank.toJSONText();
 
     // The stream writes a temporary file beside the target and renames it over the target when it is closed
     // after every write, flush and sync succeeded.
