@@ -4,7 +4,8 @@
 // start with an empty folder is the reference in the same run. Counter heldMB: the heap the started
 // application holds once its banks are loaded (bytes the allocator handed out and did not get back); with
 // the presets as the program writes them (every parameter and metadata entry, about 6 KB each) also fileMB,
-// the bytes of the bank files, and heldPerFileByte, the heap held above the empty start per byte of them.
+// the bytes of the bank files, and heldPerFileByte, the heap held above the empty start per byte of them
+// (one bank of 7,000 such presets stays under the 64 MB cap of a bank file; 200 banks of 50 hold 10,000).
 //
 //   kavaro_bank_loading_bench [--benchmark_filter=Start ...]
 
@@ -257,7 +258,7 @@ void SaveInto2000PresetBankAsTheProgramWritesIt(benchmark::State& state)
 BENCHMARK(StartWithNoBanks)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(StartWithOneBank)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(StartWith200BanksOf50)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(StartWithOneBankAsTheProgramWritesIt)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(StartWithOneBankAsTheProgramWritesIt)->Arg(7000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(StartWith200BanksOf50AsTheProgramWritesThem)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SaveInto2000PresetBank)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(SaveInto2000PresetBankAsTheProgramWritesIt)->Unit(benchmark::kMillisecond)->Iterations(5);

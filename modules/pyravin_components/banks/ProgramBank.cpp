@@ -292,18 +292,37 @@ void ProgramBank::toJSON(Variant& target) const
 
 String ProgramBank::toJSONText() const
 {
+    std::string out;
+    writeJSONText(
+        [&out](const char* bytes, std::size_t size)
+        {
+            out.append(bytes, size);
+            return true;
+        });
+    return JSONSerializer::toText(out);
+}
+
+bool ProgramBank::writeJSONText(const std::function<bool(const char*, std::size_t)>& write) const
+{
     std::vector<const std::string*> verbatim;
     Variant json{NamedVariantSet()};
     writeJSON(json, &verbatim);
 
-    // As JSONSerializer writes the form, with the bytes of the programs written as they were stored.
-    std::size_t storedBytes = 0;
-    for (const std::string* bytes : verbatim)
-        storedBytes += bytes != nullptr ? bytes->size() + 2 : 0;
-    std::string out;
-    out.reserve(storedBytes + 4096);
+    // As JSONSerializer writes the form, with the bytes of the programs written as they were stored. The
+    // text made here is normalised as JSONSerializer::serialize normalises it, piece by piece: the pieces
+    // meet only at ASCII bytes, where no UTF-8 sequence can begin or end, and the stored bytes are written
+    // as they are (the reader calls only valid UTF-8 canonical).
+    std::string pending;
+    const auto flush = [&pending, &write]
+    {
+        if (pending.empty())
+            return true;
+        const String text = JSONSerializer::toText(pending);
+        pending.clear();
+        return write(text.getCharPointer(), static_cast<std::size_t>(text.getSizeInBytes(false)));
+    };
     const NamedVariantSet& members = json.objectValue();
-    out.append("{ ");
+    pending.append("{ ");
     bool first = true;
     for (int i = 0; i < members.size(); ++i)
     {
@@ -311,33 +330,33 @@ String ProgramBank::toJSONText() const
         if (member.isNullOrEmpty())
             continue;
         if (!first)
-            out.append(", ");
+            pending.append(", ");
         first = false;
-        JSONSerializer::appendValue(out, Variant(member));
-        out.append(" : ");
+        JSONSerializer::appendValue(pending, Variant(member));
+        pending.append(" : ");
         const Variant& value = members.getVariantAt(i);
         if (!member.equals(JSONKeys::Programs) || !value.isArray())
         {
-            JSONSerializer::appendValue(out, value);
+            JSONSerializer::appendValue(pending, value);
             continue;
         }
         const Array<Variant>& elements = value.arrayValue();
-        out.append("[ ");
+        pending.append("[ ");
         for (int e = 0; e < elements.size(); ++e)
         {
             if (e > 0)
-                out.append(", ");
+                pending.append(", ");
             const std::string* bytes =
                 static_cast<std::size_t>(e) < verbatim.size() ? verbatim[static_cast<std::size_t>(e)] : nullptr;
-            if (bytes != nullptr)
-                out.append(*bytes);
-            else
-                JSONSerializer::appendValue(out, elements[e]);
+            if (bytes == nullptr)
+                JSONSerializer::appendValue(pending, elements[e]);
+            else if (!flush() || !write(bytes->data(), bytes->size()))
+                return false;
         }
-        out.append(" ]");
+        pending.append(" ]");
     }
-    out.append(" }");
-    return JSONSerializer::toText(out);
+    pending.append(" }");
+    return flush();
 }
 
 void ProgramBank::writeJSON(Variant& target, std::vector<const std::string*>* verbatim) const

@@ -11,7 +11,9 @@
 #include "pyravin_core/threads/Singleton.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +118,9 @@ public:
     /** The text JSONSerializer writes for the JSON form of the bank (toJSON into an empty object), made
         without reading again the programs that are written as they were stored. */
     String toJSONText() const;
+    /** Gives the bytes of that text to write piece by piece, the bytes of the programs written as they were
+        stored among them (not copied into one text); false as soon as write gives false. */
+    bool writeJSONText(const std::function<bool(const char* bytes, std::size_t size)>& write) const;
     /** Reads the bank's JSON form; each program is read into a copy of the prototype with the handler when it
         is built. A structural error leaves the programs, name and version as they were. */
     Result fromJSON(const Variant& json, ProgramBackwardCompatibilityHandler* handler);

@@ -35,16 +35,16 @@ Result JSONProgramBankPersistenceManager::loadFromFile(const File& file, Program
 
 Result JSONProgramBankPersistenceManager::saveToFile(const File& file, const ProgramBank& bank)
 {
-    // The text of the bank's JSON form, with the presets it holds as written bytes copied as they are.
-    const String text = bank.toJSONText();
-
     // The stream writes a temporary file beside the target and renames it over the target when it is closed
     // after every write, flush and sync succeeded.
     FileOutputStream stream(file, bufferSize);
     const Result truncated = stream.truncateEntireFileContent();
     if (!truncated.success)
         return truncated;
-    const bool written = stream.write(text);
+    // The text of the bank's JSON form goes to the stream piece by piece: the stored bytes of the presets
+    // nobody changed are written from where the bank holds them. (The text holds no line feed to convert.)
+    const bool written = bank.writeJSONText([&stream](const char* bytes, std::size_t size)
+                                            { return stream.write(bytes, static_cast<int64_t>(size)); });
     stream.close();
     if (written && stream.getStatus().success)
         return Result(true, "OK", 0);

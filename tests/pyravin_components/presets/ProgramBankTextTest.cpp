@@ -3,6 +3,7 @@
 // tree of the same text reads and writes, whatever the text and whatever is done to the bank in between.
 
 #include "pyravin_components/banks/ProgramBank.h"
+#include "pyravin_components/banks/ProgramBankPersistenceManager.h"
 #include "pyravin_components/programs/ProgramBackwardCompatibilityHandler.h"
 
 #include "BankFixtures.h"
@@ -44,6 +45,16 @@ std::string writtenProgram(const std::string& name, float amp, int version = 122
 std::string textOf(const ProgramBank& bank)
 {
     return bank.toJSONText().toStdString();
+}
+
+/** The bytes of the bank's file once the bank is saved to it. */
+std::string savedTextOf(const ProgramBank& bank)
+{
+    const PyravinTest::TempFolder folder;
+    const std::filesystem::path path = folder.path() / "Saved.bank";
+    JSONProgramBankPersistenceManager persistence;
+    EXPECT_TRUE(persistence.saveToFile(File(path.c_str()), bank).success);
+    return readFile(path.string());
 }
 
 std::string treeTextOf(const ProgramBank& bank)
@@ -118,6 +129,7 @@ TEST(ProgramBankText, ReadsAndWritesAsTheBankReadFromTheTree)
 
             EXPECT_EQ(summary(fromText), summary(fromTree));
             EXPECT_EQ(textOf(fromText), treeTextOf(fromTree));
+            EXPECT_EQ(savedTextOf(fromText), treeTextOf(fromTree));
             EXPECT_EQ(treeTextOf(fromText), treeTextOf(fromTree));
             EXPECT_EQ(textOf(fromTree), treeTextOf(fromTree));
             for (int i = 0; i < fromTree.size(); ++i)
