@@ -430,7 +430,7 @@ public:
 
     /** Reads a value written exactly as JSONSerializer writes the value it reads to (a text it reads back
         unchanged), keeping its outline: the members of objects while levels remain, every deeper object and
-        every array empty. False, with the cursor anywhere, at the first byte that differs; the value is then
+        every array empty (below level 0, where no outline is kept, only numbers and literals are set). False, with the cursor anywhere, at the first byte that differs; the value is then
         to be read the ordinary way. */
     bool canonical(Variant& outline, int levels)
     {
@@ -443,15 +443,16 @@ public:
             ++cursor.position;
             std::string_view raw;
             String text;
-            if (!canonicalString(raw, &text))
+            if (!canonicalString(raw, levels >= 0 ? &text : nullptr))
                 return false;
-            outline = std::move(text);
+            if (levels >= 0)
+                outline = std::move(text);
             return true;
         }
         case '{':
             return canonicalObject(outline, levels);
         case '[':
-            return canonicalArray(outline);
+            return canonicalArray(outline, levels);
         case 't':
             return literal("true", 4, outline, Variant(true));
         case 'f':
@@ -522,9 +523,33 @@ private:
             return false;
         if (!number(outline))
             return false;
+        const std::string_view token(start, static_cast<size_t>(cursor.position - start));
+        if (outline.isDouble() && isSixDecimals(token))
+        {
+            // The writer writes a double other than zero with six decimals when that text reads back as the
+            // same double. The reader reads the nearest double (std::from_chars), and with at most nine digits
+            // before the point six decimals of it are the text again, which reads back as that double.
+            return outline.doubleValue() != 0.0;
+        }
         scratch.clear();
         JSONSerializer::appendValue(scratch, outline);
-        return scratch == std::string_view(start, static_cast<size_t>(cursor.position - start));
+        return scratch == token;
+    }
+
+    /** A number of the form -?D.DDDDDD: one to nine digits before the point, without a leading zero unless
+        it is the only one, and six after it. */
+    static bool isSixDecimals(std::string_view token) noexcept
+    {
+        size_t i = !token.empty() && token[0] == '-' ? 1 : 0;
+        const size_t point = token.find('.');
+        if (point == std::string_view::npos || point <= i || point - i > 9 || token.size() != point + 7)
+            return false;
+        if (token[i] == '0' && point - i > 1)
+            return false;
+        for (size_t k = i; k < token.size(); ++k)
+            if (k != point && (token[k] < '0' || token[k] > '9'))
+                return false;
+        return true;
     }
 
     bool canonicalObject(Variant& outline, int levels)
@@ -532,7 +557,8 @@ private:
         const DepthGuard depth(cursor);
         if (depth.tooDeep() || !take("{ ", 2))
             return false;
-        outline = Variant(Variant::Type::Object);
+        if (levels >= 0)
+            outline = Variant(Variant::Type::Object);
         if (take(" }", 2))
             return true;
         // The names read so far, to refuse a repeated one (the writer writes each name once); an object of
@@ -577,18 +603,19 @@ private:
         }
     }
 
-    bool canonicalArray(Variant& outline)
+    bool canonicalArray(Variant& outline, int levels)
     {
         const DepthGuard depth(cursor);
         if (depth.tooDeep() || !take("[ ", 2))
             return false;
-        outline = Variant(Variant::Type::Array);
+        if (levels >= 0)
+            outline = Variant(Variant::Type::Array);
         if (take(" ]", 2))
             return true;
         for (;;)
         {
             Variant element;
-            if (!canonical(element, 0))
+            if (!canonical(element, -1))
                 return false;
             if (take(" ]", 2))
                 return true;

@@ -138,6 +138,10 @@ TEST(JSONElementsAside, ReadsEveryTextAsTheReaderDoes)
         bankWith("[ { \"Name\" : \"A\", \"Parameters\" : [  ] } ") + "]",
         bankWith("[ { \"Name\" : \"A\", \"Parameters\" : [  ] }"),
         bankWith("[ { \"Name\" : \"A, \"Parameters\" : [  ] } ]"),
+        // Numbers near the writer's forms, each its own element.
+        bankWith("[ 0.000000, -0.000000, 1.000000, 0.100000, -0.100000, 123456789.000001, 1234567890.000001, "
+                 "01.500000, 1.50000, 1.5000000, 0.3333333, 1e-07, 1E-07, 2147483647, 2147483648, -2147483648, "
+                 "-0, 0, 1.0, 9007199254740993.000000, 0.000001, 0.0000005 ]"),
         // The last member of the name counts, as in the tree.
         "{ \"Programs\" : [ " + writtenProgram + " ], \"Programs\" : [ 1, " + writtenProgram + " ] }",
         "{ \"Programs\" : [ " + writtenProgram + " ], \"Programs\" : { } }",
