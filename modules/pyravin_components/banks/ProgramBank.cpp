@@ -3,6 +3,8 @@
 #include "pyravin_core/json/JSONSerializer.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace Pyravin
 {
@@ -437,17 +439,32 @@ void ProgramBank::writeJSON(Variant& target, std::vector<const std::string*>* ve
 
 Result ProgramBank::fromJSON(const Variant& json, ProgramBackwardCompatibilityHandler* handler)
 {
-    return read(json, nullptr, nullptr, nullptr, handler);
+    return read(json, nullptr, nullptr, nullptr, nullptr, handler);
 }
 
 Result ProgramBank::fromJSONText(const String& text, ProgramBackwardCompatibilityHandler* handler)
 {
+    // The stored programs the bank holds now (a copy of the bank whose file is read again, say): bytes of the
+    // text equal to the bytes of one of them are that program, which is then taken over without reading it.
+    std::vector<KnownProgram> known;
+    std::unordered_map<std::string_view, int> knownByBytes;
+    for (const Entry& entry : entries)
+        if (entry.program == nullptr && entry.stored->fromText && entry.stored->canonical &&
+            knownByBytes.emplace(entry.stored->text, static_cast<int>(known.size())).second)
+            known.push_back(KnownProgram{entry.stored, entry.storedName});
+    const JSONParser::KnownTexts recognise = [&knownByBytes](std::string_view bytes)
+    {
+        const auto found = knownByBytes.find(bytes);
+        return found != knownByBytes.end() ? found->second : -1;
+    };
+
     Variant json;
     std::vector<JSONParser::ElementText> programs;
-    const Result parsed = JSONParser::parseSettingElementsAside(text, JSONKeys::Programs, json, programs);
+    const Result parsed = JSONParser::parseSettingElementsAside(text, JSONKeys::Programs, json, programs,
+                                                                known.empty() ? JSONParser::KnownTexts() : recognise);
     if (!parsed.success)
         return parsed;
-    return read(json, nullptr, &text, &programs, handler);
+    return read(json, nullptr, &text, &programs, &known, handler);
 }
 
 Result ProgramBank::fromJSON(Variant&& json, ProgramBackwardCompatibilityHandler* handler)
@@ -459,12 +476,12 @@ Result ProgramBank::fromJSON(Variant&& json, ProgramBackwardCompatibilityHandler
         if (programs >= 0 && json.objectValue().getVariantAt(programs).isArray())
             movable = &json.objectValue().getVariantAt(programs).arrayValue();
     }
-    return read(json, movable, nullptr, nullptr, handler);
+    return read(json, movable, nullptr, nullptr, nullptr, handler);
 }
 
 Result ProgramBank::read(const Variant& json, Array<Variant>* movablePrograms, const String* programsText,
                          std::vector<JSONParser::ElementText>* programsAside,
-                         ProgramBackwardCompatibilityHandler* handler)
+                         const std::vector<KnownProgram>* known, ProgramBackwardCompatibilityHandler* handler)
 {
     if (!json.isObject())
         return Result(false, "JSON root is not an Object.", 0);
@@ -535,6 +552,21 @@ Result ProgramBank::read(const Variant& json, Array<Variant>* movablePrograms, c
         // what the writer writes), else the element of the tree.
         JSONParser::ElementText* aside =
             programsAside != nullptr ? &(*programsAside)[static_cast<std::size_t>(i)] : nullptr;
+        if (aside != nullptr && aside->known >= 0)
+        {
+            // Bytes the bank held already as this stored program.
+            const KnownProgram& program = (*known)[static_cast<std::size_t>(aside->known)];
+            if (i == storedPosition)
+                currentIndex = size();
+            Entry entry;
+            entry.storedName = program.storedName;
+            entry.stored = program.stored;
+            entry.storedVersion = version;
+            entry.unreadableBefore = std::move(pending);
+            pending.clear();
+            entries.push_back(std::move(entry));
+            continue;
+        }
         const Variant& element = aside != nullptr ? aside->value : storedPrograms.arrayValue()[i];
         if (!Program::canReadJSON(element))
         {

@@ -187,11 +187,19 @@ private:
         UnreadableEntries unreadableBefore;
     };
 
+    /** A stored program the bank held before a read, which the read takes over when the text holds its
+        bytes. */
+    struct KnownProgram
+    {
+        std::shared_ptr<const StoredProgram> stored;
+        String storedName;
+    };
+
     /** Reads the JSON form; the elements of movablePrograms (the form's own "Programs" list) may be moved.
         With programsText, the programs are those read aside from that text instead (their values may be
-        moved). */
+        moved; a known one is the KnownProgram of that index). */
     Result read(const Variant& json, Array<Variant>* movablePrograms, const String* programsText,
-                std::vector<JSONParser::ElementText>* programsAside,
+                std::vector<JSONParser::ElementText>* programsAside, const std::vector<KnownProgram>* known,
                 ProgramBackwardCompatibilityHandler* handler);
     /** The JSON form into target; with verbatim, the programs written as they were stored are left null in
         the list and their bytes given in verbatim at their index (null for the others). */

@@ -174,6 +174,7 @@ public:
         const String* member;
         std::vector<JSONParser::ElementText>* elements;
         const char* base;
+        const JSONParser::KnownTexts* known;
     };
 
     Reader(JSONParser::Cursor& cursor, const Aside& aside) noexcept : cursor(cursor), aside(aside) {}
@@ -406,7 +407,14 @@ public:
 
             const char* const start = cursor.position;
             JSONParser::ElementText element;
-            element.canonical = canonical(element.value, 2);
+            // Bytes known to be a canonical value are that value: it is read no further.
+            if (const char* const end = aside.known != nullptr ? objectEnd(start) : nullptr; end != nullptr)
+            {
+                element.known = (*aside.known)(std::string_view(start, static_cast<size_t>(end - start)));
+                if (element.known >= 0)
+                    cursor.position = end;
+            }
+            element.canonical = element.known >= 0 || canonical(element.value, 2);
             if (!element.canonical)
             {
                 // Read again the ordinary way, which also finds and reports whatever is wrong in it.
@@ -426,6 +434,32 @@ public:
             if (next != ',')
                 return fail(output, "Expected end of array character ']'.");
         }
+    }
+
+    /** Where the object starting there would end, going by its brackets and strings only; null when it
+        does not start an object or the text ends first. */
+    const char* objectEnd(const char* p) const noexcept
+    {
+        if (p >= cursor.end || *p != '{')
+            return nullptr;
+        int depth = 0;
+        while (p < cursor.end)
+        {
+            const char c = *p++;
+            if (c == '"')
+            {
+                while (p < cursor.end && *p != '"')
+                    p += *p == '\\' ? 2 : 1;
+                if (p >= cursor.end)
+                    return nullptr;
+                ++p;
+            }
+            else if (c == '{' || c == '[')
+                ++depth;
+            else if ((c == '}' || c == ']') && --depth == 0)
+                return p;
+        }
+        return nullptr;
     }
 
     /** Reads a value written exactly as JSONSerializer writes the value it reads to (a text it reads back
@@ -645,7 +679,7 @@ private:
     JSONParser::Cursor& cursor;
     const char* message = nullptr;
     std::string detail;
-    Aside aside{nullptr, nullptr, nullptr};
+    Aside aside{nullptr, nullptr, nullptr, nullptr};
     /** The writer's text of a value, compared with what was read. */
     std::string scratch;
     /** The member names of the objects being read canonically, innermost last. */
@@ -673,6 +707,12 @@ Result JSONParser::parse(const String& text, Variant& output)
 Result JSONParser::parseSettingElementsAside(const String& text, const String& member, Variant& output,
                                              std::vector<ElementText>& elements)
 {
+    return parseSettingElementsAside(text, member, output, elements, KnownTexts());
+}
+
+Result JSONParser::parseSettingElementsAside(const String& text, const String& member, Variant& output,
+                                             std::vector<ElementText>& elements, const KnownTexts& known)
+{
     elements.clear();
     Cursor cursor{text.getCharPointer(), text.getCharPointer() + text.getSizeInBytes(false)};
     skipBlanks(cursor);
@@ -685,7 +725,7 @@ Result JSONParser::parseSettingElementsAside(const String& text, const String& m
     if (c != '{' && c != '[')
         return Result(false, String("Not a valid JSON root."), 0);
     ++cursor.position;
-    Reader reader(cursor, Reader::Aside{&member, &elements, text.getCharPointer()});
+    Reader reader(cursor, Reader::Aside{&member, &elements, text.getCharPointer(), known ? &known : nullptr});
     const Result result = reader.result(c == '{' ? reader.object(output) : reader.array(output));
     if (!result.success)
         elements.clear();

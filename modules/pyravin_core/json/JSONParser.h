@@ -5,6 +5,8 @@
 #include "pyravin_core/variant/Variant.h"
 
 #include <cstddef>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 namespace Pyravin
@@ -47,7 +49,13 @@ public:
         size_t end = 0;
         bool canonical = false;
         Variant value;
+        /** What the known-texts function gave for the bytes (then canonical, and value null), else -1. */
+        int known = -1;
     };
+
+    /** Tells whether bytes are those of a value known to be canonical (read as such before): an index of
+        the caller's choosing, or -1. */
+    using KnownTexts = std::function<int(std::string_view bytes)>;
 
     /** As parse, except that when the root is an object, the elements of its member of that name (when an
         array) are not kept in output, where that member is an empty array: they are appended to elements in
@@ -55,6 +63,9 @@ public:
         a text it refuses is refused by parse with the same message. */
     static Result parseSettingElementsAside(const String& text, const String& member, Variant& output,
                                             std::vector<ElementText>& elements);
+    /** As above; an object element whose bytes known recognises is taken as it is, without being read. */
+    static Result parseSettingElementsAside(const String& text, const String& member, Variant& output,
+                                            std::vector<ElementText>& elements, const KnownTexts& known);
 
     /** Reads one value standing alone in [begin, end) (blanks around it are allowed). */
     static Result parseValue(const char* begin, const char* end, Variant& output);

@@ -180,3 +180,52 @@ TEST(ProgramBankText, TextThatIsNoBankFailsAsBeforeAndLeavesTheBank)
         EXPECT_EQ(summary(fromText), summary(fromTree)) << text;
     }
 }
+
+// Reading a file again into a copy of its bank (as every rewrite does) takes over the programs whose bytes
+// the bank holds already; the outcome is the bank read afresh, whatever changed in the file meanwhile.
+TEST(ProgramBankText, ReadingAgainIsReadingAfresh)
+{
+    const std::string a = writtenProgram("A", 0.25f);
+    const std::string b = writtenProgram("B", 0.75f);
+    const std::string c = writtenProgram("C", 0.125f);
+    const std::string first = bankText("[ " + a + ", " + b + ", " + c + " ]", "1");
+    const std::vector<std::string> again = {
+        first,
+        bankText("[ " + c + ", " + writtenProgram("B", 0.5f) + ", 7, " + a + ", " + writtenProgram("D", 0.f) +
+                     " ]",
+                 "3"),
+        bankText("[ " + a + ", " + a + ", " + b + " ]", "0", "QVN Veloria - Marrowind", 1000),
+        bankText("[ " + a.substr(0, a.size() - 2) + ", " + b + " ]", "0"),
+    };
+    for (const std::string& text : again)
+    {
+        SCOPED_TRACE(text.substr(0, 160));
+        ProgramBank read(String("Before"), prototype(), &descriptor());
+        ASSERT_TRUE(read.fromJSONText(String(first.c_str()), nullptr).success);
+        ProgramBank copy(read);
+        ProgramBank fresh(String("Before"), prototype(), &descriptor());
+        const Result reread = copy.fromJSONText(String(text.c_str()), nullptr);
+        Variant json;
+        Result expected = JSONParser::parse(String(text.c_str()), json);
+        if (expected.success)
+            expected = fresh.fromJSON(json, nullptr);
+        ASSERT_EQ(reread.success, expected.success);
+        ASSERT_EQ(reread.message.toStdString(), expected.message.toStdString());
+        if (!reread.success)
+            continue;
+        EXPECT_EQ(summary(copy), summary(fresh));
+        EXPECT_EQ(savedTextOf(copy), treeTextOf(fresh));
+        copy.setName(String("Renamed"));
+        fresh.setName(String("Renamed"));
+        EXPECT_EQ(textOf(copy), treeTextOf(fresh));
+        for (int i = 0; i < fresh.size(); ++i)
+        {
+            Variant built{NamedVariantSet()};
+            Variant expectedProgram{NamedVariantSet()};
+            copy.getProgram(i).toJSON(built);
+            fresh.getProgram(i).toJSON(expectedProgram);
+            EXPECT_EQ(serialize(built), serialize(expectedProgram)) << i;
+        }
+        EXPECT_EQ(summary(read), summary(ProgramBank(read))) << "the bank copied from is left as it was";
+    }
+}

@@ -73,15 +73,21 @@ int expectReadAsParseReads(const std::string& original)
                     EXPECT_TRUE(element.value.objectValue().getNameAt(m).equals(members.getNameAt(m))) << slice;
                     const Variant& value = members.getVariantAt(m);
                     if (!value.isObject() && !value.isArray())
+                    {
                         EXPECT_EQ(serialize(element.value.objectValue().getVariantAt(m)), serialize(value))
                             << slice;
+                    }
                 }
             }
             else if (!fromSlice.isArray())
+            {
                 EXPECT_EQ(serialize(element.value), expected) << slice;
+            }
         }
         else
+        {
             EXPECT_EQ(serialize(element.value), expected) << slice;
+        }
     }
     // Outside the list, the same tree; the list itself is left empty.
     Variant withoutList = whole;
