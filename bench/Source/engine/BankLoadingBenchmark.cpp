@@ -106,11 +106,14 @@ const std::filesystem::path& programWrittenBanksFolder(int banks, int presets)
         auto& loaded = application->getProgramBanks();
         // (The application's own bank, never stored, stays out.)
         for (int b = 0; b < loaded.size(); ++b)
-            if (const auto written = loaded.getProgramBank(b).getFile().isNull() ? Pyravin::Result::OK :
-                    BankFileRewrite::writeBank(loaded.getProgramBank(b).getFile(), loaded.getProgramBank(b));
+            if (const auto written = loaded.getProgramBank(b).getFile().isNull()
+                                         ? Pyravin::Result::OK
+                                         : BankFileRewrite::writeBank(loaded.getProgramBank(b).getFile(),
+                                                                      loaded.getProgramBank(b));
                 !written.success)
             {
-                std::fprintf(stderr, "The bank could not be written: %s\n", written.message.toStdString().c_str());
+                std::fprintf(stderr, "The bank could not be written: %s\n",
+                             written.message.toStdString().c_str());
                 std::abort();
             }
     }

@@ -348,8 +348,9 @@ bool ProgramBank::writeJSONText(const std::function<bool(const char*, std::size_
         {
             if (e > 0)
                 pending.append(", ");
-            const std::string* bytes =
-                static_cast<std::size_t>(e) < verbatim.size() ? verbatim[static_cast<std::size_t>(e)] : nullptr;
+            const std::string* bytes = static_cast<std::size_t>(e) < verbatim.size()
+                                           ? verbatim[static_cast<std::size_t>(e)]
+                                           : nullptr;
             if (bytes == nullptr)
                 JSONSerializer::appendValue(pending, elements[e]);
             else if (!flush() || !write(bytes->data(), bytes->size()))
@@ -460,8 +461,8 @@ Result ProgramBank::fromJSONText(const String& text, ProgramBackwardCompatibilit
 
     Variant json;
     std::vector<JSONParser::ElementText> programs;
-    const Result parsed = JSONParser::parseSettingElementsAside(text, JSONKeys::Programs, json, programs,
-                                                                known.empty() ? JSONParser::KnownTexts() : recognise);
+    const Result parsed = JSONParser::parseSettingElementsAside(
+        text, JSONKeys::Programs, json, programs, known.empty() ? JSONParser::KnownTexts() : recognise);
     if (!parsed.success)
         return parsed;
     return read(json, nullptr, &text, &programs, &known, handler);
@@ -540,7 +541,7 @@ Result ProgramBank::read(const Variant& json, Array<Variant>* movablePrograms, c
     unreadableAfter.clear();
     readingHandler = handler;
     updatingHandler = nullptr;
-    const int numStored = !storedPrograms.isArray() ? 0
+    const int numStored = !storedPrograms.isArray()  ? 0
                           : programsAside != nullptr ? static_cast<int>(programsAside->size())
                                                      : storedPrograms.arrayValue().size();
     entries.reserve(static_cast<std::size_t>(numStored));

@@ -2,11 +2,11 @@
 
 #include "pyravin_components/banks/ApplicationDescriptor.h"
 #include "pyravin_components/programs/Program.h"
-#include "pyravin_core/json/JSONParser.h"
 #include "pyravin_core/containers/AbstractComparator.h"
 #include "pyravin_core/containers/HashMap.h"
 #include "pyravin_core/containers/OwnedPointersArray.h"
 #include "pyravin_core/files/File.h"
+#include "pyravin_core/json/JSONParser.h"
 #include "pyravin_core/services/Result.h"
 #include "pyravin_core/threads/Singleton.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
@@ -38,8 +38,10 @@ class ProgramBackwardCompatibilityHandler;
     program's own bytes in that text (the program costs what its file holds); read from a value tree, it is
     the program's tree. The current program is always built, so that reaching it never allocates. A program
     never asked for is written back as it was stored, stamped with the bank's reference; when its bytes are
-    already what that writing gives, they are written as they are, without being read again. The compatibility handlers the bank was read and brought up to
-    date with must outlive it and its copies; they act on each program when it is built. */
+    already what that writing gives, they are written as they are, without being read again.
+
+    The compatibility handlers the bank was read and brought up to date with must outlive it and its copies;
+    they act on each program when it is built. */
 class ProgramBank
 {
 public:
@@ -167,7 +169,7 @@ private:
         Variant tree;
         /** The text is what the writer writes for the tree read from it ... */
         bool canonical = false;
-        /** ... and carries a bank reference of a string "Bank" and an integer "Version" in its "Attributes". */
+        /** ... and holds a string "Bank" and an integer "Version" in its "Attributes". */
         bool stamped = false;
         String stampedBank;
         int32_t stampedVersion = 0;

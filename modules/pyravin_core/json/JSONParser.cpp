@@ -464,8 +464,9 @@ public:
 
     /** Reads a value written exactly as JSONSerializer writes the value it reads to (a text it reads back
         unchanged), keeping its outline: the members of objects while levels remain, every deeper object and
-        every array empty (below level 0, where no outline is kept, only numbers and literals are set). False, with the cursor anywhere, at the first byte that differs; the value is then
-        to be read the ordinary way. */
+        every array empty (below level 0, where no outline is kept, only numbers and literals are set).
+        False, with the cursor anywhere, at the first byte that differs; the value is then to be read the
+        ordinary way. */
     bool canonical(Variant& outline, int levels)
     {
         if (atEnd(cursor))
@@ -501,7 +502,8 @@ public:
 private:
     bool literal(const char* letters, size_t n, Variant& outline, Variant&& value)
     {
-        if (static_cast<size_t>(cursor.end - cursor.position) < n || std::memcmp(cursor.position, letters, n) != 0)
+        if (static_cast<size_t>(cursor.end - cursor.position) < n ||
+            std::memcmp(cursor.position, letters, n) != 0)
             return false;
         cursor.position += n;
         outline = std::move(value);
@@ -511,21 +513,22 @@ private:
     /** Whether the text goes on with these letters; if so, the cursor moves past them. */
     bool take(const char* letters, size_t n) noexcept
     {
-        if (static_cast<size_t>(cursor.end - cursor.position) < n || std::memcmp(cursor.position, letters, n) != 0)
+        if (static_cast<size_t>(cursor.end - cursor.position) < n ||
+            std::memcmp(cursor.position, letters, n) != 0)
             return false;
         cursor.position += n;
         return true;
     }
 
-    /** After the opening quote: the content up to the closing quote, when it is what the writer writes for the
-        text it reads as (given in text when asked for). */
+    /** After the opening quote: the content up to the closing quote, when it is what the writer writes
+        for the text it reads as (given in text when asked for). */
     bool canonicalString(std::string_view& raw, String* text)
     {
         const char* const start = cursor.position;
         const char* p = start;
         // Printable ASCII other than quote and backslash stands for itself and is written as itself.
-        while (p < cursor.end && static_cast<unsigned char>(*p) >= 0x20 && static_cast<unsigned char>(*p) < 0x7F &&
-               *p != '"' && *p != '\\')
+        while (p < cursor.end && static_cast<unsigned char>(*p) >= 0x20 &&
+               static_cast<unsigned char>(*p) < 0x7F && *p != '"' && *p != '\\')
             ++p;
         if (p < cursor.end && *p == '"')
         {
@@ -541,7 +544,8 @@ private:
             return false;
         raw = std::string_view(start, static_cast<size_t>(cursor.position - 1 - start));
         scratch.clear();
-        JSONUtils::appendEscaped(scratch, read.getCharPointer(), static_cast<size_t>(read.getSizeInBytes(false)));
+        JSONUtils::appendEscaped(scratch, read.getCharPointer(),
+                                 static_cast<size_t>(read.getSizeInBytes(false)));
         if (scratch != raw)
             return false;
         if (text != nullptr)
@@ -561,8 +565,8 @@ private:
         if (outline.isDouble() && isSixDecimals(token))
         {
             // The writer writes a double other than zero with six decimals when that text reads back as the
-            // same double. The reader reads the nearest double (std::from_chars), and with at most nine digits
-            // before the point six decimals of it are the text again, which reads back as that double.
+            // same double. The reader reads the nearest double (std::from_chars), and with at most nine
+            // digits before the point six decimals of it are the text again, which reads back as that double.
             return outline.doubleValue() != 0.0;
         }
         scratch.clear();

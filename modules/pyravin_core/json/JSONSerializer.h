@@ -31,7 +31,6 @@ public:
     static String toText(const std::string& bytes);
 
 private:
-
     /** Appends the text of a double as described above. */
     static void appendDouble(std::string& out, double value);
 };

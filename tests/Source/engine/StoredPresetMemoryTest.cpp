@@ -61,7 +61,8 @@ TEST(StoredPresetMemoryFaults, APresetNotPlayingHoldsAtMostTwiceItsBytesInTheFil
     ASSERT_GT(fileBytes, presets * 2000.0) << "presets in the full form the program writes";
 
     const double before = heapInUseBytes();
-    auto loaded = std::make_unique<Pyravin::ProgramBank>("Default", prototype, &PluginProperties::getInstance());
+    auto loaded =
+        std::make_unique<Pyravin::ProgramBank>("Default", prototype, &PluginProperties::getInstance());
     Pyravin::JSONProgramBankPersistenceManager persistence;
     ASSERT_TRUE(persistence.loadFromFile(Pyravin::File(path.c_str()), *loaded, nullptr).success);
     const double held = heapInUseBytes() - before;

@@ -84,7 +84,8 @@ TEST(ProgramBankText, ReadsAndWritesAsTheBankReadFromTheTree)
     const std::string otherBank = "{ \"Name\" : \"Elsewhere\", \"Attributes\" : { \"Bank\" : \"Other\", "
                                   "\"Version\" : 1220 }, \"Parameters\" : [ { \"AMP P12\" : 0.300000 } ] }";
     const std::string oneLine = "{\"Name\": \"One Line\", \"Parameters\": [{\"AMP P12\": 0.5}]}";
-    const std::string unstamped = "{ \"Name\" : \"Unstamped\", \"Parameters\" : [ { \"AMP P12\" : 0.400000 } ] }";
+    const std::string unstamped =
+        "{ \"Name\" : \"Unstamped\", \"Parameters\" : [ { \"AMP P12\" : 0.400000 } ] }";
     const std::string unreadable = "{ \"Name\" : \"No Parameters\", \"Colour\" : \"red\" }";
     const std::vector<std::string> banks = {
         bankText("[ " + a + ", " + b + ", " + c + " ]", "1"),
@@ -163,7 +164,10 @@ TEST(ProgramBankText, AWrittenBankIsWrittenAgainAsItStands)
 
 TEST(ProgramBankText, TextThatIsNoBankFailsAsBeforeAndLeavesTheBank)
 {
-    const std::vector<std::string> texts = {"", "[ 1 ]", "{ \"Name\" : 3 }", "{ \"Name\" : \"X\", ",
+    const std::vector<std::string> texts = {"",
+                                            "[ 1 ]",
+                                            "{ \"Name\" : 3 }",
+                                            "{ \"Name\" : \"X\", ",
                                             bankText("[ { \"Name\" : \"A\" ", "0"),
                                             bankText("{ }", "0")};
     for (const std::string& text : texts)

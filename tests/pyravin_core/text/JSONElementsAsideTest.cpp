@@ -1,6 +1,6 @@
 // Reading the elements of one member aside (their bytes and, for texts the writer wrote, only their outline)
-// must read every text the way the ordinary reader does: the same outcome and message, the same values, and an
-// element called canonical exactly when the writer writes its bytes again for the value they read as.
+// must read every text the way the ordinary reader does: the same outcome and message, the same values, and
+// an element called canonical exactly when the writer writes its bytes again for the value they read as.
 
 #include "pyravin_core/json/JSONParser.h"
 #include "pyravin_core/json/JSONSerializer.h"
@@ -54,7 +54,8 @@ int expectReadAsParseReads(const std::string& original)
         const JSONParser::ElementText& element = elements[i];
         const std::string slice = bytes.substr(element.begin, element.end - element.begin);
         Variant fromSlice;
-        EXPECT_TRUE(JSONParser::parseValue(slice.data(), slice.data() + slice.size(), fromSlice).success) << slice;
+        EXPECT_TRUE(JSONParser::parseValue(slice.data(), slice.data() + slice.size(), fromSlice).success)
+            << slice;
         const std::string expected = serialize(list[static_cast<int>(i)]);
         EXPECT_EQ(serialize(fromSlice), expected) << slice;
         EXPECT_EQ(element.canonical, serialize(fromSlice) == slice) << slice;
@@ -70,7 +71,8 @@ int expectReadAsParseReads(const std::string& original)
                 EXPECT_TRUE(sameMembers) << slice;
                 for (int m = 0; sameMembers && m < members.size(); ++m)
                 {
-                    EXPECT_TRUE(element.value.objectValue().getNameAt(m).equals(members.getNameAt(m))) << slice;
+                    EXPECT_TRUE(element.value.objectValue().getNameAt(m).equals(members.getNameAt(m)))
+                        << slice;
                     const Variant& value = members.getVariantAt(m);
                     if (!value.isObject() && !value.isArray())
                     {
@@ -99,9 +101,11 @@ int expectReadAsParseReads(const std::string& original)
 /** One program as the writer writes it, with values that take every form of the writer's text. */
 const std::string writtenProgram =
     "{ \"Model\" : null, \"Name\" : \"Crunch \\\"Ü\\\" \\u005cn\\t\\u0001 \xE2\x82\xAC\", \"Author\" : null, "
-    "\"Attributes\" : { \"Read Only\" : false, \"Copyable\" : true, \"Bank\" : \"Rock\", \"Version\" : 1220 }, "
+    "\"Attributes\" : { \"Read Only\" : false, \"Copyable\" : true, \"Bank\" : \"Rock\", \"Version\" : 1220 "
+    "}, "
     "\"Parameters\" : [ { \"Input\" : 0.500000 }, { \"Gain\" : 1e-07 }, { \"Bass\" : 0 }, "
-    "{ \"Mid\" : -2.250000 }, { \"Treble\" : 0.1234567 }, { \"Count\" : 12 }, { \"Big\" : 10000000000.000000 } ], "
+    "{ \"Mid\" : -2.250000 }, { \"Treble\" : 0.1234567 }, { \"Count\" : 12 }, { \"Big\" : 10000000000.000000 "
+    "} ], "
     "\"Metadata\" : { \"Tempo\" : 120.000000, \"Bindings\" : { \"CC\" : [ 1, 2 ] }, \"Empty\" : {  }, "
     "\"List\" : [  ], \"On\" : true } }";
 
@@ -145,9 +149,10 @@ TEST(JSONElementsAside, ReadsEveryTextAsTheReaderDoes)
         bankWith("[ { \"Name\" : \"A\", \"Parameters\" : [  ] }"),
         bankWith("[ { \"Name\" : \"A, \"Parameters\" : [  ] } ]"),
         // Numbers near the writer's forms, each its own element.
-        bankWith("[ 0.000000, -0.000000, 1.000000, 0.100000, -0.100000, 123456789.000001, 1234567890.000001, "
-                 "01.500000, 1.50000, 1.5000000, 0.3333333, 1e-07, 1E-07, 2147483647, 2147483648, -2147483648, "
-                 "-0, 0, 1.0, 9007199254740993.000000, 0.000001, 0.0000005 ]"),
+        bankWith(
+            "[ 0.000000, -0.000000, 1.000000, 0.100000, -0.100000, 123456789.000001, 1234567890.000001, "
+            "01.500000, 1.50000, 1.5000000, 0.3333333, 1e-07, 1E-07, 2147483647, 2147483648, -2147483648, "
+            "-0, 0, 1.0, 9007199254740993.000000, 0.000001, 0.0000005 ]"),
         // The last member of the name counts, as in the tree.
         "{ \"Programs\" : [ " + writtenProgram + " ], \"Programs\" : [ 1, " + writtenProgram + " ] }",
         "{ \"Programs\" : [ " + writtenProgram + " ], \"Programs\" : { } }",
