@@ -80,9 +80,8 @@ Pyravin::Result BankFileRewrite::readText(const Pyravin::File& bankFile, Pyravin
 
 void BankFileRewrite::fillFromText(const Pyravin::String& text, Pyravin::ProgramBank& bank)
 {
-    Pyravin::Variant json;
-    if (!text.isNullOrEmpty() && Pyravin::JSONParser::parse(text, json).success)
-        bank.fromJSON(std::move(json), nullptr);
+    if (!text.isNullOrEmpty())
+        bank.fromJSONText(text, nullptr);
 }
 
 Pyravin::Result BankFileRewrite::writeBank(const Pyravin::File& target, const Pyravin::ProgramBank& bank)

@@ -2,7 +2,10 @@
 // the empty banks folder of a temporary home), then loads a folder of generated banks (one-line presets, as a
 // user's bank file holds them) and brings them up to date, as the program does before its window shows. The
 // start with an empty folder is the reference in the same run. Counter heldMB: the heap the started
-// application holds once its banks are loaded (bytes the allocator handed out and did not get back).
+// application holds once its banks are loaded (bytes the allocator handed out and did not get back); with
+// the presets as the program writes them (every parameter and metadata entry, about 6 KB each) also fileMB,
+// the bytes of the bank files, and heldPerFileByte, the heap held above the empty start per byte of them
+// (one bank of 7,000 such presets stays under the 64 MB cap of a bank file; 200 banks of 50 hold 10,000).
 //
 //   kavaro_bank_loading_bench [--benchmark_filter=Start ...]
 
@@ -10,12 +13,15 @@
 #include "engine/application/KavaroAudioApplication.h"
 #include "engine/application/KavaroProgramLayout.h"
 #include "engine/application/PluginProperties.h"
+#include "engine/banks/BankFileRewrite.h"
 #include "engine/banks/BankStore.h"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +86,49 @@ const std::filesystem::path& banksFolder(int banks, int presets)
 }
 
 /** The application as the program builds it at start-up, with the folder's banks loaded. */
+std::unique_ptr<KavaroAudioApplication> start(const std::filesystem::path& folder);
+
+/** A folder of banks of presets each as the program writes them: older banks of one-line presets, each
+    brought up to date and written again whole by the program, as its first save into each does. */
+const std::filesystem::path& programWrittenBanksFolder(int banks, int presets)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<PyravinTest::TempFolder>> folders;
+    auto& folder = folders[{banks, presets}];
+    if (folder == nullptr)
+    {
+        folder = std::make_unique<PyravinTest::TempFolder>();
+        for (int b = 0; b < banks; ++b)
+        {
+            const std::string name = "Bank " + std::to_string(1000 + b);
+            writeBank(folder->path() / (name + ".bank"), name, presets);
+        }
+        const auto application = start(folder->path());
+        auto& loaded = application->getProgramBanks();
+        // (The application's own bank, never stored, stays out.)
+        for (int b = 0; b < loaded.size(); ++b)
+            if (const auto written = loaded.getProgramBank(b).getFile().isNull()
+                                         ? Pyravin::Result::OK
+                                         : BankFileRewrite::writeBank(loaded.getProgramBank(b).getFile(),
+                                                                      loaded.getProgramBank(b));
+                !written.success)
+            {
+                std::fprintf(stderr, "The bank could not be written: %s\n",
+                             written.message.toStdString().c_str());
+                std::abort();
+            }
+    }
+    return folder->path();
+}
+
+double folderBytes(const std::filesystem::path& folder)
+{
+    double bytes = 0.0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        bytes += static_cast<double>(entry.file_size());
+    return bytes;
+}
+
+/** The application as the program builds it at start-up, with the folder's banks loaded. */
 std::unique_ptr<KavaroAudioApplication> start(const std::filesystem::path& folder)
 {
     auto application = std::make_unique<KavaroAudioApplication>(false);
@@ -89,10 +138,8 @@ std::unique_ptr<KavaroAudioApplication> start(const std::filesystem::path& folde
     return application;
 }
 
-void startWith(benchmark::State& state, int banks, int presets)
+double startedHeldBytes(benchmark::State& state, const std::filesystem::path& folder)
 {
-    home();
-    const std::filesystem::path& folder = banksFolder(banks, presets);
     double held = 0.0;
     for (auto _ : state)
     {
@@ -104,12 +151,59 @@ void startWith(benchmark::State& state, int banks, int presets)
         application.reset();
         state.ResumeTiming();
     }
+    return held;
+}
+
+/** The heap the empty start holds, measured once per run: the reference of the starts below. */
+double emptyStartHeldBytes()
+{
+    static const double held = []
+    {
+        PyravinTest::TempFolder empty;
+        double least = 0.0;
+        for (int i = 0; i < 3; ++i)
+        {
+            const double before = heapInUseBytes();
+            auto application = start(empty.path());
+            const double now = heapInUseBytes() - before;
+            least = i == 0 ? now : std::min(least, now);
+        }
+        return least;
+    }();
+    return held;
+}
+
+void startWith(benchmark::State& state, int banks, int presets)
+{
+    home();
+    state.counters["heldMB"] = startedHeldBytes(state, banksFolder(banks, presets)) / (1024.0 * 1024.0);
+}
+
+void startWithProgramWritten(benchmark::State& state, int banks, int presets)
+{
+    home();
+    const std::filesystem::path& folder = programWrittenBanksFolder(banks, presets);
+    const double empty = emptyStartHeldBytes();
+    const double held = startedHeldBytes(state, folder);
+    const double file = folderBytes(folder);
     state.counters["heldMB"] = held / (1024.0 * 1024.0);
+    state.counters["fileMB"] = file / (1024.0 * 1024.0);
+    state.counters["heldPerFileByte"] = (held - empty) / file;
 }
 
 void StartWithNoBanks(benchmark::State& state)
 {
     startWith(state, 0, 0);
+}
+
+void StartWithOneBankAsTheProgramWritesIt(benchmark::State& state)
+{
+    startWithProgramWritten(state, 1, static_cast<int>(state.range(0)));
+}
+
+void StartWith200BanksOf50AsTheProgramWritesThem(benchmark::State& state)
+{
+    startWithProgramWritten(state, 200, 50);
 }
 
 void StartWithOneBank(benchmark::State& state)
@@ -167,5 +261,7 @@ void SaveInto2000PresetBankAsTheProgramWritesIt(benchmark::State& state)
 BENCHMARK(StartWithNoBanks)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(StartWithOneBank)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(StartWith200BanksOf50)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(StartWithOneBankAsTheProgramWritesIt)->Arg(7000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(StartWith200BanksOf50AsTheProgramWritesThem)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SaveInto2000PresetBank)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(SaveInto2000PresetBankAsTheProgramWritesIt)->Unit(benchmark::kMillisecond)->Iterations(5);

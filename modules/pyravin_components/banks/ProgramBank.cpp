@@ -1,7 +1,10 @@
 #include "pyravin_components/banks/ProgramBank.h"
 #include "pyravin_components/programs/ProgramBackwardCompatibilityHandler.h"
+#include "pyravin_core/json/JSONSerializer.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace Pyravin
 {
@@ -124,7 +127,7 @@ Program& ProgramBank::build(Entry& entry) const
         // As the stored program would have been read when the bank was: stamped with the version of that
         // read, then brought up to date when the bank was since.
         auto program = std::make_unique<Program>(prototype);
-        program->fromJSON(*entry.stored, readingHandler);
+        program->fromJSON(entry.stored->form(), readingHandler);
         program->setBankReference(name, entry.storedVersion);
         if (entry.storedVersion < version && updatingHandler != nullptr)
             updatingHandler->updateProgramToLatestVersion(*program);
@@ -286,6 +289,81 @@ void ProgramBank::sortProgramsByName()
 //======================================================================================================================
 void ProgramBank::toJSON(Variant& target) const
 {
+    writeJSON(target, nullptr);
+}
+
+String ProgramBank::toJSONText() const
+{
+    std::string out;
+    writeJSONText(
+        [&out](const char* bytes, std::size_t size)
+        {
+            out.append(bytes, size);
+            return true;
+        });
+    return JSONSerializer::toText(out);
+}
+
+bool ProgramBank::writeJSONText(const std::function<bool(const char*, std::size_t)>& write) const
+{
+    std::vector<const std::string*> verbatim;
+    Variant json{NamedVariantSet()};
+    writeJSON(json, &verbatim);
+
+    // As JSONSerializer writes the form, with the bytes of the programs written as they were stored. The
+    // text made here is normalised as JSONSerializer::serialize normalises it, piece by piece: the pieces
+    // meet only at ASCII bytes, where no UTF-8 sequence can begin or end, and the stored bytes are written
+    // as they are (the reader calls only valid UTF-8 canonical).
+    std::string pending;
+    const auto flush = [&pending, &write]
+    {
+        if (pending.empty())
+            return true;
+        const String text = JSONSerializer::toText(pending);
+        pending.clear();
+        return write(text.getCharPointer(), static_cast<std::size_t>(text.getSizeInBytes(false)));
+    };
+    const NamedVariantSet& members = json.objectValue();
+    pending.append("{ ");
+    bool first = true;
+    for (int i = 0; i < members.size(); ++i)
+    {
+        const String& member = members.getNameAt(i);
+        if (member.isNullOrEmpty())
+            continue;
+        if (!first)
+            pending.append(", ");
+        first = false;
+        JSONSerializer::appendValue(pending, Variant(member));
+        pending.append(" : ");
+        const Variant& value = members.getVariantAt(i);
+        if (!member.equals(JSONKeys::Programs) || !value.isArray())
+        {
+            JSONSerializer::appendValue(pending, value);
+            continue;
+        }
+        const Array<Variant>& elements = value.arrayValue();
+        pending.append("[ ");
+        for (int e = 0; e < elements.size(); ++e)
+        {
+            if (e > 0)
+                pending.append(", ");
+            const std::string* bytes = static_cast<std::size_t>(e) < verbatim.size()
+                                           ? verbatim[static_cast<std::size_t>(e)]
+                                           : nullptr;
+            if (bytes == nullptr)
+                JSONSerializer::appendValue(pending, elements[e]);
+            else if (!flush() || !write(bytes->data(), bytes->size()))
+                return false;
+        }
+        pending.append(" ]");
+    }
+    pending.append(" }");
+    return flush();
+}
+
+void ProgramBank::writeJSON(Variant& target, std::vector<const std::string*>* verbatim) const
+{
     if (!target.isObject())
         target = Variant(NamedVariantSet());
     NamedVariantSet& out = target.objectValue();
@@ -321,30 +399,38 @@ void ProgramBank::toJSON(Variant& target) const
     // unreadable ones included.
     out.set(JSONKeys::Programs, Variant(Variant::Type::Array));
     Array<Variant>& elements = out.getVariantAt(out.indexOf(JSONKeys::Programs)).arrayValue();
-    const auto append = [&elements](Variant&& element)
+    const auto append = [&elements, verbatim](Variant&& element, const std::string* bytes)
     {
         elements.add(Variant());
         elements[elements.size() - 1] = std::move(element);
+        if (verbatim != nullptr)
+        {
+            verbatim->resize(static_cast<std::size_t>(elements.size()), nullptr);
+            verbatim->back() = bytes;
+        }
     };
     int storedIndex = currentIndex;
     for (int i = 0; i < size(); ++i)
     {
         const Entry& entry = entries[static_cast<std::size_t>(i)];
         for (const auto& unreadable : entry.unreadableBefore)
-            elements.add(*unreadable);
+            append(Variant(*unreadable), nullptr);
         if (i == currentIndex)
             storedIndex = elements.size();
         if (entry.program != nullptr)
         {
             Variant program{NamedVariantSet()};
             entry.program->toJSON(program);
-            append(std::move(program));
+            append(std::move(program), nullptr);
         }
+        else if (verbatim != nullptr && !needsUpdateWhenWritten(entry) &&
+                 entry.stored->isWrittenAs(name, version))
+            append(Variant(), &entry.stored->text);
         else
-            append(storedFormOf(entry));
+            append(storedFormOf(entry), nullptr);
     }
     for (const auto& unreadable : unreadableAfter)
-        elements.add(*unreadable);
+        append(Variant(*unreadable), nullptr);
     out.set(JSONKeys::DefaultProgram, Variant(storedIndex));
 
     for (int i = 0; i < unknownMembers.size(); ++i)
@@ -354,7 +440,32 @@ void ProgramBank::toJSON(Variant& target) const
 
 Result ProgramBank::fromJSON(const Variant& json, ProgramBackwardCompatibilityHandler* handler)
 {
-    return read(json, nullptr, handler);
+    return read(json, nullptr, nullptr, nullptr, nullptr, handler);
+}
+
+Result ProgramBank::fromJSONText(const String& text, ProgramBackwardCompatibilityHandler* handler)
+{
+    // The stored programs the bank holds now (a copy of the bank whose file is read again, say): bytes of the
+    // text equal to the bytes of one of them are that program, which is then taken over without reading it.
+    std::vector<KnownProgram> known;
+    std::unordered_map<std::string_view, int> knownByBytes;
+    for (const Entry& entry : entries)
+        if (entry.program == nullptr && entry.stored->fromText && entry.stored->canonical &&
+            knownByBytes.emplace(entry.stored->text, static_cast<int>(known.size())).second)
+            known.push_back(KnownProgram{entry.stored, entry.storedName});
+    const JSONParser::KnownTexts recognise = [&knownByBytes](std::string_view bytes)
+    {
+        const auto found = knownByBytes.find(bytes);
+        return found != knownByBytes.end() ? found->second : -1;
+    };
+
+    Variant json;
+    std::vector<JSONParser::ElementText> programs;
+    const Result parsed = JSONParser::parseSettingElementsAside(
+        text, JSONKeys::Programs, json, programs, known.empty() ? JSONParser::KnownTexts() : recognise);
+    if (!parsed.success)
+        return parsed;
+    return read(json, nullptr, &text, &programs, &known, handler);
 }
 
 Result ProgramBank::fromJSON(Variant&& json, ProgramBackwardCompatibilityHandler* handler)
@@ -366,11 +477,12 @@ Result ProgramBank::fromJSON(Variant&& json, ProgramBackwardCompatibilityHandler
         if (programs >= 0 && json.objectValue().getVariantAt(programs).isArray())
             movable = &json.objectValue().getVariantAt(programs).arrayValue();
     }
-    return read(json, movable, handler);
+    return read(json, movable, nullptr, nullptr, nullptr, handler);
 }
 
-Result ProgramBank::read(const Variant& json, Array<Variant>* movablePrograms,
-                         ProgramBackwardCompatibilityHandler* handler)
+Result ProgramBank::read(const Variant& json, Array<Variant>* movablePrograms, const String* programsText,
+                         std::vector<JSONParser::ElementText>* programsAside,
+                         const std::vector<KnownProgram>* known, ProgramBackwardCompatibilityHandler* handler)
 {
     if (!json.isObject())
         return Result(false, "JSON root is not an Object.", 0);
@@ -429,38 +541,84 @@ Result ProgramBank::read(const Variant& json, Array<Variant>* movablePrograms,
     unreadableAfter.clear();
     readingHandler = handler;
     updatingHandler = nullptr;
-    if (storedPrograms.isArray())
-        entries.reserve(static_cast<std::size_t>(storedPrograms.arrayValue().size()));
+    const int numStored = !storedPrograms.isArray()  ? 0
+                          : programsAside != nullptr ? static_cast<int>(programsAside->size())
+                                                     : storedPrograms.arrayValue().size();
+    entries.reserve(static_cast<std::size_t>(numStored));
     currentIndex = storedIndex.isInteger() ? -1 : 0;
     UnreadableEntries pending;
-    if (storedPrograms.isArray())
+    for (int i = 0; i < numStored; ++i)
     {
-        const Array<Variant>& elements = storedPrograms.arrayValue();
-        // Each element is kept as it was read: taken over from a list that is ours, else copied.
-        const auto keep = [movablePrograms](const Variant& element, int index)
+        // What the element holds: read aside from the text (whole, or only its outline when its bytes are
+        // what the writer writes), else the element of the tree.
+        JSONParser::ElementText* aside =
+            programsAside != nullptr ? &(*programsAside)[static_cast<std::size_t>(i)] : nullptr;
+        if (aside != nullptr && aside->known >= 0)
         {
-            return movablePrograms != nullptr
-                       ? std::make_shared<const Variant>(std::move((*movablePrograms)[index]))
-                       : std::make_shared<const Variant>(element);
-        };
-        for (int i = 0; i < elements.size(); ++i)
-        {
-            const Variant& element = elements[i];
-            if (!Program::canReadJSON(element))
-            {
-                pending.push_back(keep(element, i));
-                continue;
-            }
+            // Bytes the bank held already as this stored program.
+            const KnownProgram& program = (*known)[static_cast<std::size_t>(aside->known)];
             if (i == storedPosition)
                 currentIndex = size();
             Entry entry;
-            entry.storedName = element.objectValue().get(Program::JSONKeys::Name).stringValue();
-            entry.stored = keep(element, i);
+            entry.storedName = program.storedName;
+            entry.stored = program.stored;
             entry.storedVersion = version;
             entry.unreadableBefore = std::move(pending);
             pending.clear();
             entries.push_back(std::move(entry));
+            continue;
         }
+        const Variant& element = aside != nullptr ? aside->value : storedPrograms.arrayValue()[i];
+        if (!Program::canReadJSON(element))
+        {
+            // Kept as it was read: taken over from a list that is ours, else copied.
+            if (aside != nullptr && aside->canonical)
+            {
+                Variant whole;
+                const char* const bytes = programsText->getCharPointer();
+                JSONParser::parseValue(bytes + aside->begin, bytes + aside->end, whole);
+                pending.push_back(std::make_shared<const Variant>(std::move(whole)));
+            }
+            else if (aside != nullptr)
+                pending.push_back(std::make_shared<const Variant>(std::move(aside->value)));
+            else if (movablePrograms != nullptr)
+                pending.push_back(std::make_shared<const Variant>(std::move((*movablePrograms)[i])));
+            else
+                pending.push_back(std::make_shared<const Variant>(element));
+            continue;
+        }
+        if (i == storedPosition)
+            currentIndex = size();
+        Entry entry;
+        entry.storedName = element.objectValue().get(Program::JSONKeys::Name).stringValue();
+        auto stored = std::make_shared<StoredProgram>();
+        if (aside != nullptr)
+        {
+            stored->fromText = true;
+            stored->text.assign(programsText->getCharPointer() + aside->begin, aside->end - aside->begin);
+            stored->canonical = aside->canonical;
+            const Variant& attributes = element.objectValue().get(Program::JSONKeys::Attributes);
+            if (aside->canonical && attributes.isObject())
+            {
+                const Variant& bank = attributes.objectValue().get(Program::JSONKeys::Bank);
+                const Variant& bankVersion = attributes.objectValue().get(Program::JSONKeys::Version);
+                stored->stamped = bank.isString() && bankVersion.isInteger();
+                if (stored->stamped)
+                {
+                    stored->stampedBank = bank.stringValue();
+                    stored->stampedVersion = bankVersion.intValue();
+                }
+            }
+        }
+        else if (movablePrograms != nullptr)
+            stored->tree = std::move((*movablePrograms)[i]);
+        else
+            stored->tree = element;
+        entry.stored = std::move(stored);
+        entry.storedVersion = version;
+        entry.unreadableBefore = std::move(pending);
+        pending.clear();
+        entries.push_back(std::move(entry));
     }
     unreadableAfter = std::move(pending);
 
@@ -475,13 +633,34 @@ Result ProgramBank::read(const Variant& json, Array<Variant>* movablePrograms,
     return Result(true, "OK", 0);
 }
 
+Variant ProgramBank::StoredProgram::form() const
+{
+    if (!fromText)
+        return tree;
+    Variant value;
+    JSONParser::parseValue(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+bool ProgramBank::StoredProgram::isWrittenAs(const String& bankName, int32_t bankVersion) const
+{
+    // The writing sets the reference in place: bytes that already carry it are what it writes.
+    return fromText && canonical && stamped && stampedVersion == bankVersion && !bankName.isNull() &&
+           stampedBank.equals(bankName);
+}
+
+bool ProgramBank::needsUpdateWhenWritten(const Entry& entry) const
+{
+    return entry.storedVersion < version && updatingHandler != nullptr;
+}
+
 Variant ProgramBank::storedFormOf(const Entry& entry) const
 {
     // A program that would be changed by bringing it up to date is built for the writing.
-    if (entry.storedVersion < version && updatingHandler != nullptr)
+    if (needsUpdateWhenWritten(entry))
     {
         Program program(prototype);
-        program.fromJSON(*entry.stored, readingHandler);
+        program.fromJSON(entry.stored->form(), readingHandler);
         program.setBankReference(name, entry.storedVersion);
         updatingHandler->updateProgramToLatestVersion(program);
         program.setBankReference(name, version);
@@ -489,7 +668,7 @@ Variant ProgramBank::storedFormOf(const Entry& entry) const
         program.toJSON(form);
         return form;
     }
-    Variant form = *entry.stored;
+    Variant form = entry.stored->form();
     const Variant& storedAttributes = form.objectValue().get(Program::JSONKeys::Attributes);
     Variant attributes = storedAttributes.isObject() ? storedAttributes : Variant(Variant::Type::Object);
     attributes.objectValue().set(Program::JSONKeys::Bank, Variant(name));

@@ -6,12 +6,16 @@
 #include "pyravin_core/containers/HashMap.h"
 #include "pyravin_core/containers/OwnedPointersArray.h"
 #include "pyravin_core/files/File.h"
+#include "pyravin_core/json/JSONParser.h"
 #include "pyravin_core/services/Result.h"
 #include "pyravin_core/threads/Singleton.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Pyravin
@@ -29,11 +33,15 @@ class ProgramBackwardCompatibilityHandler;
     version loses nothing when this one saves it; so are stored programs it cannot read, each in its place
     among the others.
 
-    A program read from a stored form is kept as that form (about the size of its text) until it is first
-    asked for: only then is the full program, a copy of the prototype, built from it. The current program is
-    always built, so that reaching it never allocates. A program never asked for is written back as it was
-    stored, stamped with the bank's reference. The compatibility handlers the bank was read and brought up to
-    date with must outlive it and its copies; they act on each program when it is built. */
+    A program read from a stored form is kept as that form until it is first asked for: only then is the full
+    program, a copy of the prototype, built from it. Read from a bank file's text, the stored form is the
+    program's own bytes in that text (the program costs what its file holds); read from a value tree, it is
+    the program's tree. The current program is always built, so that reaching it never allocates. A program
+    never asked for is written back as it was stored, stamped with the bank's reference; when its bytes are
+    already what that writing gives, they are written as they are, without being read again.
+
+    The compatibility handlers the bank was read and brought up to date with must outlive it and its copies;
+    they act on each program when it is built. */
 class ProgramBank
 {
 public:
@@ -109,11 +117,21 @@ public:
 
     /** Writes the bank's JSON form into target, which must be an object. */
     void toJSON(Variant& target) const;
+    /** The text JSONSerializer writes for the JSON form of the bank (toJSON into an empty object), made
+        without reading again the programs that are written as they were stored. */
+    String toJSONText() const;
+    /** Gives the bytes of that text to write piece by piece, the bytes of the programs written as they were
+        stored among them (not copied into one text); false as soon as write gives false. */
+    bool writeJSONText(const std::function<bool(const char* bytes, std::size_t size)>& write) const;
     /** Reads the bank's JSON form; each program is read into a copy of the prototype with the handler when it
         is built. A structural error leaves the programs, name and version as they were. */
     Result fromJSON(const Variant& json, ProgramBackwardCompatibilityHandler* handler);
     /** As above, taking the stored programs over from the form instead of copying them. */
     Result fromJSON(Variant&& json, ProgramBackwardCompatibilityHandler* handler);
+    /** Reads the bank from the text of its JSON form: as JSONParser::parse and fromJSON do, each program kept
+        as its bytes in the text until it is built. A text that is no JSON fails with the reader's reason and
+        leaves the bank as it was. */
+    Result fromJSONText(const String& text, ProgramBackwardCompatibilityHandler* handler);
 
     struct JSONKeys
     {
@@ -136,6 +154,27 @@ private:
     /** A stored program that could not be read, kept as it stood. */
     using UnreadableEntries = std::vector<std::shared_ptr<const Variant>>;
 
+    /** A program as it was stored: its bytes in the bank file's text, or its value tree. */
+    struct StoredProgram
+    {
+        /** The value tree of the program (read from its text, or the tree it was given as). */
+        Variant form() const;
+        /** Whether its bytes are exactly what writing it stamped with that bank reference gives. */
+        bool isWrittenAs(const String& bankName, int32_t bankVersion) const;
+
+        bool fromText = false;
+        /** The bytes of the program in the text it was read from. */
+        std::string text;
+        /** The program given as a tree. */
+        Variant tree;
+        /** The text is what the writer writes for the tree read from it ... */
+        bool canonical = false;
+        /** ... and holds a string "Bank" and an integer "Version" in its "Attributes". */
+        bool stamped = false;
+        String stampedBank;
+        int32_t stampedVersion = 0;
+    };
+
     /** One program: its stored form until it is built, then the program; and the unreadable stored programs
         that stood right before it. */
     struct Entry
@@ -143,19 +182,35 @@ private:
         /** The stored form's name; the program's own name counts once it is built. */
         String storedName;
         /** Shared between copies of the bank: never changed, only dropped when the program is built. */
-        std::shared_ptr<const Variant> stored;
+        std::shared_ptr<const StoredProgram> stored;
         /** The bank version the stored form was read at. */
         int32_t storedVersion = 0;
         std::unique_ptr<Program> program;
         UnreadableEntries unreadableBefore;
     };
 
-    /** Reads the JSON form; the elements of movablePrograms (the form's own "Programs" list) may be moved. */
-    Result read(const Variant& json, Array<Variant>* movablePrograms,
+    /** A stored program the bank held before a read, which the read takes over when the text holds its
+        bytes. */
+    struct KnownProgram
+    {
+        std::shared_ptr<const StoredProgram> stored;
+        String storedName;
+    };
+
+    /** Reads the JSON form; the elements of movablePrograms (the form's own "Programs" list) may be moved.
+        With programsText, the programs are those read aside from that text instead (their values may be
+        moved; a known one is the KnownProgram of that index). */
+    Result read(const Variant& json, Array<Variant>* movablePrograms, const String* programsText,
+                std::vector<JSONParser::ElementText>* programsAside, const std::vector<KnownProgram>* known,
                 ProgramBackwardCompatibilityHandler* handler);
+    /** The JSON form into target; with verbatim, the programs written as they were stored are left null in
+        the list and their bytes given in verbatim at their index (null for the others). */
+    void writeJSON(Variant& target, std::vector<const std::string*>* verbatim) const;
     Program* stampedCopy(const Program& program) const;
     Entry builtEntry(const Program& program) const;
     Program& build(Entry& entry) const;
+    /** Whether writing the program not built builds it, to bring it up to the bank's version. */
+    bool needsUpdateWhenWritten(const Entry& entry) const;
     /** The JSON form of a program not built: its stored form with the bank's reference. */
     Variant storedFormOf(const Entry& entry) const;
     void restamp();

@@ -29,26 +29,22 @@ Result JSONProgramBankPersistenceManager::loadFromFile(const File& file, Program
         if (!read.success)
             return read;
     }
-    Variant json;
-    const Result parsed = JSONParser::parse(text, json);
-    if (!parsed.success)
-        return parsed;
-    return bank.fromJSON(std::move(json), handler);
+    // The presets stay in the bank as their bytes in the text until they are used.
+    return bank.fromJSONText(text, handler);
 }
 
 Result JSONProgramBankPersistenceManager::saveToFile(const File& file, const ProgramBank& bank)
 {
-    Variant json{NamedVariantSet()};
-    bank.toJSON(json);
-    const String text = JSONSerializer::serialize(json);
-
     // The stream writes a temporary file beside the target and renames it over the target when it is closed
     // after every write, flush and sync succeeded.
     FileOutputStream stream(file, bufferSize);
     const Result truncated = stream.truncateEntireFileContent();
     if (!truncated.success)
         return truncated;
-    const bool written = stream.write(text);
+    // The text of the bank's JSON form goes to the stream piece by piece: the stored bytes of the presets
+    // nobody changed are written from where the bank holds them. (The text holds no line feed to convert.)
+    const bool written = bank.writeJSONText([&stream](const char* bytes, std::size_t size)
+                                            { return stream.write(bytes, static_cast<int64_t>(size)); });
     stream.close();
     if (written && stream.getStatus().success)
         return Result(true, "OK", 0);

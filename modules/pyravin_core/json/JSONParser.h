@@ -4,6 +4,11 @@
 #include "pyravin_core/text/String.h"
 #include "pyravin_core/variant/Variant.h"
 
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <vector>
+
 namespace Pyravin
 {
 
@@ -33,6 +38,37 @@ public:
     };
 
     static Result parse(const String& text, Variant& output);
+
+    /** One element of the array read aside by parseSettingElementsAside: its bytes are [begin, end) of the
+        text. It is canonical when those bytes are exactly what JSONSerializer writes for the value read from
+        them; value then holds only the element's outline (objects with their members down to two levels,
+        deeper objects and every array empty), otherwise the whole value. */
+    struct ElementText
+    {
+        size_t begin = 0;
+        size_t end = 0;
+        bool canonical = false;
+        Variant value;
+        /** What the known-texts function gave for the bytes (then canonical, and value null), else -1. */
+        int known = -1;
+    };
+
+    /** Tells whether bytes are those of a value known to be canonical (read as such before): an index of
+        the caller's choosing, or -1. */
+    using KnownTexts = std::function<int(std::string_view bytes)>;
+
+    /** As parse, except that when the root is an object, the elements of its member of that name (when an
+        array) are not kept in output, where that member is an empty array: they are appended to elements in
+        their order, the way ElementText describes. A text this reads is read by parse to the same values, and
+        a text it refuses is refused by parse with the same message. */
+    static Result parseSettingElementsAside(const String& text, const String& member, Variant& output,
+                                            std::vector<ElementText>& elements);
+    /** As above; an object element whose bytes known recognises is taken as it is, without being read. */
+    static Result parseSettingElementsAside(const String& text, const String& member, Variant& output,
+                                            std::vector<ElementText>& elements, const KnownTexts& known);
+
+    /** Reads one value standing alone in [begin, end) (blanks around it are allowed). */
+    static Result parseValue(const char* begin, const char* end, Variant& output);
 
     /** Each reads one construct and leaves the cursor after it: parseObject and parseArray start after the
         opening bracket, parseString after the opening quote, parseValue and parseNumber at the first

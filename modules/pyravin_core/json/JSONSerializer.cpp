@@ -18,13 +18,13 @@ void appendQuoted(std::string& out, const String& text)
     JSONUtils::appendEscaped(out, text.getCharPointer(), static_cast<size_t>(text.getSizeInBytes(false)));
     out.push_back('"');
 }
+} // namespace
 
-String toText(const std::string& bytes)
+String JSONSerializer::toText(const std::string& bytes)
 {
     // Normalised like every String built from text: invalid bytes in stored strings become U+FFFD.
     return String::fromUTF8(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
-} // namespace
 
 void JSONSerializer::appendDouble(std::string& out, double value)
 {

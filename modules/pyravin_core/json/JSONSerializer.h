@@ -24,10 +24,13 @@ public:
     static String serializeJSONObject(const Variant& object);
     static String serializeJSONArray(const Variant& array);
 
-private:
     /** Appends the text of value to out (the core of the three above). */
     static void appendValue(std::string& out, const Variant& value);
 
+    /** The text of bytes appended with appendValue, as serialize gives it. */
+    static String toText(const std::string& bytes);
+
+private:
     /** Appends the text of a double as described above. */
     static void appendDouble(std::string& out, double value);
 };

@@ -1,0 +1,73 @@
+// What a loaded bank holds on the heap for presets that are not playing, measured through the allocator's own
+// figures (bytes handed out and not given back) around the load the program makes at start.
+
+#include "TempFolder.h"
+#include "engine/application/KavaroProgramLayout.h"
+#include "engine/application/PluginProperties.h"
+#include "pyravin_components/banks/ProgramBank.h"
+#include "pyravin_components/banks/ProgramBankPersistenceManager.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace
+{
+double heapInUseBytes()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+/** Whether the allocator's figures follow what is allocated (a sanitizer's allocator keeps its own). */
+bool heapIsMeasurable()
+{
+    constexpr std::size_t probe = 8u << 20;
+    const double before = heapInUseBytes();
+    const auto block = std::make_unique<char[]>(probe);
+    block[probe - 1] = 1;
+    return heapInUseBytes() - before >= static_cast<double>(probe);
+}
+} // namespace
+
+// A bank of presets as the program writes them (every parameter and metadata entry): once loaded, the
+// presets not playing hold at most twice the bytes of their file. The bank kept each one as a parsed tree of
+// about twelve times its bytes before.
+TEST(StoredPresetMemoryFaults, APresetNotPlayingHoldsAtMostTwiceItsBytesInTheFile)
+{
+    if (!heapIsMeasurable())
+        GTEST_SKIP() << "the allocator does not report the heap it hands out";
+    constexpr int presets = 1000;
+    const Pyravin::Program prototype = KavaroProgramLayout::buildPrototype();
+    PyravinTest::TempFolder folder;
+    const std::filesystem::path path = folder.path() / "Large.bank";
+    {
+        Pyravin::ProgramBank bank("Large", prototype, &PluginProperties::getInstance());
+        for (int i = 0; i < presets; ++i)
+        {
+            Pyravin::Program preset =
+                Pyravin::Program::buildFromPrototype(("Preset " + std::to_string(i)).c_str(), prototype);
+            preset.setParameterValue(i % preset.getNumParameters(), 0.25f);
+            bank.addProgram(preset, false);
+        }
+        Pyravin::JSONProgramBankPersistenceManager persistence;
+        ASSERT_TRUE(persistence.saveToFile(Pyravin::File(path.c_str()), bank).success);
+    }
+    const auto fileBytes = static_cast<double>(std::filesystem::file_size(path));
+    ASSERT_GT(fileBytes, presets * 2000.0) << "presets in the full form the program writes";
+
+    const double before = heapInUseBytes();
+    auto loaded =
+        std::make_unique<Pyravin::ProgramBank>("Default", prototype, &PluginProperties::getInstance());
+    Pyravin::JSONProgramBankPersistenceManager persistence;
+    ASSERT_TRUE(persistence.loadFromFile(Pyravin::File(path.c_str()), *loaded, nullptr).success);
+    const double held = heapInUseBytes() - before;
+    ASSERT_EQ(loaded->size(), presets + 1);
+    EXPECT_LE(held, 2.0 * fileBytes) << "held " << held / fileBytes << " times the file's " << fileBytes
+                                     << " bytes";
+    EXPECT_EQ(loaded->getProgram(presets).getName().toStdString(), "Preset 999");
+}
