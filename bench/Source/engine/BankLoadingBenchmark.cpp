@@ -68,6 +68,16 @@ void writeBank(const std::filesystem::path& file, const std::string& name, int p
     out << "\n]}\n";
 }
 
+/** Banks "Bank 1000", "Bank 1001", ... of one-line presets each, into the folder. */
+void writeBanks(const std::filesystem::path& folder, int banks, int presets)
+{
+    for (int b = 0; b < banks; ++b)
+    {
+        const std::string name = "Bank " + std::to_string(1000 + b);
+        writeBank(folder / (name + ".bank"), name, presets);
+    }
+}
+
 /** A folder of banks of presets each, generated once per shape for the whole run. */
 const std::filesystem::path& banksFolder(int banks, int presets)
 {
@@ -76,11 +86,7 @@ const std::filesystem::path& banksFolder(int banks, int presets)
     if (folder == nullptr)
     {
         folder = std::make_unique<PyravinTest::TempFolder>();
-        for (int b = 0; b < banks; ++b)
-        {
-            const std::string name = "Bank " + std::to_string(1000 + b);
-            writeBank(folder->path() / (name + ".bank"), name, presets);
-        }
+        writeBanks(folder->path(), banks, presets);
     }
     return folder->path();
 }
@@ -97,11 +103,7 @@ const std::filesystem::path& programWrittenBanksFolder(int banks, int presets)
     if (folder == nullptr)
     {
         folder = std::make_unique<PyravinTest::TempFolder>();
-        for (int b = 0; b < banks; ++b)
-        {
-            const std::string name = "Bank " + std::to_string(1000 + b);
-            writeBank(folder->path() / (name + ".bank"), name, presets);
-        }
+        writeBanks(folder->path(), banks, presets);
         const auto application = start(folder->path());
         auto& loaded = application->getProgramBanks();
         // (The application's own bank, never stored, stays out.)

@@ -691,9 +691,12 @@ private:
 };
 } // namespace
 
-Result JSONParser::parse(const String& text, Variant& output)
+namespace
 {
-    Cursor cursor{text.getCharPointer(), text.getCharPointer() + text.getSizeInBytes(false)};
+/** Reads a whole text: nothing at all is null, anything else must be one object or array. */
+Result parseRoot(const String& text, Variant& output, const Reader::Aside& aside)
+{
+    JSONParser::Cursor cursor{text.getCharPointer(), text.getCharPointer() + text.getSizeInBytes(false)};
     skipBlanks(cursor);
     if (atEnd(cursor))
     {
@@ -704,8 +707,14 @@ Result JSONParser::parse(const String& text, Variant& output)
     if (c != '{' && c != '[')
         return Result(false, String("Not a valid JSON root."), 0);
     ++cursor.position;
-    Reader reader(cursor);
+    Reader reader(cursor, aside);
     return reader.result(c == '{' ? reader.object(output) : reader.array(output));
+}
+} // namespace
+
+Result JSONParser::parse(const String& text, Variant& output)
+{
+    return parseRoot(text, output, Reader::Aside{nullptr, nullptr, nullptr, nullptr});
 }
 
 Result JSONParser::parseSettingElementsAside(const String& text, const String& member, Variant& output,
@@ -718,19 +727,8 @@ Result JSONParser::parseSettingElementsAside(const String& text, const String& m
                                              std::vector<ElementText>& elements, const KnownTexts& known)
 {
     elements.clear();
-    Cursor cursor{text.getCharPointer(), text.getCharPointer() + text.getSizeInBytes(false)};
-    skipBlanks(cursor);
-    if (atEnd(cursor))
-    {
-        output = Variant();
-        return Result::OK;
-    }
-    const char c = *cursor.position;
-    if (c != '{' && c != '[')
-        return Result(false, String("Not a valid JSON root."), 0);
-    ++cursor.position;
-    Reader reader(cursor, Reader::Aside{&member, &elements, text.getCharPointer(), known ? &known : nullptr});
-    const Result result = reader.result(c == '{' ? reader.object(output) : reader.array(output));
+    const Result result = parseRoot(
+        text, output, Reader::Aside{&member, &elements, text.getCharPointer(), known ? &known : nullptr});
     if (!result.success)
         elements.clear();
     return result;
