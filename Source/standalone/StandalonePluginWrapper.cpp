@@ -93,20 +93,24 @@ juce::String settingsSaveFailure(const juce::File& file, const juce::Result& out
     return "The settings could not be saved: " + outcome.getErrorMessage() + "\n" + file.getFullPathName();
 }
 
+/** What the next start adds to a failed save at quit. */
+constexpr const char* lastCloseSentence =
+    "\nThis happened when the program last closed: it started with the settings saved before.";
+
 /** A failed save at quit is told at the next start: the note beside the instance lock keeps it until then. */
 void leaveNoteOnSettingsNotSaved(const juce::String& failure)
 {
     const juce::File note(StandalonePluginWrapper::getSettingsNoteFile());
-    const juce::String text = failure + "\nThis happened when the program last closed: it started with the "
-                                        "settings saved before.";
+    const juce::String text = failure + lastCloseSentence;
     if (!note.getParentDirectory().createDirectory().wasOk() || !note.replaceWithText(text))
         Pyravin::ConsoleLogger::getInstance().print(
             Pyravin::WARN, Pyravin::String("No note on the unsaved settings could be left in ") +
                                Pyravin::String(note.getFullPathName().toStdString()));
 }
 
-/** The note a quit left on settings it could not save, for the start-up notice; the note is then removed. */
-void takeNoteOnSettingsNotSaved()
+/** The note a quit left on settings it could not save, for the start-up notice; the note is then removed. A
+    note without its text (a disk with no room left even for it) still tells that the save failed. */
+void takeNoteOnSettingsNotSaved(const juce::File& settingsFile)
 {
     const juce::File note(StandalonePluginWrapper::getSettingsNoteFile());
     if (!note.existsAsFile())
@@ -114,8 +118,11 @@ void takeNoteOnSettingsNotSaved()
     Pyravin::String text;
     const Pyravin::Result read = Pyravin::RegularFileReader::readText(
         Pyravin::File(Pyravin::String(note.getFullPathName().toStdString())), maximumNoteBytes, text);
-    if (read.success && !text.isNullOrEmpty())
-        ProgramNotices::get().addStartUpLine(juce::String::fromUTF8(text.getCharPointer()).trim());
+    const juce::String told = read.success ? juce::String::fromUTF8(text.getCharPointer()).trim() : juce::String();
+    ProgramNotices::get().addStartUpLine(
+        told.isNotEmpty() ? told
+                          : "The settings could not be saved, and no room was left to keep the reason\n" +
+                                settingsFile.getFullPathName() + lastCloseSentence);
     note.deleteFile();
 }
 } // namespace
@@ -197,7 +204,7 @@ void StandalonePluginWrapper::initialise(const juce::String&)
         return;
     }
     removeStaleSaveFiles(getSettingsFileOptions().getDefaultFile());
-    takeNoteOnSettingsNotSaved();
+    takeNoteOnSettingsNotSaved(getSettingsFileOptions().getDefaultFile());
     installQuitSignalHandlers();
     startTimer(100);
     mainWindow.reset(createWindow());

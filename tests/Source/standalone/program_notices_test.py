@@ -126,31 +126,32 @@ def quit_on_a_full_disk(executable, display):
         settings = settings_path_of(home)
         log_path = os.path.join(log_folder, "program.log")
         run(executable, environment, log_path)
-        place_window_off_screen(settings)
 
-        # The quit finds the disk full: the settings are not saved.
-        with open(log_path, "wb") as log:
-            program = subprocess.Popen([executable], env=environment, stdout=log, stderr=subprocess.STDOUT)
-            started.append(program)
-            if wait_for_window(program, environment, 60) is None:
-                program.kill()
-                fail("the window did not show within 60 s")
-            filler = leave_free(home, 4096)
-            quit_program(program)
-        os.remove(filler)
-        if "Settings not saved to " + settings not in read_log(log_path):
-            fail(f"the quit on the full disk saved the settings:\n{read_log(log_path)}")
+        # The quit finds the disk full: the settings are not saved. With 4 KiB free the note keeps the reason;
+        # with nothing free it cannot, and the next start still says that the save failed.
+        for free, expected in [(4096, "The settings could not be saved: No space left on device"),
+                               (0, "The settings could not be saved, and no room was left to keep the reason")]:
+            place_window_off_screen(settings)
+            with open(log_path, "wb") as log:
+                program = subprocess.Popen([executable], env=environment, stdout=log, stderr=subprocess.STDOUT)
+                started.append(program)
+                if wait_for_window(program, environment, 60) is None:
+                    program.kill()
+                    fail("the window did not show within 60 s")
+                filler = leave_free(home, free)
+                quit_program(program)
+            os.remove(filler)
+            if "Settings not saved to " + settings not in read_log(log_path):
+                fail(f"the quit on the full disk saved the settings:\n{read_log(log_path)}")
 
-        log = run(executable, environment, log_path,
-                  ["The settings could not be saved: No space left on device",
-                   "This happened when the program last closed"])
-        told = told_lines(log)
-        if not any(settings in line for line in told):
-            fail(f"the notice does not name the settings file: {told}")
-        print("3. quit on a full disk, the next start:", " / ".join(told))
-        log = run(executable, environment, log_path)
-        if told_lines(log):
-            fail(f"the start after that told again: {told_lines(log)}")
+            log = run(executable, environment, log_path, [expected, "This happened when the program last closed"])
+            told = told_lines(log)
+            if not any(settings in line for line in told):
+                fail(f"the notice does not name the settings file: {told}")
+            print(f"3. quit on a full disk ({free} bytes free), the next start:", " / ".join(told))
+            log = run(executable, environment, log_path)
+            if told_lines(log):
+                fail(f"the start after that told again: {told_lines(log)}")
     finally:
         shutil.rmtree(log_folder, ignore_errors=True)
         subprocess.run(["umount", "-l", home])
