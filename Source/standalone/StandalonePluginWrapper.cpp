@@ -216,13 +216,16 @@ void StandalonePluginWrapper::shutdown()
     stopTimer();
     mainWindow.reset();
     // Saves what changed; a failed save is logged, leaves the old file and is told at the next start.
+    // The settings' last save is the one their release makes, tried once.
     if (settings != nullptr)
     {
-        settings->onSaved = nullptr;
-        if (const juce::Result saved = settings->saveIfNeeded(); saved.failed())
-            leaveNoteOnSettingsNotSaved(settingsSaveFailure(settings->getFile(), saved));
+        const juce::File file = settings->getFile();
+        juce::Result saved = juce::Result::ok();
+        settings->onSaved = [&saved](const juce::Result& outcome) { saved = outcome; };
+        settings.reset();
+        if (saved.failed())
+            leaveNoteOnSettingsNotSaved(settingsSaveFailure(file, saved));
     }
-    settings.reset();
 }
 
 void StandalonePluginWrapper::anotherInstanceStarted(const juce::String&) {}

@@ -141,8 +141,10 @@ def quit_on_a_full_disk(executable, display):
                 filler = leave_free(home, free)
                 quit_program(program)
             os.remove(filler)
-            if "Settings not saved to " + settings not in read_log(log_path):
-                fail(f"the quit on the full disk saved the settings:\n{read_log(log_path)}")
+            attempts = read_log(log_path).count("Settings not saved to " + settings)
+            if attempts != 1:
+                fail(f"the quit on the full disk tried {attempts} saves of the settings, not one:\n"
+                     f"{read_log(log_path)}")
 
             log = run(executable, environment, log_path, [expected, "This happened when the program last closed"])
             told = told_lines(log)
