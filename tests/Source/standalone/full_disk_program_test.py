@@ -13,69 +13,15 @@ Usage: full_disk_program_test.py MARROWIND_EXECUTABLE
 """
 
 import os
-import re
-import shutil
-import subprocess
 import sys
-import tempfile
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_test import (PRODUCT, fail, home_environment, quit_program, start_x_server,  # noqa: E402
-                          stop_x_server, wait_for_window)
+from program_harness import (UserFiles, fail, home_environment, leave_free, place_window_off_screen,  # noqa: E402
+                             private_display, quit_program, read_log, small_disk_home, start_program)
 
 SKIPPED = 77
 FREE_BYTES = [4096, 8192, 4096, 8192, 4096]
-
-
-def free_bytes(folder):
-    info = os.statvfs(folder)
-    return info.f_bavail * info.f_frsize
-
-
-def leave_free(folder, wanted):
-    """Fills the file system with a filler file until exactly wanted bytes are free."""
-    path = os.path.join(folder, "filler")
-    descriptor = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-    page = b"x" * 4096
-    size = 0
-    try:
-        while True:
-            size += os.write(descriptor, page)
-    except OSError:
-        pass
-    os.ftruncate(descriptor, max(0, size - wanted))
-    os.close(descriptor)
-    if free_bytes(folder) != wanted:
-        fail(f"could not leave {wanted} bytes free (free: {free_bytes(folder)})")
-    return path
-
-
-# Programs started, ended when the test ends early.
-started = []
-
-
-def start(executable, environment, log):
-    program = subprocess.Popen([executable], env=environment, stdout=log, stderr=subprocess.STDOUT)
-    started.append(program)
-    if wait_for_window(program, environment, 60) is None:
-        program.kill()
-        fail("the window did not show within 60 s")
-    return program
-
-
-def place_window_off_screen(settings_path):
-    """Stores a window place far off the screen in the settings file, as a player's larger screen that is gone
-    now would leave it: the program puts its window back on the screen, and its quit has the new place to store.
-    (A window moved from outside would do too, but the program learns of such a move only when its message loop
-    gets to the X server's event, which a termination signal sent at once can overtake.)"""
-    with open(settings_path, "r", encoding="utf-8") as f:
-        text = f.read()
-    placed, count = re.subn(r'(<VALUE name="windowX" val=")-?[0-9]+(")', r"\g<1>5000\g<2>", text)
-    if count != 1:
-        fail("the settings file holds no window place")
-    with open(settings_path, "w", encoding="utf-8") as f:
-        f.write(placed)
 
 
 def main():
@@ -83,20 +29,16 @@ def main():
     if os.geteuid() != 0:
         print("SKIPPED: mounting the small file system needs root")
         return SKIPPED
-    home = tempfile.mkdtemp(prefix="pyravin-full-disk-")
-    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m,mode=0700", "tmpfs", home]).returncode != 0:
-        print("SKIPPED: a tmpfs could not be mounted")
-        os.rmdir(home)
-        return SKIPPED
-    server, display = start_x_server()
-    log_folder = tempfile.mkdtemp(prefix="pyravin-full-disk-log-")
-    try:
+    with small_disk_home("pyravin-full-disk-") as folders, private_display() as display:
+        if folders is None:
+            print("SKIPPED: a tmpfs could not be mounted")
+            return SKIPPED
+        home, log_folder = folders
         environment = home_environment(display, home)
-        settings_path = os.path.join(home, ".config", PRODUCT + ".settings")
+        settings_path = UserFiles(home).settings
         log_path = os.path.join(log_folder, "program.log")
 
-        with open(log_path, "wb") as log:
-            quit_program(start(executable, environment, log))
+        quit_program(start_program(executable, environment, log_path)[0])
         if not os.path.isfile(settings_path):
             fail("the first quit wrote no settings file")
 
@@ -105,14 +47,12 @@ def main():
             place_window_off_screen(settings_path)
             with open(settings_path, "rb") as f:
                 before = f.read()
-            with open(log_path, "wb") as log:
-                program = start(executable, environment, log)
-                filler = leave_free(home, wanted)
-                code = quit_program(program)
+            program, _ = start_program(executable, environment, log_path)
+            filler = leave_free(home, wanted)
+            code = quit_program(program)
             with open(settings_path, "rb") as f:
                 after = f.read()
-            with open(log_path, "rb") as f:
-                output = f.read().decode("utf-8", "replace")
+            output = read_log(log_path)
             os.remove(filler)
             try:
                 root = ElementTree.fromstring(after)
@@ -135,28 +75,17 @@ def main():
             whole = f.read()
         with open(settings_path, "wb") as f:
             f.write(whole[:4096])
-        with open(log_path, "wb") as log:
-            quit_program(start(executable, environment, log))
+        quit_program(start_program(executable, environment, log_path)[0])
         with open(settings_path + ".unreadable", "rb") as f:
             if f.read() != whole[:4096]:
                 fail("the unreadable settings file was not kept aside with its bytes")
         names = {e.get("name") for e in ElementTree.parse(settings_path).getroot().iter("VALUE")}
         if "audioSetup" not in names:
             fail("no new settings file was written after the unreadable one was kept aside")
-        with open(log_path, "rb") as f:
-            if b"it was kept as " + (settings_path + ".unreadable").encode() not in f.read():
-                fail("keeping the unreadable settings file aside was not logged")
+        if "it was kept as " + settings_path + ".unreadable" not in read_log(log_path):
+            fail("keeping the unreadable settings file aside was not logged")
         print("OK")
         return 0
-    finally:
-        for program in started:
-            if program.poll() is None:
-                program.kill()
-                program.wait()
-        shutil.rmtree(log_folder, ignore_errors=True)
-        stop_x_server(server)
-        subprocess.run(["umount", "-l", home])
-        os.rmdir(home)
 
 
 if __name__ == "__main__":

@@ -19,38 +19,26 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_test import (fail, home_environment, quit_program, start_x_server, stop_x_server,  # noqa: E402
-                          wait_for_window)
+from program_harness import (PRODUCT_FOLDER, fail, home_environment, private_display, quit_cleanly,  # noqa: E402
+                             read_log, start_program, visible_windows)
 
-CABINETS = "QVN/Veloria/Marrowind/Resources/Cabinet"
+CABINETS = PRODUCT_FOLDER + "/Resources/Cabinet"
 
 
 def windows_of_class(window_class, environment):
     """The ids of the visible windows whose WM_CLASS class is exactly window_class."""
     pattern = "^" + "".join("\\" + c if c in ".[]{}()\\*+?^$|" else c for c in window_class) + "$"
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", pattern], env=environment,
-                           capture_output=True, text=True)
-    return found.stdout.split()
+    return visible_windows(environment, "--class", pattern)
 
 
 def run_and_log(executable, environment, log_path, window_class=None):
     """Starts the program, waits for its window, ends it with SIGTERM and returns what it printed. With
     window_class, fails unless the window's class is that."""
-    with open(log_path, "wb") as log:
-        program = subprocess.Popen([executable], env=environment, stdout=log, stderr=subprocess.STDOUT)
-        window = wait_for_window(program, environment, 60)
-        if window is None:
-            program.kill()
-            fail(f"no window of {executable} appeared")
-        if window_class is not None and window not in windows_of_class(window_class, environment):
-            program.kill()
-            fail(f"the window's class is not the desktop entry's StartupWMClass '{window_class}'")
-        code = quit_program(program)
-    with open(log_path, encoding="utf-8", errors="replace") as log:
-        text = log.read()
-    if code != 0:
-        fail(f"the program quit with code {code}:\n{text}")
-    return text
+    program, window = start_program(executable, environment, log_path)
+    if window_class is not None and window not in windows_of_class(window_class, environment):
+        fail(f"the window's class is not the desktop entry's StartupWMClass '{window_class}'")
+    quit_cleanly(program, log_path)
+    return read_log(log_path)
 
 
 def expect_cabinets_from(log, folder):
@@ -70,9 +58,8 @@ def png_size(path):
 
 def main():
     executable, build = sys.argv[1], os.path.abspath(sys.argv[2])
-    server, display = start_x_server()
-    prefix = tempfile.mkdtemp(prefix="pyravin-install-")
-    try:
+    with (private_display() as display,
+          tempfile.TemporaryDirectory(prefix="pyravin-install-", ignore_cleanup_errors=True) as prefix):
         home = tempfile.mkdtemp(prefix="pyravin-program-")
         environment = home_environment(display, home, ["PYRAVIN_COMMON_DATA_DIR", "PYRAVIN_LOG_LEVEL"])
 
@@ -129,9 +116,6 @@ def main():
 
         log = run_and_log(program, environment, os.path.join(home, "installed.log"), window_class[0])
         expect_cabinets_from(log, cabinets)
-    finally:
-        stop_x_server(server)
-        shutil.rmtree(prefix, ignore_errors=True)
 
 
 if __name__ == "__main__":

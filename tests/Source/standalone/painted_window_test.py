@@ -1,6 +1,6 @@
-"""The program test's photograph waits for a painted window (program_test.is_painted): a screen of one colour, a
-window no different from the background around it, or a window painted only over part of its area is not
-painted yet; and write_png writes a picture that reads back the same."""
+"""The program tests' photographs wait for a painted window (program_harness.is_painted): a screen of one
+colour, a window no different from the background around it, or a window painted only over part of its area is
+not painted yet; and write_png writes a picture that reads back the same."""
 
 import os
 import sys
@@ -11,7 +11,7 @@ import zlib
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_test import is_painted, write_png  # noqa: E402
+from program_harness import is_painted, write_png  # noqa: E402
 
 WINDOW = (160, 75, 1600, 930)
 

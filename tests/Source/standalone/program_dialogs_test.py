@@ -21,8 +21,11 @@ import time
 
 import numpy
 
-from program_test import (PRODUCT, fail, home_environment, photograph_screen, quit_program, start_x_server,
-                          stop_x_server, wait_for_settled_window, wait_for_window, window_geometry, write_png)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program_harness import (PRODUCT, UserFiles, fail, home_environment, kill_program, launch,  # noqa: E402
+                             photograph_screen, private_display, quit_cleanly, quit_program, read_log, start_program,
+                             visible_windows, wait_for, wait_for_box_or_end, wait_for_settled_window,
+                             window_geometry, write_png)
 
 # The window's reference size; the editor lies below the 30-pixel strip that says the input is muted.
 REFERENCE_WIDTH, REFERENCE_HEIGHT, STRIP_HEIGHT = 1600, 900, 30
@@ -44,33 +47,13 @@ def click(environment, x, y):
     xdotool(environment, "mouseup", "1")
 
 
-def wait_for(condition, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        found = condition()
-        if found:
-            return found
-        time.sleep(0.2)
-    fail(f"{what} within {timeout} s")
-
-
-def visible_windows(environment, *criteria):
-    found = xdotool(environment, "search", "--onlyvisible", *criteria)
-    return found.stdout.split() if found.returncode == 0 else []
-
-
 def import_through_the_popup(executable, environment, home, output_folder):
     bindings = os.path.join(home, "mine.kvmb")
     with open(bindings, "w") as f:
         json.dump({"CC": [{"7": "Output Level", "Min": 0, "Max": 1}]}, f)
-    global_file = os.path.join(home, "Documents", "QVN", "Veloria", "Marrowind", "GlobalMidiBindings.kvmb")
+    global_file = UserFiles(home).bindings
 
-    program = subprocess.Popen([executable], env=environment, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    window = wait_for_window(program, environment, 60)
-    if window is None:
-        program.kill()
-        fail("no window appeared")
+    program, window = start_program(executable, environment)
     wait_for_settled_window(window, environment)
     x, y, width, height = window_geometry(window, environment)
     scale = (height - STRIP_HEIGHT) / REFERENCE_HEIGHT
@@ -146,23 +129,16 @@ def import_through_the_popup(executable, environment, home, output_folder):
     time.sleep(1)
     if program.poll() is not None:
         fail(f"the program died closing the summary with code {program.returncode}")
-    code = quit_program(program)
-    if code != 0:
-        fail(f"the program quit with code {code}")
+    quit_cleanly(program)
 
 
-def refused_second_start(executable, environment):
-    first = subprocess.Popen([executable], env=environment, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-    if wait_for_window(first, environment, 60) is None:
-        first.kill()
-        fail("no window appeared")
-    second = subprocess.Popen([executable], env=environment, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.PIPE)
+def refused_second_start(executable, environment, home):
+    first, _ = start_program(executable, environment)
+    second_log = os.path.join(home, "second.log")
+    second = launch(executable, environment, second_log)
     try:
-        box = wait_for(lambda: visible_windows(environment, "--pid", str(second.pid)) or second.poll() is not None,
-                       30, "the refused start showed no box")
-        if box is True:
+        box = wait_for_box_or_end(second, environment, 30)
+        if box is None:
             fail(f"the refused start ended with code {second.returncode} without a box")
         time.sleep(1)
         if second.poll() is not None:
@@ -179,24 +155,19 @@ def refused_second_start(executable, environment):
             fail("the refused start did not end when its box was closed")
         if code != 1:
             fail(f"the refused start ended with code {code}, not 1")
-        if "does not start" not in second.stderr.read().decode("utf-8", "replace"):
+        if "does not start" not in read_log(second_log):
             fail("the refused start wrote no reason on its output")
     finally:
-        if second.poll() is None:
-            second.kill()
+        kill_program(second)
         quit_program(first)
 
 
 def main():
     executable, output_folder = sys.argv[1], sys.argv[2]
-    server, display = start_x_server()
-    try:
-        with tempfile.TemporaryDirectory() as home:
-            environment = home_environment(display, home)
-            import_through_the_popup(executable, environment, home, output_folder)
-            refused_second_start(executable, environment)
-    finally:
-        stop_x_server(server)
+    with private_display() as display, tempfile.TemporaryDirectory() as home:
+        environment = home_environment(display, home)
+        import_through_the_popup(executable, environment, home, output_folder)
+        refused_second_start(executable, environment, home)
     print("passed")
 
 

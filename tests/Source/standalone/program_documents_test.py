@@ -14,23 +14,21 @@ Usage: program_documents_test.py MARROWIND_EXECUTABLE
 
 import fcntl
 import os
-import subprocess
 import sys
 import tempfile
 import time
 
-from program_dialogs_test import visible_windows, wait_for
-from program_test import fail, home_environment, quit_program, start_x_server, stop_x_server, wait_for_window
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program_harness import (UserFiles, fail, home_environment, kill_program, launch, private_display,  # noqa: E402
+                             quit_program, read_log, start_program, wait_for_box_or_end)
 
-WINDOW_TIMEOUT_S = 60
 REFUSAL_TIMEOUT_S = 60
 
 
 def main():
     executable = sys.argv[1]
-    server, display = start_x_server()
     problems = []
-    try:
+    with private_display() as display:
         with tempfile.TemporaryDirectory(prefix="pyravin-documents-") as home:
             # As a user's session: the folders follow HOME and the XDG variables, not the test's override.
             base = home_environment(display, home)
@@ -38,9 +36,9 @@ def main():
             first_environment = dict(base, XDG_CONFIG_HOME=os.path.join(home, "other-config"))
             second_environment = dict(base)
 
-            product = os.path.join(home, "Documents", "QVN", "Veloria", "Marrowind")
+            files = UserFiles(home)
+            product, bindings = files.documents, files.bindings
             os.makedirs(product)
-            bindings = os.path.join(product, "GlobalMidiBindings.kvmb")
             with open(bindings, "w") as f:
                 f.write("{  }")
             in_progress = bindings + ".saving-Q1w2E3"
@@ -51,33 +49,23 @@ def main():
             second_log = os.path.join(home, "second.log")
             folder = os.open(product, os.O_RDONLY | os.O_DIRECTORY)
             fcntl.flock(folder, fcntl.LOCK_EX)
-            with open(first_log, "wb") as log:
-                first = subprocess.Popen([executable], env=first_environment, stdout=log, stderr=subprocess.STDOUT)
+            first, _ = start_program(executable, first_environment, first_log)
             try:
-                if wait_for_window(first, first_environment, WINDOW_TIMEOUT_S) is None:
-                    fail(f"no window within {WINDOW_TIMEOUT_S} s")
                 if not os.path.lexists(in_progress):
                     problems.append("the start removed the temporary file of a save that held the folder's lock")
                 fcntl.flock(folder, fcntl.LOCK_UN)
                 os.close(folder)
 
-                with open(second_log, "wb") as log:
-                    second = subprocess.Popen([executable], env=second_environment, stdout=log,
-                                              stderr=subprocess.STDOUT)
+                second = launch(executable, second_environment, second_log)
                 try:
-                    shown = wait_for(lambda: visible_windows(second_environment, "--pid", str(second.pid))
-                                     or second.poll() is not None, REFUSAL_TIMEOUT_S,
-                                     "the second start showed no window")
+                    shown = wait_for_box_or_end(second, second_environment, REFUSAL_TIMEOUT_S)
                     time.sleep(1)
                 finally:
-                    if second.poll() is None:
-                        second.kill()
-                        second.wait()
-                with open(second_log, "rb") as log:
-                    said = log.read().decode("utf-8", "replace")
+                    kill_program(second)
+                said = read_log(second_log)
                 if "does not start" not in said:
                     problems.append(f"a second start over the same documents was not refused (it said {said!r})")
-                elif shown is True:
+                elif shown is None:
                     problems.append("the refused second start showed no box")
             finally:
                 if first.poll() is None:
@@ -85,15 +73,12 @@ def main():
                     if code != 0:
                         problems.append(f"the program quit with code {code}")
 
-            with open(first_log, "rb") as log:
-                said = log.read().decode("utf-8", "replace")
+            said = read_log(first_log)
             if "Global MIDI bindings not loaded" in said:
                 problems.append("the bindings file the program writes without bindings was refused at start")
             with open(bindings) as f:
                 if f.read() != "{  }":
                     problems.append("the global bindings file changed without a change of the bindings")
-    finally:
-        stop_x_server(server)
     if problems:
         fail("; ".join(problems))
     print("OK: one instance per documents folder, the start waits for the folder's lock, and an empty set reads")

@@ -13,42 +13,26 @@ sparse 32 GB global bindings file shows its window in time as well, with a line 
 Usage: program_files_test.py MARROWIND_EXECUTABLE
 """
 
-import json
 import os
 import stat
-import subprocess
 import sys
-import tempfile
 
-from program_test import (PRODUCT, decode_state, fail, home_environment, juce_base64_encode, peak_resident_kb,
-                          quit_program, read_settings, start_x_server, stop_x_server, wait_for_painted_window,
-                          wait_for_window)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program_harness import (decode_state, fail, new_home, peak_resident_kb, private_display,  # noqa: E402
+                             quit_cleanly, read_log, read_settings, start_program, wait_for_painted_window,
+                             write_bank, write_state)
 
 WINDOW_DEADLINE_S = 10.0
 PEAK_RESIDENT_LIMIT_KB = 500 * 1024
 
 
-def bank(name, preset):
-    """A bank file of the product holding one preset with the prototype's values."""
-    return json.dumps({"Name": name, "Application": {"Name": PRODUCT}, "Attributes": {"Read Only": False},
-                       "Programs": [{"Name": preset, "Parameters": []}], "Default Program": 0})
-
-
 def run_program(executable, environment, log_path):
     """Starts the program, waits for its window (failing after WINDOW_DEADLINE_S), reads its peak resident
     memory, ends it with SIGTERM and returns the peak in kB."""
-    with open(log_path, "wb") as log:
-        program = subprocess.Popen([executable], env=environment, stdout=log, stderr=subprocess.STDOUT)
-        window = wait_for_window(program, environment, WINDOW_DEADLINE_S)
-        if window is None:
-            program.kill()
-            program.wait()
-            fail(f"no window within {WINDOW_DEADLINE_S} s")
-        wait_for_painted_window(window, environment)  # it has read its banks and drawn them
-        peak = peak_resident_kb(program.pid)
-        code = quit_program(program)
-    if code != 0:
-        fail(f"the program quit with code {code}")
+    program, window = start_program(executable, environment, log_path, WINDOW_DEADLINE_S)
+    wait_for_painted_window(window, environment)  # it has read its banks and drawn them
+    peak = peak_resident_kb(program.pid)
+    quit_cleanly(program)
     return peak
 
 
@@ -58,22 +42,19 @@ def run_program_expecting_lines(executable, environment, log_path, situation, ex
     peak = run_program(executable, environment, log_path)
     if peak >= PEAK_RESIDENT_LIMIT_KB:
         fail(f"{situation} the program's peak resident memory is {peak} kB, not under {PEAK_RESIDENT_LIMIT_KB} kB")
-    with open(log_path, "rb") as f:
-        log = f.read().decode("utf-8", "replace")
+    log = read_log(log_path)
     for path, reason in expected_lines:
         if not any(path in line and reason in line for line in log.splitlines()):
             fail(f"no line says {path} {reason}; the program wrote:\n{log}")
     return peak
 
 
-def start_with_settings_and_bindings_unreadable(executable, environment, settings_path, log_path):
+def start_with_settings_and_bindings_unreadable(executable, environment, files, log_path):
     """A last start with a FIFO as the settings file and a sparse 32 GB global bindings file: the window still
     shows in time with memory small, each is left out with a line, and the FIFO is not written over."""
+    settings_path, bindings = files.settings, files.bindings
     os.remove(settings_path)
     os.mkfifo(settings_path)
-    bindings = os.path.join(os.path.dirname(settings_path), "..", "Documents", "QVN", "Veloria", "Marrowind",
-                            "GlobalMidiBindings.kvmb")
-    bindings = os.path.normpath(bindings)
     with open(bindings, "wb") as f:
         f.truncate(32 << 30)
     run_program_expecting_lines(executable, environment, log_path, "with the unreadable settings",
@@ -84,23 +65,19 @@ def start_with_settings_and_bindings_unreadable(executable, environment, setting
 
 def main():
     executable = sys.argv[1]
-    server, display = start_x_server()
-    try:
-        home = tempfile.mkdtemp(prefix="pyravin-files-")
-        environment = home_environment(display, home)
-        banks = os.path.join(home, "Documents", "QVN", "Veloria", "Marrowind", "Banks")
-        os.makedirs(banks)
-        with open(os.path.join(banks, "Alpha.bank"), "w") as f:
-            f.write(bank("Alpha", "Alpha Clean"))
-        with open(os.path.join(banks, "Bravo.bank"), "w") as f:
-            f.write(bank("Bravo", "Bravo Lead"))
+    with private_display() as display:
+        files, environment = new_home(display, "pyravin-files-")
+        banks = files.banks
+        # Two ordinary banks, each of one preset with the prototype's values.
+        write_bank(os.path.join(banks, "Alpha.bank"), "Alpha", [{"Name": "Alpha Clean", "Parameters": []}])
+        write_bank(os.path.join(banks, "Bravo.bank"), "Bravo", [{"Name": "Bravo Lead", "Parameters": []}])
         fifo = os.path.join(banks, "Pipe.bank")
         os.mkfifo(fifo)
         huge = os.path.join(banks, "Huge.bank")
         with open(huge, "wb") as f:
             f.truncate(32 << 30)
-        settings_path = os.path.join(home, ".config", PRODUCT + ".settings")
-        log_path = os.path.join(home, "program.log")
+        settings_path = files.settings
+        log_path = os.path.join(files.home, "program.log")
 
         peak = run_program_expecting_lines(executable, environment, log_path, "with the unusable banks",
                                            [(fifo, "is not a regular file"), (huge, "is larger than")])
@@ -113,9 +90,7 @@ def main():
 
         state["Name"] = "Bravo Lead"
         state["Attributes"]["Bank"] = "Bravo"
-        text = json.dumps(state, indent=None).encode("utf-8") + b"\0"
-        values["filterState"].set("val", juce_base64_encode(text))
-        tree.write(settings_path, encoding="UTF-8", xml_declaration=True)
+        write_state(settings_path, tree, values, state)
         run_program(executable, environment, log_path)
         _, values = read_settings(settings_path)
         state = decode_state(values["filterState"])
@@ -123,10 +98,8 @@ def main():
             fail(f"Bravo is not listed: its preset came back as {state.get('Name')} of "
                  f"{state.get('Attributes', {}).get('Bank')}")
 
-        start_with_settings_and_bindings_unreadable(executable, environment, settings_path, log_path)
+        start_with_settings_and_bindings_unreadable(executable, environment, files, log_path)
         print("OK: window within the bound, peak resident memory", peak, "kB")
-    finally:
-        stop_x_server(server)
 
 
 if __name__ == "__main__":

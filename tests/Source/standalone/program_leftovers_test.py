@@ -9,16 +9,13 @@ temporary files made while the first instance runs (as its saves make them) stay
 Usage: program_leftovers_test.py MARROWIND_EXECUTABLE
 """
 
-import json
 import os
-import subprocess
 import sys
-import tempfile
 
-from program_dialogs_test import visible_windows, wait_for
-from program_test import PRODUCT, fail, home_environment, quit_program, start_x_server, stop_x_server, wait_for_window
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program_harness import (PRODUCT, fail, kill_program, launch, new_home, private_display,  # noqa: E402
+                             quit_cleanly, start_program, wait_for_box_or_end, write_bank)
 
-WINDOW_TIMEOUT_S = 60
 REFUSAL_TIMEOUT_S = 60
 
 
@@ -29,18 +26,12 @@ def create(path, content="leftover"):
 
 def main():
     executable = sys.argv[1]
-    server, display = start_x_server()
-    try:
-        home = tempfile.mkdtemp(prefix="pyravin-leftovers-")
-        environment = home_environment(display, home)
-        product = os.path.join(home, "Documents", "QVN", "Veloria", "Marrowind")
-        banks = os.path.join(product, "Banks")
-        config = os.path.join(home, ".config")
-        os.makedirs(banks)
+    with private_display() as display:
+        files, environment = new_home(display, "pyravin-leftovers-")
+        home = files.home
+        product, banks, config = files.documents, files.banks, files.config
         os.makedirs(config)
-        create(os.path.join(banks, "Alpha.bank"),
-               json.dumps({"Name": "Alpha", "Application": {"Name": PRODUCT}, "Attributes": {"Read Only": False},
-                           "Programs": [{"Name": "Clean", "Parameters": []}], "Default Program": 0}))
+        write_bank(os.path.join(banks, "Alpha.bank"), "Alpha", [{"Name": "Clean", "Parameters": []}])
 
         ours = [os.path.join(banks, "Alpha.bank.saving-Ab12Cd"),
                 os.path.join(banks, "Gone.bank.saving-000000"),
@@ -59,45 +50,30 @@ def main():
         for path in ours + others:
             create(path)
 
-        log_path = os.path.join(home, "program.log")
-        with open(log_path, "wb") as log:
-            first = subprocess.Popen([executable], env=environment, stdout=log, stderr=subprocess.STDOUT)
-            try:
-                if wait_for_window(first, environment, WINDOW_TIMEOUT_S) is None:
-                    fail(f"no window within {WINDOW_TIMEOUT_S} s")
-                left = [path for path in ours if os.path.lexists(path)]
-                if left:
-                    fail(f"the program's temporary files stayed: {left}")
-                gone = [path for path in others if not os.path.lexists(path)]
-                if gone:
-                    fail(f"files that are not the program's temporary files went: {gone}")
+        first, _ = start_program(executable, environment, os.path.join(home, "program.log"))
+        left = [path for path in ours if os.path.lexists(path)]
+        if left:
+            fail(f"the program's temporary files stayed: {left}")
+        gone = [path for path in others if not os.path.lexists(path)]
+        if gone:
+            fail(f"files that are not the program's temporary files went: {gone}")
 
-                # The running instance's saves in progress: a second start must not touch them.
-                for path in ours:
-                    create(path, "a save in progress")
-                # A refused start says why in a box and ends once the box is closed: by the time the box
-                # shows, it has done all it does before ending.
-                second = subprocess.Popen([executable], env=environment, stdout=log, stderr=subprocess.STDOUT)
-                try:
-                    box = wait_for(lambda: visible_windows(environment, "--pid", str(second.pid))
-                                   or second.poll() is not None, REFUSAL_TIMEOUT_S, "the refused start showed no box")
-                    if box is True:
-                        fail(f"the second start ended with code {second.returncode} without its refusal box")
-                finally:
-                    if second.poll() is None:
-                        second.kill()
-                        second.wait()
-                gone = [path for path in ours if not os.path.lexists(path)]
-                if gone:
-                    fail(f"a refused second start removed the first instance's files: {gone}")
-            finally:
-                if first.poll() is None:
-                    code = quit_program(first)
-                    if code != 0:
-                        fail(f"the program quit with code {code}")
+        # The running instance's saves in progress: a second start must not touch them.
+        for path in ours:
+            create(path, "a save in progress")
+        # A refused start says why in a box and ends once the box is closed: by the time the box shows, it has
+        # done all it does before ending.
+        second = launch(executable, environment, os.path.join(home, "second.log"))
+        try:
+            if wait_for_box_or_end(second, environment, REFUSAL_TIMEOUT_S) is None:
+                fail(f"the second start ended with code {second.returncode} without its refusal box")
+        finally:
+            kill_program(second)
+        gone = [path for path in ours if not os.path.lexists(path)]
+        if gone:
+            fail(f"a refused second start removed the first instance's files: {gone}")
+        quit_cleanly(first)
         print("OK: the temporary files went at start and a refused start touched nothing")
-    finally:
-        stop_x_server(server)
 
 
 if __name__ == "__main__":

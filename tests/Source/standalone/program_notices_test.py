@@ -24,19 +24,12 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from full_disk_program_test import leave_free, place_window_off_screen  # noqa: E402
-from program_test import (PRODUCT, fail, home_environment, quit_program, start_x_server,  # noqa: E402
-                          stop_x_server, wait_for_settled_window, wait_for_window, write_png)
+from program_harness import (UserFiles, fail, home_environment, leave_free, new_home,  # noqa: E402
+                             place_window_off_screen, private_display, quit_cleanly, quit_program, read_log,
+                             resources_folder, small_disk_home, start_program, wait_for_settled_window,
+                             write_png)
 
 TOLD = "Told in the window: "
-
-# Programs started, ended when the test ends early.
-started = []
-
-
-def read_log(path):
-    with open(path, "rb") as f:
-        return f.read().decode("utf-8", "replace")
 
 
 def told_lines(log):
@@ -59,20 +52,11 @@ def run(executable, environment, log_path, expected=(), photograph=None, uid=Non
     """Starts the program, waits for its window to show settled (its first idle steps, which tell the start-up
     notice, have run), optionally writes that photograph, quits it and returns its output (the program writes
     its lines out at the latest when it ends), failing unless a told line holds each text of expected."""
-    with open(log_path, "wb") as log:
-        program = subprocess.Popen([executable], env=environment, stdout=log, stderr=subprocess.STDOUT,
-                                   preexec_fn=as_user(uid))
-        started.append(program)
-        window = wait_for_window(program, environment, 60)
-        if window is None:
-            program.kill()
-            fail("the window did not show within 60 s")
-        screen = wait_for_settled_window(window, environment)
-        if photograph:
-            write_png(photograph, screen)
-        code = quit_program(program)
-    if code != 0:
-        fail(f"the program quit with code {code}")
+    program, window = start_program(executable, environment, log_path, preexec_fn=as_user(uid))
+    screen = wait_for_settled_window(window, environment)
+    if photograph:
+        write_png(photograph, screen)
+    quit_cleanly(program)
     output = read_log(log_path)
     for text in expected:
         if not any(text in line for line in told_lines(output)):
@@ -80,50 +64,44 @@ def run(executable, environment, log_path, expected=(), photograph=None, uid=Non
     return output
 
 
-def settings_path_of(home):
-    return os.path.join(home, ".config", PRODUCT + ".settings")
-
-
 def folder_in_place_of_the_settings(executable, display):
-    home = tempfile.mkdtemp(prefix="pyravin-notices-")
-    settings = settings_path_of(home)
+    files, environment = new_home(display, "pyravin-notices-")
+    settings = files.settings
     os.makedirs(settings)
-    log = run(executable, home_environment(display, home), os.path.join(home, "program.log"),
+    log = run(executable, environment, os.path.join(files.home, "program.log"),
               [f"The settings could not be read and are not saved: {settings} is not a regular file"])
     if not os.path.isdir(settings):
         fail("the folder in place of the settings file was replaced")
     print("1. folder in place of the settings file:", told_lines(log)[0])
-    shutil.rmtree(home)
+    shutil.rmtree(files.home)
 
 
 def unreadable_settings_kept_aside(executable, display):
-    home = tempfile.mkdtemp(prefix="pyravin-notices-")
-    settings = settings_path_of(home)
+    files, environment = new_home(display, "pyravin-notices-")
+    settings = files.settings
     os.makedirs(os.path.dirname(settings))
     with open(settings, "w") as f:
         f.write("not settings")
-    log = run(executable, home_environment(display, home), os.path.join(home, "program.log"),
+    log = run(executable, environment, os.path.join(files.home, "program.log"),
               [f"The settings file {settings} could not be read; it was kept as {settings}.unreadable"])
     with open(settings + ".unreadable") as f:
         if f.read() != "not settings":
             fail("the unreadable settings file was not kept aside with its bytes")
     print("2. unreadable settings file:", told_lines(log)[0])
-    shutil.rmtree(home)
+    shutil.rmtree(files.home)
 
 
 def quit_on_a_full_disk(executable, display):
     if os.geteuid() != 0:
         print("3. skipped: mounting the small file system needs root")
         return
-    home = tempfile.mkdtemp(prefix="pyravin-notices-disk-")
-    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m,mode=0700", "tmpfs", home]).returncode != 0:
-        print("3. skipped: a tmpfs could not be mounted")
-        os.rmdir(home)
-        return
-    log_folder = tempfile.mkdtemp(prefix="pyravin-notices-log-")
-    try:
+    with small_disk_home("pyravin-notices-disk-") as folders:
+        if folders is None:
+            print("3. skipped: a tmpfs could not be mounted")
+            return
+        home, log_folder = folders
         environment = home_environment(display, home)
-        settings = settings_path_of(home)
+        settings = UserFiles(home).settings
         log_path = os.path.join(log_folder, "program.log")
         run(executable, environment, log_path)
 
@@ -132,14 +110,9 @@ def quit_on_a_full_disk(executable, display):
         for free, expected in [(4096, "The settings could not be saved: No space left on device"),
                                (0, "The settings could not be saved, and no room was left to keep the reason")]:
             place_window_off_screen(settings)
-            with open(log_path, "wb") as log:
-                program = subprocess.Popen([executable], env=environment, stdout=log, stderr=subprocess.STDOUT)
-                started.append(program)
-                if wait_for_window(program, environment, 60) is None:
-                    program.kill()
-                    fail("the window did not show within 60 s")
-                filler = leave_free(home, free)
-                quit_program(program)
+            program, _ = start_program(executable, environment, log_path)
+            filler = leave_free(home, free)
+            quit_program(program)
             os.remove(filler)
             attempts = read_log(log_path).count("Settings not saved to " + settings)
             if attempts != 1:
@@ -154,10 +127,6 @@ def quit_on_a_full_disk(executable, display):
             log = run(executable, environment, log_path)
             if told_lines(log):
                 fail(f"the start after that told again: {told_lines(log)}")
-    finally:
-        shutil.rmtree(log_folder, ignore_errors=True)
-        subprocess.run(["umount", "-l", home])
-        os.rmdir(home)
 
 
 def read_only_settings(executable, display):
@@ -169,14 +138,13 @@ def read_only_settings(executable, display):
         if subprocess.run(["test", "-x", executable], preexec_fn=as_user(uid)).returncode != 0:
             print("4. skipped: no ordinary user may run the program here")
             return
-    home = tempfile.mkdtemp(prefix="pyravin-notices-")
+    files, environment = new_home(display, "pyravin-notices-")
     try:
         if uid is not None:
-            os.chown(home, uid, uid)
-        environment = home_environment(display, home)
+            os.chown(files.home, uid, uid)
         log_folder = tempfile.mkdtemp(prefix="pyravin-notices-log-")
         log_path = os.path.join(log_folder, "program.log")
-        settings = settings_path_of(home)
+        settings = files.settings
         run(executable, environment, log_path, uid=uid)
         place_window_off_screen(settings)
         os.chmod(settings, 0o444)
@@ -194,42 +162,35 @@ def read_only_settings(executable, display):
         print("4. read-only settings file, the next start:", " / ".join(told_lines(log)))
         shutil.rmtree(log_folder)
     finally:
-        shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(files.home, ignore_errors=True)
 
 
 def no_data_folder(executable, display, output):
-    home = tempfile.mkdtemp(prefix="pyravin-notices-")
+    files, environment = new_home(display, "pyravin-notices-")
     empty = tempfile.mkdtemp(prefix="pyravin-no-data-")
-    environment = dict(home_environment(display, home), PYRAVIN_COMMON_DATA_DIR=empty)
-    resources = os.path.join(empty, "QVN", "Veloria", "Marrowind", "Resources")
+    environment["PYRAVIN_COMMON_DATA_DIR"] = empty
+    resources = resources_folder(empty)
     expected = (f"The program's data folder (artwork and cabinets) was not found: it looked for {resources}. "
                 "Set PYRAVIN_COMMON_DATA_DIR to the folder that holds QVN/Veloria/Marrowind/Resources")
     photograph = os.path.join(output, "standalone-no-data-folder.png") if output else None
-    log = run(executable, environment, os.path.join(home, "program.log"), [expected], photograph)
+    log = run(executable, environment, os.path.join(files.home, "program.log"), [expected], photograph)
     if not any(expected in line and TOLD not in line for line in log.splitlines()):
         fail(f"the log does not say it outside the window's notice:\n{log}")
     print("5. no data folder:", [line for line in told_lines(log) if expected in line][0])
-    shutil.rmtree(home)
+    shutil.rmtree(files.home)
     os.rmdir(empty)
 
 
 def main():
     executable = sys.argv[1]
     output = sys.argv[2] if len(sys.argv) > 2 else None
-    server, display = start_x_server()
-    try:
+    with private_display() as display:
         folder_in_place_of_the_settings(executable, display)
         unreadable_settings_kept_aside(executable, display)
         quit_on_a_full_disk(executable, display)
         read_only_settings(executable, display)
         no_data_folder(executable, display, output)
         print("OK")
-    finally:
-        for program in started:
-            if program.poll() is None:
-                program.kill()
-                program.wait()
-        stop_x_server(server)
 
 
 if __name__ == "__main__":
