@@ -12,46 +12,57 @@
 #include "graphics/modules/stompboxes/BossGE7Component.h"
 #include "graphics/modules/stompboxes/MaxonApexComponent.h"
 
+#include <iterator>
+
 namespace ModuleEditors
 {
 
 namespace
 {
-std::unique_ptr<KavaroModuleEditor> makePanel(Kavaro::Model::Value model)
+using Model = Kavaro::Model;
+
+template <typename Panel>
+std::unique_ptr<KavaroModuleEditor> makePanel()
 {
-    using Model = Kavaro::Model;
-    switch (model)
-    {
-    case Model::BossGE7:
-        return std::make_unique<BossGE7Component>(nullptr);
-    case Model::AirisEffectsLiverkick:
-        return std::make_unique<AirisEffectsLiverkickComponent>(nullptr);
-    case Model::MaxonApex:
-        return std::make_unique<MaxonApexComponent>(nullptr);
-    case Model::VudaveDuzeder:
-        return std::make_unique<VudaveDuzederComponent>(nullptr);
-    case Model::DidurarivOvizudAvurazoro:
-        return std::make_unique<DidurarivOvizudAvurazoroComponent>(nullptr);
-    case Model::MarshallJCM800HotModV2:
-        return std::make_unique<MarshallJCM800HotModV2Component>(nullptr);
-    case Model::MarrowindGEQ10:
-        return std::make_unique<MarrowindGEQ10Component>(nullptr);
-    case Model::DigitalDelay:
-        return std::make_unique<DigitalDelayComponent>(nullptr);
-    case Model::DigitalReverb:
-        return std::make_unique<DigitalReverbComponent>(nullptr);
-    default:
-        return nullptr;
-    }
+    return std::make_unique<Panel>(nullptr);
 }
+
+struct PanelOfModel
+{
+    Model::Value model;
+    std::unique_ptr<KavaroModuleEditor> (*make)();
+};
+
+/** One panel per model record, in the catalogue's order. */
+constexpr PanelOfModel panels[] = {
+    {Model::BossGE7, &makePanel<BossGE7Component>},
+    {Model::AirisEffectsLiverkick, &makePanel<AirisEffectsLiverkickComponent>},
+    {Model::MaxonApex, &makePanel<MaxonApexComponent>},
+    {Model::VudaveDuzeder, &makePanel<VudaveDuzederComponent>},
+    {Model::DidurarivOvizudAvurazoro, &makePanel<DidurarivOvizudAvurazoroComponent>},
+    {Model::MarshallJCM800HotModV2, &makePanel<MarshallJCM800HotModV2Component>},
+    {Model::MarrowindGEQ10, &makePanel<MarrowindGEQ10Component>},
+    {Model::DigitalDelay, &makePanel<DigitalDelayComponent>},
+    {Model::DigitalReverb, &makePanel<DigitalReverbComponent>},
+};
+
+constexpr bool inCatalogueOrder()
+{
+    for (int id = 0; id < static_cast<int>(std::size(panels)); ++id)
+        if (panels[id].model != id)
+            return false;
+    return true;
+}
+static_assert(std::size(panels) == Model::numModels, "one panel per model of the catalogue");
+static_assert(inCatalogueOrder(), "panel i is model i's");
 } // namespace
 
 std::unique_ptr<KavaroModuleEditorHandle> make(Kavaro::Model::Value model)
 {
-    auto panel = makePanel(model);
-    if (panel == nullptr)
+    const auto id = static_cast<uint32_t>(model);
+    if (id >= std::size(panels))
         return nullptr;
-    return std::make_unique<ModuleEditorHandle>(std::move(panel));
+    return std::make_unique<ModuleEditorHandle>(panels[id].make());
 }
 
 void registerWithModelFactory()
