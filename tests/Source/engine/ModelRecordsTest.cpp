@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 using Kavaro::Model;
 using Kavaro::ModelFactory;
@@ -21,15 +22,19 @@ using Kavaro::ModelVoicing;
 
 namespace
 {
-/** The processor at that position of a slot of the model, as the concrete class. */
+/** The slot's two processors of the model, as the concrete class (null where they are not of it). */
 template <typename Amp>
-std::unique_ptr<Amp> slotProcessor(Model::Value model, ModelVoicing::Position position)
+std::pair<std::unique_ptr<Amp>, std::unique_ptr<Amp>> slotPair(Model::Value model)
 {
-    auto processor = ModelVoicing::makeProcessor(model, Model::getDescriptor(model)->name, position);
-    auto* amp = dynamic_cast<Amp*>(processor.get());
-    if (amp != nullptr)
-        processor.release();
-    return std::unique_ptr<Amp>(amp);
+    const auto make = [model](ModelVoicing::Position position)
+    {
+        auto processor = ModelVoicing::makeProcessor(model, Model::getDescriptor(model)->name, position);
+        auto* amp = dynamic_cast<Amp*>(processor.get());
+        if (amp != nullptr)
+            processor.release();
+        return std::unique_ptr<Amp>(amp);
+    };
+    return {make(ModelVoicing::Position::First), make(ModelVoicing::Position::Second)};
 }
 } // namespace
 
@@ -95,10 +100,8 @@ TEST(ModelRecords, NamedBuildersAreTheCataloguesBuilders)
 TEST(ModelRecords, VudaveDuzederSlotPairSharesDefaultsAndLocksTheCircuitMode)
 {
     using Amp = Pyravin::VudaveDuzeder;
-    auto left = slotProcessor<Amp>(Model::VudaveDuzeder, ModelVoicing::Position::First);
-    auto right = slotProcessor<Amp>(Model::VudaveDuzeder, ModelVoicing::Position::Second);
-    ASSERT_NE(left, nullptr);
-    ASSERT_NE(right, nullptr);
+    const auto [left, right] = slotPair<Amp>(Model::VudaveDuzeder);
+    ASSERT_TRUE(left != nullptr && right != nullptr);
     struct Case
     {
         int index;
@@ -124,10 +127,8 @@ TEST(ModelRecords, VudaveDuzederSlotPairSharesDefaultsAndLocksTheCircuitMode)
 TEST(ModelRecords, MarshallJCM800HotModV2SlotPairCannotDivergeInCircuitMode)
 {
     using Amp = Pyravin::MarshallJCM800HotModV2;
-    auto left = slotProcessor<Amp>(Model::MarshallJCM800HotModV2, ModelVoicing::Position::First);
-    auto right = slotProcessor<Amp>(Model::MarshallJCM800HotModV2, ModelVoicing::Position::Second);
-    ASSERT_NE(left, nullptr);
-    ASSERT_NE(right, nullptr);
+    const auto [left, right] = slotPair<Amp>(Model::MarshallJCM800HotModV2);
+    ASSERT_TRUE(left != nullptr && right != nullptr);
     const float slotDefaults[9] = {1.0f, 0.6f, 0.5f, 0.5f, 0.5f, 0.25f, 0.5f, 0.0f, 0.0f};
     for (int i = 0; i < 9; ++i)
     {
