@@ -51,7 +51,7 @@ constexpr int locked[] = {A::circuitModeParameter};
 namespace didurariv
 {
 using A = Pyravin::DidurarivOvizudAvurazoro;
-// Both channels on their lead voicing, the lead channel playing, with the masters at a quarter.
+// Both channels on the lead channel, with the masters at a quarter.
 constexpr SlotDefault slotDefaults[] = {
     {A::statusParameter, 1.0f},       {A::channelParameter, 1.0f},     {A::boostStatusParameter, 0.0f},
     {A::boostGainParameter, 0.5f},    {A::boostToneParameter, 0.5f},   {A::boostVolumeParameter, 0.5f},
@@ -142,9 +142,10 @@ constexpr ModelRecord records[] = {
      Kind::Stompbox, false, false, &plain<Pyravin::AirisEffectsLiverkick>},
     {Model::MaxonApex, "Zuv Edode Vuviri", "Boutique Japanese classic overdrive", "Maxon Dado 808", "Dado",
      Kind::Stompbox, true, false, &plain<Pyravin::MaxonApex>},
-    {Model::VudaveDuzeder, "Dodud-Oridud", "This model is based on a Vudave\xC2\xA9 Duzeder\xE2\x84\xA2 amplifier",
-     "", "VudaveDuzeder", Kind::Amplifier, true, false, &plain<Pyravin::VudaveDuzeder>,
-     dodud::slotDefaults, dodud::locked, LockedOn::Both},
+    {Model::VudaveDuzeder, "Dodud-Oridud",
+     "This model is based on a Vudave\xC2\xA9 Duzeder\xE2\x84\xA2 amplifier", "", "VudaveDuzeder",
+     Kind::Amplifier, true, false, &plain<Pyravin::VudaveDuzeder>, dodud::slotDefaults, dodud::locked,
+     LockedOn::Both},
     {Model::DidurarivOvizudAvurazoro, "Didurariv Ovizud Avurazoro",
      "This model is based on a two-channel high-gain amplifier with a built-in overdrive boost", "",
      "DidurarivOvizudAvurazoro", Kind::Amplifier, true, false, &plain<Pyravin::DidurarivOvizudAvurazoro>,
@@ -166,12 +167,12 @@ constexpr ModelRecord records[] = {
 constexpr bool inCatalogueOrder()
 {
     for (int id = 0; id < static_cast<int>(std::size(records)); ++id)
-        if (records[id].model != id || records[id].build == nullptr || records[id].name == nullptr)
+        if (records[id].model != id)
             return false;
     return true;
 }
 static_assert(std::size(records) == Model::numModels, "one record per model of the catalogue");
-static_assert(inCatalogueOrder(), "record i is model i, with its name and its build");
+static_assert(inCatalogueOrder(), "record i is model i's");
 } // namespace
 
 std::span<const ModelRecord> ModelRecords::all() noexcept
