@@ -164,15 +164,7 @@ constexpr ModelRecord records[] = {
 };
 // clang-format on
 
-constexpr bool inCatalogueOrder()
-{
-    for (int id = 0; id < static_cast<int>(std::size(records)); ++id)
-        if (records[id].model != id)
-            return false;
-    return true;
-}
-static_assert(std::size(records) == Model::numModels, "one record per model of the catalogue");
-static_assert(inCatalogueOrder(), "record i is model i's");
+static_assert(ModelRecords::isOneRowPerModel(records), "one record per model, record i model i's");
 } // namespace
 
 std::span<const ModelRecord> ModelRecords::all() noexcept

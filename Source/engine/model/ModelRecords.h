@@ -2,6 +2,7 @@
 
 #include "engine/slots/KavaroModule.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -73,6 +74,17 @@ std::span<const ModelRecord> all() noexcept;
 
 /** The record of a model; null outside the catalogue. */
 const ModelRecord* find(Model::Value model) noexcept;
+
+/** Whether a table with a row per model (a `model` field each) has one row for every model of the
+    catalogue, row i model i's: checked where such a table is written. */
+template <typename Row, size_t size>
+constexpr bool isOneRowPerModel(const Row (&rows)[size])
+{
+    for (size_t id = 0; id < size; ++id)
+        if (rows[id].model != static_cast<int>(id))
+            return false;
+    return size == static_cast<size_t>(Model::numModels);
+}
 } // namespace ModelRecords
 
 } // namespace Kavaro

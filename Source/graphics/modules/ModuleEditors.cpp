@@ -1,5 +1,6 @@
 #include "graphics/modules/ModuleEditors.h"
 
+#include "engine/model/ModelRecords.h"
 #include "engine/slots/ModelFactory.h"
 #include "graphics/modules/ModuleEditorHandle.h"
 #include "graphics/modules/amplifiers/DidurarivOvizudAvurazoroComponent.h"
@@ -46,15 +47,7 @@ constexpr PanelOfModel panels[] = {
     {Model::DigitalReverb, &makePanel<DigitalReverbComponent>},
 };
 
-constexpr bool inCatalogueOrder()
-{
-    for (int id = 0; id < static_cast<int>(std::size(panels)); ++id)
-        if (panels[id].model != id)
-            return false;
-    return true;
-}
-static_assert(std::size(panels) == Model::numModels, "one panel per model of the catalogue");
-static_assert(inCatalogueOrder(), "panel i is model i's");
+static_assert(Kavaro::ModelRecords::isOneRowPerModel(panels), "one panel per model, panel i model i's");
 } // namespace
 
 std::unique_ptr<KavaroModuleEditorHandle> make(Kavaro::Model::Value model)
