@@ -22,6 +22,7 @@
 #include "art/Painters.h"
 #include "engine/application/PluginProperties.h"
 #include "engine/model/KavaroModel.h"
+#include "engine/model/ModelRecords.h"
 #include "engine/slots/ModelFactory.h"
 #include "graphics/KavaroAudioApplicationEditor.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
@@ -239,10 +240,10 @@ public:
         const KavaroModule::Instance* amplifier = application().getController().getInstance(amplifierSlot);
         const auto presetAmplifier =
             amplifier != nullptr ? amplifier->getModel() : Kavaro::Model::VudaveDuzeder;
-        for (const auto model : {Kavaro::Model::VudaveDuzeder, Kavaro::Model::MarshallJCM800HotModV2,
-                                 Kavaro::Model::DidurarivOvizudAvurazoro})
+        for (const Kavaro::ModelRecord& record : Kavaro::ModelRecords::all())
         {
-            if (model == presetAmplifier)
+            const Kavaro::Model::Value model = record.model;
+            if (record.kind != Kavaro::Model::Kind::Amplifier || model == presetAmplifier)
                 continue;
             if (application().getController().insertModule(model, amplifierSlot) == nullptr)
                 return failed("the amplifier slot refuses a model");

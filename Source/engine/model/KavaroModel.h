@@ -8,7 +8,8 @@ namespace Kavaro
 {
 
 /** The catalogue of the nine device models a slot of the chain can hold: one immutable descriptor per model,
-    built on first request and kept until exit. Stored presets name a model by its display name. */
+    built on first request from the model's record (ModelRecords) and kept until exit. Stored presets name a
+    model by its display name. */
 class Model
 {
 public:
@@ -25,7 +26,7 @@ public:
         DigitalReverb = 8
     };
 
-    static constexpr int numModels = 9;
+    static constexpr int numModels = DigitalReverb + 1;
 
     /** Slot kinds a model fits; each model carries exactly one. */
     struct Kind
@@ -57,7 +58,7 @@ public:
         const bool enabled;
     };
 
-    /** The descriptor of id, or null outside 0 to 8; the same id always gives the same object. */
+    /** The descriptor of id, or null outside 0 to numModels - 1; the same id always gives the same object. */
     static const Descriptor* getDescriptor(Value id);
 
     /** The first model whose display name equals text exactly; 0 when none does. */

@@ -8,12 +8,10 @@ namespace Kavaro
 {
 
 /**
- * One builder per model: each makes a slot instance of two processors of the model, configured alike, named
- * with the model's display name and built at 44100 Hz (the chain sets the running rate). A model whose
- * processors are not part of the product yet has no builder (getBuilder answers null), and the slot
- * controller reports it as not available. Every builder first makes the model's editor through the registered
- * editor maker, then the two processors as ModelVoicing voices them; the instance hands the processors to the
- * editor.
+ * One builder per model of the catalogue: each makes a slot instance of two processors of the model,
+ * configured alike, named with the model's display name and built at 44100 Hz (the chain sets the running
+ * rate). Every builder first makes the model's editor through the registered editor maker, then the two
+ * processors as ModelVoicing voices them; the instance hands the processors to the editor.
  */
 class ModelFactory
 {
@@ -25,20 +23,34 @@ public:
     static void setEditorMaker(EditorMaker maker) noexcept;
     static EditorMaker getEditorMaker() noexcept;
 
-    /** The builder of a model, or null while the model is not available. */
+    /** The builder of a model; null for an id outside the catalogue. */
     static KavaroModule::Builder getBuilder(Model::Value model) noexcept;
-    /** The module type a model registers with: stompbox, amplifier or effect. */
+    /** The module type a model registers with, from its record's kind: stompbox, amplifier or effect. */
     static KavaroModule::Type::Value getModuleType(Model::Value model) noexcept;
 
-    static KavaroModule::Instance* bossGe7Builder(const Pyravin::String& name);
-    static KavaroModule::Instance* airisEffectsLiverkickBuilder(const Pyravin::String& name);
-    static KavaroModule::Instance* maxonApexBuilder(const Pyravin::String& name);
-    static KavaroModule::Instance* vudaveDuzederBuilder(const Pyravin::String& name);
-    static KavaroModule::Instance* didurarivOvizudAvurazoroBuilder(const Pyravin::String& name);
-    static KavaroModule::Instance* marshallJCM800HotModV2Builder(const Pyravin::String& name);
-    static KavaroModule::Instance* marrowindGeq10Builder(const Pyravin::String& name);
-    static KavaroModule::Instance* digitalDelayBuilder(const Pyravin::String& name);
-    static KavaroModule::Instance* digitalReverbBuilder(const Pyravin::String& name);
+    /** The builder of every model: the editor, then the two processors as ModelVoicing voices them. */
+    template <Model::Value model>
+    static KavaroModule::Instance* build(const Pyravin::String& name)
+    {
+        return buildInstance(model, name);
+    }
+
+    // The builders by the names the rest of the program knows them by.
+    static constexpr KavaroModule::Builder bossGe7Builder = &build<Model::BossGE7>;
+    static constexpr KavaroModule::Builder airisEffectsLiverkickBuilder =
+        &build<Model::AirisEffectsLiverkick>;
+    static constexpr KavaroModule::Builder maxonApexBuilder = &build<Model::MaxonApex>;
+    static constexpr KavaroModule::Builder vudaveDuzederBuilder = &build<Model::VudaveDuzeder>;
+    static constexpr KavaroModule::Builder didurarivOvizudAvurazoroBuilder =
+        &build<Model::DidurarivOvizudAvurazoro>;
+    static constexpr KavaroModule::Builder marshallJCM800HotModV2Builder =
+        &build<Model::MarshallJCM800HotModV2>;
+    static constexpr KavaroModule::Builder marrowindGeq10Builder = &build<Model::MarrowindGEQ10>;
+    static constexpr KavaroModule::Builder digitalDelayBuilder = &build<Model::DigitalDelay>;
+    static constexpr KavaroModule::Builder digitalReverbBuilder = &build<Model::DigitalReverb>;
+
+private:
+    static KavaroModule::Instance* buildInstance(Model::Value model, const Pyravin::String& name);
 };
 
 } // namespace Kavaro

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/slots/KavaroModule.h"
+#include "engine/model/ModelRecords.h"
 
 #include <memory>
 
@@ -8,22 +8,15 @@ namespace Kavaro
 {
 
 /**
- * The processors a slot holds of each model, voiced as the slot plays them: built at 44100 Hz (the chain sets
- * the running rate), then the slot's values, defaults, ranges and locks. The model factory builds its slot
- * instances from here and the render tool its models, so that a render plays what the program plays.
+ * The processors a slot holds of each model, voiced as the slot plays them (the model's record): built at
+ * 44100 Hz (the chain sets the running rate), then the slot's defaults and locks. The model factory builds
+ * its slot instances from here and the render tool its models, so that a render plays what the program plays.
  */
 class ModelVoicing
 {
 public:
-    using Processor = KavaroModule::Instance::Processor;
-
-    /** The slot's first processor (left channel; for the effects the mono path), which alone carries some
-        locks, or its second (right channel; the stereo paths). */
-    enum class Position
-    {
-        First,
-        Second
-    };
+    using Processor = ModelRecord::Processor;
+    using Position = ModelRecord::Position;
 
     /** A new processor of the model at that position of a slot, named name; null for an id outside the
         catalogue. */

@@ -1,5 +1,6 @@
 #include "graphics/modules/ModuleEditors.h"
 
+#include "engine/model/ModelRecords.h"
 #include "engine/slots/ModelFactory.h"
 #include "graphics/modules/ModuleEditorHandle.h"
 #include "graphics/modules/amplifiers/DidurarivOvizudAvurazoroComponent.h"
@@ -12,46 +13,49 @@
 #include "graphics/modules/stompboxes/BossGE7Component.h"
 #include "graphics/modules/stompboxes/MaxonApexComponent.h"
 
+#include <iterator>
+
 namespace ModuleEditors
 {
 
 namespace
 {
-std::unique_ptr<KavaroModuleEditor> makePanel(Kavaro::Model::Value model)
+using Model = Kavaro::Model;
+
+template <typename Panel>
+std::unique_ptr<KavaroModuleEditor> makePanel()
 {
-    using Model = Kavaro::Model;
-    switch (model)
-    {
-    case Model::BossGE7:
-        return std::make_unique<BossGE7Component>(nullptr);
-    case Model::AirisEffectsLiverkick:
-        return std::make_unique<AirisEffectsLiverkickComponent>(nullptr);
-    case Model::MaxonApex:
-        return std::make_unique<MaxonApexComponent>(nullptr);
-    case Model::VudaveDuzeder:
-        return std::make_unique<VudaveDuzederComponent>(nullptr);
-    case Model::DidurarivOvizudAvurazoro:
-        return std::make_unique<DidurarivOvizudAvurazoroComponent>(nullptr);
-    case Model::MarshallJCM800HotModV2:
-        return std::make_unique<MarshallJCM800HotModV2Component>(nullptr);
-    case Model::MarrowindGEQ10:
-        return std::make_unique<MarrowindGEQ10Component>(nullptr);
-    case Model::DigitalDelay:
-        return std::make_unique<DigitalDelayComponent>(nullptr);
-    case Model::DigitalReverb:
-        return std::make_unique<DigitalReverbComponent>(nullptr);
-    default:
-        return nullptr;
-    }
+    return std::make_unique<Panel>(nullptr);
 }
+
+struct PanelOfModel
+{
+    Model::Value model;
+    std::unique_ptr<KavaroModuleEditor> (*make)();
+};
+
+/** One panel per model record, in the catalogue's order. */
+constexpr PanelOfModel panels[] = {
+    {Model::BossGE7, &makePanel<BossGE7Component>},
+    {Model::AirisEffectsLiverkick, &makePanel<AirisEffectsLiverkickComponent>},
+    {Model::MaxonApex, &makePanel<MaxonApexComponent>},
+    {Model::VudaveDuzeder, &makePanel<VudaveDuzederComponent>},
+    {Model::DidurarivOvizudAvurazoro, &makePanel<DidurarivOvizudAvurazoroComponent>},
+    {Model::MarshallJCM800HotModV2, &makePanel<MarshallJCM800HotModV2Component>},
+    {Model::MarrowindGEQ10, &makePanel<MarrowindGEQ10Component>},
+    {Model::DigitalDelay, &makePanel<DigitalDelayComponent>},
+    {Model::DigitalReverb, &makePanel<DigitalReverbComponent>},
+};
+
+static_assert(Kavaro::ModelRecords::isOneRowPerModel(panels), "one panel per model, panel i model i's");
 } // namespace
 
 std::unique_ptr<KavaroModuleEditorHandle> make(Kavaro::Model::Value model)
 {
-    auto panel = makePanel(model);
-    if (panel == nullptr)
+    const auto id = static_cast<uint32_t>(model);
+    if (id >= std::size(panels))
         return nullptr;
-    return std::make_unique<ModuleEditorHandle>(std::move(panel));
+    return std::make_unique<ModuleEditorHandle>(panels[id].make());
 }
 
 void registerWithModelFactory()

@@ -1,8 +1,9 @@
-// The render tool's models play what the program's slots play: for each of the nine models the tool's
+// The render tool's models play what the program's slots play: for each model of the catalogue the tool's
 // processor and the first processor of a slot built by the model factory have the same parameters (names,
 // ranges, defaults, values, flags) and turn the same input into the same bits.
 
 #include "engine/model/KavaroModel.h"
+#include "engine/model/ModelRecords.h"
 #include "engine/slots/ModelFactory.h"
 #include "pyravin_audio/processors/AudioProcessor.h"
 #include "pyravin_components/parameters/ProgrammableComponent.h"
@@ -54,34 +55,18 @@ std::vector<double> play(AudioProcessor& processor, bool stereo, double rate, co
 
 TEST(RenderToolVoicingFaults, EveryModelPlaysAsTheSlotsFirstProcessor)
 {
-    struct Case
+    for (const Kavaro::ModelRecord& record : Kavaro::ModelRecords::all())
     {
-        const char* renderName;
-        Model::Value model;
-    };
-    const Case cases[] = {
-        {"GE7", Model::BossGE7},
-        {"Liverkick", Model::AirisEffectsLiverkick},
-        {"Dado", Model::MaxonApex},
-        {"VudaveDuzeder", Model::VudaveDuzeder},
-        {"DidurarivOvizudAvurazoro", Model::DidurarivOvizudAvurazoro},
-        {"JCM800", Model::MarshallJCM800HotModV2},
-        {"GEQ10", Model::MarrowindGEQ10},
-        {"Digital Delay", Model::DigitalDelay},
-        {"Digital Reverb", Model::DigitalReverb},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.renderName);
-        const ModelRegistry::Entry* entry = ModelRegistry::getBuiltIn().find(c.renderName);
+        SCOPED_TRACE(record.name);
+        const ModelRegistry::Entry* entry = ModelRegistry::getBuiltIn().find(record.name);
         ASSERT_NE(entry, nullptr);
-        const Model::Descriptor& descriptor = *Model::getDescriptor(c.model);
+        const Model::Descriptor& descriptor = *Model::getDescriptor(record.model);
         EXPECT_EQ(entry->oversampled, descriptor.oversampled);
         // The oversampled models run at four times the host rate, as the chain runs them at 48 kHz.
         const double rate = entry->oversampled ? 192000.0 : 48000.0;
 
         const std::unique_ptr<KavaroModule::Instance> slot(
-            Kavaro::ModelFactory::getBuilder(c.model)(descriptor.name));
+            Kavaro::ModelFactory::getBuilder(record.model)(descriptor.name));
         AudioProcessor& slotProcessor = slot->getProcessor(0);
         const ProgrammableComponent& slotParameters = slot->getProcessor(0);
         const std::unique_ptr<AudioProcessor> tool = entry->create(static_cast<float>(rate));

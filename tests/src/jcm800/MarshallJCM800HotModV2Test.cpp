@@ -337,25 +337,6 @@ TEST(MarshallJCM800HotModV2, HeadEqualsPreampIntoPowerAmpBitForBit)
     }
 }
 
-TEST(MarshallJCM800HotModV2, SlotPairCannotDivergeInCircuitMode)
-{
-    auto left = makeAmp();
-    auto right = makeAmp();
-    Amp::configureSlotPair(*left, *right);
-    const float slotDefaults[9] = {1.0f, 0.6f, 0.5f, 0.5f, 0.5f, 0.25f, 0.5f, 0.0f, 0.0f};
-    for (int i = 0; i < 9; ++i)
-    {
-        EXPECT_EQ(left->getParameterValue(i), slotDefaults[i]) << i;
-        EXPECT_EQ(right->getParameterValue(i), slotDefaults[i]) << i;
-    }
-    for (const float value : {0.5f, 1.0f})
-    {
-        left->setParameterValue(Amp::circuitModeParameter, value);
-        right->setParameterValue(Amp::circuitModeParameter, value);
-        EXPECT_EQ(left->getCircuitMode(), right->getCircuitMode()) << value;
-    }
-}
-
 TEST(MarshallJCM800HotModV2, DestructionLogsTheSolverStateAtDebugLevelOnly)
 {
     ConsoleLogger& logger = ConsoleLogger::getInstance();

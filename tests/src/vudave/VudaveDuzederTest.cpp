@@ -435,32 +435,5 @@ TEST(VudaveDuzeder, TheRenderToolPlaysEveryChannelInEveryMode)
     }
 }
 
-TEST(VudaveDuzeder, SlotPairSharesDefaultsAndLocksTheCircuitMode)
-{
-    auto left = makeAmp();
-    auto right = makeAmp();
-    Amp::configureSlotPair(*left, *right);
-    struct Case
-    {
-        int index;
-        float value;
-    };
-    const Case cases[] = {{Amp::channelParameter, 0.5f},      {Amp::ch2ModeParameter, 1.0f},
-                          {Amp::midCutSwitchParameter, 0.0f}, {Amp::midCutPotBParameter, 0.0f},
-                          {Amp::masterSelectParameter, 0.0f}, {Amp::master1Parameter, 0.25f},
-                          {Amp::master2Parameter, 0.25f},     {Amp::ch1VolumeParameter, 0.5f}};
-    for (Amp* amp : {left.get(), right.get()})
-    {
-        for (const Case& c : cases)
-        {
-            EXPECT_EQ(amp->getParameterValue(c.index), c.value) << c.index;
-            EXPECT_EQ(amp->getParameterDefaultValue(c.index), c.value) << c.index;
-        }
-        EXPECT_EQ(amp->getChannel(), 1);
-        EXPECT_FALSE(amp->setParameterValue(Amp::circuitModeParameter, 1.0f));
-        EXPECT_EQ(amp->getCircuitMode(), Mode::Head);
-    }
-}
-
 } // namespace
 } // namespace Pyravin

@@ -1,9 +1,12 @@
-// The manual's control lists against the panels: every name a list gives is a caption printed on that panel,
-// every control a player works is listed, the ranges are what the panels' value labels write, and what a line
-// says a control cuts or lifts is what the model's processor does.
+// The manual's control lists against the panels: every model record has its panel, panel art and list; every
+// name a list gives is a caption printed on that panel, every control a player works is listed, the ranges
+// are what the panels' value labels write, and what a line says a control cuts or lifts is what the model's
+// processor does.
 
 #include "EditorTestSupport.h"
 #include "art/ArtCatalogue.h"
+#include "engine/model/ModelRecords.h"
+#include "graphics/modules/ModuleEditors.h"
 #include "manual/PanelControlLists.h"
 #include "views/ViewsFixture.h"
 
@@ -48,6 +51,22 @@ juce::StringArray itemsOf(Model::Value model, const KavaroModule::Instance& inst
     return items;
 }
 } // namespace
+
+// Every model record has the parts the window and the manual build on it: the panel the window registers,
+// panel art with captions, and the manual's list of the panel's controls with the caption under its picture.
+TEST(ManualControlLists, EveryModelRecordHasItsPanelArtCaptionsAndList)
+{
+    for (const Kavaro::ModelRecord& record : Kavaro::ModelRecords::all())
+    {
+        SCOPED_TRACE(record.name);
+        const std::unique_ptr<KavaroModuleEditorHandle> handle = ModuleEditors::make(record.model);
+        ASSERT_NE(handle, nullptr);
+        EXPECT_NE(ModuleEditorHandle::editorOf(handle.get()), nullptr);
+        EXPECT_FALSE(captionsOf(record.name).empty()) << "no panel art with captions";
+        EXPECT_FALSE(ManualControls::controlsOf(record.model).empty()) << "no list of controls";
+        EXPECT_FALSE(ManualControls::pictureCaptionOf(record.model).isEmpty()) << "no picture caption";
+    }
+}
 
 TEST(ManualControlLists, NameEveryControlByACaptionOfItsPanel)
 {

@@ -20,10 +20,6 @@ constexpr int tonestackParameterOf(int index) noexcept
 {
     return index - MarshallJCM800HotModV2::bassParameter;
 }
-
-/** Defaults the model factory gives both instances of an amplifier slot, parameters 0 to 8. */
-constexpr float slotDefaults[9] = {1.0f, 0.6f, 0.5f, 0.5f, 0.5f, 0.25f, 0.5f, 0.0f, 0.0f};
-constexpr uint64_t circuitModeSlotFlags = 0x2 | 0x4; // kept out of presets, locked
 } // namespace
 
 MarshallJCM800HotModV2::MarshallJCM800HotModV2(const String& name, float sampleRate)
@@ -301,20 +297,6 @@ void MarshallJCM800HotModV2::onProcessHead(const double* input, double* output, 
     // gives reaches the output valves, which take a non-finite drive as silence.
     processFactorizedInSeries(*tonestack, *powerAmpReactiveTap0, output, output, numSamples);
     runOutputStage(output, numSamples);
-}
-
-void MarshallJCM800HotModV2::configureSlotPair(MarshallJCM800HotModV2& left, MarshallJCM800HotModV2& right)
-{
-    configureSlotProcessor(left);
-    configureSlotProcessor(right);
-}
-
-void MarshallJCM800HotModV2::configureSlotProcessor(MarshallJCM800HotModV2& amp)
-{
-    for (int index = 0; index < 9; ++index)
-        amp.setParameterDefaultValue(index, slotDefaults[index]);
-    amp.setParameterFlags(circuitModeParameter, circuitModeSlotFlags);
-    amp.resetToPrototypeProgram();
 }
 
 } // namespace Pyravin

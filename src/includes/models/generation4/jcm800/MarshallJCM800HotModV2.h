@@ -74,15 +74,6 @@ public:
     /** Gain-pot taper: 0.2 v up to 0.5, then 1.8 (v - 0.5) + 0.1, held within [0.005, 0.995]. */
     static float gainTaperOf(float value) noexcept;
 
-    /**
-        Sets up the two instances of an amplifier slot alike: the slot's defaults, "Circuit Mode"
-        locked and kept out of presets on both (so that the two can never run different circuit
-        modes), and both reset to those defaults.
-    */
-    static void configureSlotPair(MarshallJCM800HotModV2& left, MarshallJCM800HotModV2& right);
-    /** One processor of the pair as configureSlotPair sets each up. */
-    static void configureSlotProcessor(MarshallJCM800HotModV2& amp);
-
     const Core& getCore() const noexcept { return core; }
     NewtonIterationCounts getNewtonIterationCounts() const noexcept override { return core.iterationCounts; }
     const MarshallJCM800HotModV2InputFilter& getInputFilter() const noexcept { return *inputFilter; }

@@ -18,8 +18,6 @@ namespace
 using namespace VudaveDuzederSettings;
 namespace Models = VudaveDuzederTriodeModels;
 
-constexpr uint64_t circuitModeSlotFlags = 0x2 | 0x4; // kept out of presets, locked
-
 /** A voicing equaliser as built: peaking, designed for the processor's rate, fully wet. */
 void configureVoicing(VicanekFilter<double>& filter, const Voicing& voicing, float sampleRate) noexcept
 {
@@ -434,20 +432,6 @@ void VudaveDuzeder::onProcessPoweramp(const double* input, double* output, int n
     reactivePre->process(output, output, numSamples);
     pushPull->process(output, output, numSamples);
     reactivePost->process(output, output, numSamples);
-}
-
-void VudaveDuzeder::configureSlotPair(VudaveDuzeder& left, VudaveDuzeder& right)
-{
-    configureSlotProcessor(left);
-    configureSlotProcessor(right);
-}
-
-void VudaveDuzeder::configureSlotProcessor(VudaveDuzeder& amp)
-{
-    for (const SlotDefault& entry : slotDefaults)
-        amp.setParameterDefaultValue(entry.index, entry.value);
-    amp.setParameterFlags(circuitModeParameter, circuitModeSlotFlags);
-    amp.resetToPrototypeProgram();
 }
 
 } // namespace Pyravin

@@ -106,15 +106,6 @@ public:
     /** The taper held within [0.005, 0.995]; a NaN gives 0.995. */
     static float clampedPotTaperOf(float value) noexcept;
 
-    /**
-        Sets up the two instances of an amplifier slot alike: the slot's defaults, "Circuit Mode" locked
-        and kept out of presets on both (so that the two can never run different circuit modes), and both
-        reset to those defaults.
-    */
-    static void configureSlotPair(VudaveDuzeder& left, VudaveDuzeder& right);
-    /** One processor of the pair as configureSlotPair sets each up. */
-    static void configureSlotProcessor(VudaveDuzeder& amp);
-
     /** 0, 1 or 2 for channel 1, 2 or 3. */
     int getChannel() const noexcept { return channel.load(std::memory_order_relaxed); }
 

@@ -28,19 +28,6 @@ inline constexpr ParameterRow parameters[numParameters] = {
     {"Master Select", 0.5f}, {"Master 1", 0.5f},    {"Master 2", 0.5f},   {"Presence", 0.5f},
     {"Deep", 0.5f},          {"Circuit Mode", 0.0f}};
 
-/** Defaults the amplifier slot gives both of its processors (index, value); the other slots keep the
-    model's own. */
-struct SlotDefault
-{
-    int index;
-    float value;
-};
-
-inline constexpr SlotDefault slotDefaults[] = {
-    {0, 1.0f},  {1, 0.5f},  {6, 0.5f},  {7, 0.5f},   {8, 0.5f},   {9, 0.5f},  {10, 0.5f},
-    {11, 1.0f}, {12, 0.5f}, {13, 0.5f}, {14, 0.5f},  {15, 0.5f},  {16, 0.5f}, {17, 0.0f},
-    {18, 0.0f}, {19, 0.5f}, {20, 0.0f}, {21, 0.25f}, {22, 0.25f}, {23, 0.5f}, {24, 0.5f}};
-
 /** Output resistances of the stages that drive the circuit filters (ohm). */
 inline constexpr double inputSourceResistance = 5000.0;
 inline constexpr double tonestackSourceResistance = 1780.1259906523064;
