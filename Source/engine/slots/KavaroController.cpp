@@ -4,6 +4,7 @@
 #include "engine/slots/KavaroModuleEditorMessage.h"
 #include "engine/slots/ModelFactory.h"
 #include "pyravin_components/midi/MidiLearnRequest.h"
+#include "pyravin_core/threads/AudioThread.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
 using Kavaro::Model;
@@ -369,6 +370,23 @@ void KavaroController::onSlotParameterChanged(int index, float value)
         return;
     instance->getProcessor(0).setParameterValue(parameter, value);
     instance->getProcessor(1).setParameterValue(parameter, value);
+    if (!Pyravin::AudioThread::isCurrent() && index == editorHostIndex)
+        editorValueApplied = true;
+}
+
+void KavaroController::setParameterFromEditor(int slot, int parameter, float value)
+{
+    KavaroModule::Instance* instance = getInstance(slot);
+    const int hostIndex = Layout::getSlotBlockStart(slot) + parameter;
+    editorValueApplied = false;
+    if (parameter >= 0 && parameter < Layout::getSlotBlockSize(slot) && hostIndex < application->getNumHostParameters())
+    {
+        editorHostIndex = hostIndex;
+        application->setHostParameterValueNotifyingHost(hostIndex, value); // comes back as message 6
+        editorHostIndex = -1;
+    }
+    if (!editorValueApplied)
+        KavaroModule::setOnBothProcessors(instance->getProcessor(0), instance->getProcessor(1), parameter, value);
 }
 
 void KavaroController::setAudioApplicationEditor(KavaroApplicationWindow* newWindow)
@@ -435,6 +453,12 @@ void KavaroController::onModuleEditorMessage(Pyravin::MessageBroadcaster* sender
     }
     if (message.payload == nullptr)
         return;
+    if (message.type == EditorMessage::ParameterValue)
+    {
+        const auto* change = static_cast<const EditorMessage::ParameterValuePayload*>(message.payload);
+        setParameterFromEditor(slot, change->index, change->value);
+        return;
+    }
     // Types 2 and 3 carry the learn request, whose target is the model parameter; the others its index first.
     const int parameter =
         message.type == EditorMessage::MidiLearnPreset || message.type == EditorMessage::MidiLearnGlobal
@@ -447,10 +471,6 @@ void KavaroController::onModuleEditorMessage(Pyravin::MessageBroadcaster* sender
         return;
     switch (message.type)
     {
-    case EditorMessage::ParameterValue:
-        application->setHostParameterValueNotifyingHost(
-            hostIndex, static_cast<const EditorMessage::ParameterValuePayload*>(message.payload)->value);
-        break;
     case EditorMessage::GestureBegin:
         application->beginHostParameterGesture(hostIndex);
         break;

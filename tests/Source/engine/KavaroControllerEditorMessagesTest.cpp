@@ -37,11 +37,9 @@ public:
         Message::ParameterValuePayload payload{index, value};
         broadcast(type, Message::getCategory(), &payload);
     }
-    /** A knob turned: both processors set, then the messages of one drag. */
+    /** A knob turned: the messages of one drag (the controller sets the processors). */
     void drag(int index, float value)
     {
-        first->setParameterValue(index, value);
-        second->setParameterValue(index, value);
         send(Message::GestureBegin, index);
         send(Message::ParameterValue, index, value);
         send(Message::GestureEnd, index);
@@ -117,6 +115,8 @@ TEST_F(ControllerWithEditors, ValuesReachTheHostParameterAndADragIsOneUndoStep)
         const float after = before > 0.5f ? 0.1f : 0.9f;
         editor.drag(c.index, after);
         EXPECT_FLOAT_EQ(application->getHostParameterValue(c.host), after);
+        EXPECT_FLOAT_EQ(instance->getProcessor(0).getParameterValue(c.index), after);
+        EXPECT_FLOAT_EQ(instance->getProcessor(1).getParameterValue(c.index), after);
         EXPECT_TRUE(application->getCurrentProgram().isModified());
         ASSERT_TRUE(application->getUndoRedoHandler().undo());
         EXPECT_FLOAT_EQ(application->getHostParameterValue(c.host), before);
