@@ -13,6 +13,7 @@
 
 using Kavaro::Model;
 using Message = KavaroModuleEditorMessage;
+using Layout = KavaroProgramLayout;
 
 namespace
 {
@@ -49,6 +50,13 @@ public:
     Pyravin::ProgrammableComponent* second = nullptr;
     Pyravin::juce_ext::AudioApplicationEditor* master = nullptr;
     static inline std::vector<StandInEditor*> made;
+};
+
+/** Counts the values a processor takes: each runs the model's parameter hook once, then tells the listeners. */
+struct WriteCounter : Pyravin::ProgrammableComponent::ParameterChangeListener
+{
+    void onListenedParameterValueChange(const Pyravin::ProgrammableComponent*, int, float) override { ++writes; }
+    int writes = 0;
 };
 
 class ControllerWithEditors : public ::testing::Test
@@ -124,6 +132,49 @@ TEST_F(ControllerWithEditors, ValuesReachTheHostParameterAndADragIsOneUndoStep)
         EXPECT_FLOAT_EQ(instance->getProcessor(1).getParameterValue(c.index), before);
         ASSERT_TRUE(application->getUndoRedoHandler().redo());
         EXPECT_FLOAT_EQ(instance->getProcessor(1).getParameterValue(c.index), after);
+    }
+}
+
+TEST_F(ControllerWithEditors, APanelsValueReachesEachProcessorOnceWhicheverWayItTakes)
+{
+    struct Case
+    {
+        const char* way;
+        Model::Value model;
+        int slot;
+        int index;
+        bool presetHoldsIt;
+    };
+    // The graphic equaliser's 14 parameters overflow a pedal's row of 12.
+    for (const Case& c : {Case{"through its host parameter", Model::DigitalDelay, 6, 4, false},
+                          Case{"a value the preset holds already", Model::DigitalDelay, 6, 5, true},
+                          Case{"beyond the row", Model::MarrowindGEQ10, 0, 13, false}})
+    {
+        SCOPED_TRACE(c.way);
+        KavaroModule::Instance* instance = application->getController().insertModule(c.model, c.slot);
+        ASSERT_NE(instance, nullptr);
+        ASSERT_LT(c.index, instance->getProcessor(0).getNumParameters());
+        const auto other = [](float value) { return value > 0.5f ? 0.2f : 0.8f; };
+        const int host = Layout::getSlotBlockStart(c.slot) + c.index;
+        float value = other(instance->getProcessor(0).getParameterValue(c.index));
+        if (c.presetHoldsIt)
+        {
+            value = application->getHostParameterValue(host);
+            for (int i = 0; i < 2; ++i)
+                instance->getProcessor(i).setParameterValue(c.index, other(value));
+        }
+        WriteCounter counters[2];
+        for (int i = 0; i < 2; ++i)
+            instance->getProcessor(i).attachParameterChangeListener(&counters[i]);
+        editorOf(c.slot).send(Message::ParameterValue, c.index, value);
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(counters[i].writes, 1);
+            EXPECT_FLOAT_EQ(instance->getProcessor(i).getParameterValue(c.index), value);
+            instance->getProcessor(i).detachParameterChangeListener(&counters[i]);
+        }
+        if (c.index < Layout::getSlotBlockSize(c.slot))
+            EXPECT_FLOAT_EQ(application->getHostParameterValue(host), value);
     }
 }
 
