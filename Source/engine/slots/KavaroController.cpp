@@ -379,14 +379,16 @@ void KavaroController::setParameterFromEditor(int slot, int parameter, float val
     KavaroModule::Instance* instance = getInstance(slot);
     const int hostIndex = Layout::getSlotBlockStart(slot) + parameter;
     editorValueApplied = false;
-    if (parameter >= 0 && parameter < Layout::getSlotBlockSize(slot) && hostIndex < application->getNumHostParameters())
+    if (parameter >= 0 && parameter < Layout::getSlotBlockSize(slot) &&
+        hostIndex < application->getNumHostParameters())
     {
         editorHostIndex = hostIndex;
         application->setHostParameterValueNotifyingHost(hostIndex, value); // comes back as message 6
         editorHostIndex = -1;
     }
     if (!editorValueApplied)
-        KavaroModule::setOnBothProcessors(instance->getProcessor(0), instance->getProcessor(1), parameter, value);
+        KavaroModule::setOnBothProcessors(instance->getProcessor(0), instance->getProcessor(1), parameter,
+                                          value);
 }
 
 void KavaroController::setAudioApplicationEditor(KavaroApplicationWindow* newWindow)

@@ -15,9 +15,9 @@ class AudioApplicationEditor;
 /** What a slot instance keeps of its model's editor, seen from the engine. The user interface makes the
     editors (it registers its maker with Kavaro::ModelFactory); without a maker, as in the engine's own tests
     and the render tool, instances have no editor. The engine needs three things of an editor: the broadcaster
-    its messages come from, the hand-over of the slot's two processors (which the editor shows, reading the first
-    one; its changes reach them through the slot controller), and the main window it reports to, which the slot
-    controller hands over. */
+    its messages come from, the hand-over of the slot's two processors (which the editor shows, reading the
+   first one; its changes reach them through the slot controller), and the main window it reports to, which
+   the slot controller hands over. */
 class KavaroModuleEditorHandle
 {
 public:
@@ -25,7 +25,8 @@ public:
 
     virtual Pyravin::MessageBroadcaster& getMessageBroadcaster() noexcept = 0;
     /** Hands the editor the two processors, first then second. */
-    virtual void attachProcessors(Pyravin::ProgrammableComponent& first, Pyravin::ProgrammableComponent& second) = 0;
+    virtual void attachProcessors(Pyravin::ProgrammableComponent& first,
+                                  Pyravin::ProgrammableComponent& second) = 0;
     /** The main window the editor reports to; null while there is none. */
     virtual void setMasterEditor(Pyravin::juce_ext::AudioApplicationEditor* editor) = 0;
 };
@@ -94,8 +95,8 @@ public:
 
     /** Sets one parameter on a slot's two processors, the first first, skipping one without that parameter.
         When one refuses (locked or vetoed) the first takes its former value back and the answer is false. */
-    static bool setOnBothProcessors(Pyravin::ProgrammableComponent& first, Pyravin::ProgrammableComponent& second,
-                                    int index, float value)
+    static bool setOnBothProcessors(Pyravin::ProgrammableComponent& first,
+                                    Pyravin::ProgrammableComponent& second, int index, float value)
     {
         const auto has = [index](const Pyravin::ProgrammableComponent& processor)
         { return index >= 0 && index < processor.getNumParameters(); };

@@ -40,8 +40,9 @@ void ParameterAttachment::takeDefinition(const Pyravin::ProgrammableComponent& p
     }
     if (slider == nullptr)
         return;
-    const double value = slider->getMinimum() + (slider->getMaximum() - slider->getMinimum()) *
-                                                    static_cast<double>(processor.getParameterDefaultValue(parameter));
+    const double value =
+        slider->getMinimum() + (slider->getMaximum() - slider->getMinimum()) *
+                                   static_cast<double>(processor.getParameterDefaultValue(parameter));
     slider->setDoubleClickReturnValue(true, value, juce::ModifierKeys::altModifier);
     slider->setTitle(title);
 }
@@ -90,7 +91,8 @@ void ParameterAttachment::buttonClicked(juce::Button*)
 
 void ParameterAttachment::change(float value)
 {
-    if (value == panel.getAudioProcessorParameterValue(parameter) || !panel.acceptsParameterValue(parameter, value))
+    if (value == panel.getAudioProcessorParameterValue(parameter) ||
+        !panel.acceptsParameterValue(parameter, value))
         return;
     if (!gestureOpen)
         panel.beginGesture(parameter);

@@ -8,8 +8,8 @@
 
 class KavaroModuleEditor;
 
-/** Ties one control of a model panel to one parameter of its model; the only way a control's change leaves the
-    panel. A value the parameter already holds, or one a processor would refuse, goes nowhere; any other is
+/** Ties one control of a model panel to one parameter of its model; the only way a control's change leaves
+   the panel. A value the parameter already holds, or one a processor would refuse, goes nowhere; any other is
     handed to the panel's listeners (the slot controller, which sets the slot's host parameter and the two
     processors). A drag is one gesture, from its first value that goes out to its end; any other change (a
     click, a typed value, a double-click) is framed by a gesture of its own. From the parameter it takes the

@@ -52,10 +52,13 @@ public:
     static inline std::vector<StandInEditor*> made;
 };
 
-/** Counts the values a processor takes: each runs the model's parameter hook once, then tells the listeners. */
+/** Counts a processor's writes: each runs the model's parameter hook once, then tells the listeners. */
 struct WriteCounter : Pyravin::ProgrammableComponent::ParameterChangeListener
 {
-    void onListenedParameterValueChange(const Pyravin::ProgrammableComponent*, int, float) override { ++writes; }
+    void onListenedParameterValueChange(const Pyravin::ProgrammableComponent*, int, float) override
+    {
+        ++writes;
+    }
     int writes = 0;
 };
 

@@ -1,8 +1,8 @@
 // The panels inside the running application: the real application object behind JUCE's processor bridge, its
 // slot controller and the user interface's editor maker. A knob drag reaches both processors and the slot's
 // host parameter (each step written once into each processor, by the slot controller, and reaching the host
-// once, inside one gesture), marks the preset modified and is one step of undo; the reset reaches the host parameters;
-// MIDI learn arms on the mapped host parameter; a saved preset carries the panel's values.
+// once, inside one gesture), marks the preset modified and is one step of undo; the reset reaches the host
+// parameters; MIDI learn arms on the mapped host parameter; a saved preset carries the panel's values.
 
 #include "EditorTestSupport.h"
 #include "engine/application/KavaroAudioApplication.h"
@@ -61,10 +61,14 @@ protected:
     std::unique_ptr<Pyravin::juce_ext::AudioApplicationEditor> master;
 };
 
-/** Counts the values a processor takes: each runs the model's parameter hook once, then tells the listeners. */
+/** Counts the values a processor takes: each runs the model's parameter hook once, then tells the listeners.
+ */
 struct WriteCounter : Pyravin::ProgrammableComponent::ParameterChangeListener
 {
-    void onListenedParameterValueChange(const Pyravin::ProgrammableComponent*, int, float) override { ++writes; }
+    void onListenedParameterValueChange(const Pyravin::ProgrammableComponent*, int, float) override
+    {
+        ++writes;
+    }
     int writes = 0;
 };
 
@@ -135,8 +139,9 @@ TEST_F(EndToEnd, EachKnobStepWritesEachProcessorOnceAndAnEqualValueNothing)
     panel.attachListener(&log);
 
     EditorTest::dragAt(panel, 989, 613, -40.0f); // Gain (1)
-    const auto steps = std::count_if(log.events.begin(), log.events.end(),
-                                     [](const std::string& event) { return event.rfind("value 1 ", 0) == 0; });
+    const auto steps =
+        std::count_if(log.events.begin(), log.events.end(),
+                      [](const std::string& event) { return event.rfind("value 1 ", 0) == 0; });
     ASSERT_GE(steps, 2) << "a drag of several steps";
     EXPECT_EQ(counters[0].writes, steps);
     EXPECT_EQ(counters[1].writes, steps);
@@ -167,8 +172,9 @@ TEST_F(EndToEnd, ADragReachesTheHostAsOneGestureAndEachStepOnce)
     panel.attachListener(&log);
 
     EditorTest::dragAt(panel, 989, 613, -40.0f);
-    const auto steps = std::count_if(log.events.begin(), log.events.end(),
-                                     [](const std::string& event) { return event.rfind("value 1 ", 0) == 0; });
+    const auto steps =
+        std::count_if(log.events.begin(), log.events.end(),
+                      [](const std::string& event) { return event.rfind("value 1 ", 0) == 0; });
     ASSERT_GE(steps, 2);
     EXPECT_EQ(host.begins, 1);
     EXPECT_EQ(host.ends, 1);

@@ -41,7 +41,8 @@ public:
         const auto found = served.find(sender);
         if (found == served.end() || message.type != KavaroModuleEditorMessage::ParameterValue)
             return;
-        const auto* change = static_cast<const KavaroModuleEditorMessage::ParameterValuePayload*>(message.payload);
+        const auto* change =
+            static_cast<const KavaroModuleEditorMessage::ParameterValuePayload*>(message.payload);
         KavaroModule::setOnBothProcessors(found->second->getProcessor(0), found->second->getProcessor(1),
                                           change->index, change->value);
     }
