@@ -268,8 +268,7 @@ void KavaroModuleEditor::restoreDefaultSettings()
 {
     if (processors.empty())
         return;
-    if (resetAudioProcessorToDefaultSettings(false).isSuccess())
-        broadcast(Message::DefaultsRestored, Message::getCategory(), nullptr);
+    broadcast(Message::DefaultsRequested, Message::getCategory(), nullptr);
 }
 
 void KavaroModuleEditor::onControlledInstanceAdded(Pyravin::ProgrammableComponent* instance)

@@ -48,8 +48,8 @@ public:
     void onControlledInstanceRemoved(Pyravin::ProgrammableComponent* instance) override;
     void onMidiLearn(const Pyravin::MidiLearnRequest& request) override;
 
-    /** The amplifier panels' reset: both processors take their prototype programs, then the listeners hear
-        once that the defaults are back (the slot controller brings the host parameters along). */
+    /** The amplifier panels' reset: the listeners hear once that the defaults are asked for (the slot
+        controller gives both processors their prototype programs and brings the host parameters along). */
     void restoreDefaultSettings();
 
     /** Whether every processor that has the parameter would take the value (its lock and its veto asked,

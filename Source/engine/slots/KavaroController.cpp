@@ -441,16 +441,19 @@ void KavaroController::onModuleEditorMessage(Pyravin::MessageBroadcaster* sender
         return;
     const bool marksModified = message.type == EditorMessage::ParameterValue ||
                                message.type == EditorMessage::MetadataValue ||
-                               message.type == EditorMessage::DefaultsRestored;
+                               message.type == EditorMessage::DefaultsRequested;
     if (marksModified && application->hasCurrentProgram())
         application->getCurrentProgram().markAsModified();
 
     const int slot = findSlotOfEditor(sender);
     if (slot < 0 || message.type == EditorMessage::MetadataValue)
         return;
-    if (message.type == EditorMessage::DefaultsRestored)
+    if (message.type == EditorMessage::DefaultsRequested)
     {
-        synchronizeAutomatableParameters(slot, *getInstance(slot));
+        KavaroModule::Instance& instance = *getInstance(slot);
+        instance.getProcessor(0).resetToPrototypeProgram();
+        instance.getProcessor(1).resetToPrototypeProgram();
+        synchronizeAutomatableParameters(slot, instance);
         return;
     }
     if (message.payload == nullptr)

@@ -22,7 +22,7 @@ class KavaroAudioProcessor;
  * thread when MIDI moves a host parameter: it only reads the slot table (single atomic pointers) and sets two
  * processor parameters. Module-editor messages (KavaroModuleEditorMessage) mark the preset modified and reach
  * the slot's host parameters: values, the gestures that frame a drag (so the undo history records it), MIDI
- * learn and a reset to the defaults. The controller alone writes a panel's values into the processors:
+ * learn and a reset to the defaults. The controller alone writes a panel's changes into the processors:
  * through the host parameter (message 6), or directly for a value that has no host parameter or that the host
  * parameter does not pass on (it holds that value already). Every rearrangement of the chain runs with the
  * application's processing suspended.

@@ -112,13 +112,6 @@ Result AudioProcessorEditor::setAudioProcessorMetadataValue(const String& key, c
     return allAccepted ? success() : failure("KO");
 }
 
-Result AudioProcessorEditor::resetAudioProcessorToDefaultSettings(bool)
-{
-    for (auto* instance : controlledInstances)
-        instance->resetToPrototypeProgram();
-    return success();
-}
-
 void AudioProcessorEditor::idle(bool force)
 {
     if (!force && !isShowing())

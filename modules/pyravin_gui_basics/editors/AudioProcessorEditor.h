@@ -31,7 +31,6 @@ public:
     void buttonClicked(juce::Button*) override {}
     void comboBoxChanged(juce::ComboBox*) override {}
     virtual Result setAudioProcessorMetadataValue(const String& key, const Variant& value, bool withGesture);
-    virtual Result resetAudioProcessorToDefaultSettings(bool withGesture);
     virtual void onControlledInstanceAdded(ProgrammableComponent*) {}
     virtual void onControlledInstanceRemoved(ProgrammableComponent*) {}
     virtual void onSampleRateChange(float) {}

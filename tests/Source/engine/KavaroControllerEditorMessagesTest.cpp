@@ -197,16 +197,16 @@ TEST_F(ControllerWithEditors, IndexesBeyondTheRowAndCachedEditorsStayOutside)
         << "a cached editor reaches no host parameter";
 }
 
-TEST_F(ControllerWithEditors, DefaultsRestoredBringsTheHostParametersAlong)
+TEST_F(ControllerWithEditors, ADefaultsRequestResetsBothProcessorsAndBringsTheHostParametersAlong)
 {
     KavaroModule::Instance* instance =
         application->getController().insertModule(Model::MarshallJCM800HotModV2, 4);
     StandInEditor& editor = editorOf(4);
     editor.drag(7, 1.0f);
     EXPECT_EQ(application->getHostParameterValue(53 + 7), 1.0f);
-    instance->getProcessor(0).resetToPrototypeProgram();
-    instance->getProcessor(1).resetToPrototypeProgram();
-    editor.broadcast(Message::DefaultsRestored, Message::getCategory(), nullptr);
+    editor.broadcast(Message::DefaultsRequested, Message::getCategory(), nullptr);
+    EXPECT_EQ(instance->getProcessor(0).getParameterValue(7), 0.0f);
+    EXPECT_EQ(instance->getProcessor(1).getParameterValue(7), 0.0f);
     EXPECT_EQ(application->getHostParameterValue(53 + 7), 0.0f);
     EXPECT_FLOAT_EQ(application->getHostParameterValue(53 + 1), 0.6f);
 }

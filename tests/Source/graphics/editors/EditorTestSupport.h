@@ -21,7 +21,8 @@ namespace EditorTest
 {
 
 /** Plays the slot controller's part for the panels of instances built without one: a value a panel sends
-    reaches its instance's two processors as the controller writes a value that has no host parameter. */
+    reaches its instance's two processors as the controller writes a value that has no host parameter, and
+    a reset gives both their defaults. */
 class ControllerStandIn final : public Pyravin::MessageListener
 {
 public:
@@ -39,7 +40,14 @@ public:
     void onMessage(Pyravin::MessageBroadcaster* sender, const Pyravin::Message& message) override
     {
         const auto found = served.find(sender);
-        if (found == served.end() || message.type != KavaroModuleEditorMessage::ParameterValue)
+        if (found == served.end())
+            return;
+        if (message.type == KavaroModuleEditorMessage::DefaultsRequested)
+        {
+            found->second->getProcessor(0).resetToPrototypeProgram();
+            found->second->getProcessor(1).resetToPrototypeProgram();
+        }
+        if (message.type != KavaroModuleEditorMessage::ParameterValue)
             return;
         const auto* change =
             static_cast<const KavaroModuleEditorMessage::ParameterValuePayload*>(message.payload);
@@ -137,7 +145,7 @@ struct MessageLog : Pyravin::MessageListener
         case M::GestureEnd:
             events.push_back("end " + std::to_string(value->index));
             break;
-        case M::DefaultsRestored:
+        case M::DefaultsRequested:
             events.push_back("defaults");
             break;
         default:
