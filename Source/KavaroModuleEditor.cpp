@@ -1,7 +1,6 @@
 #include "KavaroModuleEditor.h"
 
 #include "graphics/resources/BinaryResources.h"
-#include "pyravin_core/text/JuceStringBridge.h"
 #include "pyravin_gui_basics/controls/FilmStripButtons.h"
 #include "pyravin_gui_basics/controls/FilmStripKnob.h"
 #include "pyravin_gui_basics/controls/FilmStripMultiStateButton.h"
