@@ -1,8 +1,6 @@
 #include "KavaroModuleEditor.h"
 
 #include "graphics/resources/BinaryResources.h"
-#include "pyravin_components/parameters/ParameterBinder.h"
-#include "pyravin_core/text/JuceStringBridge.h"
 #include "pyravin_gui_basics/controls/FilmStripButtons.h"
 #include "pyravin_gui_basics/controls/FilmStripKnob.h"
 #include "pyravin_gui_basics/controls/FilmStripMultiStateButton.h"
@@ -45,9 +43,8 @@ std::unique_ptr<juce::Component> makeControl(const PanelControl& row, const juce
 }
 } // namespace
 
-// Model panels work in direct mode on their processors; until then their binder binds nothing.
 KavaroModuleEditor::KavaroModuleEditor(Pyravin::juce_ext::AudioApplicationEditor* masterEditor)
-    : Pyravin::juce_ext::AudioProcessorEditor(masterEditor, &Pyravin::FalseParameterBinder::getInstance())
+    : Pyravin::juce_ext::AudioProcessorEditor(masterEditor)
 {
 }
 
@@ -165,36 +162,30 @@ void KavaroModuleEditor::enableMidiLearn(juce::Component& control, int parameter
 void KavaroModuleEditor::addControlAndBind(juce::Slider* slider, int parameterIndex, bool visible,
                                            bool midiLearnable)
 {
-    sliderBindings[slider] = parameterIndex;
+    attachments.push_back(std::make_unique<ParameterAttachment>(*this, *slider, parameterIndex));
     if (visible)
         addAndMakeVisible(slider, -1);
     else
         addChildComponent(slider, -1);
-    slider->addListener(this);
     enableMidiLearn(*slider, parameterIndex, midiLearnable);
 }
 
 void KavaroModuleEditor::addControlAndBind(juce::Button* button, int parameterIndex, bool visible,
                                            bool midiLearnable)
 {
-    buttonBindings[button] = parameterIndex;
+    attachments.push_back(std::make_unique<ParameterAttachment>(*this, *button, parameterIndex));
     if (visible)
         addAndMakeVisible(button, -1);
     else
         addChildComponent(button, -1);
-    button->addListener(this);
     enableMidiLearn(*button, parameterIndex, midiLearnable);
 }
 
 int KavaroModuleEditor::getBinding(const juce::Component& control) const
 {
-    auto* component = const_cast<juce::Component*>(&control);
-    if (auto* slider = dynamic_cast<juce::Slider*>(component))
-        if (const auto found = sliderBindings.find(slider); found != sliderBindings.end())
-            return found->second;
-    if (auto* button = dynamic_cast<juce::Button*>(component))
-        if (const auto found = buttonBindings.find(button); found != buttonBindings.end())
-            return found->second;
+    for (const auto& attachment : attachments)
+        if (attachment->isAttachedTo(control))
+            return attachment->getParameter();
     return -1;
 }
 
@@ -208,115 +199,51 @@ juce::Rectangle<int> KavaroModuleEditor::getReferenceBounds() const
 void KavaroModuleEditor::idle(bool force)
 {
     if (!isSkippingNextIdleCall())
-    {
-        for (auto& [slider, index] : sliderBindings)
-        {
-            const auto value = static_cast<double>(getAudioProcessorParameterValue(index));
-            ShownValue& shown = shownValues[slider];
-            if (value == shown.parameter && slider->getValue() == shown.control &&
-                slider->getMinimum() == shown.minimum && slider->getMaximum() == shown.maximum)
-                continue;
-            slider->setValue(value, juce::dontSendNotification);
-            shown = {value, slider->getValue(), slider->getMinimum(), slider->getMaximum()};
-        }
-        for (auto& [button, index] : buttonBindings)
-        {
-            const bool on = getAudioProcessorParameterValue(index) >= 0.5f;
-            if (button->getToggleState() != on)
-                button->setToggleState(on, juce::dontSendNotification);
-        }
-    }
+        for (const auto& attachment : attachments)
+            attachment->refresh();
     Pyravin::juce_ext::AudioProcessorEditor::idle(force);
 }
 
-void KavaroModuleEditor::sliderValueChanged(juce::Slider* slider)
-{
-    const auto found = sliderBindings.find(slider);
-    if (found != sliderBindings.end())
-        setAudioProcessorParameterValue(found->second, static_cast<float>(slider->getValue()), true);
-}
-
-void KavaroModuleEditor::sliderDragStarted(juce::Slider* slider)
-{
-    const auto found = sliderBindings.find(slider);
-    if (found != sliderBindings.end())
-        draggedParameters.insert(found->second);
-}
-
-void KavaroModuleEditor::sliderDragEnded(juce::Slider* slider)
-{
-    const auto found = sliderBindings.find(slider);
-    if (found == sliderBindings.end())
-        return;
-    int index = found->second;
-    draggedParameters.erase(index);
-    if (openGestures.erase(index) != 0)
-    {
-        ParameterValuePayload payload{index, 0.0f};
-        broadcast(Message::GestureEnd, Message::getCategory(), &payload);
-    }
-}
-
-void KavaroModuleEditor::buttonClicked(juce::Button* button)
-{
-    const auto found = buttonBindings.find(button);
-    if (found != buttonBindings.end())
-        setAudioProcessorParameterValue(found->second, button->getToggleState() ? 1.0f : 0.0f, true);
-}
-
-bool KavaroModuleEditor::setOnAllProcessors(int index, float value, bool inRange)
+bool KavaroModuleEditor::acceptsParameterValue(int index, float value) const
 {
     if (processors.empty())
         return false;
-    float former[2] = {};
-    for (size_t i = 0; i < processors.size(); ++i)
+    for (const auto* processor : processors)
     {
-        auto* processor = processors[i];
         if (index < 0 || index >= processor->getNumParameters())
             continue;
-        former[i] = processor->getParameterValue(index);
-        const bool accepted = inRange ? processor->setParameterValueInRange(index, value)
-                                      : processor->setParameterValue(index, value);
-        if (accepted)
-            continue;
-        for (size_t j = 0; j < i; ++j)
-            if (index < processors[j]->getNumParameters())
-                processors[j]->setParameterValue(index, former[j]);
-        return false;
+        if ((processor->getParameterFlags(index) & Pyravin::ParametricComponent::Flags::Locked) != 0 ||
+            !processor->isParameterValueChangeAllowed(index, processor->heldParameterValue(index, value)))
+            return false;
     }
     return true;
 }
 
-void KavaroModuleEditor::reportValue(int index, float value)
+void KavaroModuleEditor::beginGesture(int index)
+{
+    ParameterValuePayload payload{index, 0.0f};
+    broadcast(Message::GestureBegin, Message::getCategory(), &payload);
+}
+
+void KavaroModuleEditor::sendParameterValue(int index, float value)
 {
     ParameterValuePayload payload{index, value};
-    if (openGestures.insert(index).second)
-        broadcast(Message::GestureBegin, Message::getCategory(), &payload);
     broadcast(Message::ParameterValue, Message::getCategory(), &payload);
-    if (draggedParameters.count(index) == 0 && openGestures.erase(index) != 0)
-        broadcast(Message::GestureEnd, Message::getCategory(), &payload);
 }
 
-Pyravin::Result KavaroModuleEditor::setAudioProcessorParameterValue(int index, float value, bool withGesture)
+void KavaroModuleEditor::endGesture(int index)
 {
-    if (bindingMode != directMode)
-        return Pyravin::juce_ext::AudioProcessorEditor::setAudioProcessorParameterValue(index, value,
-                                                                                        withGesture);
-    if (!setOnAllProcessors(index, value, false))
-        return failure();
-    reportValue(index, value);
-    return Pyravin::Result(true, "OK", 0);
+    ParameterValuePayload payload{index, 0.0f};
+    broadcast(Message::GestureEnd, Message::getCategory(), &payload);
 }
 
-Pyravin::Result KavaroModuleEditor::setAudioProcessorParameterValueInRange(int index, float value,
-                                                                           bool withGesture)
+Pyravin::Result KavaroModuleEditor::setAudioProcessorParameterValue(int index, float value, bool)
 {
-    if (bindingMode != directMode)
-        return Pyravin::juce_ext::AudioProcessorEditor::setAudioProcessorParameterValueInRange(index, value,
-                                                                                               withGesture);
-    if (!setOnAllProcessors(index, value, true))
+    if (!acceptsParameterValue(index, value))
         return failure();
-    reportValue(index, getAudioProcessorParameterValue(index));
+    beginGesture(index);
+    sendParameterValue(index, value);
+    endGesture(index);
     return Pyravin::Result(true, "OK", 0);
 }
 
@@ -324,7 +251,7 @@ Pyravin::Result KavaroModuleEditor::setAudioProcessorMetadataValue(const Pyravin
                                                                    const Pyravin::Variant& value,
                                                                    bool withGesture)
 {
-    if (bindingMode == directMode && processors.empty())
+    if (processors.empty())
         return failure();
     auto result =
         Pyravin::juce_ext::AudioProcessorEditor::setAudioProcessorMetadataValue(key, value, withGesture);
@@ -338,30 +265,16 @@ Pyravin::Result KavaroModuleEditor::setAudioProcessorMetadataValue(const Pyravin
 
 void KavaroModuleEditor::restoreDefaultSettings()
 {
-    if (bindingMode == directMode && processors.empty())
+    if (processors.empty())
         return;
-    if (resetAudioProcessorToDefaultSettings(false).isSuccess())
-        broadcast(Message::DefaultsRestored, Message::getCategory(), nullptr);
+    broadcast(Message::DefaultsRequested, Message::getCategory(), nullptr);
 }
 
 void KavaroModuleEditor::onControlledInstanceAdded(Pyravin::ProgrammableComponent* instance)
 {
     processors.push_back(instance);
-    // A control bound beyond the model's parameters has no default or name to take.
-    const int count = instance->getNumParameters();
-    for (auto& [slider, index] : sliderBindings)
-    {
-        if (index < 0 || index >= count)
-            continue;
-        const double value =
-            slider->getMinimum() + (slider->getMaximum() - slider->getMinimum()) *
-                                       static_cast<double>(instance->getParameterDefaultValue(index));
-        slider->setDoubleClickReturnValue(true, value, juce::ModifierKeys::altModifier);
-        slider->setTitle(getAudioProcessorParameterName(index).toJuceString());
-    }
-    for (auto& [button, index] : buttonBindings)
-        if (index >= 0 && index < count)
-            button->setTitle(getAudioProcessorParameterName(index).toJuceString());
+    for (const auto& attachment : attachments)
+        attachment->takeDefinition(*instance);
     if (processors.size() == 1)
         for (const ValueLabel& entry : valueLabels)
         {

@@ -2,25 +2,22 @@
 
 #include "engine/slots/KavaroModuleEditorMessage.h"
 #include "graphics/modules/PanelControl.h"
+#include "graphics/modules/ParameterAttachment.h"
 #include "pyravin_core/messaging/MessageBroadcaster.h"
 #include "pyravin_gui_basics/controls/KnobListeningValueLabel.h"
 #include "pyravin_gui_basics/editors/AudioProcessorEditor.h"
 
-#include <limits>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 /** Base of every model panel. A model editor builds its controls from a table with one row per control
-    (PanelControl) and binds them to its model's parameters; a user change sets the parameter on both
-   processors of the slot (on neither when one refuses) and is broadcast, every idle step brings the controls
-   to the first processor's values (touching a control only when its parameter or the control itself moved),
-   and the controls' MIDI learn requests and metadata changes are broadcast too. A change is framed by a
-   gesture on its parameter: a drag from its first accepted value to its end, any other change (a click, a
-   typed value, a double-click) around its one value, so that the application's undo history can record it.
-   Messages carry the category "KavaroModuleEditor" (KavaroModuleEditorMessage). */
+    (PanelControl) and binds each to its model's parameter through a ParameterAttachment. The panel writes no
+   parameter itself: a change that both processors of the slot would take is broadcast, framed by a gesture on
+   its parameter (a drag from its first value sent to its end, any other change around its one value), and the
+   slot controller sets the slot's host parameter and, once each, the two processors. Every idle step brings
+   the controls to the first processor's values; the controls' MIDI learn requests, metadata changes and the
+   reset are broadcast too. Messages carry the category "KavaroModuleEditor" (KavaroModuleEditorMessage). */
 class KavaroModuleEditor : public Pyravin::juce_ext::AudioProcessorEditor, public Pyravin::MessageBroadcaster
 {
 public:
@@ -42,21 +39,22 @@ public:
     void idle(bool force) override;
     /** Places the table's controls and labels; a panel with more to place calls it first. */
     void onResize() override;
-    void sliderValueChanged(juce::Slider* slider) override;
-    void sliderDragStarted(juce::Slider* slider) override;
-    void sliderDragEnded(juce::Slider* slider) override;
-    void buttonClicked(juce::Button* button) override;
-    Pyravin::Result setAudioProcessorParameterValue(int index, float value, bool withGesture) override;
-    Pyravin::Result setAudioProcessorParameterValueInRange(int index, float value, bool withGesture) override;
+    /** A change that is no control's (Tap, the channel buttons): broadcast around its own gesture when both
+        processors would take it; "KO" otherwise, and before there are processors. */
+    Pyravin::Result setAudioProcessorParameterValue(int index, float value, bool withGesture);
     Pyravin::Result setAudioProcessorMetadataValue(const Pyravin::String& key, const Pyravin::Variant& value,
                                                    bool withGesture) override;
     void onControlledInstanceAdded(Pyravin::ProgrammableComponent* instance) override;
     void onControlledInstanceRemoved(Pyravin::ProgrammableComponent* instance) override;
     void onMidiLearn(const Pyravin::MidiLearnRequest& request) override;
 
-    /** The amplifier panels' reset: both processors take their prototype programs, then the listeners hear
-        once that the defaults are back (the slot controller brings the host parameters along). */
+    /** The amplifier panels' reset: the listeners hear once that the defaults are asked for (the slot
+        controller gives both processors their prototype programs and brings the host parameters along). */
     void restoreDefaultSettings();
+
+    /** Whether every processor that has the parameter would take the value (its lock and its veto asked,
+        nothing set); false before there is a processor. */
+    bool acceptsParameterValue(int index, float value) const;
 
     /** The index a control is bound to, or -1. */
     int getBinding(const juce::Component& control) const;
@@ -114,7 +112,7 @@ protected:
     void paintStretchedWithFade(juce::Graphics& g, const juce::Image& background);
     /** The pedal and effect panels' background: centred and fitted, proportions kept. */
     void paintCentred(juce::Graphics& g, const juce::Image& background);
-    /** Sets the value on both processors inside one gesture (the unbound buttons: channels, Tap). */
+    /** Sends the value inside one gesture (the unbound buttons: channels, Tap). */
     void setParameterFromButton(int index, float value);
 
 private:
@@ -132,10 +130,11 @@ private:
     void attachTableLabels();
     size_t indexOf(std::string_view name) const;
     void enableMidiLearn(juce::Component& control, int parameterIndex, bool midiLearnable);
-    /** Sets the value on every processor that has the parameter, the first first; when one refuses, the ones
-        already set take their former value back and the answer is a failure. */
-    bool setOnAllProcessors(int index, float value, bool inRange);
-    void reportValue(int index, float value);
+
+    friend class ParameterAttachment;
+    void beginGesture(int index);
+    void sendParameterValue(int index, float value);
+    void endGesture(int index);
 
     PanelTable table{};
     /** One control per table row, and one label per row (null where the row has none), declared after
@@ -144,21 +143,7 @@ private:
     std::vector<std::unique_ptr<KnobListeningValueLabel>> tableLabels;
     std::vector<ValueLabel> valueLabels;
 
-    /** What the idle step last gave a bound slider and what the slider then showed: while neither the
-        parameter nor the slider (value or range) has moved since, the step leaves the slider alone. */
-    struct ShownValue
-    {
-        double parameter = std::numeric_limits<double>::quiet_NaN();
-        double control = std::numeric_limits<double>::quiet_NaN();
-        double minimum = 0.0;
-        double maximum = 0.0;
-    };
-
-    std::unordered_map<juce::Slider*, int> sliderBindings;
-    std::unordered_map<const juce::Slider*, ShownValue> shownValues;
-    std::unordered_map<juce::Button*, int> buttonBindings;
+    /** One per bound control, in the order bound. */
+    std::vector<std::unique_ptr<ParameterAttachment>> attachments;
     std::vector<Pyravin::ProgrammableComponent*> processors;
-    /** Parameters whose control is being dragged, and those whose gesture has been opened. */
-    std::unordered_set<int> draggedParameters;
-    std::unordered_set<int> openGestures;
 };

@@ -2,7 +2,7 @@
 
 // A stand-in for the application object in GUI tests: a JUCE processor with plain float host parameters
 // (defaults 0, 0.25, 0.5, 0.75, 0, ...) whose change gestures and values are logged in order, plus the
-// current program and metadata setter the editor bases read in binder mode.
+// current program and metadata setter the editors reach through EditorApplicationAccess.
 
 #include "pyravin_components/programs/Program.h"
 #include "pyravin_core/text/JuceStringBridge.h"

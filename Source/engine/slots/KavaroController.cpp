@@ -4,6 +4,7 @@
 #include "engine/slots/KavaroModuleEditorMessage.h"
 #include "engine/slots/ModelFactory.h"
 #include "pyravin_components/midi/MidiLearnRequest.h"
+#include "pyravin_core/threads/AudioThread.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
 using Kavaro::Model;
@@ -369,6 +370,25 @@ void KavaroController::onSlotParameterChanged(int index, float value)
         return;
     instance->getProcessor(0).setParameterValue(parameter, value);
     instance->getProcessor(1).setParameterValue(parameter, value);
+    if (!Pyravin::AudioThread::isCurrent() && index == editorHostIndex)
+        editorValueApplied = true;
+}
+
+void KavaroController::setParameterFromEditor(int slot, int parameter, float value)
+{
+    KavaroModule::Instance* instance = getInstance(slot);
+    const int hostIndex = Layout::getSlotBlockStart(slot) + parameter;
+    editorValueApplied = false;
+    if (parameter >= 0 && parameter < Layout::getSlotBlockSize(slot) &&
+        hostIndex < application->getNumHostParameters())
+    {
+        editorHostIndex = hostIndex;
+        application->setHostParameterValueNotifyingHost(hostIndex, value); // comes back as message 6
+        editorHostIndex = -1;
+    }
+    if (!editorValueApplied)
+        KavaroModule::setOnBothProcessors(instance->getProcessor(0), instance->getProcessor(1), parameter,
+                                          value);
 }
 
 void KavaroController::setAudioApplicationEditor(KavaroApplicationWindow* newWindow)
@@ -421,20 +441,29 @@ void KavaroController::onModuleEditorMessage(Pyravin::MessageBroadcaster* sender
         return;
     const bool marksModified = message.type == EditorMessage::ParameterValue ||
                                message.type == EditorMessage::MetadataValue ||
-                               message.type == EditorMessage::DefaultsRestored;
+                               message.type == EditorMessage::DefaultsRequested;
     if (marksModified && application->hasCurrentProgram())
         application->getCurrentProgram().markAsModified();
 
     const int slot = findSlotOfEditor(sender);
     if (slot < 0 || message.type == EditorMessage::MetadataValue)
         return;
-    if (message.type == EditorMessage::DefaultsRestored)
+    if (message.type == EditorMessage::DefaultsRequested)
     {
-        synchronizeAutomatableParameters(slot, *getInstance(slot));
+        KavaroModule::Instance& instance = *getInstance(slot);
+        instance.getProcessor(0).resetToPrototypeProgram();
+        instance.getProcessor(1).resetToPrototypeProgram();
+        synchronizeAutomatableParameters(slot, instance);
         return;
     }
     if (message.payload == nullptr)
         return;
+    if (message.type == EditorMessage::ParameterValue)
+    {
+        const auto* change = static_cast<const EditorMessage::ParameterValuePayload*>(message.payload);
+        setParameterFromEditor(slot, change->index, change->value);
+        return;
+    }
     // Types 2 and 3 carry the learn request, whose target is the model parameter; the others its index first.
     const int parameter =
         message.type == EditorMessage::MidiLearnPreset || message.type == EditorMessage::MidiLearnGlobal
@@ -447,10 +476,6 @@ void KavaroController::onModuleEditorMessage(Pyravin::MessageBroadcaster* sender
         return;
     switch (message.type)
     {
-    case EditorMessage::ParameterValue:
-        application->setHostParameterValueNotifyingHost(
-            hostIndex, static_cast<const EditorMessage::ParameterValuePayload*>(message.payload)->value);
-        break;
     case EditorMessage::GestureBegin:
         application->beginHostParameterGesture(hostIndex);
         break;

@@ -22,8 +22,10 @@ class KavaroAudioProcessor;
  * thread when MIDI moves a host parameter: it only reads the slot table (single atomic pointers) and sets two
  * processor parameters. Module-editor messages (KavaroModuleEditorMessage) mark the preset modified and reach
  * the slot's host parameters: values, the gestures that frame a drag (so the undo history records it), MIDI
- * learn and a reset to the defaults. Every rearrangement of the chain runs with the application's processing
- * suspended.
+ * learn and a reset to the defaults. The controller alone writes a panel's changes into the processors:
+ * through the host parameter (message 6), or directly for a value that has no host parameter or that the host
+ * parameter does not pass on (it holds that value already). Every rearrangement of the chain runs with the
+ * application's processing suspended.
  */
 class KavaroController : public Pyravin::MessageListener
 {
@@ -94,6 +96,8 @@ private:
     };
     void writeSlotMetadata(int slot, Record record);
     void onSlotParameterChanged(int index, float value);
+    /** A panel's value: the slot's host parameter when the parameter has one, and both processors, once. */
+    void setParameterFromEditor(int slot, int parameter, float value);
     void onWindowMessage(const Pyravin::Message& message);
     void onModuleEditorMessage(Pyravin::MessageBroadcaster* sender, const Pyravin::Message& message);
     /** The slot whose instance's editor is the broadcaster, or -1 (a cached instance's editor). */
@@ -108,4 +112,8 @@ private:
     std::atomic<KavaroModule::Instance*> instances[numSlots] = {};
     std::vector<std::unique_ptr<KavaroModule::Instance>> instanceCache;
     Pyravin::String unavailableModels[numSlots];
+    /** The host parameter a panel's value is being set through, and whether the processors took it on its
+        way (message thread only). */
+    int editorHostIndex = -1;
+    bool editorValueApplied = false;
 };

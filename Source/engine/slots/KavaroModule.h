@@ -15,16 +15,18 @@ class AudioApplicationEditor;
 /** What a slot instance keeps of its model's editor, seen from the engine. The user interface makes the
     editors (it registers its maker with Kavaro::ModelFactory); without a maker, as in the engine's own tests
     and the render tool, instances have no editor. The engine needs three things of an editor: the broadcaster
-    its messages come from, the hand-over of the slot's two processors (the editor drives them directly, the
-    first one first), and the main window it reports to, which the slot controller hands over. */
+    its messages come from, the hand-over of the slot's two processors (which the editor shows, reading the
+   first one; its changes reach them through the slot controller), and the main window it reports to, which
+   the slot controller hands over. */
 class KavaroModuleEditorHandle
 {
 public:
     virtual ~KavaroModuleEditorHandle() = default;
 
     virtual Pyravin::MessageBroadcaster& getMessageBroadcaster() noexcept = 0;
-    /** Puts the editor into direct mode and hands it the two processors, first then second. */
-    virtual void attachProcessors(Pyravin::ProgrammableComponent& first, Pyravin::ProgrammableComponent& second) = 0;
+    /** Hands the editor the two processors, first then second. */
+    virtual void attachProcessors(Pyravin::ProgrammableComponent& first,
+                                  Pyravin::ProgrammableComponent& second) = 0;
     /** The main window the editor reports to; null while there is none. */
     virtual void setMasterEditor(Pyravin::juce_ext::AudioApplicationEditor* editor) = 0;
 };
@@ -90,6 +92,23 @@ public:
     }
 
     bool operator==(const KavaroModule& other) const noexcept { return model == other.model; }
+
+    /** Sets one parameter on a slot's two processors, the first first, skipping one without that parameter.
+        When one refuses (locked or vetoed) the first takes its former value back and the answer is false. */
+    static bool setOnBothProcessors(Pyravin::ProgrammableComponent& first,
+                                    Pyravin::ProgrammableComponent& second, int index, float value)
+    {
+        const auto has = [index](const Pyravin::ProgrammableComponent& processor)
+        { return index >= 0 && index < processor.getNumParameters(); };
+        const float former = has(first) ? first.getParameterValue(index) : 0.0f;
+        if (has(first) && !first.setParameterValue(index, value))
+            return false;
+        if (!has(second) || second.setParameterValue(index, value))
+            return true;
+        if (has(first))
+            first.setParameterValue(index, former);
+        return false;
+    }
 
     /** False while the model's processors have not been built into the product. */
     bool isAvailable() const noexcept { return builder != nullptr; }

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-/** What a model editor tells its listeners (the slot controller among them): one static category text, told
-    apart by pointer, and the payloads of its message types, each valid only during the broadcast. Types 0 to 3
-    report a set value, a set metadata entry and the two MIDI-learn requests; a drag of a control is framed by a
-    gesture begin and end on the same parameter (a click sends both around its value), and a reset to the
-    defaults is reported once after both processors took them. */
+/** What a model editor tells its listeners (the slot controller among them): one static category text,
+    told apart by pointer, and the payloads of its message types, each valid only during the broadcast.
+    Types 0 to 3 report a set value, a set metadata entry and the two MIDI-learn requests; a drag of a control
+    is framed by a gesture begin and end on the same parameter (a click sends both around its value), and a
+    reset asks once for both processors' defaults, which the slot controller sets. */
 struct KavaroModuleEditorMessage
 {
     enum Type : int32_t
@@ -20,7 +20,7 @@ struct KavaroModuleEditorMessage
         MidiLearnGlobal = 3,
         GestureBegin = 4,
         GestureEnd = 5,
-        DefaultsRestored = 6
+        DefaultsRequested = 6
     };
 
     static const char* getCategory() noexcept;

@@ -10,7 +10,6 @@ ModuleEditorHandle::~ModuleEditorHandle() = default;
 void ModuleEditorHandle::attachProcessors(Pyravin::ProgrammableComponent& first,
                                           Pyravin::ProgrammableComponent& second)
 {
-    editor->bindingMode = Pyravin::juce_ext::AudioProcessorEditor::directMode;
     editor->resetControlledInstances();
     editor->addControlledInstance(&first);
     editor->addControlledInstance(&second);

@@ -20,8 +20,7 @@ int tailSamples(double sampleRate, double tailSeconds)
 }
 } // namespace
 
-AudioProcessorEditor::AudioProcessorEditor(AudioApplicationEditor* master, const ParameterBinder* binder)
-    : masterEditor(master), parameterBinder(binder)
+AudioProcessorEditor::AudioProcessorEditor(AudioApplicationEditor* master) : masterEditor(master)
 {
     setViewportIgnoreDragFlag(true);
     copyAudioSettings();
@@ -52,17 +51,6 @@ void AudioProcessorEditor::copyAudioSettings()
 juce::AudioProcessor* AudioProcessorEditor::getAudioApplication() const
 {
     return masterEditor != nullptr ? &masterEditor->getAudioApplication() : nullptr;
-}
-
-EditorApplicationAccess* AudioProcessorEditor::applicationAccess() const
-{
-    return dynamic_cast<EditorApplicationAccess*>(getAudioApplication());
-}
-
-juce::AudioProcessorParameter* AudioProcessorEditor::hostParameter(int index) const
-{
-    auto* app = getAudioApplication();
-    return app != nullptr ? app->getParameters()[index] : nullptr;
 }
 
 void AudioProcessorEditor::addControlledInstance(ProgrammableComponent* instance)
@@ -103,123 +91,25 @@ bool AudioProcessorEditor::isSkippingNextIdleCall() const
 const String& AudioProcessorEditor::getAudioProcessorParameterName(int index) const
 {
     static const String unknown("Unknown");
-    if (bindingMode == directMode && !controlledInstances.empty())
+    if (!controlledInstances.empty())
         return controlledInstances.front()->getParameterName(index);
-    if (bindingMode == binderMode && parameterBinder != nullptr && parameterBinder->hasReverseBinding(index))
-        if (auto* access = applicationAccess())
-            return access->getEditorCurrentProgram().getParameterName(
-                parameterBinder->getReverseBinding(index));
     return unknown;
 }
 
 float AudioProcessorEditor::getAudioProcessorParameterValue(int index) const
 {
-    if (bindingMode == directMode && !controlledInstances.empty())
+    if (!controlledInstances.empty())
         return controlledInstances.front()->getParameterValue(index);
-    if (bindingMode == binderMode && parameterBinder != nullptr && parameterBinder->hasReverseBinding(index))
-        if (auto* access = applicationAccess())
-            return access->getEditorCurrentProgram().getParameterValue(
-                parameterBinder->getReverseBinding(index));
     return 0.0f;
-}
-
-Result AudioProcessorEditor::setAudioProcessorParameterValue(int index, float value, bool withGesture)
-{
-    if (bindingMode == directMode)
-    {
-        bool allAccepted = true;
-        for (auto* instance : controlledInstances)
-            if (index < instance->getNumParameters() && !instance->setParameterValue(index, value))
-                allAccepted = false;
-        return allAccepted ? success() : failure("KO");
-    }
-    if (bindingMode != binderMode)
-        return failure("KO");
-    if (parameterBinder == nullptr || !parameterBinder->hasReverseBinding(index))
-        return failure(String("Parameter binding not found for index: ") + index);
-    auto* parameter = hostParameter(parameterBinder->getReverseBinding(index));
-    if (parameter == nullptr)
-        return failure("KO");
-    if (withGesture)
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost(value);
-        parameter->endChangeGesture();
-    }
-    else
-    {
-        parameter->setValue(value);
-    }
-    return success();
-}
-
-Result AudioProcessorEditor::setAudioProcessorParameterValueInRange(int index, float value, bool)
-{
-    if (bindingMode == directMode)
-    {
-        bool allAccepted = true;
-        for (auto* instance : controlledInstances)
-            if (index < instance->getNumParameters() && !instance->setParameterValueInRange(index, value))
-                allAccepted = false;
-        return allAccepted ? success() : failure("KO");
-    }
-    if (bindingMode != binderMode)
-        return failure("KO");
-    if (parameterBinder != nullptr && parameterBinder->hasReverseBinding(index))
-        return failure("Not supported");
-    return failure(String("Parameter binding not found for index: ") + index);
 }
 
 Result AudioProcessorEditor::setAudioProcessorMetadataValue(const String& key, const Variant& value, bool)
 {
-    if (bindingMode == directMode)
-    {
-        bool allAccepted = true;
-        for (auto* instance : controlledInstances)
-            if (!instance->setMetadataValue(key, value).isSuccess())
-                allAccepted = false;
-        return allAccepted ? success() : failure("KO");
-    }
-    if (bindingMode != binderMode)
-        return failure("KO");
-    if (parameterBinder == nullptr || !parameterBinder->hasMetadataReverseBinding(key))
-        return failure(String("Metadata binding not found for key: ") + key);
-    auto* access = applicationAccess();
-    if (access == nullptr)
-        return failure("KO");
-    return access->setEditorMetadataValue(parameterBinder->getMetadataReverseBinding(key), value);
-}
-
-Result AudioProcessorEditor::resetAudioProcessorToDefaultSettings(bool withGesture)
-{
-    if (bindingMode == directMode)
-    {
-        for (auto* instance : controlledInstances)
-            instance->resetToPrototypeProgram();
-        return success();
-    }
-    if (bindingMode != binderMode)
-        return failure("KO");
-    for (int i = 0; parameterBinder != nullptr && i < parameterBinder->size(); ++i)
-    {
-        if (!parameterBinder->hasReverseBinding(i))
-            continue;
-        auto* parameter = hostParameter(parameterBinder->getReverseBinding(i));
-        if (parameter == nullptr)
-            continue;
-        const float value = parameter->getDefaultValue();
-        if (withGesture)
-        {
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost(value);
-            parameter->endChangeGesture();
-        }
-        else
-        {
-            parameter->setValue(value);
-        }
-    }
-    return success();
+    bool allAccepted = true;
+    for (auto* instance : controlledInstances)
+        if (!instance->setMetadataValue(key, value).isSuccess())
+            allAccepted = false;
+    return allAccepted ? success() : failure("KO");
 }
 
 void AudioProcessorEditor::idle(bool force)

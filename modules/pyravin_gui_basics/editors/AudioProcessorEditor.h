@@ -2,10 +2,8 @@
 
 #include "pyravin_audio/processors/AudioProcessor.h"
 #include "pyravin_components/midi/MidiLearnRequest.h"
-#include "pyravin_components/parameters/ParameterBinder.h"
 #include "pyravin_components/parameters/ProgrammableComponent.h"
 #include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
-#include "pyravin_gui_basics/editors/EditorApplicationAccess.h"
 
 #include <list>
 #include <memory>
@@ -13,10 +11,9 @@
 namespace Pyravin::juce_ext
 {
 
-/** Base of the editors that drive processor instances (every model panel). In direct mode (1) values go
-    straight to the controlled processors; in binder mode (0) the editor's indices and keys are translated to
-    host parameters and application metadata. The idle step polls the application's audio settings and
-    reports each change once. Setters answer fixed texts and never throw. */
+/** Base of the editors that show processor instances (every model panel): the getters read the first
+    controlled processor, the metadata setter and the reset act on every one. The idle step polls the
+    application's audio settings and reports each change once. Setters answer fixed texts and never throw. */
 class AudioProcessorEditor : public juce::Component,
                              public juce::Slider::Listener,
                              public juce::Button::Listener,
@@ -24,10 +21,7 @@ class AudioProcessorEditor : public juce::Component,
                              public MidiLearnListener
 {
 public:
-    static constexpr int binderMode = 0;
-    static constexpr int directMode = 1;
-
-    AudioProcessorEditor(AudioApplicationEditor* masterEditor, const ParameterBinder* binder);
+    explicit AudioProcessorEditor(AudioApplicationEditor* masterEditor);
     ~AudioProcessorEditor() override;
 
     void resized() override { onResize(); }
@@ -36,10 +30,7 @@ public:
     void sliderValueChanged(juce::Slider*) override {}
     void buttonClicked(juce::Button*) override {}
     void comboBoxChanged(juce::ComboBox*) override {}
-    virtual Result setAudioProcessorParameterValue(int index, float value, bool withGesture);
-    virtual Result setAudioProcessorParameterValueInRange(int index, float value, bool withGesture);
     virtual Result setAudioProcessorMetadataValue(const String& key, const Variant& value, bool withGesture);
-    virtual Result resetAudioProcessorToDefaultSettings(bool withGesture);
     virtual void onControlledInstanceAdded(ProgrammableComponent*) {}
     virtual void onControlledInstanceRemoved(ProgrammableComponent*) {}
     virtual void onSampleRateChange(float) {}
@@ -67,16 +58,11 @@ public:
     const String& getAudioProcessorParameterName(int index) const;
     float getAudioProcessorParameterValue(int index) const;
 
-    /** 0 binder mode, 1 direct mode; set by the code that places a model in a slot. */
-    int bindingMode = binderMode;
-
 protected:
     int idleDivider = 1;
     uint64_t idleCounter = 0;
 
 private:
-    EditorApplicationAccess* applicationAccess() const;
-    juce::AudioProcessorParameter* hostParameter(int index) const;
     void copyAudioSettings();
 
     /** In the order added; the first is the one the getters read. */
@@ -88,7 +74,6 @@ private:
     int processingMode = Pyravin::AudioProcessor::ProcessingMode::Process;
     int routingMode = Pyravin::AudioProcessor::RoutingMode::Mono;
     AudioApplicationEditor* masterEditor = nullptr;
-    const ParameterBinder* parameterBinder = nullptr;
     std::unique_ptr<ComponentResizeHelper> resizeHelper;
 };
 

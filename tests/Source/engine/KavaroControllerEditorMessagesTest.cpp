@@ -13,6 +13,7 @@
 
 using Kavaro::Model;
 using Message = KavaroModuleEditorMessage;
+using Layout = KavaroProgramLayout;
 
 namespace
 {
@@ -37,11 +38,9 @@ public:
         Message::ParameterValuePayload payload{index, value};
         broadcast(type, Message::getCategory(), &payload);
     }
-    /** A knob turned: both processors set, then the messages of one drag. */
+    /** A knob turned: the messages of one drag (the controller sets the processors). */
     void drag(int index, float value)
     {
-        first->setParameterValue(index, value);
-        second->setParameterValue(index, value);
         send(Message::GestureBegin, index);
         send(Message::ParameterValue, index, value);
         send(Message::GestureEnd, index);
@@ -51,6 +50,16 @@ public:
     Pyravin::ProgrammableComponent* second = nullptr;
     Pyravin::juce_ext::AudioApplicationEditor* master = nullptr;
     static inline std::vector<StandInEditor*> made;
+};
+
+/** Counts a processor's writes: each runs the model's parameter hook once, then tells the listeners. */
+struct WriteCounter : Pyravin::ProgrammableComponent::ParameterChangeListener
+{
+    void onListenedParameterValueChange(const Pyravin::ProgrammableComponent*, int, float) override
+    {
+        ++writes;
+    }
+    int writes = 0;
 };
 
 class ControllerWithEditors : public ::testing::Test
@@ -117,6 +126,8 @@ TEST_F(ControllerWithEditors, ValuesReachTheHostParameterAndADragIsOneUndoStep)
         const float after = before > 0.5f ? 0.1f : 0.9f;
         editor.drag(c.index, after);
         EXPECT_FLOAT_EQ(application->getHostParameterValue(c.host), after);
+        EXPECT_FLOAT_EQ(instance->getProcessor(0).getParameterValue(c.index), after);
+        EXPECT_FLOAT_EQ(instance->getProcessor(1).getParameterValue(c.index), after);
         EXPECT_TRUE(application->getCurrentProgram().isModified());
         ASSERT_TRUE(application->getUndoRedoHandler().undo());
         EXPECT_FLOAT_EQ(application->getHostParameterValue(c.host), before);
@@ -124,6 +135,49 @@ TEST_F(ControllerWithEditors, ValuesReachTheHostParameterAndADragIsOneUndoStep)
         EXPECT_FLOAT_EQ(instance->getProcessor(1).getParameterValue(c.index), before);
         ASSERT_TRUE(application->getUndoRedoHandler().redo());
         EXPECT_FLOAT_EQ(instance->getProcessor(1).getParameterValue(c.index), after);
+    }
+}
+
+TEST_F(ControllerWithEditors, APanelsValueReachesEachProcessorOnceWhicheverWayItTakes)
+{
+    struct Case
+    {
+        const char* way;
+        Model::Value model;
+        int slot;
+        int index;
+        bool presetHoldsIt;
+    };
+    // The graphic equaliser's 14 parameters overflow a pedal's row of 12.
+    for (const Case& c : {Case{"through its host parameter", Model::DigitalDelay, 6, 4, false},
+                          Case{"a value the preset holds already", Model::DigitalDelay, 6, 5, true},
+                          Case{"beyond the row", Model::MarrowindGEQ10, 0, 13, false}})
+    {
+        SCOPED_TRACE(c.way);
+        KavaroModule::Instance* instance = application->getController().insertModule(c.model, c.slot);
+        ASSERT_NE(instance, nullptr);
+        ASSERT_LT(c.index, instance->getProcessor(0).getNumParameters());
+        const auto other = [](float value) { return value > 0.5f ? 0.2f : 0.8f; };
+        const int host = Layout::getSlotBlockStart(c.slot) + c.index;
+        float value = other(instance->getProcessor(0).getParameterValue(c.index));
+        if (c.presetHoldsIt)
+        {
+            value = application->getHostParameterValue(host);
+            for (int i = 0; i < 2; ++i)
+                instance->getProcessor(i).setParameterValue(c.index, other(value));
+        }
+        WriteCounter counters[2];
+        for (int i = 0; i < 2; ++i)
+            instance->getProcessor(i).attachParameterChangeListener(&counters[i]);
+        editorOf(c.slot).send(Message::ParameterValue, c.index, value);
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(counters[i].writes, 1);
+            EXPECT_FLOAT_EQ(instance->getProcessor(i).getParameterValue(c.index), value);
+            instance->getProcessor(i).detachParameterChangeListener(&counters[i]);
+        }
+        if (c.index < Layout::getSlotBlockSize(c.slot))
+            EXPECT_FLOAT_EQ(application->getHostParameterValue(host), value);
     }
 }
 
@@ -143,16 +197,16 @@ TEST_F(ControllerWithEditors, IndexesBeyondTheRowAndCachedEditorsStayOutside)
         << "a cached editor reaches no host parameter";
 }
 
-TEST_F(ControllerWithEditors, DefaultsRestoredBringsTheHostParametersAlong)
+TEST_F(ControllerWithEditors, ADefaultsRequestResetsBothProcessorsAndBringsTheHostParametersAlong)
 {
     KavaroModule::Instance* instance =
         application->getController().insertModule(Model::MarshallJCM800HotModV2, 4);
     StandInEditor& editor = editorOf(4);
     editor.drag(7, 1.0f);
     EXPECT_EQ(application->getHostParameterValue(53 + 7), 1.0f);
-    instance->getProcessor(0).resetToPrototypeProgram();
-    instance->getProcessor(1).resetToPrototypeProgram();
-    editor.broadcast(Message::DefaultsRestored, Message::getCategory(), nullptr);
+    editor.broadcast(Message::DefaultsRequested, Message::getCategory(), nullptr);
+    EXPECT_EQ(instance->getProcessor(0).getParameterValue(7), 0.0f);
+    EXPECT_EQ(instance->getProcessor(1).getParameterValue(7), 0.0f);
     EXPECT_EQ(application->getHostParameterValue(53 + 7), 0.0f);
     EXPECT_FLOAT_EQ(application->getHostParameterValue(53 + 1), 0.6f);
 }

@@ -1,6 +1,7 @@
 #include "FakeAudioApplication.h"
 #include "GuiTestEnvironment.h"
 #include "KavaroModuleEditor.h"
+#include "engine/slots/KavaroModule.h"
 #include "pyravin_gui_basics/controls/FilmStripButtons.h"
 #include "pyravin_gui_basics/controls/FilmStripKnob.h"
 
@@ -64,6 +65,30 @@ struct Recorder : Pyravin::MessageListener
     std::vector<std::string> events;
 };
 
+/** Plays the slot controller's part: a value the panel sends reaches both processors, once each. */
+struct SlotStandIn : Pyravin::MessageListener
+{
+    SlotStandIn(KavaroModuleEditor& panel, Pyravin::ProgrammableComponent& first,
+                Pyravin::ProgrammableComponent& second)
+        : panel(panel), first(first), second(second)
+    {
+        panel.attachListener(this);
+        panel.addControlledInstance(&first);
+        panel.addControlledInstance(&second);
+    }
+    ~SlotStandIn() override { panel.detachListener(this); }
+    void onMessage(Pyravin::MessageBroadcaster*, const Pyravin::Message& message) override
+    {
+        if (message.type != KavaroModuleEditor::Message::ParameterValue)
+            return;
+        const auto* p = static_cast<const KavaroModuleEditor::ParameterValuePayload*>(message.payload);
+        KavaroModule::setOnBothProcessors(first, second, p->index, p->value);
+    }
+    KavaroModuleEditor& panel;
+    Pyravin::ProgrammableComponent& first;
+    Pyravin::ProgrammableComponent& second;
+};
+
 struct ModelPanel : KavaroModuleEditor
 {
     ModelPanel() : KavaroModuleEditor(nullptr)
@@ -87,9 +112,7 @@ TEST(KavaroModuleEditor, AKnobTurnSetsBothProcessorsAndSendsOneMessage)
     ModelPanel panel;
     Recorder recorder;
     panel.attachListener(&recorder);
-    panel.bindingMode = Pyravin::juce_ext::AudioProcessorEditor::directMode;
-    panel.addControlledInstance(&left);
-    panel.addControlledInstance(&right);
+    SlotStandIn slot(panel, left, right);
     EXPECT_EQ(panel.gain.getTitle(), "Gain");
 
     panel.gain.setValue(0.3, juce::sendNotificationSync);
@@ -121,16 +144,13 @@ TEST(KavaroModuleEditor, RefusalsRangesMetadataAndLearnRequests)
     ModelPanel panel;
     Recorder recorder;
     panel.attachListener(&recorder);
-    panel.bindingMode = Pyravin::juce_ext::AudioProcessorEditor::directMode;
-    panel.addControlledInstance(&refusing);
-    panel.addControlledInstance(&accepting);
+    SlotStandIn slot(panel, refusing, accepting);
 
     const float before = accepting.getParameterValue(2);
     EXPECT_EQ(panel.setAudioProcessorParameterValue(2, 1.0f, true).getMessage().toStdString(), "KO");
     EXPECT_EQ(accepting.getParameterValue(2), before) << "a value one processor refuses is set on neither";
     EXPECT_TRUE(panel.setAudioProcessorParameterValue(7, 1.0f, true).isSuccess())
         << "beyond both: nothing set";
-    EXPECT_TRUE(panel.setAudioProcessorParameterValueInRange(1, 5000.0f, false).isSuccess());
     EXPECT_TRUE(panel.setAudioProcessorMetadataValue("Style", Pyravin::Variant("Greem"), false).isSuccess());
     EXPECT_FALSE(panel.setAudioProcessorMetadataValue("Style", Pyravin::Variant(3), false).isSuccess());
 
@@ -141,9 +161,8 @@ TEST(KavaroModuleEditor, RefusalsRangesMetadataAndLearnRequests)
         request.data.parameterId = 2;
         panel.onMidiLearn(request);
     }
-    const std::vector<std::string> expected = {
-        "parameter 7 1.0000", "parameter 1 " + juce::String(4980.0f / 19980.0f, 4).toStdString(),
-        "metadata Style", "learn 2 2", "learn 3 2"};
+    const std::vector<std::string> expected = {"parameter 7 1.0000", "metadata Style", "learn 2 2",
+                                               "learn 3 2"};
     EXPECT_EQ(recorder.events, expected);
     EXPECT_EQ(panel.plain.isVisible(), false);
     EXPECT_GT(panel.gain.getConfigurationMenu().getNumItems(), 0);
@@ -151,53 +170,6 @@ TEST(KavaroModuleEditor, RefusalsRangesMetadataAndLearnRequests)
     EXPECT_EQ(panel.gain.getMidiLearnData().parameterId, 0);
     EXPECT_EQ(panel.gain.getMidiLearnListener(), &panel);
     panel.detachListener(&recorder);
-}
-
-TEST(AudioProcessorEditor, BinderAndUnknownModesAnswerFixedTexts)
-{
-    // Host parameter 3 stands for the editor's parameter 1, host 2 for its parameter 0.
-    Pyravin::ParameterBinder binding;
-    binding.addBinding(3, 1);
-    binding.addBinding(2, 0);
-    binding.addMetadataBinding("Slot1Style", "Style");
-
-    PyravinTest::FakeAudioApplication app(4);
-    Pyravin::juce_ext::AudioApplicationEditor master(app, "Main");
-    Pyravin::juce_ext::AudioProcessorEditor editor(&master, &binding);
-    Pyravin::juce_ext::AudioProcessorEditor unbound(&master, nullptr);
-
-    EXPECT_EQ(unbound.setAudioProcessorParameterValue(1, 0.5f, true).getMessage().toStdString(),
-              "Parameter binding not found for index: 1");
-    EXPECT_EQ(editor.setAudioProcessorParameterValue(7, 0.5f, true).getMessage().toStdString(),
-              "Parameter binding not found for index: 7");
-    EXPECT_TRUE(editor.setAudioProcessorParameterValue(1, 0.5f, true).isSuccess());
-    EXPECT_TRUE(editor.setAudioProcessorParameterValue(1, 0.25f, false).isSuccess());
-    EXPECT_EQ(app.log.joinIntoString(", "), "begin 3, value 3 0.5000, end 3")
-        << "without gesture the host is not told";
-    EXPECT_EQ(app.getParameters()[3]->getValue(), 0.25f);
-    EXPECT_EQ(editor.setAudioProcessorParameterValueInRange(1, 5.0f, true).getMessage().toStdString(),
-              "Not supported");
-    EXPECT_EQ(editor.setAudioProcessorParameterValueInRange(2, 5.0f, true).getMessage().toStdString(),
-              "Parameter binding not found for index: 2");
-    EXPECT_EQ(editor.setAudioProcessorMetadataValue("Routing", Pyravin::Variant("Mono"), true)
-                  .getMessage()
-                  .toStdString(),
-              "Metadata binding not found for key: Routing");
-    EXPECT_EQ(editor.setAudioProcessorMetadataValue("Style", Pyravin::Variant("Greem"), true)
-                  .getMessage()
-                  .toStdString(),
-              "Set");
-    EXPECT_EQ(app.lastMetadataKey.toStdString(), "Slot1Style");
-    EXPECT_EQ(editor.getAudioProcessorParameterName(1).toStdString(), "Program parameter 3");
-
-    app.log.clear();
-    EXPECT_TRUE(editor.resetAudioProcessorToDefaultSettings(true).isSuccess());
-    EXPECT_EQ(app.log.joinIntoString(", "), "begin 2, value 2 0.5000, end 2, begin 3, value 3 0.7500, end 3");
-
-    editor.bindingMode = 2;
-    EXPECT_EQ(editor.setAudioProcessorParameterValue(1, 0.5f, true).getMessage().toStdString(), "KO");
-    EXPECT_EQ(editor.getAudioProcessorParameterName(1).toStdString(), "Unknown");
-    EXPECT_EQ(editor.getAudioProcessorParameterValue(1), 0.0f);
 }
 
 TEST(AudioProcessorEditor, AudioSettingChangesAreReportedOnce)
@@ -213,14 +185,14 @@ TEST(AudioProcessorEditor, AudioSettingChangesAreReportedOnce)
     PyravinTest::FakeAudioApplication app(1);
     app.setRateAndBufferSizeDetails(44100.0, 512);
     Pyravin::juce_ext::AudioApplicationEditor master(app, "Main");
-    Hooked editor(&master, nullptr);
+    Hooked editor(&master);
     editor.idle(true);
     app.setRateAndBufferSizeDetails(48000.0, 512);
     editor.idle(true);
     editor.idle(true);
     EXPECT_EQ(editor.events.joinIntoString(", "), "idle, rate 48000, idle, idle");
 
-    Hooked late(nullptr, nullptr);
+    Hooked late(nullptr);
     late.idle(true); // no master editor: nothing
     late.setMasterEditor(&master);
     late.idle(true);

@@ -36,9 +36,7 @@ std::string textAt(juce::Slider& slider, KnobListeningValueLabel& label, double 
 TEST(EditorFrame, SettersFailBeforeTheProcessorsAndWhenOneRefuses)
 {
     MarshallJCM800HotModV2Component alone(nullptr);
-    alone.bindingMode = Pyravin::juce_ext::AudioProcessorEditor::directMode;
     EXPECT_FALSE(alone.setAudioProcessorParameterValue(1, 0.5f, true).isSuccess());
-    EXPECT_FALSE(alone.setAudioProcessorParameterValueInRange(1, 0.5f, true).isSuccess());
     EXPECT_EQ(alone.getAudioProcessorParameterValue(1), 0.0f);
 
     // The reverb's first processor keeps "Early Reflections" (6) locked, the second does not.

@@ -1,7 +1,8 @@
 // The panels inside the running application: the real application object behind JUCE's processor bridge, its
 // slot controller and the user interface's editor maker. A knob drag reaches both processors and the slot's
-// host parameter, marks the preset modified and is one step of undo; the reset reaches the host parameters;
-// MIDI learn arms on the mapped host parameter; a saved preset carries the panel's values.
+// host parameter (each step written once into each processor, by the slot controller, and reaching the host
+// once, inside one gesture), marks the preset modified and is one step of undo; the reset reaches the host
+// parameters; MIDI learn arms on the mapped host parameter; a saved preset carries the panel's values.
 
 #include "EditorTestSupport.h"
 #include "engine/application/KavaroAudioApplication.h"
@@ -10,6 +11,8 @@
 #include "juce_ext/AudioApplication.h"
 #include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
 #include "pyravin_gui_basics/editors/EditorApplicationAccess.h"
+
+#include <algorithm>
 
 using Kavaro::Model;
 using Layout = KavaroProgramLayout;
@@ -56,6 +59,25 @@ protected:
 
     std::unique_ptr<ApplicationFilter> filter;
     std::unique_ptr<Pyravin::juce_ext::AudioApplicationEditor> master;
+};
+
+/** Counts the values a processor takes: each runs the model's parameter hook once, then tells the listeners.
+ */
+struct WriteCounter : Pyravin::ProgrammableComponent::ParameterChangeListener
+{
+    void onListenedParameterValueChange(const Pyravin::ProgrammableComponent*, int, float) override
+    {
+        ++writes;
+    }
+    int writes = 0;
+};
+
+/** What reaches the JUCE host parameter: values and gesture edges. */
+struct HostParameterLog : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged(int, float) override { ++values; }
+    void parameterGestureChanged(int, bool starting) override { ++(starting ? begins : ends); }
+    int values = 0, begins = 0, ends = 0;
 };
 } // namespace
 
@@ -104,6 +126,73 @@ TEST_F(EndToEnd, AKnobOfEachPanelIsOneUndoStepOnBothProcessorsAndTheHostParamete
         EXPECT_FLOAT_EQ(instance->getProcessor(1).getParameterValue(c.parameter), after);
         EXPECT_FLOAT_EQ(app().getHostParameterValue(host), after);
     }
+}
+
+TEST_F(EndToEnd, EachKnobStepWritesEachProcessorOnceAndAnEqualValueNothing)
+{
+    KavaroModule::Instance* instance = app().getController().insertModule(Model::MarshallJCM800HotModV2, 4);
+    auto& panel = dynamic_cast<MarshallJCM800HotModV2Component&>(EditorTest::panelOf(*instance));
+    WriteCounter counters[2];
+    for (int i = 0; i < 2; ++i)
+        instance->getProcessor(i).attachParameterChangeListener(&counters[i]);
+    EditorTest::MessageLog log;
+    panel.attachListener(&log);
+
+    EditorTest::dragAt(panel, 989, 613, -40.0f); // Gain (1)
+    const auto steps =
+        std::count_if(log.events.begin(), log.events.end(),
+                      [](const std::string& event) { return event.rfind("value 1 ", 0) == 0; });
+    ASSERT_GE(steps, 2) << "a drag of several steps";
+    EXPECT_EQ(counters[0].writes, steps);
+    EXPECT_EQ(counters[1].writes, steps);
+
+    // The knob shows another value than the parameter holds, then turns to the parameter's value.
+    const float held = instance->getProcessor(0).getParameterValue(1);
+    panel.gainKnob.setValue(held > 0.5f ? 0.1 : 0.9, juce::dontSendNotification);
+    log.events.clear();
+    counters[0].writes = counters[1].writes = 0;
+    panel.gainKnob.setValue(static_cast<double>(held), juce::sendNotificationSync);
+    EXPECT_TRUE(log.events.empty());
+    EXPECT_EQ(counters[0].writes, 0);
+    EXPECT_EQ(counters[1].writes, 0);
+
+    panel.detachListener(&log);
+    for (int i = 0; i < 2; ++i)
+        instance->getProcessor(i).detachParameterChangeListener(&counters[i]);
+}
+
+TEST_F(EndToEnd, ADragReachesTheHostAsOneGestureAndEachStepOnce)
+{
+    KavaroModule::Instance* instance = app().getController().insertModule(Model::MarshallJCM800HotModV2, 4);
+    auto& panel = dynamic_cast<MarshallJCM800HotModV2Component&>(EditorTest::panelOf(*instance));
+    HostParameterLog host;
+    juce::AudioProcessorParameter* gain = filter->getParameters()[Layout::getSlotBlockStart(4) + 1];
+    gain->addListener(&host);
+    EditorTest::MessageLog log;
+    panel.attachListener(&log);
+
+    EditorTest::dragAt(panel, 989, 613, -40.0f);
+    const auto steps =
+        std::count_if(log.events.begin(), log.events.end(),
+                      [](const std::string& event) { return event.rfind("value 1 ", 0) == 0; });
+    ASSERT_GE(steps, 2);
+    EXPECT_EQ(host.begins, 1);
+    EXPECT_EQ(host.ends, 1);
+    EXPECT_EQ(host.values, steps);
+
+    host.values = host.begins = host.ends = 0;
+    EditorTest::click(panel.hotModGainSwitch);
+    EXPECT_EQ(host.begins, 0) << "another host parameter";
+    auto* hotMod = filter->getParameters()[Layout::getSlotBlockStart(4) + 7];
+    hotMod->addListener(&host);
+    EditorTest::click(panel.hotModGainSwitch);
+    EXPECT_EQ(host.begins, 1);
+    EXPECT_EQ(host.values, 1);
+    EXPECT_EQ(host.ends, 1);
+    hotMod->removeListener(&host);
+
+    panel.detachListener(&log);
+    gain->removeListener(&host);
 }
 
 TEST_F(EndToEnd, ResetReachesTheHostParametersAndLearnArmsTheMappedOne)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,11 +20,55 @@
 namespace EditorTest
 {
 
-/** A slot instance of the model, its processors at their slot defaults, with its panel. */
+/** Plays the slot controller's part for the panels of instances built without one: a value a panel sends
+    reaches its instance's two processors as the controller writes a value that has no host parameter, and
+    a reset gives both their defaults. */
+class ControllerStandIn final : public Pyravin::MessageListener
+{
+public:
+    static ControllerStandIn& get()
+    {
+        static ControllerStandIn standIn;
+        return standIn;
+    }
+    void serve(KavaroModule::Instance& instance)
+    {
+        auto& panel = instance.getEditor()->getMessageBroadcaster();
+        served[&panel] = &instance;
+        panel.attachListener(this);
+    }
+    void onMessage(Pyravin::MessageBroadcaster* sender, const Pyravin::Message& message) override
+    {
+        const auto found = served.find(sender);
+        if (found == served.end())
+            return;
+        if (message.type == KavaroModuleEditorMessage::DefaultsRequested)
+        {
+            found->second->getProcessor(0).resetToPrototypeProgram();
+            found->second->getProcessor(1).resetToPrototypeProgram();
+        }
+        if (message.type != KavaroModuleEditorMessage::ParameterValue)
+            return;
+        const auto* change =
+            static_cast<const KavaroModuleEditorMessage::ParameterValuePayload*>(message.payload);
+        KavaroModule::setOnBothProcessors(found->second->getProcessor(0), found->second->getProcessor(1),
+                                          change->index, change->value);
+    }
+
+private:
+    /** Keyed by panel; an entry outlives its instance until a panel at the same address replaces it. */
+    std::map<const Pyravin::MessageBroadcaster*, KavaroModule::Instance*> served;
+};
+
+/** A slot instance of the model, its processors at their slot defaults, with its panel, whose values reach
+    the processors through the controller's stand-in. */
 inline std::unique_ptr<KavaroModule::Instance> makeInstance(Kavaro::Model::Value model)
 {
-    return std::unique_ptr<KavaroModule::Instance>(
+    std::unique_ptr<KavaroModule::Instance> instance(
         Kavaro::ModelFactory::getBuilder(model)(Kavaro::Model::getDescriptor(model)->name));
+    if (instance != nullptr && instance->getEditor() != nullptr)
+        ControllerStandIn::get().serve(*instance);
+    return instance;
 }
 
 inline KavaroModuleEditor& panelOf(const KavaroModule::Instance& instance)
@@ -100,7 +145,7 @@ struct MessageLog : Pyravin::MessageListener
         case M::GestureEnd:
             events.push_back("end " + std::to_string(value->index));
             break;
-        case M::DefaultsRestored:
+        case M::DefaultsRequested:
             events.push_back("defaults");
             break;
         default:

@@ -1,0 +1,106 @@
+#include "graphics/modules/ParameterAttachment.h"
+
+#include "KavaroModuleEditor.h"
+#include "pyravin_core/text/JuceStringBridge.h"
+
+ParameterAttachment::ParameterAttachment(KavaroModuleEditor& owner, juce::Slider& control, int index)
+    : panel(owner), slider(&control), parameter(index)
+{
+    slider->addListener(this);
+}
+
+ParameterAttachment::ParameterAttachment(KavaroModuleEditor& owner, juce::Button& control, int index)
+    : panel(owner), button(&control), parameter(index)
+{
+    button->addListener(this);
+}
+
+ParameterAttachment::~ParameterAttachment()
+{
+    if (slider != nullptr)
+        slider->removeListener(this);
+    if (button != nullptr)
+        button->removeListener(this);
+}
+
+bool ParameterAttachment::isAttachedTo(const juce::Component& control) const noexcept
+{
+    return &control == slider || &control == button;
+}
+
+void ParameterAttachment::takeDefinition(const Pyravin::ProgrammableComponent& processor)
+{
+    if (parameter < 0 || parameter >= processor.getNumParameters())
+        return;
+    const juce::String title = panel.getAudioProcessorParameterName(parameter).toJuceString();
+    if (button != nullptr)
+    {
+        button->setTitle(title);
+        return;
+    }
+    if (slider == nullptr)
+        return;
+    const double value =
+        slider->getMinimum() + (slider->getMaximum() - slider->getMinimum()) *
+                                   static_cast<double>(processor.getParameterDefaultValue(parameter));
+    slider->setDoubleClickReturnValue(true, value, juce::ModifierKeys::altModifier);
+    slider->setTitle(title);
+}
+
+void ParameterAttachment::refresh()
+{
+    if (button != nullptr)
+    {
+        const bool on = panel.getAudioProcessorParameterValue(parameter) >= 0.5f;
+        if (button->getToggleState() != on)
+            button->setToggleState(on, juce::dontSendNotification);
+        return;
+    }
+    if (slider == nullptr)
+        return;
+    const auto value = static_cast<double>(panel.getAudioProcessorParameterValue(parameter));
+    if (value == shown.parameter && slider->getValue() == shown.control &&
+        slider->getMinimum() == shown.minimum && slider->getMaximum() == shown.maximum)
+        return;
+    slider->setValue(value, juce::dontSendNotification);
+    shown = {value, slider->getValue(), slider->getMinimum(), slider->getMaximum()};
+}
+
+void ParameterAttachment::sliderValueChanged(juce::Slider*)
+{
+    change(static_cast<float>(slider->getValue()));
+}
+
+void ParameterAttachment::sliderDragStarted(juce::Slider*)
+{
+    dragging = true;
+}
+
+void ParameterAttachment::sliderDragEnded(juce::Slider*)
+{
+    dragging = false;
+    if (gestureOpen)
+        panel.endGesture(parameter);
+    gestureOpen = false;
+}
+
+void ParameterAttachment::buttonClicked(juce::Button*)
+{
+    change(button->getToggleState() ? 1.0f : 0.0f);
+}
+
+void ParameterAttachment::change(float value)
+{
+    if (value == panel.getAudioProcessorParameterValue(parameter) ||
+        !panel.acceptsParameterValue(parameter, value))
+        return;
+    if (!gestureOpen)
+        panel.beginGesture(parameter);
+    gestureOpen = true;
+    panel.sendParameterValue(parameter, value);
+    if (!dragging)
+    {
+        panel.endGesture(parameter);
+        gestureOpen = false;
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "pyravin_components/parameters/ProgrammableComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <limits>
+
+class KavaroModuleEditor;
+
+/** Ties one control of a model panel to one parameter of its model; the only way a control's change leaves
+   the panel. A value the parameter already holds, or one a processor would refuse, goes nowhere; any other is
+    handed to the panel's listeners (the slot controller, which sets the slot's host parameter and the two
+    processors). A drag is one gesture, from its first value that goes out to its end; any other change (a
+    click, a typed value, a double-click) is framed by a gesture of its own. From the parameter it takes the
+    control's title and double-click default when a processor arrives, and at every idle step the value shown,
+    touching a slider only when the parameter or the slider itself (value or range) moved since. */
+class ParameterAttachment final : private juce::Slider::Listener, private juce::Button::Listener
+{
+public:
+    ParameterAttachment(KavaroModuleEditor& panel, juce::Slider& slider, int parameter);
+    ParameterAttachment(KavaroModuleEditor& panel, juce::Button& button, int parameter);
+    ~ParameterAttachment() override;
+
+    ParameterAttachment(const ParameterAttachment&) = delete;
+    ParameterAttachment& operator=(const ParameterAttachment&) = delete;
+
+    int getParameter() const noexcept { return parameter; }
+    bool isAttachedTo(const juce::Component& control) const noexcept;
+
+    /** The title and the double-click default (the alt-click value of a slider) from the processor's
+        parameter; nothing for a parameter beyond the processor's. */
+    void takeDefinition(const Pyravin::ProgrammableComponent& processor);
+    /** Shows the parameter's value, sending nothing. */
+    void refresh();
+
+private:
+    void sliderValueChanged(juce::Slider*) override;
+    void sliderDragStarted(juce::Slider*) override;
+    void sliderDragEnded(juce::Slider*) override;
+    void buttonClicked(juce::Button*) override;
+    void change(float value);
+
+    KavaroModuleEditor& panel;
+    // Safe pointers: a control that is a member of a derived panel leaves before the attachment does.
+    juce::Component::SafePointer<juce::Slider> slider;
+    juce::Component::SafePointer<juce::Button> button;
+    int parameter;
+    bool dragging = false;
+    bool gestureOpen = false;
+
+    /** What the idle step last gave the slider and what the slider then showed. */
+    struct ShownValue
+    {
+        double parameter = std::numeric_limits<double>::quiet_NaN();
+        double control = std::numeric_limits<double>::quiet_NaN();
+        double minimum = 0.0;
+        double maximum = 0.0;
+    };
+    ShownValue shown;
+};
