@@ -1,10 +1,11 @@
 #include "standalone/StandalonePluginWrapper.h"
 
+#include "Product.h"
+
 #include "engine/application/PluginProperties.h"
 #include "graphics/window/ProgramNotices.h"
 #include "juce_ext/AudioApplication.h"
 #include "pyravin_components/banks/BankFiles.h"
-#include "pyravin_components/banks/BankFolderLock.h"
 #include "pyravin_core/files/RegularFileReader.h"
 #include "pyravin_core/files/StaleSaveFiles.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
@@ -44,7 +45,7 @@ void removeStaleSaveFiles(const juce::File& settingsFile)
     const Pyravin::File& banksFolder = product.getProgramBanksFolder();
     if (banksFolder.existsAsDirectory())
     {
-        const Pyravin::BankFolderLock folderLock(banksFolder);
+        const Pyravin::FileLock folderLock = Pyravin::BankFiles::lockFolder(banksFolder);
         if (folderLock.isHeld())
             StaleSaveFiles::removeFrom(banksFolder.getFullPath().toStdString(),
                                        [](const std::string& name)
@@ -61,7 +62,7 @@ void removeStaleSaveFiles(const juce::File& settingsFile)
     const std::string bindingsName = bindings.getFileName(true).toStdString();
     if (bindings.getParentDirectory().existsAsDirectory())
     {
-        const Pyravin::BankFolderLock folderLock(bindings.getParentDirectory());
+        const Pyravin::FileLock folderLock = Pyravin::BankFiles::lockFolder(bindings.getParentDirectory());
         if (folderLock.isHeld())
             StaleSaveFiles::removeFrom(bindings.getParentDirectory().getFullPath().toStdString(),
                                        [&](const std::string& name)
@@ -80,8 +81,8 @@ void removeStaleSaveFiles(const juce::File& settingsFile)
 /** The program's folder in the user's application data, which holds the instance lock and the note below. */
 std::string programDataFolder()
 {
-    return Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::userApplicationData) +
-           "/QVN/Veloria/Marrowind";
+    return Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::userApplicationData) + "/" +
+           Product::folder;
 }
 
 /** Bytes of the note on settings not saved that are read: a few lines. */
@@ -118,7 +119,8 @@ void takeNoteOnSettingsNotSaved(const juce::File& settingsFile)
     Pyravin::String text;
     const Pyravin::Result read = Pyravin::RegularFileReader::readText(
         Pyravin::File(Pyravin::String(note.getFullPathName().toStdString())), maximumNoteBytes, text);
-    const juce::String told = read.success ? juce::String::fromUTF8(text.getCharPointer()).trim() : juce::String();
+    const juce::String told =
+        read.success ? juce::String::fromUTF8(text.getCharPointer()).trim() : juce::String();
     ProgramNotices::get().addStartUpLine(
         told.isNotEmpty() ? told
                           : "The settings could not be saved, and no room was left to keep the reason\n" +
@@ -140,7 +142,7 @@ StandalonePluginWrapper::StandalonePluginWrapper()
 juce::PropertiesFile::Options StandalonePluginWrapper::getSettingsFileOptions()
 {
     juce::PropertiesFile::Options options;
-    options.applicationName = "QVN Veloria - Marrowind";
+    options.applicationName = Product::name;
     options.filenameSuffix = ".settings";
     options.osxLibrarySubFolder = "Application Support";
     // JUCE places the file below the home folder on Linux; an absolute folder name puts it into the user's
@@ -152,12 +154,12 @@ juce::PropertiesFile::Options StandalonePluginWrapper::getSettingsFileOptions()
 
 const juce::String StandalonePluginWrapper::getApplicationName()
 {
-    return "QVN Veloria - Marrowind";
+    return Product::name;
 }
 
 const juce::String StandalonePluginWrapper::getApplicationVersion()
 {
-    return "1.2.2";
+    return Product::version;
 }
 
 bool StandalonePluginWrapper::moreThanOneInstanceAllowed()
@@ -169,11 +171,11 @@ bool StandalonePluginWrapper::moreThanOneInstanceAllowed()
 
 void StandalonePluginWrapper::initialise(const juce::String&)
 {
-    instanceLock = std::make_unique<UserInstanceLock>(programDataFolder(), "marrowind.lock");
+    instanceLock.emplace(Pyravin::FileLock::Kind::userFile, programDataFolder() + "/marrowind.lock");
     // The banks and the global MIDI bindings lie in the documents folder, which the settings' folder does not
     // follow: one instance per documents folder as well. A documents folder where no lock file can be made
     // (read-only) does not stop the start; its saves fail and say so.
-    std::string refusal = instanceLock->getRefusal();
+    std::string refusal = InstanceLock::refusal(*instanceLock);
     if (instanceLock->isHeld())
     {
         const std::string documentsFolder = PluginProperties::getInstance()
@@ -181,13 +183,13 @@ void StandalonePluginWrapper::initialise(const juce::String&)
                                                 .getParentDirectory()
                                                 .getFullPath()
                                                 .toStdString();
-        documentsLock = std::make_unique<UserInstanceLock>(documentsFolder, ".marrowind.lock");
+        documentsLock.emplace(Pyravin::FileLock::Kind::userFile, documentsFolder + "/.marrowind.lock");
         if (documentsLock->isHeldByAnother())
-            refusal = documentsLock->getRefusal();
+            refusal = InstanceLock::refusal(*documentsLock);
         else if (!documentsLock->isHeld())
         {
-            const std::string warning =
-                "No second instance is kept from the documents folder: " + documentsLock->getRefusal();
+            const std::string warning = "No second instance is kept from the documents folder: " +
+                                        InstanceLock::refusal(*documentsLock);
             Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN, Pyravin::String(warning.c_str()));
         }
     }

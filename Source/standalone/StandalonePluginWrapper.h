@@ -1,6 +1,6 @@
 #pragma once
 
-#include "integrations/quenlo/utils/UserInstanceLock.h"
+#include "integrations/quenlo/utils/InstanceLock.h"
 #include "standalone/SettingsFile.h"
 #include "standalone/StandalonePluginEditor.h"
 
@@ -50,9 +50,9 @@ private:
     std::unique_ptr<SettingsFile> settings;
     std::unique_ptr<StandalonePluginEditor> mainWindow;
     /** One instance per user; JUCE's own lock is one file for the whole machine. */
-    std::unique_ptr<UserInstanceLock> instanceLock;
+    std::optional<Pyravin::FileLock> instanceLock;
     /** The same lock in the product's documents folder, where the banks and the global MIDI bindings live: an
         instance started with other settings (another XDG_CONFIG_HOME) but the same documents is refused too.
      */
-    std::unique_ptr<UserInstanceLock> documentsLock;
+    std::optional<Pyravin::FileLock> documentsLock;
 };

@@ -11,9 +11,10 @@
  * the banks folder first, and in the application's live banks only after the files did. Each command reads
  * the bank file anew and replaces it whole (BankFileRewrite), so that presets another running instance
  * stored there meanwhile stay, and a preset name such an instance took is refused. Every command holds the
- * banks folder's lock (Pyravin::BankFolderLock) while it reads and writes files, and fails when it cannot. A
- * new bank name must name one file directly inside the banks folder that does not exist yet; a bank read from
- * a file keeps working on that file whatever name it holds. The list of banks stays ordered by name.
+ * banks folder's lock (Pyravin::BankFiles::lockFolder) while it reads and writes files, and fails when it
+ * cannot. A new bank name must name one file directly inside the banks folder that does not exist yet; a bank
+ * read from a file keeps working on that file whatever name it holds. The list of banks stays ordered by
+ * name.
  *
  * A command is given the bank (and preset) it was asked for by identity, and changes nothing when that one is
  * no longer where it was. What it came to is a Result; a failure carries the error text the user is shown.
@@ -71,6 +72,17 @@ public:
     /** Stores the current preset under the name into the target bank, which then becomes current with the
         new preset loaded; the preset that was current drops its unsaved changes. */
     Result savePresetIntoBank(const Pyravin::ProgramBank* target, const Pyravin::String& name);
+
+    /** For the preset-sharing service: stores a downloaded preset in the bank of that name, under the banks
+        folder's lock. An existing bank's file is read anew and the preset is added to it (nameStoredElsewhere
+        when the file or the bank holds a preset of that name); the live bank then holds it as its current
+        preset. A bank of a new name is made of the preset alone, written to its file and added to the list
+        (a temporary current preset of the current bank goes first). failed carries the reason alone: the
+        lock's refusal, the name's or the system's. */
+    static Result storeDownloadedPreset(Pyravin::ProgramBankAggregator& banks,
+                                        Pyravin::ProgramBackwardCompatibilityHandler& handler,
+                                        const Pyravin::File& banksFolder, const Pyravin::String& bankName,
+                                        const Pyravin::Program& preset);
 
     /** The error about a preset name another instance stored in the bank file meanwhile. */
     static Pyravin::String presetNameStoredElsewhere(const Pyravin::String& name);

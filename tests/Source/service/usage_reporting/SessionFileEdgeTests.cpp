@@ -102,7 +102,9 @@ TEST(SessionFileEdges, PlantedAndUnusableFilesAreRefusedOrReplaced)
         EXPECT_EQ(key.getSize(), 32);
         EXPECT_EQ(modeOf(key.getFullPathName().toStdString()), 0600u);
         EXPECT_EQ(modeOf(session.getFullPathName().toStdString()), 0600u);
-        EXPECT_FALSE(std::filesystem::exists(folder.file(".qo.tmp"))) << "no temporary file stays";
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".saving-"), std::string::npos)
+                << "no temporary file stays: " << entry.path();
         if (std::filesystem::exists(folder.file("victim")))
         {
             EXPECT_EQ(readText(folder.file("victim")), "victim") << "the link's target is untouched";

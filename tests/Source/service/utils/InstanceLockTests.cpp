@@ -1,4 +1,4 @@
-#include "integrations/quenlo/utils/UserInstanceLock.h"
+#include "integrations/quenlo/utils/InstanceLock.h"
 
 #include "TempFolder.h"
 
@@ -42,7 +42,7 @@ private:
 // Each user's instance is alone among that user's instances only: the lock lies in the user's data folder
 // whatever runtime folder the session names, a second take is refused in words, and the lock ends with its
 // holder.
-TEST(UserInstanceLock, OnePerUserFolderRefusedInWordsAndReleasedWithItsHolder)
+TEST(InstanceLock, OnePerUserFolderRefusedInWordsAndReleasedWithItsHolder)
 {
     PyravinTest::TempFolder folder;
     const std::string runtime = folder.file("runtime");
@@ -68,24 +68,25 @@ TEST(UserInstanceLock, OnePerUserFolderRefusedInWordsAndReleasedWithItsHolder)
         SCOPED_TRACE(c.name);
         const ScopedEnvironment environment("XDG_RUNTIME_DIR", c.runtimeFolder);
         {
-            UserInstanceLock first(data, "marrowind.lock");
-            ASSERT_TRUE(first.isHeld()) << first.getRefusal();
+            const Pyravin::FileLock first(Pyravin::FileLock::Kind::userFile, data + "/marrowind.lock");
+            ASSERT_TRUE(first.isHeld()) << InstanceLock::refusal(first);
             EXPECT_EQ(first.getPath(), data + "/marrowind.lock");
             struct stat info = {};
             ASSERT_EQ(::stat(first.getPath().c_str(), &info), 0);
             EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-            UserInstanceLock second(data, "marrowind.lock");
+            const Pyravin::FileLock second(Pyravin::FileLock::Kind::userFile, data + "/marrowind.lock");
             EXPECT_FALSE(second.isHeld());
-            EXPECT_NE(second.getRefusal().find("Another instance is already running for this user"),
+            EXPECT_NE(InstanceLock::refusal(second).find("Another instance is already running for this user"),
                       std::string::npos)
-                << second.getRefusal();
+                << InstanceLock::refusal(second);
 
             // Another user's lock lies in another folder and holds nothing here.
-            UserInstanceLock otherUser(folder.file("other-user-data"), "marrowind.lock");
+            const Pyravin::FileLock otherUser(Pyravin::FileLock::Kind::userFile,
+                                              folder.file("other-user-data") + "/marrowind.lock");
             EXPECT_TRUE(otherUser.isHeld());
         }
-        UserInstanceLock again(data, "marrowind.lock");
+        const Pyravin::FileLock again(Pyravin::FileLock::Kind::userFile, data + "/marrowind.lock");
         EXPECT_TRUE(again.isHeld()) << "the lock ends with its holder";
     }
 
@@ -94,15 +95,16 @@ TEST(UserInstanceLock, OnePerUserFolderRefusedInWordsAndReleasedWithItsHolder)
     const std::string linked = folder.file("linked");
     std::filesystem::create_directory(linked);
     std::filesystem::create_symlink(folder.file("victim"), linked + "/marrowind.lock");
-    UserInstanceLock planted(linked, "marrowind.lock");
+    const Pyravin::FileLock planted(Pyravin::FileLock::Kind::userFile, linked + "/marrowind.lock");
     EXPECT_FALSE(planted.isHeld());
-    EXPECT_NE(planted.getRefusal().find("cannot be opened"), std::string::npos) << planted.getRefusal();
+    EXPECT_NE(InstanceLock::refusal(planted).find("cannot be opened"), std::string::npos)
+        << InstanceLock::refusal(planted);
     EXPECT_FALSE(std::filesystem::exists(folder.file("victim")));
 }
 
 // An instance started from a desktop session (runtime folder set) and one started from a shell without it
 // work on the same files: the second used to lock a file in the other folder and ran beside the first.
-TEST(UserInstanceLockFaults, StartsWithAndWithoutARuntimeFolderExcludeEachOther)
+TEST(InstanceLockFaults, StartsWithAndWithoutARuntimeFolderExcludeEachOther)
 {
     PyravinTest::TempFolder folder;
     const std::string runtime = folder.file("runtime");
@@ -125,11 +127,11 @@ TEST(UserInstanceLockFaults, StartsWithAndWithoutARuntimeFolderExcludeEachOther)
         SCOPED_TRACE(c.name);
         std::optional<ScopedEnvironment> environment;
         environment.emplace("XDG_RUNTIME_DIR", c.firstRuntimeFolder);
-        UserInstanceLock first(data, "marrowind.lock");
-        ASSERT_TRUE(first.isHeld()) << first.getRefusal();
+        const Pyravin::FileLock first(Pyravin::FileLock::Kind::userFile, data + "/marrowind.lock");
+        ASSERT_TRUE(first.isHeld()) << InstanceLock::refusal(first);
         environment.reset();
         environment.emplace("XDG_RUNTIME_DIR", c.secondRuntimeFolder);
-        UserInstanceLock second(data, "marrowind.lock");
+        const Pyravin::FileLock second(Pyravin::FileLock::Kind::userFile, data + "/marrowind.lock");
         EXPECT_FALSE(second.isHeld()) << second.getPath() << " beside " << first.getPath();
         EXPECT_EQ(second.getPath(), first.getPath());
     }
