@@ -2,6 +2,7 @@
 
 #include "Product.h"
 #include "QuenloProgram.h"
+#include "engine/application/PlayerFiles.h"
 #include "engine/application/PluginProperties.h"
 #include "engine/banks/BankStore.h"
 #include "integrations/quenlo/utils/JsonLimits.h"
@@ -72,7 +73,8 @@ QuenloClient::Config KavaroQuenloImpl::getQuenloClientConfig() const
     const juce::String shared(Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::sharedFolder));
     const juce::String product = shared + "/" + Product::folder;
     return QuenloClient::Config(productType, baseUrl, Product::name, version, version,
-                                juce::File(product + "/.qo"), juce::File(product + "/.dbqo"),
+                                juce::File(product + "/" + PlayerFiles::serviceSession.name),
+                                juce::File(product + "/" + PlayerFiles::usageDatabase.name),
                                 juce::File(product).getChildFile("img_cache"));
 }
 

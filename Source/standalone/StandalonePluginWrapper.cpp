@@ -2,7 +2,9 @@
 
 #include "Product.h"
 
+#include "engine/application/PlayerFiles.h"
 #include "engine/application/PluginProperties.h"
+#include "engine/application/StartUpReport.h"
 #include "graphics/window/ProgramNotices.h"
 #include "juce_ext/AudioApplication.h"
 #include "pyravin_components/banks/BankFiles.h"
@@ -86,7 +88,7 @@ std::string programDataFolder()
 }
 
 /** Bytes of the note on settings not saved that are read: a few lines. */
-constexpr juce::int64 maximumNoteBytes = 16 * 1024;
+constexpr juce::int64 maximumNoteBytes = PlayerFiles::settingsNote.maximumBytes;
 
 /** The window's text for a save of the settings that failed. */
 juce::String settingsSaveFailure(const juce::File& file, const juce::Result& outcome)
@@ -121,17 +123,19 @@ void takeNoteOnSettingsNotSaved(const juce::File& settingsFile)
         Pyravin::File(Pyravin::String(note.getFullPathName().toStdString())), maximumNoteBytes, text);
     const juce::String told =
         read.success ? juce::String::fromUTF8(text.getCharPointer()).trim() : juce::String();
-    ProgramNotices::get().addStartUpLine(
+    // Printed when the quit failed to save; told now.
+    const juce::String line =
         told.isNotEmpty() ? told
                           : "The settings could not be saved, and no room was left to keep the reason\n" +
-                                settingsFile.getFullPathName() + lastCloseSentence);
+                                settingsFile.getFullPathName() + lastCloseSentence;
+    StartUpReport::program().addLine(Pyravin::String(line.toStdString()), Pyravin::String());
     note.deleteFile();
 }
 } // namespace
 
 juce::String StandalonePluginWrapper::getSettingsNoteFile()
 {
-    return juce::String(programDataFolder()) + "/settings-not-saved.txt";
+    return juce::String(programDataFolder()) + "/" + PlayerFiles::settingsNote.name;
 }
 
 StandalonePluginWrapper::StandalonePluginWrapper()
@@ -143,7 +147,7 @@ juce::PropertiesFile::Options StandalonePluginWrapper::getSettingsFileOptions()
 {
     juce::PropertiesFile::Options options;
     options.applicationName = Product::name;
-    options.filenameSuffix = ".settings";
+    options.filenameSuffix = PlayerFiles::settingsSuffix;
     options.osxLibrarySubFolder = "Application Support";
     // JUCE places the file below the home folder on Linux; an absolute folder name puts it into the user's
     // application data folder instead, where the program keeps its other per-user files.
@@ -171,7 +175,8 @@ bool StandalonePluginWrapper::moreThanOneInstanceAllowed()
 
 void StandalonePluginWrapper::initialise(const juce::String&)
 {
-    instanceLock.emplace(Pyravin::FileLock::Kind::userFile, programDataFolder() + "/marrowind.lock");
+    instanceLock.emplace(Pyravin::FileLock::Kind::userFile,
+                         programDataFolder() + "/" + PlayerFiles::instanceLock.name);
     // The banks and the global MIDI bindings lie in the documents folder, which the settings' folder does not
     // follow: one instance per documents folder as well. A documents folder where no lock file can be made
     // (read-only) does not stop the start; its saves fail and say so.
@@ -183,7 +188,8 @@ void StandalonePluginWrapper::initialise(const juce::String&)
                                                 .getParentDirectory()
                                                 .getFullPath()
                                                 .toStdString();
-        documentsLock.emplace(Pyravin::FileLock::Kind::userFile, documentsFolder + "/.marrowind.lock");
+        documentsLock.emplace(Pyravin::FileLock::Kind::userFile,
+                              documentsFolder + "/" + PlayerFiles::documentsInstanceLock.name);
         if (documentsLock->isHeldByAnother())
             refusal = InstanceLock::refusal(*documentsLock);
         else if (!documentsLock->isHeld())
@@ -248,19 +254,19 @@ StandalonePluginEditor* StandalonePluginWrapper::createWindow()
             Pyravin::String(settingsFile.getFullPathName().toStdString()), maximumSettingsFileBytes);
         if (!usable.success)
         {
-            Pyravin::ConsoleLogger::getInstance().print(
-                Pyravin::WARN, Pyravin::String("Settings not loaded nor saved: ") + usable.message);
-            ProgramNotices::get().addStartUpLine(
-                "The settings could not be read and are not saved: " +
-                juce::String::fromUTF8(usable.message.getCharPointer()) +
-                "\nThis session's settings are lost when the program closes.");
+            StartUpReport::program().addLine(
+                Pyravin::String("The settings could not be read and are not saved: ") + usable.message +
+                    "\nThis session's settings are lost when the program closes.",
+                Pyravin::String("Settings not loaded nor saved: ") + usable.message);
             return new StandalonePluginEditor(getApplicationName(), background, new juce::PropertySet(), true,
                                               {}, channels);
         }
     }
     settings = std::make_unique<SettingsFile>(settingsFile, options.millisecondsBeforeSaving);
     if (settings->getLoadNotice().isNotEmpty())
-        ProgramNotices::get().addStartUpLine(settings->getLoadNotice());
+        // The settings file printed it as it read the file.
+        StartUpReport::program().addLine(Pyravin::String(settings->getLoadNotice().toStdString()),
+                                         Pyravin::String());
     // A save that fails while the window is open is told there at once.
     settings->onSaved = [file = settingsFile](const juce::Result& outcome)
     {

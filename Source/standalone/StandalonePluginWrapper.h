@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/application/PlayerFiles.h"
 #include "integrations/quenlo/utils/InstanceLock.h"
 #include "standalone/SettingsFile.h"
 #include "standalone/StandalonePluginEditor.h"
@@ -38,7 +39,7 @@ public:
         three seconds after a change and at quit. */
     static juce::PropertiesFile::Options getSettingsFileOptions();
     /** Bytes of a settings file that is read: the stored state and the audio setup take some kilobytes. */
-    static constexpr juce::int64 maximumSettingsFileBytes = 16 * 1024 * 1024;
+    static constexpr juce::int64 maximumSettingsFileBytes = PlayerFiles::settings.maximumBytes;
     /** Where a quit that could not save the settings leaves a note for the next start's notice:
         "settings-not-saved.txt" beside the instance lock. */
     static juce::String getSettingsNoteFile();

@@ -1,6 +1,7 @@
 #include "engine/application/PluginProperties.h"
 
 #include "Product.h"
+#include "engine/application/PlayerFiles.h"
 
 using Pyravin::File;
 using Pyravin::String;
@@ -37,7 +38,8 @@ PluginProperties::PluginProperties()
 
 const File& PluginProperties::getProgramBanksFolder() const
 {
-    static const File folder(belowProductFolder(File::SpecialLocation::documents, "/Banks"));
+    static const File folder(
+        belowProductFolder(File::SpecialLocation::documents, String("/") + PlayerFiles::banks.name));
     return folder;
 }
 
@@ -72,6 +74,7 @@ const File& PluginProperties::getBinaryResourcesFolder() const
 
 const File& PluginProperties::getGlobalMidiBindingsFile() const
 {
-    static const File file(belowProductFolder(File::SpecialLocation::documents, "/GlobalMidiBindings.kvmb"));
+    static const File file(belowProductFolder(File::SpecialLocation::documents,
+                                              String("/") + PlayerFiles::globalMidiBindings.name));
     return file;
 }

@@ -271,8 +271,11 @@ BankStore::Result BankStore::savePresetIntoBank(const ProgramBank* target, const
 //======================================================================================================================
 // Banks.
 
-BankStore::Result BankStore::checkNewBankName(const String& name, File& file) const
+BankStore::Result BankStore::checkNewBankName(const Pyravin::FileLock& folderLock, const String& name,
+                                              File& file) const
 {
+    if (!folderLock.isHeld())
+        return failure(bankSaveError, folderNotLocked(folderLock));
     const Pyravin::Result valid = Pyravin::BankFiles::checkName(name);
     if (!valid.success || !BankFileRewrite::fileOf(banksFolder, name, file))
         return outcome(Result::failed, valid.message);
@@ -289,10 +292,8 @@ BankStore::Result BankStore::addBank(const ProgramBank* source, const String& na
 {
     // Held from the check that the name is free to the write, so that two instances never take one name.
     const Pyravin::FileLock folderLock = Pyravin::BankFiles::lockFolder(banksFolder);
-    if (!folderLock.isHeld())
-        return failure(bankSaveError, folderNotLocked(folderLock));
     File file;
-    if (const Result check = checkNewBankName(name, file); !check.succeeded())
+    if (const Result check = checkNewBankName(folderLock, name, file); !check.succeeded())
         return check;
     const int sourceIndex = indexOf(source);
     if (sourceIndex < 0 || source->size() == 0 || source->getDefaultProgramIndex() < 0 ||
@@ -321,10 +322,8 @@ BankStore::Result BankStore::renameBank(const ProgramBank* bank, const String& n
     if (index < 0 || bank->isReadOnly() || name.equalsIgnoreCase(bank->getName()))
         return outcome(Result::nothingToDo);
     const Pyravin::FileLock folderLock = Pyravin::BankFiles::lockFolder(banksFolder);
-    if (!folderLock.isHeld())
-        return failure(bankSaveError, folderNotLocked(folderLock));
     File newFile;
-    if (const Result check = checkNewBankName(name, newFile); !check.succeeded())
+    if (const Result check = checkNewBankName(folderLock, name, newFile); !check.succeeded())
         return check;
 
     ProgramBank& live = banks().getProgramBank(index);

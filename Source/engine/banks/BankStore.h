@@ -3,6 +3,7 @@
 #include "pyravin_audio/application/AudioApplication.h"
 #include "pyravin_components/banks/ProgramBank.h"
 #include "pyravin_core/files/File.h"
+#include "pyravin_core/files/FileLock.h"
 
 #include <optional>
 
@@ -88,8 +89,10 @@ public:
     static Pyravin::String presetNameStoredElsewhere(const Pyravin::String& name);
 
 private:
-    /** Success (done) when a new bank may take the name; file is then its bank file. */
-    Result checkNewBankName(const Pyravin::String& name, Pyravin::File& file) const;
+    /** Success (done) when the banks folder's lock is held and a new bank may take the name; file is then its
+        bank file. */
+    Result checkNewBankName(const Pyravin::FileLock& folderLock, const Pyravin::String& name,
+                            Pyravin::File& file) const;
     /** Adds a preset of the name, built from source, to the live bank's file, replacing one of that name the
         live bank holds. The preset for the live bank to add, or nothing with the reason in refusal. */
     std::optional<Pyravin::Program> addToFile(Pyravin::ProgramBank& live, const Pyravin::String& name,

@@ -257,7 +257,8 @@ public:
     static constexpr float maximumTapRangeEnd = 1.0e30f;
     const File& getGlobalFile() const noexcept { return globalFile; }
     /** Why the global file was not read at construction ("Global MIDI bindings not loaded: " and the reason);
-        empty when it was read, or when there was none. */
+        empty when it was read, or when there was none. The handler's owner tells it (the handler prints
+        nothing of it). */
     const String& getGlobalFileIssue() const noexcept { return globalFileIssue; }
 
 private:

@@ -20,16 +20,14 @@ MidiLearnHandler::MidiLearnHandler(const Array<String>& parameterNames, const Fi
                                    const String& bindingsKey)
     : parameterNames(parameterNames), bindingsKey(bindingsKey), globalFile(globalFileToUse)
 {
-    // A missing file is a first start; anything else that cannot be read is said once.
+    // A missing file is a first start; anything else that cannot be read is said once, by the owner's
+    // start-up report.
     const Result read = importGlobalBindingsFromFile(globalFile);
     if (read.success)
         storedGlobal = keyed(getTables().mapOf(true, MidiMessageType::ControlChange),
                              getTables().mapOf(true, MidiMessageType::ProgramChange));
     else if (globalFile.exists())
-    {
         globalFileIssue = String("Global MIDI bindings not loaded: ") + read.message;
-        ConsoleLogger::getInstance().print(WARN, globalFileIssue);
-    }
 }
 
 namespace

@@ -101,7 +101,7 @@ FileOutputStream::FileOutputStream(const File& fileToWrite, int64_t bufferSizeTo
     targetPath = userOnly ? std::string(file.getFullPath().getCharPointer())
                           : followLinks(file.getFullPath().getCharPointer());
     const std::string& target = targetPath;
-    std::string pattern = target + ".saving-XXXXXX";
+    std::string pattern = target + temporarySuffix;
     fileHandle = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fileHandle < 0)
     {

@@ -23,6 +23,9 @@ namespace Pyravin
 class FileOutputStream : public OutputStream, private Uncopyable
 {
 public:
+    /** The temporary file's name: the target's followed by this, mkostemp filling in the six X's. */
+    static constexpr const char* temporarySuffix = ".saving-XXXXXX";
+
     FileOutputStream(const File& file, int64_t bufferSize, bool userOnly = false);
     ~FileOutputStream() override;
 

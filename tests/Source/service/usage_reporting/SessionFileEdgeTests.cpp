@@ -26,7 +26,7 @@ std::string readText(const std::string& path)
 
 // The session file's edges: a planted file of the keyless older form is refused once a key exists, an
 // unusable key file is replaced, one readable by others is made the user's only, and a link planted at the
-// temporary name is neither followed nor in the way.
+// temporary name or at the session file's own name is neither followed nor in the way.
 TEST(SessionFileEdges, PlantedAndUnusableFilesAreRefusedOrReplaced)
 {
     const juce::String text = "token|me@x.org|1.2.2|me|true";
@@ -76,6 +76,13 @@ TEST(SessionFileEdges, PlantedAndUnusableFilesAreRefusedOrReplaced)
              std::ofstream(folder + "/victim") << "victim";
              std::filesystem::create_symlink(folder + "/victim",
                                              session.getFullPathName().toStdString() + ".tmp");
+         },
+         false, true},
+        {"link planted at the session file's name",
+         [&](const juce::File& session, const juce::File&, const std::string& folder)
+         {
+             std::ofstream(folder + "/victim") << "victim";
+             std::filesystem::create_symlink(folder + "/victim", session.getFullPathName().toStdString());
          },
          false, true},
     };
