@@ -12,31 +12,11 @@
 
 namespace
 {
-/** Sets an environment variable for the scope (unsets it when value is null), then restores it. */
-class ScopedEnvironment
+/** The variable's value for ScopedEnvironmentVariable: none (unset) for null. */
+std::optional<std::string> valueOf(const char* text)
 {
-public:
-    ScopedEnvironment(const char* name, const char* value) : mName(name)
-    {
-        if (const char* old = std::getenv(name))
-            mOld = old;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (mOld)
-            ::setenv(mName, mOld->c_str(), 1);
-        else
-            ::unsetenv(mName);
-    }
-
-private:
-    const char* mName;
-    std::optional<std::string> mOld;
-};
+    return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
+}
 } // namespace
 
 // Each user's instance is alone among that user's instances only: the lock lies in the user's data folder
@@ -66,7 +46,7 @@ TEST(InstanceLock, OnePerUserFolderRefusedInWordsAndReleasedWithItsHolder)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const ScopedEnvironment environment("XDG_RUNTIME_DIR", c.runtimeFolder);
+        const ScopedEnvironmentVariable environment("XDG_RUNTIME_DIR", valueOf(c.runtimeFolder));
         {
             const Pyravin::FileLock first(Pyravin::FileLock::Kind::userFile, data + "/marrowind.lock");
             ASSERT_TRUE(first.isHeld()) << InstanceLock::refusal(first);
@@ -91,7 +71,7 @@ TEST(InstanceLock, OnePerUserFolderRefusedInWordsAndReleasedWithItsHolder)
     }
 
     // A link planted at the lock's name is not followed.
-    const ScopedEnvironment environment("XDG_RUNTIME_DIR", nullptr);
+    const ScopedEnvironmentVariable environment("XDG_RUNTIME_DIR", std::nullopt);
     const std::string linked = folder.file("linked");
     std::filesystem::create_directory(linked);
     std::filesystem::create_symlink(folder.file("victim"), linked + "/marrowind.lock");
@@ -125,12 +105,12 @@ TEST(InstanceLockFaults, StartsWithAndWithoutARuntimeFolderExcludeEachOther)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        std::optional<ScopedEnvironment> environment;
-        environment.emplace("XDG_RUNTIME_DIR", c.firstRuntimeFolder);
+        std::optional<ScopedEnvironmentVariable> environment;
+        environment.emplace("XDG_RUNTIME_DIR", valueOf(c.firstRuntimeFolder));
         const Pyravin::FileLock first(Pyravin::FileLock::Kind::userFile, data + "/marrowind.lock");
         ASSERT_TRUE(first.isHeld()) << InstanceLock::refusal(first);
         environment.reset();
-        environment.emplace("XDG_RUNTIME_DIR", c.secondRuntimeFolder);
+        environment.emplace("XDG_RUNTIME_DIR", valueOf(c.secondRuntimeFolder));
         const Pyravin::FileLock second(Pyravin::FileLock::Kind::userFile, data + "/marrowind.lock");
         EXPECT_FALSE(second.isHeld()) << second.getPath() << " beside " << first.getPath();
         EXPECT_EQ(second.getPath(), first.getPath());
