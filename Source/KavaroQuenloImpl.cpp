@@ -1,12 +1,13 @@
 #include "KavaroQuenloImpl.h"
 
+#include "Product.h"
 #include "QuenloProgram.h"
+#include "engine/application/PlayerFiles.h"
 #include "engine/application/PluginProperties.h"
+#include "engine/banks/BankStore.h"
 #include "integrations/quenlo/utils/JsonLimits.h"
 #include "integrations/quenlo/utils/QuenloSettings.h"
-#include "pyravin_components/banks/BankFiles.h"
 #include "pyravin_components/banks/ProgramBank.h"
-#include "pyravin_components/banks/ProgramBankPersistenceManager.h"
 #include "pyravin_core/files/RegularFileReader.h"
 #include "pyravin_core/json/JSONParser.h"
 #include "pyravin_core/json/JSONSerializer.h"
@@ -64,19 +65,17 @@ QuenloClient::Config KavaroQuenloImpl::getQuenloClientConfig() const
 
     const juce::File documents(
         juce::String(Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::documents)));
-    const juce::File overrideFile =
-        documents.getChildFile(PRODUCT_RELATIVE_SUBFOLDER).getChildFile(overrideFileName);
+    const juce::File overrideFile = documents.getChildFile(Product::folder).getChildFile(overrideFileName);
     const std::string baseUrl =
         chooseServiceBaseUrl(overrideFile, settings.mServiceBaseUrl, settings.mServiceAlternativeBaseUrl);
 
     // Linux has no folder of documents shared by all users: the data folder of the locations layer stands in.
     const juce::String shared(Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::sharedFolder));
-    const juce::File product =
-        juce::File(shared).getChildFile("QVN").getChildFile("Veloria").getChildFile("Marrowind");
-    return QuenloClient::Config(productType, baseUrl, productName, version, version,
-                                juce::File(shared + "/QVN/Veloria/Marrowind/.qo"),
-                                juce::File(shared + "/QVN/Veloria/Marrowind/.dbqo"),
-                                product.getChildFile("img_cache"));
+    const juce::String product = shared + "/" + Product::folder;
+    return QuenloClient::Config(productType, baseUrl, Product::name, version, version,
+                                juce::File(product + "/" + PlayerFiles::serviceSession.name),
+                                juce::File(product + "/" + PlayerFiles::usageDatabase.name),
+                                juce::File(product).getChildFile("img_cache"));
 }
 
 std::string KavaroQuenloImpl::getPresetName(const ProgramInterface& preset) const
@@ -158,70 +157,22 @@ juce::Result KavaroQuenloImpl::saveProgramIntoFolder(const ProgramInterface& pre
     if (const auto result = convertToApplicationProgram(preset, program); result.failed())
         return result;
 
-    auto& banks = mHost.getProgramBanks();
-    auto& handler = mHost.getCompatibilityHandler();
     const Pyravin::File folder = mHost.getProgramBanksFolder();
-    // The permissions are one cause among others (a full disk, a bad file name): the system's reason follows.
-    const auto saveFailure = [&folder](const Pyravin::Result& reason)
+    // The bank store changes the bank files under the banks folder's lock, as the preset menu does.
+    const BankStore::Result stored = BankStore::storeDownloadedPreset(
+        mHost.getProgramBanks(), mHost.getCompatibilityHandler(), folder, Pyravin::String(bankName), program);
+    switch (stored.outcome)
     {
-        return juce::Result::fail("Error saving the Preset.\nPlease check your user permissions for the Bank "
-                                  "folder:\n\n" +
-                                  folder.getFullPath().toJuceString() + "\n\n" +
-                                  reason.message.toJuceString());
-    };
-    Pyravin::JSONProgramBankPersistenceManager persistence;
-    const int index = banks.getProgramBankIndex(Pyravin::String(bankName));
-
-    if (index >= 0)
-    {
-        Pyravin::ProgramBank copy(banks.getProgramBank(index));
-        // The file the bank was read from; a bank never stored goes to its name's file, when the name stays
-        // one file inside the banks folder.
-        Pyravin::File file = copy.getFile();
-        if (file.isNull())
-            if (const auto named = Pyravin::BankFiles::getFile(folder, copy.getName(), file); named.failed())
-                return saveFailure(named);
-        if (file.exists())
-        {
-            Pyravin::String text;
-            if (const auto read =
-                    Pyravin::RegularFileReader::readText(file, Pyravin::BankFiles::maximumFileBytes, text);
-                read.failed())
-                return saveFailure(read);
-            Pyravin::Variant json(Pyravin::Variant::Type::Object);
-            if (Pyravin::JSONParser::parse(text, json).isSuccess())
-                copy.fromJSON(json, nullptr);
-        }
-        copy.setDefaultProgramIndex(0);
-        handler.updateProgramBankToLatestVersion(copy);
-        if (copy.containsProgram(program.getName()))
-            return juce::Result::fail(duplicateMessage(presetName));
-        copy.addProgram(program, false);
-        if (const auto saved = persistence.saveToFile(file, copy); saved.failed())
-            return saveFailure(saved);
-        banks.getProgramBank(index).addProgram(program, true);
-        banks.getProgramBank(index).setFile(file);
+    case BankStore::Result::done:
+    case BankStore::Result::nothingToDo:
         return juce::Result::ok();
+    case BankStore::Result::nameStoredElsewhere:
+        return juce::Result::fail(duplicateMessage(presetName));
+    case BankStore::Result::failed:
+        break;
     }
-
-    Pyravin::File file;
-    if (const auto named = Pyravin::BankFiles::getFile(folder, Pyravin::String(bankName), file);
-        named.failed())
-        return saveFailure(named);
-    if (banks.size() > 0)
-    {
-        auto& current = banks.getDefaultProgramBank();
-        if (current.size() > 0 && current.getDefaultProgram().isTemporary())
-            current.removeDefaultProgram();
-    }
-    const Pyravin::ApplicationDescriptor* descriptor =
-        banks.size() > 0 ? banks.getDefaultProgramBank().getApplicationDescriptor()
-                         : &PluginProperties::getInstance();
-    Pyravin::ProgramBank bank(Pyravin::String(bankName), program, descriptor);
-    if (const auto saved = persistence.saveToFile(file, bank); saved.failed())
-        return saveFailure(saved);
-    bank.setFile(file);
-    banks.addProgramBank(bank, false);
-    banks.sortProgramBanksByName();
-    return juce::Result::ok();
+    // The permissions are one cause among others (a full disk, a bad file name): the system's reason follows.
+    return juce::Result::fail("Error saving the Preset.\nPlease check your user permissions for the Bank "
+                              "folder:\n\n" +
+                              folder.getFullPath().toJuceString() + "\n\n" + stored.message.toJuceString());
 }

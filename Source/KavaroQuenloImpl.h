@@ -42,9 +42,7 @@ public:
     static std::string chooseServiceBaseUrl(const juce::File& overrideFile, const std::string& defaultUrl,
                                             const std::string& alternativeUrl);
 
-    static constexpr const char* PRODUCT_RELATIVE_SUBFOLDER = "QVN/Veloria/Marrowind";
     static constexpr const char* productType = "veloria_marrowind";
-    static constexpr const char* productName = "QVN Veloria - Marrowind";
     static constexpr const char* overrideFileName = "quenlo_service_url.txt";
     static constexpr const char* entityType = "full_signal_chain";
 

@@ -1,5 +1,7 @@
 #include "cabinet/KavaroCabinetManager.h"
 
+#include "Product.h"
+
 #include "pyravin_core/files/FileIterator.h"
 #include "pyravin_core/files/RegularFileReader.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
@@ -47,8 +49,8 @@ bool KavaroCabinetManager::CabinetReference::NameComparator::equals(const Cabine
 }
 
 KavaroCabinetManager::KavaroCabinetManager()
-    : KavaroCabinetManager(File(String("${common_application_data}/QVN/Veloria/Marrowind/Resources/Cabinet")),
-                           String("kvc"))
+    : KavaroCabinetManager(
+          File(String("${common_application_data}/") + Product::folder + "/Resources/Cabinet"), String("kvc"))
 {
     const String notice = getMissingArchivesNotice();
     if (!notice.isEmpty())
@@ -74,8 +76,8 @@ String KavaroCabinetManager::getMissingArchivesNotice() const
     if (isDataFolderMissing())
         return String("The program's data folder (artwork and cabinets) was not found: it looked for ") +
                cabinetFolder.getParentDirectory().getFullPath() +
-               ". Set PYRAVIN_COMMON_DATA_DIR to the folder that holds QVN/Veloria/Marrowind/Resources (the "
-               "build's \"share\" folder), or install the program.";
+               ". Set PYRAVIN_COMMON_DATA_DIR to the folder that holds " + Product::folder +
+               "/Resources (the build's \"share\" folder), or install the program.";
     return String("No cabinet archive found in ") + cabinetFolder.getFullPath() +
            ": the cabinets play flat (set PYRAVIN_COMMON_DATA_DIR, or install the program)";
 }

@@ -2,8 +2,8 @@
 
 #include "pyravin_core/files/File.h"
 #include "pyravin_core/files/UnreadableFiles.h"
+#include "pyravin_core/files/WholeFileWriter.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
-#include "pyravin_core/streams/FileOutputStream.h"
 
 #include <string>
 
@@ -106,13 +106,11 @@ juce::Result SettingsFile::save()
     if (result.wasOk())
     {
         const juce::MemoryBlock document = createDocument();
-        Pyravin::FileOutputStream out(Pyravin::File(Pyravin::String(file.getFullPathName().toStdString())),
-                                      16384);
-        out.truncateEntireFileContent();
-        out.write(document.getData(), static_cast<int64_t>(document.getSize()));
-        out.close();
-        if (out.getStatus().failed())
-            result = juce::Result::fail(juce::String(out.getStatus().message.toStdString()));
+        const Pyravin::WholeFileWriter::Outcome saved = Pyravin::WholeFileWriter::replace(
+            Pyravin::File(Pyravin::String(file.getFullPathName().toStdString())), document.getData(),
+            static_cast<int64_t>(document.getSize()));
+        if (!saved.succeeded())
+            result = juce::Result::fail(juce::String(saved.result.message.toStdString()));
     }
 
     if (result.wasOk())

@@ -3,9 +3,9 @@
 
 #include "cabinet/KavaroCabinetManager.h"
 #include "engine/application/KavaroAudioApplication.h"
+#include "engine/application/StartUpReport.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
 #include "graphics/views/FooterComponent.h"
-#include "graphics/window/ProgramNotices.h"
 #include "juce_ext/AudioApplication.h"
 
 #include <algorithm>
@@ -128,7 +128,8 @@ StandalonePluginEditor::MainContentComponent::MainContentComponent(StandalonePlu
             // the strip in a line it can show.
             if (cabinets.isDataFolderMissing())
             {
-                ProgramNotices::get().addStartUpLine(cabinetNotice);
+                // The cabinet library printed it when it looked for its folder.
+                StartUpReport::program().addLine(cabinets.getMissingArchivesNotice(), Pyravin::String());
                 cabinetNotice =
                     juce::String::fromUTF8(cabinets.getMissingDataFolderSummary().toStdString().c_str());
             }

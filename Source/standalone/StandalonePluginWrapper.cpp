@@ -1,10 +1,13 @@
 #include "standalone/StandalonePluginWrapper.h"
 
+#include "Product.h"
+
+#include "engine/application/PlayerFiles.h"
 #include "engine/application/PluginProperties.h"
+#include "engine/application/StartUpReport.h"
 #include "graphics/window/ProgramNotices.h"
 #include "juce_ext/AudioApplication.h"
 #include "pyravin_components/banks/BankFiles.h"
-#include "pyravin_components/banks/BankFolderLock.h"
 #include "pyravin_core/files/RegularFileReader.h"
 #include "pyravin_core/files/StaleSaveFiles.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
@@ -44,7 +47,7 @@ void removeStaleSaveFiles(const juce::File& settingsFile)
     const Pyravin::File& banksFolder = product.getProgramBanksFolder();
     if (banksFolder.existsAsDirectory())
     {
-        const Pyravin::BankFolderLock folderLock(banksFolder);
+        const Pyravin::FileLock folderLock = Pyravin::BankFiles::lockFolder(banksFolder);
         if (folderLock.isHeld())
             StaleSaveFiles::removeFrom(banksFolder.getFullPath().toStdString(),
                                        [](const std::string& name)
@@ -61,7 +64,7 @@ void removeStaleSaveFiles(const juce::File& settingsFile)
     const std::string bindingsName = bindings.getFileName(true).toStdString();
     if (bindings.getParentDirectory().existsAsDirectory())
     {
-        const Pyravin::BankFolderLock folderLock(bindings.getParentDirectory());
+        const Pyravin::FileLock folderLock = Pyravin::BankFiles::lockFolder(bindings.getParentDirectory());
         if (folderLock.isHeld())
             StaleSaveFiles::removeFrom(bindings.getParentDirectory().getFullPath().toStdString(),
                                        [&](const std::string& name)
@@ -80,12 +83,12 @@ void removeStaleSaveFiles(const juce::File& settingsFile)
 /** The program's folder in the user's application data, which holds the instance lock and the note below. */
 std::string programDataFolder()
 {
-    return Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::userApplicationData) +
-           "/QVN/Veloria/Marrowind";
+    return Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::userApplicationData) + "/" +
+           Product::folder;
 }
 
 /** Bytes of the note on settings not saved that are read: a few lines. */
-constexpr juce::int64 maximumNoteBytes = 16 * 1024;
+constexpr juce::int64 maximumNoteBytes = PlayerFiles::settingsNote.maximumBytes;
 
 /** The window's text for a save of the settings that failed. */
 juce::String settingsSaveFailure(const juce::File& file, const juce::Result& outcome)
@@ -118,18 +121,21 @@ void takeNoteOnSettingsNotSaved(const juce::File& settingsFile)
     Pyravin::String text;
     const Pyravin::Result read = Pyravin::RegularFileReader::readText(
         Pyravin::File(Pyravin::String(note.getFullPathName().toStdString())), maximumNoteBytes, text);
-    const juce::String told = read.success ? juce::String::fromUTF8(text.getCharPointer()).trim() : juce::String();
-    ProgramNotices::get().addStartUpLine(
+    const juce::String told =
+        read.success ? juce::String::fromUTF8(text.getCharPointer()).trim() : juce::String();
+    // Printed when the quit failed to save; told now.
+    const juce::String line =
         told.isNotEmpty() ? told
                           : "The settings could not be saved, and no room was left to keep the reason\n" +
-                                settingsFile.getFullPathName() + lastCloseSentence);
+                                settingsFile.getFullPathName() + lastCloseSentence;
+    StartUpReport::program().addLine(Pyravin::String(line.toStdString()), Pyravin::String());
     note.deleteFile();
 }
 } // namespace
 
 juce::String StandalonePluginWrapper::getSettingsNoteFile()
 {
-    return juce::String(programDataFolder()) + "/settings-not-saved.txt";
+    return juce::String(programDataFolder()) + "/" + PlayerFiles::settingsNote.name;
 }
 
 StandalonePluginWrapper::StandalonePluginWrapper()
@@ -140,8 +146,8 @@ StandalonePluginWrapper::StandalonePluginWrapper()
 juce::PropertiesFile::Options StandalonePluginWrapper::getSettingsFileOptions()
 {
     juce::PropertiesFile::Options options;
-    options.applicationName = "QVN Veloria - Marrowind";
-    options.filenameSuffix = ".settings";
+    options.applicationName = Product::name;
+    options.filenameSuffix = PlayerFiles::settingsSuffix;
     options.osxLibrarySubFolder = "Application Support";
     // JUCE places the file below the home folder on Linux; an absolute folder name puts it into the user's
     // application data folder instead, where the program keeps its other per-user files.
@@ -152,12 +158,12 @@ juce::PropertiesFile::Options StandalonePluginWrapper::getSettingsFileOptions()
 
 const juce::String StandalonePluginWrapper::getApplicationName()
 {
-    return "QVN Veloria - Marrowind";
+    return Product::name;
 }
 
 const juce::String StandalonePluginWrapper::getApplicationVersion()
 {
-    return "1.2.2";
+    return Product::version;
 }
 
 bool StandalonePluginWrapper::moreThanOneInstanceAllowed()
@@ -169,11 +175,12 @@ bool StandalonePluginWrapper::moreThanOneInstanceAllowed()
 
 void StandalonePluginWrapper::initialise(const juce::String&)
 {
-    instanceLock = std::make_unique<UserInstanceLock>(programDataFolder(), "marrowind.lock");
+    instanceLock.emplace(Pyravin::FileLock::Kind::userFile,
+                         programDataFolder() + "/" + PlayerFiles::instanceLock.name);
     // The banks and the global MIDI bindings lie in the documents folder, which the settings' folder does not
     // follow: one instance per documents folder as well. A documents folder where no lock file can be made
     // (read-only) does not stop the start; its saves fail and say so.
-    std::string refusal = instanceLock->getRefusal();
+    std::string refusal = InstanceLock::refusal(*instanceLock);
     if (instanceLock->isHeld())
     {
         const std::string documentsFolder = PluginProperties::getInstance()
@@ -181,13 +188,14 @@ void StandalonePluginWrapper::initialise(const juce::String&)
                                                 .getParentDirectory()
                                                 .getFullPath()
                                                 .toStdString();
-        documentsLock = std::make_unique<UserInstanceLock>(documentsFolder, ".marrowind.lock");
+        documentsLock.emplace(Pyravin::FileLock::Kind::userFile,
+                              documentsFolder + "/" + PlayerFiles::documentsInstanceLock.name);
         if (documentsLock->isHeldByAnother())
-            refusal = documentsLock->getRefusal();
+            refusal = InstanceLock::refusal(*documentsLock);
         else if (!documentsLock->isHeld())
         {
-            const std::string warning =
-                "No second instance is kept from the documents folder: " + documentsLock->getRefusal();
+            const std::string warning = "No second instance is kept from the documents folder: " +
+                                        InstanceLock::refusal(*documentsLock);
             Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN, Pyravin::String(warning.c_str()));
         }
     }
@@ -246,19 +254,19 @@ StandalonePluginEditor* StandalonePluginWrapper::createWindow()
             Pyravin::String(settingsFile.getFullPathName().toStdString()), maximumSettingsFileBytes);
         if (!usable.success)
         {
-            Pyravin::ConsoleLogger::getInstance().print(
-                Pyravin::WARN, Pyravin::String("Settings not loaded nor saved: ") + usable.message);
-            ProgramNotices::get().addStartUpLine(
-                "The settings could not be read and are not saved: " +
-                juce::String::fromUTF8(usable.message.getCharPointer()) +
-                "\nThis session's settings are lost when the program closes.");
+            StartUpReport::program().addLine(
+                Pyravin::String("The settings could not be read and are not saved: ") + usable.message +
+                    "\nThis session's settings are lost when the program closes.",
+                Pyravin::String("Settings not loaded nor saved: ") + usable.message);
             return new StandalonePluginEditor(getApplicationName(), background, new juce::PropertySet(), true,
                                               {}, channels);
         }
     }
     settings = std::make_unique<SettingsFile>(settingsFile, options.millisecondsBeforeSaving);
     if (settings->getLoadNotice().isNotEmpty())
-        ProgramNotices::get().addStartUpLine(settings->getLoadNotice());
+        // The settings file printed it as it read the file.
+        StartUpReport::program().addLine(Pyravin::String(settings->getLoadNotice().toStdString()),
+                                         Pyravin::String());
     // A save that fails while the window is open is told there at once.
     settings->onSaved = [file = settingsFile](const juce::Result& outcome)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "integrations/quenlo/utils/UserInstanceLock.h"
+#include "engine/application/PlayerFiles.h"
+#include "integrations/quenlo/utils/InstanceLock.h"
 #include "standalone/SettingsFile.h"
 #include "standalone/StandalonePluginEditor.h"
 
@@ -38,7 +39,7 @@ public:
         three seconds after a change and at quit. */
     static juce::PropertiesFile::Options getSettingsFileOptions();
     /** Bytes of a settings file that is read: the stored state and the audio setup take some kilobytes. */
-    static constexpr juce::int64 maximumSettingsFileBytes = 16 * 1024 * 1024;
+    static constexpr juce::int64 maximumSettingsFileBytes = PlayerFiles::settings.maximumBytes;
     /** Where a quit that could not save the settings leaves a note for the next start's notice:
         "settings-not-saved.txt" beside the instance lock. */
     static juce::String getSettingsNoteFile();
@@ -50,9 +51,9 @@ private:
     std::unique_ptr<SettingsFile> settings;
     std::unique_ptr<StandalonePluginEditor> mainWindow;
     /** One instance per user; JUCE's own lock is one file for the whole machine. */
-    std::unique_ptr<UserInstanceLock> instanceLock;
+    std::optional<Pyravin::FileLock> instanceLock;
     /** The same lock in the product's documents folder, where the banks and the global MIDI bindings live: an
         instance started with other settings (another XDG_CONFIG_HOME) but the same documents is refused too.
      */
-    std::unique_ptr<UserInstanceLock> documentsLock;
+    std::optional<Pyravin::FileLock> documentsLock;
 };

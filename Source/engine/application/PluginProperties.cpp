@@ -1,25 +1,35 @@
 #include "engine/application/PluginProperties.h"
 
+#include "Product.h"
+#include "engine/application/PlayerFiles.h"
+
 using Pyravin::File;
 using Pyravin::String;
 
 namespace
 {
-String below(File::SpecialLocation::Value base, const char* path)
+/** The path below the base folder: "/" and the product's folder, then the rest ("/Banks"). */
+String belowProductFolder(File::SpecialLocation::Value base, const String& rest)
 {
-    return File::getSpecialLocation(base).getFullPath() + path;
+    return File::getSpecialLocation(base).getFullPath() + "/" + Product::folder + rest;
+}
+
+/** The manual's file name. */
+String manualName()
+{
+    return String(Product::name) + " - User Manual.pdf";
 }
 } // namespace
 
 PluginProperties::PluginProperties()
 {
     PluginProperties::setId(('Q' << 24) | ('V' << 16) | ('N' << 8) | 'M');
-    setName("QVN Veloria - Marrowind");
-    setDescription("QVN Veloria - Marrowind");
+    setName(Product::name);
+    setDescription(Product::name);
     setVendor("Quorvane");
-    setVersionFromString("1.2.2");
+    setVersionFromString(Product::version);
     setInternalId("5");
-    setInternalVersion("1.2.2");
+    setInternalVersion(Product::version);
     setNumInputChannels(2);
     setNumOutputChannels(2);
     setDoublePrecision(false);
@@ -28,16 +38,16 @@ PluginProperties::PluginProperties()
 
 const File& PluginProperties::getProgramBanksFolder() const
 {
-    static const File folder(below(File::SpecialLocation::documents, "/QVN/Veloria/Marrowind/Banks"));
+    static const File folder(
+        belowProductFolder(File::SpecialLocation::documents, String("/") + PlayerFiles::banks.name));
     return folder;
 }
 
 std::vector<File> PluginProperties::getApplicationManualLocations()
 {
-    return {File(below(File::SpecialLocation::documents,
-                       "/QVN/Veloria/Marrowind/Manual/QVN Veloria - Marrowind - User Manual.pdf")),
-            File(below(File::SpecialLocation::commonApplicationData,
-                       "/doc/marrowind/QVN Veloria - Marrowind - User Manual.pdf"))};
+    return {File(belowProductFolder(File::SpecialLocation::documents, String("/Manual/") + manualName())),
+            File(File::getSpecialLocation(File::SpecialLocation::commonApplicationData).getFullPath() +
+                 "/doc/marrowind/" + manualName())};
 }
 
 File PluginProperties::getApplicationManualFile() const
@@ -52,20 +62,19 @@ File PluginProperties::getApplicationManualFile() const
 const File& PluginProperties::getCabinetFolder() const
 {
     static const File folder(
-        below(File::SpecialLocation::commonApplicationData, "/QVN/Veloria/Marrowind/Resources/Cabinet"));
+        belowProductFolder(File::SpecialLocation::commonApplicationData, "/Resources/Cabinet"));
     return folder;
 }
 
 const File& PluginProperties::getBinaryResourcesFolder() const
 {
-    static const File folder(
-        below(File::SpecialLocation::commonApplicationData, "/QVN/Veloria/Marrowind/Resources"));
+    static const File folder(belowProductFolder(File::SpecialLocation::commonApplicationData, "/Resources"));
     return folder;
 }
 
 const File& PluginProperties::getGlobalMidiBindingsFile() const
 {
-    static const File file(
-        below(File::SpecialLocation::documents, "/QVN/Veloria/Marrowind/GlobalMidiBindings.kvmb"));
+    static const File file(belowProductFolder(File::SpecialLocation::documents,
+                                              String("/") + PlayerFiles::globalMidiBindings.name));
     return file;
 }

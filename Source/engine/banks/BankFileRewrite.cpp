@@ -10,11 +10,11 @@
 
 BankFileRewrite::BankFileRewrite(Pyravin::AudioApplication& application, Pyravin::ProgramBank& live,
                                  const Pyravin::File& banksFolder)
-    : fileCopy(live), workCopy(live), folderLock(banksFolder), liveBank(&live)
+    : fileCopy(live), workCopy(live), folderLock(Pyravin::BankFiles::lockFolder(banksFolder)), liveBank(&live)
 {
     if (!folderLock.isHeld())
     {
-        unusable = Pyravin::Result(false, folderLock.getRefusal(), 0);
+        unusable = Pyravin::Result(false, Pyravin::BankFiles::lockRefusal(folderLock), 0);
         Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN, unusable.message);
     }
     else if (live.getFile().isNull())

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "pyravin_audio/application/AudioApplication.h"
-#include "pyravin_components/banks/BankFolderLock.h"
 #include "pyravin_components/banks/ProgramBank.h"
 #include "pyravin_core/files/File.h"
+#include "pyravin_core/files/FileLock.h"
 
 /**
  * How a bank's file changes: the file is read anew (so presets another running instance stored there
@@ -17,9 +17,9 @@
  * the writes of such a bank fail. A bank file that is not a regular file within the size cap is not read and
  * not written over, nor is one the user may not write.
  *
- * The object holds the banks folder's lock (Pyravin::BankFolderLock) from the read to its end, so another
- * instance's change of the file comes wholly before the read or wholly after the write; when the lock cannot
- * be had, the write fails.
+ * The object holds the banks folder's lock (Pyravin::BankFiles::lockFolder) from the read to its end, so
+ * another instance's change of the file comes wholly before the read or wholly after the write; when the lock
+ * cannot be had, the write fails.
  */
 class BankFileRewrite
 {
@@ -52,7 +52,7 @@ public:
     Pyravin::ProgramBank workCopy;
 
 private:
-    Pyravin::BankFolderLock folderLock;
+    Pyravin::FileLock folderLock;
     Pyravin::File file;
     Pyravin::ProgramBank* liveBank;
     /** Why the bank file cannot be written, when it cannot. */

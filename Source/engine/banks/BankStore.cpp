@@ -1,8 +1,11 @@
 #include "engine/banks/BankStore.h"
 
+#include "engine/application/PluginProperties.h"
 #include "engine/banks/BankFileRewrite.h"
 #include "pyravin_components/banks/BankFiles.h"
-#include "pyravin_components/banks/BankFolderLock.h"
+#include "pyravin_components/banks/ProgramBankPersistenceManager.h"
+#include "pyravin_core/files/RegularFileReader.h"
+#include "pyravin_core/json/JSONParser.h"
 
 using Pyravin::File;
 using Pyravin::Program;
@@ -28,9 +31,9 @@ Pyravin::Result removalFailure()
 }
 
 /** The reason a command that needs the banks folder to itself did not get it. */
-Pyravin::Result folderNotLocked(const Pyravin::BankFolderLock& lock)
+Pyravin::Result folderNotLocked(const Pyravin::FileLock& lock)
 {
-    return Pyravin::Result(false, lock.getRefusal(), 0);
+    return Pyravin::Result(false, Pyravin::BankFiles::lockRefusal(lock), 0);
 }
 
 /** The bank's current preset, when it has one: what a rename of the bank keeps current. */
@@ -268,8 +271,11 @@ BankStore::Result BankStore::savePresetIntoBank(const ProgramBank* target, const
 //======================================================================================================================
 // Banks.
 
-BankStore::Result BankStore::checkNewBankName(const String& name, File& file) const
+BankStore::Result BankStore::checkNewBankName(const Pyravin::FileLock& folderLock, const String& name,
+                                              File& file) const
 {
+    if (!folderLock.isHeld())
+        return failure(bankSaveError, folderNotLocked(folderLock));
     const Pyravin::Result valid = Pyravin::BankFiles::checkName(name);
     if (!valid.success || !BankFileRewrite::fileOf(banksFolder, name, file))
         return outcome(Result::failed, valid.message);
@@ -285,11 +291,9 @@ BankStore::Result BankStore::checkNewBankName(const String& name, File& file) co
 BankStore::Result BankStore::addBank(const ProgramBank* source, const String& name)
 {
     // Held from the check that the name is free to the write, so that two instances never take one name.
-    const Pyravin::BankFolderLock folderLock(banksFolder);
-    if (!folderLock.isHeld())
-        return failure(bankSaveError, folderNotLocked(folderLock));
+    const Pyravin::FileLock folderLock = Pyravin::BankFiles::lockFolder(banksFolder);
     File file;
-    if (const Result check = checkNewBankName(name, file); !check.succeeded())
+    if (const Result check = checkNewBankName(folderLock, name, file); !check.succeeded())
         return check;
     const int sourceIndex = indexOf(source);
     if (sourceIndex < 0 || source->size() == 0 || source->getDefaultProgramIndex() < 0 ||
@@ -317,11 +321,9 @@ BankStore::Result BankStore::renameBank(const ProgramBank* bank, const String& n
     const int index = indexOf(bank);
     if (index < 0 || bank->isReadOnly() || name.equalsIgnoreCase(bank->getName()))
         return outcome(Result::nothingToDo);
-    const Pyravin::BankFolderLock folderLock(banksFolder);
-    if (!folderLock.isHeld())
-        return failure(bankSaveError, folderNotLocked(folderLock));
+    const Pyravin::FileLock folderLock = Pyravin::BankFiles::lockFolder(banksFolder);
     File newFile;
-    if (const Result check = checkNewBankName(name, newFile); !check.succeeded())
+    if (const Result check = checkNewBankName(folderLock, name, newFile); !check.succeeded())
         return check;
 
     ProgramBank& live = banks().getProgramBank(index);
@@ -372,7 +374,7 @@ BankStore::Result BankStore::removeBank(const ProgramBank* bank)
     // Only the bank's own file: a bank never stored has none, and the file its name would give may hold
     // another bank.
     const File file = bank->getFile();
-    const Pyravin::BankFolderLock folderLock(banksFolder);
+    const Pyravin::FileLock folderLock = Pyravin::BankFiles::lockFolder(banksFolder);
     if (!file.isNull() && !folderLock.isHeld())
         return failure(bankDeleteError, folderNotLocked(folderLock));
     if (!file.isNull() && !file.remove().success)
@@ -380,5 +382,73 @@ BankStore::Result BankStore::removeBank(const ProgramBank* bank)
     if (index == banks().getDefaultProgramBankIndex())
         application.setCurrentBank(index > 0 ? index - 1 : 1);
     banks().removeProgramBank(index);
+    return outcome(Result::done);
+}
+
+BankStore::Result BankStore::storeDownloadedPreset(Pyravin::ProgramBankAggregator& banks,
+                                                   Pyravin::ProgramBackwardCompatibilityHandler& handler,
+                                                   const File& banksFolder, const String& bankName,
+                                                   const Program& preset)
+{
+    const auto failedFor = [](const Pyravin::Result& reason)
+    { return outcome(Result::failed, reason.message); };
+    // Held from reading the bank file to renaming its replacement, as the preset menu's commands hold it.
+    const Pyravin::FileLock folderLock = Pyravin::BankFiles::lockFolder(banksFolder);
+    if (!folderLock.isHeld())
+        return failedFor(folderNotLocked(folderLock));
+    Pyravin::JSONProgramBankPersistenceManager persistence;
+    const int index = banks.getProgramBankIndex(bankName);
+
+    if (index >= 0)
+    {
+        ProgramBank copy(banks.getProgramBank(index));
+        // The file the bank was read from; a bank never stored goes to its name's file, when the name stays
+        // one file inside the banks folder.
+        File file = copy.getFile();
+        if (file.isNull())
+            if (const auto named = Pyravin::BankFiles::getFile(banksFolder, copy.getName(), file);
+                named.failed())
+                return failedFor(named);
+        if (file.exists())
+        {
+            String text;
+            if (const auto read =
+                    Pyravin::RegularFileReader::readText(file, Pyravin::BankFiles::maximumFileBytes, text);
+                read.failed())
+                return failedFor(read);
+            Pyravin::Variant json(Pyravin::Variant::Type::Object);
+            if (Pyravin::JSONParser::parse(text, json).isSuccess())
+                copy.fromJSON(json, nullptr);
+        }
+        copy.setDefaultProgramIndex(0);
+        handler.updateProgramBankToLatestVersion(copy);
+        if (copy.containsProgram(preset.getName()))
+            return outcome(Result::nameStoredElsewhere);
+        copy.addProgram(preset, false);
+        if (const auto saved = persistence.saveToFile(file, copy); saved.failed())
+            return failedFor(saved);
+        banks.getProgramBank(index).addProgram(preset, true);
+        banks.getProgramBank(index).setFile(file);
+        return outcome(Result::done);
+    }
+
+    File file;
+    if (const auto named = Pyravin::BankFiles::getFile(banksFolder, bankName, file); named.failed())
+        return failedFor(named);
+    if (banks.size() > 0)
+    {
+        auto& current = banks.getDefaultProgramBank();
+        if (current.size() > 0 && current.getDefaultProgram().isTemporary())
+            current.removeDefaultProgram();
+    }
+    const Pyravin::ApplicationDescriptor* descriptor =
+        banks.size() > 0 ? banks.getDefaultProgramBank().getApplicationDescriptor()
+                         : &PluginProperties::getInstance();
+    ProgramBank bank(bankName, preset, descriptor);
+    if (const auto saved = persistence.saveToFile(file, bank); saved.failed())
+        return failedFor(saved);
+    bank.setFile(file);
+    banks.addProgramBank(bank, false);
+    banks.sortProgramBanksByName();
     return outcome(Result::done);
 }

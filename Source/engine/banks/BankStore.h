@@ -3,6 +3,7 @@
 #include "pyravin_audio/application/AudioApplication.h"
 #include "pyravin_components/banks/ProgramBank.h"
 #include "pyravin_core/files/File.h"
+#include "pyravin_core/files/FileLock.h"
 
 #include <optional>
 
@@ -11,9 +12,10 @@
  * the banks folder first, and in the application's live banks only after the files did. Each command reads
  * the bank file anew and replaces it whole (BankFileRewrite), so that presets another running instance
  * stored there meanwhile stay, and a preset name such an instance took is refused. Every command holds the
- * banks folder's lock (Pyravin::BankFolderLock) while it reads and writes files, and fails when it cannot. A
- * new bank name must name one file directly inside the banks folder that does not exist yet; a bank read from
- * a file keeps working on that file whatever name it holds. The list of banks stays ordered by name.
+ * banks folder's lock (Pyravin::BankFiles::lockFolder) while it reads and writes files, and fails when it
+ * cannot. A new bank name must name one file directly inside the banks folder that does not exist yet; a bank
+ * read from a file keeps working on that file whatever name it holds. The list of banks stays ordered by
+ * name.
  *
  * A command is given the bank (and preset) it was asked for by identity, and changes nothing when that one is
  * no longer where it was. What it came to is a Result; a failure carries the error text the user is shown.
@@ -72,12 +74,25 @@ public:
         new preset loaded; the preset that was current drops its unsaved changes. */
     Result savePresetIntoBank(const Pyravin::ProgramBank* target, const Pyravin::String& name);
 
+    /** For the preset-sharing service: stores a downloaded preset in the bank of that name, under the banks
+        folder's lock. An existing bank's file is read anew and the preset is added to it (nameStoredElsewhere
+        when the file or the bank holds a preset of that name); the live bank then holds it as its current
+        preset. A bank of a new name is made of the preset alone, written to its file and added to the list
+        (a temporary current preset of the current bank goes first). failed carries the reason alone: the
+        lock's refusal, the name's or the system's. */
+    static Result storeDownloadedPreset(Pyravin::ProgramBankAggregator& banks,
+                                        Pyravin::ProgramBackwardCompatibilityHandler& handler,
+                                        const Pyravin::File& banksFolder, const Pyravin::String& bankName,
+                                        const Pyravin::Program& preset);
+
     /** The error about a preset name another instance stored in the bank file meanwhile. */
     static Pyravin::String presetNameStoredElsewhere(const Pyravin::String& name);
 
 private:
-    /** Success (done) when a new bank may take the name; file is then its bank file. */
-    Result checkNewBankName(const Pyravin::String& name, Pyravin::File& file) const;
+    /** Success (done) when the banks folder's lock is held and a new bank may take the name; file is then its
+        bank file. */
+    Result checkNewBankName(const Pyravin::FileLock& folderLock, const Pyravin::String& name,
+                            Pyravin::File& file) const;
     /** Adds a preset of the name, built from source, to the live bank's file, replacing one of that name the
         live bank holds. The preset for the live bank to add, or nothing with the reason in refusal. */
     std::optional<Pyravin::Program> addToFile(Pyravin::ProgramBank& live, const Pyravin::String& name,

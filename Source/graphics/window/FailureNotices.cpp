@@ -4,6 +4,7 @@
 // of the global MIDI bindings or of the settings that could not be saved, which would otherwise be gone after
 // a restart without a word; and an unreadable global bindings file that a save kept aside.
 
+#include "engine/application/StartUpReport.h"
 #include "graphics/KavaroAudioApplicationEditor.h"
 #include "graphics/window/ProgramNotices.h"
 #include "juce_ext/AudioApplication.h"
@@ -29,17 +30,10 @@ void KavaroAudioApplicationEditor::tellUnseenFailures()
     if (!startUpNoticeShown)
     {
         startUpNoticeShown = true;
-        juce::StringArray skipped;
-        for (const Pyravin::String& issue : application.getBankLoadingIssues())
-            skipped.add(toJuceString(issue));
-        if (handler != nullptr && !handler->getGlobalFileIssue().isNullOrEmpty())
-            skipped.add(toJuceString(handler->getGlobalFileIssue()));
-        const juce::StringArray programLines = ProgramNotices::get().takeStartUpLines();
-        juce::String notice;
-        if (!skipped.isEmpty())
-            notice = "Some files were left out at start:\n\n" + skipped.joinIntoString("\n");
-        if (!programLines.isEmpty())
-            notice += (notice.isEmpty() ? "" : "\n\n") + programLines.joinIntoString("\n\n");
+        // The application's files left out, then the program's own lines (taken: the next window has none).
+        StartUpReport report = application.getStartUpReport();
+        report.takeFrom(StartUpReport::program());
+        const juce::String notice = toJuceString(report.notice());
         if (notice.isNotEmpty())
         {
             logNotice(notice);

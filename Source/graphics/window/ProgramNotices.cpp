@@ -6,18 +6,6 @@ ProgramNotices& ProgramNotices::get()
     return notices;
 }
 
-void ProgramNotices::addStartUpLine(const juce::String& line)
-{
-    startUpLines.add(line);
-}
-
-juce::StringArray ProgramNotices::takeStartUpLines()
-{
-    juce::StringArray lines;
-    lines.swapWith(startUpLines);
-    return lines;
-}
-
 void ProgramNotices::setSettingsSaveOutcome(const juce::String& failure)
 {
     settingsSaveFailure = failure;

@@ -56,4 +56,30 @@ Result BankFiles::getFile(const File& banksFolder, const String& bankName, File&
     return Result(true, "OK", 0);
 }
 
+FileLock BankFiles::lockFolder(const File& banksFolder)
+{
+    return FileLock(FileLock::Kind::folder, banksFolder.getFullPath().toStdString(), lockWaitMs);
+}
+
+String BankFiles::lockRefusal(const FileLock& lock)
+{
+    const String folder(lock.getPath().c_str());
+    switch (lock.getRefusal())
+    {
+    case FileLock::Refusal::none:
+        return String();
+    case FileLock::Refusal::noPath:
+        return "No banks folder";
+    case FileLock::Refusal::notAFolder:
+        return String("The banks folder ") + folder + " is not a folder";
+    case FileLock::Refusal::cannotOpen:
+        return String("The banks folder ") + folder +
+               " cannot be opened: " + String(lock.getReason().c_str());
+    case FileLock::Refusal::heldElsewhere:
+    case FileLock::Refusal::cannotLock:
+        break;
+    }
+    return String("The banks folder cannot be locked: ") + folder;
+}
+
 } // namespace Pyravin

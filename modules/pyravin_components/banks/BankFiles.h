@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pyravin_core/files/File.h"
+#include "pyravin_core/files/FileLock.h"
 #include "pyravin_core/services/Result.h"
 #include "pyravin_core/text/String.h"
 
@@ -31,6 +32,19 @@ public:
 
     /** The file of the bank inside banksFolder, after checkName; file is left unchanged on failure. */
     static Result getFile(const File& banksFolder, const String& bankName, File& file);
+
+    /** How long a change of a folder's bank files waits for another holder of the folder's lock: a save takes
+        milliseconds, so a holder that keeps it longer is stuck (a process stopped in the middle of a save).
+     */
+    static constexpr int lockWaitMs = 2000;
+    /** The lock every change of the bank files of a folder holds, from reading a bank file to renaming its
+        replacement over it: a folder lock (FileLock) on the banks folder itself, which is created when
+        missing, so that running instances change the folder's files one after another. A change then always
+        starts from what the one before it stored, and never brings back what that one replaced. */
+    static FileLock lockFolder(const File& banksFolder);
+    /** Why the lock of the banks folder is not held, naming the folder: it is not a folder, it cannot be
+        opened (the system's reason), or another holder kept it past the wait. */
+    static String lockRefusal(const FileLock& lock);
 };
 
 } // namespace Pyravin

@@ -1,9 +1,9 @@
 #include "pyravin_components/banks/ProgramBankPersistenceManager.h"
 #include "pyravin_components/banks/BankFiles.h"
 #include "pyravin_core/files/RegularFileReader.h"
+#include "pyravin_core/files/WholeFileWriter.h"
 #include "pyravin_core/json/JSONParser.h"
 #include "pyravin_core/json/JSONSerializer.h"
-#include "pyravin_core/streams/FileOutputStream.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
 #include <utility>
@@ -35,23 +35,23 @@ Result JSONProgramBankPersistenceManager::loadFromFile(const File& file, Program
 
 Result JSONProgramBankPersistenceManager::saveToFile(const File& file, const ProgramBank& bank)
 {
-    // The stream writes a temporary file beside the target and renames it over the target when it is closed
-    // after every write, flush and sync succeeded.
-    FileOutputStream stream(file, bufferSize);
-    const Result truncated = stream.truncateEntireFileContent();
-    if (!truncated.success)
-        return truncated;
-    // The text of the bank's JSON form goes to the stream piece by piece: the stored bytes of the presets
+    // The text of the bank's JSON form goes to the file piece by piece: the stored bytes of the presets
     // nobody changed are written from where the bank holds them. (The text holds no line feed to convert.)
-    const bool written = bank.writeJSONText([&stream](const char* bytes, std::size_t size)
-                                            { return stream.write(bytes, static_cast<int64_t>(size)); });
-    stream.close();
-    if (written && stream.getStatus().success)
-        return Result(true, "OK", 0);
+    const WholeFileWriter::Outcome saved = WholeFileWriter::replace(
+        file,
+        [&bank](OutputStream& stream)
+        {
+            return bank.writeJSONText([&stream](const char* bytes, std::size_t size)
+                                      { return stream.write(bytes, static_cast<int64_t>(size)); });
+        },
+        bufferSize);
+    if (saved.succeeded() || !saved.started)
+        return saved.result;
     // The system's reason ("No space left on device") after the fixed text, for the callers' dialogs.
     return Result(false,
-                  stream.getStatus().success ? String("Error writing file")
-                                             : String("Error writing file: ") + stream.getStatus().message,
+                  saved.result.message.isNullOrEmpty()
+                      ? String("Error writing file")
+                      : String("Error writing file: ") + saved.result.message,
                   0);
 }
 

@@ -227,10 +227,10 @@ public:
         says "Error writing file: ", the file's full path, an empty line and the system's reason.
 
         Another instance may share the file (its settings elsewhere, its documents here): the save holds the
-        lock of the file's folder (BankFolderLock, which bank saves of that folder take too) from reading the
-        file to renaming its replacement over it. When the file changed since this handler last read or
-        wrote it, this handler's changes since then are applied onto what the file holds (the bindings it
-        removed are removed, those it added or changed replace theirs), and the result becomes the global
+        lock of the file's folder (BankFiles::lockFolder, which bank saves of that folder take too) from
+       reading the file to renaming its replacement over it. When the file changed since this handler last
+       read or wrote it, this handler's changes since then are applied onto what the file holds (the bindings
+       it removed are removed, those it added or changed replace theirs), and the result becomes the global
         bindings here as well as the file's content. A file there that cannot be read is never written over:
         it is renamed aside first (UnreadableFiles), which is logged and told once through
         takeGlobalFileNotice; when it cannot be renamed, nothing is written. */
@@ -257,7 +257,8 @@ public:
     static constexpr float maximumTapRangeEnd = 1.0e30f;
     const File& getGlobalFile() const noexcept { return globalFile; }
     /** Why the global file was not read at construction ("Global MIDI bindings not loaded: " and the reason);
-        empty when it was read, or when there was none. */
+        empty when it was read, or when there was none. The handler's owner tells it (the handler prints
+        nothing of it). */
     const String& getGlobalFileIssue() const noexcept { return globalFileIssue; }
 
 private:

@@ -1,10 +1,10 @@
-#include "pyravin_components/banks/BankFolderLock.h"
+#include "pyravin_components/banks/BankFiles.h"
 #include "pyravin_components/midi/MidiLearnHandler.h"
 #include "pyravin_components/programs/Program.h"
 #include "pyravin_core/files/RegularFileReader.h"
 #include "pyravin_core/files/UnreadableFiles.h"
+#include "pyravin_core/files/WholeFileWriter.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
-#include "pyravin_core/streams/FileOutputStream.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
 #include "pyravin_core/json/JSONParser.h"
@@ -20,16 +20,14 @@ MidiLearnHandler::MidiLearnHandler(const Array<String>& parameterNames, const Fi
                                    const String& bindingsKey)
     : parameterNames(parameterNames), bindingsKey(bindingsKey), globalFile(globalFileToUse)
 {
-    // A missing file is a first start; anything else that cannot be read is said once.
+    // A missing file is a first start; anything else that cannot be read is said once, by the owner's
+    // start-up report.
     const Result read = importGlobalBindingsFromFile(globalFile);
     if (read.success)
         storedGlobal = keyed(getTables().mapOf(true, MidiMessageType::ControlChange),
                              getTables().mapOf(true, MidiMessageType::ProgramChange));
     else if (globalFile.exists())
-    {
         globalFileIssue = String("Global MIDI bindings not loaded: ") + read.message;
-        ConsoleLogger::getInstance().print(WARN, globalFileIssue);
-    }
 }
 
 namespace
@@ -65,15 +63,14 @@ Result MidiLearnHandler::writeGlobalBindings(const File& file, bool withEmptyArr
     exportBindingsToJSON(object, false, withEmptyArrays);
     const String text = JSONSerializer::serialize(object);
 
-    // The stream writes beside the file and renames over it on close, so a failed save keeps the old file.
-    FileOutputStream stream(file, 16384);
-    stream.truncateEntireFileContent();
-    const bool written = stream.write(text);
-    stream.close();
-    if (written && stream.getStatus().success)
+    // A failed save keeps the old file.
+    const WholeFileWriter::Outcome saved =
+        WholeFileWriter::replace(file, [&text](OutputStream& stream) { return stream.write(text); });
+    if (saved.succeeded())
         return Result(true, "OK", 0);
     // The system's reason ("No space left on device"), for the caller to add to its own text.
-    return Result(false, stream.getStatus().success ? String("Write failed") : stream.getStatus().message, 0);
+    return Result(false, saved.result.message.isNullOrEmpty() ? String("Write failed") : saved.result.message,
+                  0);
 }
 
 MidiLearnHandler::KeyedBindings MidiLearnHandler::keyed(const BindingMap& cc, const BindingMap& pc)
@@ -162,7 +159,7 @@ Result MidiLearnHandler::persistGlobalBindings()
     const String failed = String("Error writing file: ") + globalFile.getFullPath() + "\n\n";
     // The product's documents folder may not be there yet on a first start; the lock creates it.
     const File folder = globalFile.getParentDirectory();
-    const BankFolderLock folderLock(folder);
+    const FileLock folderLock = BankFiles::lockFolder(folder);
     if (!folderLock.isHeld())
         return Result(false, failed + "The folder " + folder.getFullPath() + " cannot be locked.", 0);
     const Result merged = mergeWithGlobalFile();

@@ -90,7 +90,7 @@ void syncFolderOf(const std::string& path)
 }
 } // namespace
 
-FileOutputStream::FileOutputStream(const File& fileToWrite, int64_t bufferSizeToUse)
+FileOutputStream::FileOutputStream(const File& fileToWrite, int64_t bufferSizeToUse, bool userOnly)
     : file(fileToWrite), buffer(bufferSizeToUse > 0 ? bufferSizeToUse : 0), bufferSize(bufferSizeToUse)
 {
     if (file.getFullPath().isNullOrEmpty())
@@ -98,9 +98,10 @@ FileOutputStream::FileOutputStream(const File& fileToWrite, int64_t bufferSizeTo
         status = Result(false, "No file to write", 0);
         return;
     }
-    targetPath = followLinks(file.getFullPath().getCharPointer());
+    targetPath = userOnly ? std::string(file.getFullPath().getCharPointer())
+                          : followLinks(file.getFullPath().getCharPointer());
     const std::string& target = targetPath;
-    std::string pattern = target + ".saving-XXXXXX";
+    std::string pattern = target + temporarySuffix;
     fileHandle = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fileHandle < 0)
     {
@@ -109,7 +110,10 @@ FileOutputStream::FileOutputStream(const File& fileToWrite, int64_t bufferSizeTo
     }
     temporaryPath = pattern;
 
-    if (::access(target.c_str(), F_OK) == 0)
+    struct stat atTarget;
+    const bool linkToReplace =
+        userOnly && ::lstat(target.c_str(), &atTarget) == 0 && S_ISLNK(atTarget.st_mode);
+    if (!linkToReplace && ::access(target.c_str(), F_OK) == 0)
     {
         // Without blocking: only a regular file's content is taken over (a FIFO would never end). The content
         // itself is copied at the first write, unless the whole of it is cut first: a save that replaces a
@@ -122,7 +126,7 @@ FileOutputStream::FileOutputStream(const File& fileToWrite, int64_t bufferSizeTo
         // The rename needs only the folder's permission: a file the user may not write is refused here, as
         // writing into it directly would be.
         const bool writable = regular && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
-        const bool usable = writable && ::fchmod(fileHandle, info.st_mode & 07777) == 0;
+        const bool usable = writable && ::fchmod(fileHandle, userOnly ? 0600 : info.st_mode & 07777) == 0;
         if (!usable)
             setErrorStatus();
         if (existing >= 0)
@@ -136,7 +140,7 @@ FileOutputStream::FileOutputStream(const File& fileToWrite, int64_t bufferSizeTo
         oldContentBytes = position;
         oldContentPending = true;
     }
-    else if (::fchmod(fileHandle, 0644) != 0)
+    else if (::fchmod(fileHandle, userOnly ? 0600 : 0644) != 0)
     {
         setErrorStatus();
         discardTemporaryFile();

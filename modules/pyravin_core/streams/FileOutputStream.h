@@ -17,11 +17,16 @@ namespace Pyravin
     the temporary file is removed and the status holds the failure. Callers that need to know whether the file
     was saved call close() and then check getStatus(). A target that is a symbolic link is written through:
     the file the link leads to is replaced and the link stays. Only a regular file's old content is taken
-    over; any other kind of target fails, and so does a file the user may not write. */
+    over; any other kind of target fails, and so does a file the user may not write. A stream made userOnly
+    writes a file readable by the user only and does not follow a link at the target's name: the link itself
+    is replaced. */
 class FileOutputStream : public OutputStream, private Uncopyable
 {
 public:
-    FileOutputStream(const File& file, int64_t bufferSize);
+    /** The temporary file's name: the target's followed by this, mkostemp filling in the six X's. */
+    static constexpr const char* temporarySuffix = ".saving-XXXXXX";
+
+    FileOutputStream(const File& file, int64_t bufferSize, bool userOnly = false);
     ~FileOutputStream() override;
 
     using OutputStream::write;

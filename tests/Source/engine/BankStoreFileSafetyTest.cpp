@@ -8,7 +8,7 @@
 #include "engine/application/PluginProperties.h"
 #include "engine/banks/BankFileRewrite.h"
 #include "engine/banks/BankStore.h"
-#include "pyravin_components/banks/BankFolderLock.h"
+#include "pyravin_components/banks/BankFiles.h"
 #include "pyravin_components/banks/ProgramBankPersistenceManager.h"
 
 #include <gtest/gtest.h>
@@ -85,9 +85,8 @@ TEST(ConcurrentBankSavesFaults, ASaveWaitsForAnotherInstancesSaveAndKeepsItsChan
         });
     ASSERT_TRUE(PyravinTest::waitFor([&] { return secondStarted.load(); }));
     // Without the lock the second reads at once; with it, it waits for the first's end.
-    EXPECT_FALSE(
-        PyravinTest::waitFor([&] { return secondRead.load(); },
-                             std::chrono::milliseconds(Pyravin::BankFolderLock::maximumWaitMs / 10)));
+    EXPECT_FALSE(PyravinTest::waitFor([&] { return secondRead.load(); },
+                                      std::chrono::milliseconds(Pyravin::BankFiles::lockWaitMs / 10)));
     first->workCopy.addProgram(f.preset("First"), false);
     EXPECT_TRUE(first->write().success);
     first.reset();
@@ -105,7 +104,7 @@ TEST(ConcurrentBankSavesFaults, ASaveThatCannotHaveTheFolderIsRefusedWithTheSave
     f.application.setMetadataValue(Metadata::PresetBPM, Pyravin::Variant(99.0));
     const std::string before = storedMetadata(f.bankFile(), "One", Metadata::PresetBPM.toStdString());
 
-    const Pyravin::BankFolderLock otherInstance(f.banksFolder);
+    const Pyravin::FileLock otherInstance = Pyravin::BankFiles::lockFolder(f.banksFolder);
     ASSERT_TRUE(otherInstance.isHeld());
     const BankStore::Result result = f.store.savePreset();
     EXPECT_EQ(result.outcome, Outcome::failed);

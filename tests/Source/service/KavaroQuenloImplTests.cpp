@@ -16,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace
 {
@@ -208,6 +211,44 @@ TEST_F(QuenloSaveFaults, AFailedSaveSaysTheSystemsReason)
         EXPECT_EQ(result.getErrorMessage().toStdString(), expected);
     }
     EXPECT_EQ(host.getProgramBanks().size(), 2) << "no bank was added";
+}
+
+// A preset from the service changes the bank files as the preset menu does: under the banks folder's lock,
+// so that it never writes over a bank file another instance is storing. While another process keeps the lock
+// past the wait, the save fails with the lock's reason and nothing changes; once it is free, the save goes
+// in.
+TEST_F(QuenloSaveFaults, ASaveThatCannotHaveTheBanksFolderWritesNothing)
+{
+    struct Case
+    {
+        const char* bank;
+        const char* preset;
+    };
+    for (const Case& c : {Case{"My Bank", "Lead"}, Case{"Fresh bank", "Clean"}})
+    {
+        SCOPED_TRACE(c.bank);
+        const auto preset = load(presetJson(c.preset));
+        const int banksBefore = host.getProgramBanks().size();
+        {
+            // Another instance's lock: an advisory lock on the banks folder itself, held through its own
+            // descriptor.
+            const int otherInstance = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_NE(otherInstance, -1);
+            ASSERT_EQ(::flock(otherInstance, LOCK_EX | LOCK_NB), 0);
+            const juce::Result result =
+                bridge.saveProgramIntoFolder(*preset, c.bank, c.preset, "full_signal_chain", nullptr);
+            ::close(otherInstance);
+            EXPECT_EQ(
+                result.getErrorMessage().toStdString(),
+                "Error saving the Preset.\nPlease check your user permissions for the Bank folder:\n\n" +
+                    folder.path().string() +
+                    "\n\nThe banks folder cannot be locked: " + folder.path().string());
+            EXPECT_FALSE(std::filesystem::exists(folder.file(std::string(c.bank) + ".bank")));
+            EXPECT_EQ(host.getProgramBanks().size(), banksBefore);
+        }
+        ASSERT_TRUE(bridge.saveProgramIntoFolder(*preset, c.bank, c.preset, "full_signal_chain", nullptr));
+        EXPECT_NE(bankFileText(c.bank).find(c.preset), std::string::npos);
+    }
 }
 
 TEST_F(BridgeFixture, AuditionCopiesSettingsIntoTheCurrentProgram)

@@ -1,4 +1,4 @@
-#include "pyravin_components/banks/BankFolderLock.h"
+#include "pyravin_components/banks/BankFiles.h"
 #include "pyravin_components/midi/MidiLearnHandler.h"
 
 #include "BankFixtures.h"
@@ -387,7 +387,7 @@ TEST(ConcurrentBindingsSavesFaults, ASaveThatCannotHaveTheFolderWritesNothing)
     learn(handler, MidiBinding::Type::Global, 1, cc, 20);
     const std::string before = readFile(path);
     {
-        const BankFolderLock otherInstance(fileAt(folder.path().string()));
+        const FileLock otherInstance = BankFiles::lockFolder(fileAt(folder.path().string()));
         ASSERT_TRUE(otherInstance.isHeld());
         learn(handler, MidiBinding::Type::Global, 2, cc, 30);
         const auto failure = handler.takeGlobalSaveFailure();

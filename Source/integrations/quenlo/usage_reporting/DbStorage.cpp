@@ -1,7 +1,7 @@
 #include "DbStorage.h"
 
-#include "FileLockGuard.h"
 #include "integrations/quenlo/config_sync/SyncConfigNamespace.h"
+#include "pyravin_core/files/FileLock.h"
 
 #include <algorithm>
 #include <cctype>
@@ -375,7 +375,14 @@ void DbStorage::tryToMakeConsistent()
         ~OpeningEnds() { opening = false; }
     } openingEnds{mOpening};
 
-    FileLockGuard guard(mPath, startupBoundMs);
+    // Other processes only (a record lock belongs to the process), on "<database>.qvnlock", which the holder
+    // removes when it is done.
+    const std::string lockPath = mPath + lockFileSuffix;
+    const Pyravin::FileLock guard(Pyravin::FileLock::Kind::recordFile, lockPath, startupBoundMs, 100);
+    if (guard.getRefusal() == Pyravin::FileLock::Refusal::cannotOpen)
+        throw std::runtime_error("Cannot create the lock file " + lockPath + ": " + guard.getReason());
+    if (!guard.isHeld())
+        throw std::runtime_error("Failed to acquire file lock");
     for (int pass = 0; pass < maxRepairPasses; ++pass)
     {
         try

@@ -120,6 +120,8 @@ public:
     static constexpr int busyTimeoutMs = 10000;
     /** The whole opening: lock, schema and integrity check, waiting for other processes included. */
     static constexpr int startupBoundMs = 1500;
+    /** The suffix of the lock file beside the database that opening and repairing it hold. */
+    static constexpr const char* lockFileSuffix = ".qvnlock";
     static constexpr int maxRepairPasses = 3;
 
 protected:

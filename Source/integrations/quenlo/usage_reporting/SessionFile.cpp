@@ -2,6 +2,7 @@
 
 #include "pyravin_core/crypto/AES128Encryptor.h"
 #include "pyravin_core/files/RegularFileReader.h"
+#include "pyravin_core/files/WholeFileWriter.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -20,7 +21,7 @@ constexpr size_t keySize = 32;
 constexpr size_t nonceSize = 12;
 constexpr size_t tagSize = 16;
 
-/** Writes all bytes; false on any failure. */
+/** Writes all bytes and syncs them; false on any failure. */
 bool writeAll(int fd, const void* data, size_t size)
 {
     const auto* bytes = static_cast<const char*>(data);
@@ -35,40 +36,27 @@ bool writeAll(int fd, const void* data, size_t size)
     return ::fsync(fd) == 0;
 }
 
-/** Writes the bytes to a fresh file readable by the user only and moves it over path. The temporary file
-    beside it is created anew (O_EXCL | O_NOFOLLOW): whatever lies at its name (a planted link, a leftover
-    of a crash) is removed first, never followed. With exclusive, the file is created in place and only
-    when there is none. */
+/** Writes the bytes into a file readable by the user only. With exclusive, the file is created in place and
+    only when there is none (O_EXCL | O_NOFOLLOW: a planted link is never followed); otherwise the file is
+    replaced whole through the program's one writer, which replaces a link at the name rather than following
+    it. */
 bool writeUserOnly(const juce::File& target, const void* data, size_t size, bool exclusive)
 {
-    const juce::String path = target.getFullPathName();
-    const juce::String temporary = exclusive ? path : path + ".tmp";
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::open(temporary.toRawUTF8(), flags, 0600);
-    if (fd == -1 && errno == EEXIST && !exclusive)
-    {
-        // unlink removes a link itself, not what it points at.
-        ::unlink(temporary.toRawUTF8());
-        fd = ::open(temporary.toRawUTF8(), flags, 0600);
-    }
+    if (!exclusive)
+        return Pyravin::WholeFileWriter::replace(
+                   Pyravin::File(Pyravin::String(target.getFullPathName().toStdString())), data,
+                   static_cast<int64_t>(size), Pyravin::WholeFileWriter::Access::userOnly)
+            .succeeded();
+    const int fd = ::open(target.getFullPathName().toRawUTF8(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd == -1)
         return false;
     ::fchmod(fd, 0600);
     const bool complete = writeAll(fd, data, size);
     ::close(fd);
     if (!complete)
-    {
-        ::unlink(temporary.toRawUTF8());
-        return false;
-    }
-    if (exclusive)
-        return true;
-    if (::rename(temporary.toRawUTF8(), path.toRawUTF8()) != 0)
-    {
-        ::unlink(temporary.toRawUTF8());
-        return false;
-    }
-    return true;
+        ::unlink(target.getFullPathName().toRawUTF8());
+    return complete;
 }
 
 /** The key in the key file, when the file is usable: a regular file of ours (not a link) holding exactly

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/application/PlayerFiles.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -31,7 +33,7 @@ public:
 
     static juce::File getKeyFile(const juce::File& sessionFile);
 
-    static constexpr juce::int64 maxFileBytes = 64 * 1024;
+    static constexpr juce::int64 maxFileBytes = PlayerFiles::serviceSession.maximumBytes;
 
     /** The older form's key: the first 16 characters of the lower-case MD5 digest of the path. */
     static juce::MemoryBlock oldFormKey(const juce::File& file);

@@ -1,5 +1,7 @@
 #include "QuenloSettings.h"
 
+#include "Product.h"
+
 #include "JsonLimits.h"
 #include "pyravin_core/files/RegularFileReader.h"
 #include "pyravin_core/platform/PlatformFolders.h"
@@ -61,5 +63,5 @@ QuenloSettings QuenloSettings::load()
         Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::userApplicationData);
     if (folder.empty())
         return {};
-    return loadFrom(folder + "/" + productSubfolder + "/quenlo_settings.json");
+    return loadFrom(folder + "/" + Product::folder + "/quenlo_settings.json");
 }

@@ -24,5 +24,4 @@ struct QuenloSettings
     static QuenloSettings loadFrom(const std::string& path);
 
     static constexpr size_t maxFileBytes = 1024 * 1024;
-    static constexpr const char* productSubfolder = "QVN/Veloria/Marrowind";
 };

@@ -5,6 +5,7 @@
 #include "FailingWrites.h"
 #include "KavaroWindowFixture.h"
 #include "OpenBoxes.h"
+#include "engine/application/StartUpReport.h"
 #include "graphics/popups/alerts/AlertManagerDialogs.h"
 #include "graphics/window/ProgramNotices.h"
 #include "popups/MidiPopupsFixture.h"
@@ -135,7 +136,7 @@ TEST_F(StartUpNoticeFaults, UnsavedSettingsAreToldAtStartAndAtOnce)
 {
     const juce::String lastQuit =
         "The settings could not be saved: No space left on device\n/home/p/x.settings";
-    ProgramNotices::get().addStartUpLine(lastQuit);
+    StartUpReport::program().addLine(Pyravin::String(lastQuit.toStdString()), Pyravin::String());
     MidiPopupsTest::globalBindingsFile().replaceWithText("not json");
     start(true, 0.5);
     tick(2);

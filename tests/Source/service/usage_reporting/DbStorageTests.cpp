@@ -1,5 +1,5 @@
 #include "integrations/quenlo/usage_reporting/DbStorage.h"
-#include "integrations/quenlo/usage_reporting/FileLockGuard.h"
+#include "pyravin_core/files/FileLock.h"
 
 #include "TempFolder.h"
 
@@ -256,8 +256,10 @@ TEST(DbStorage, TheFileItsJournalAndItsLockAreTheUsersOnly)
             EXPECT_EQ(modeOf(path + "-journal"), 0600u);
         }
         // The lock file lives while the database is opened; it is made the same way as a held one.
-        FileLockGuard guard(path, 1000);
-        EXPECT_EQ(modeOf(path + FileLockGuard::lockFileSuffix), 0600u);
+        const Pyravin::FileLock guard(Pyravin::FileLock::Kind::recordFile, path + DbStorage::lockFileSuffix,
+                                      1000, 100);
+        ASSERT_TRUE(guard.isHeld());
+        EXPECT_EQ(modeOf(path + DbStorage::lockFileSuffix), 0600u);
     }
     ::umask(previousMask);
 }

@@ -26,7 +26,7 @@ std::string readText(const std::string& path)
 
 // The session file's edges: a planted file of the keyless older form is refused once a key exists, an
 // unusable key file is replaced, one readable by others is made the user's only, and a link planted at the
-// temporary name is neither followed nor in the way.
+// temporary name or at the session file's own name is neither followed nor in the way.
 TEST(SessionFileEdges, PlantedAndUnusableFilesAreRefusedOrReplaced)
 {
     const juce::String text = "token|me@x.org|1.2.2|me|true";
@@ -78,6 +78,13 @@ TEST(SessionFileEdges, PlantedAndUnusableFilesAreRefusedOrReplaced)
                                              session.getFullPathName().toStdString() + ".tmp");
          },
          false, true},
+        {"link planted at the session file's name",
+         [&](const juce::File& session, const juce::File&, const std::string& folder)
+         {
+             std::ofstream(folder + "/victim") << "victim";
+             std::filesystem::create_symlink(folder + "/victim", session.getFullPathName().toStdString());
+         },
+         false, true},
     };
     for (const Case& c : cases)
     {
@@ -102,7 +109,9 @@ TEST(SessionFileEdges, PlantedAndUnusableFilesAreRefusedOrReplaced)
         EXPECT_EQ(key.getSize(), 32);
         EXPECT_EQ(modeOf(key.getFullPathName().toStdString()), 0600u);
         EXPECT_EQ(modeOf(session.getFullPathName().toStdString()), 0600u);
-        EXPECT_FALSE(std::filesystem::exists(folder.file(".qo.tmp"))) << "no temporary file stays";
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".saving-"), std::string::npos)
+                << "no temporary file stays: " << entry.path();
         if (std::filesystem::exists(folder.file("victim")))
         {
             EXPECT_EQ(readText(folder.file("victim")), "victim") << "the link's target is untouched";

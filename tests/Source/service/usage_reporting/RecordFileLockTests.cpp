@@ -1,4 +1,4 @@
-#include "integrations/quenlo/usage_reporting/FileLockGuard.h"
+#include "pyravin_core/files/FileLock.h"
 
 #include "TempFolder.h"
 
@@ -14,6 +14,16 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
+using Pyravin::FileLock;
+
+/** The lock the usage database's opening holds: a record lock on "<database>.qvnlock", tried every 100 ms. */
+bool lockBeside(const std::string& guarded, int timeoutMs, FileLock::Refusal* refusal = nullptr)
+{
+    const FileLock lock(FileLock::Kind::recordFile, guarded + ".qvnlock", timeoutMs, 100);
+    if (refusal != nullptr)
+        *refusal = lock.getRefusal();
+    return lock.isHeld();
+}
 
 /** A second process that holds the lock on guarded for holdMs, then exits; returns once it holds it. */
 pid_t holdLockInChild(const std::string& guarded, int holdMs)
@@ -25,16 +35,13 @@ pid_t holdLockInChild(const std::string& guarded, int holdMs)
     if (child == 0)
     {
         ::close(ready[0]);
-        try
         {
-            FileLockGuard guard(guarded, 0);
+            const FileLock lock(FileLock::Kind::recordFile, guarded + ".qvnlock");
+            if (!lock.isHeld())
+                ::_exit(1);
             const char byte = 1;
             (void)!::write(ready[1], &byte, 1);
             std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-        }
-        catch (...)
-        {
-            ::_exit(1);
         }
         ::_exit(0);
     }
@@ -53,13 +60,14 @@ int waitChild(pid_t child)
 }
 } // namespace
 
-TEST(FileLockGuard, IsTakenAndRemovesItsUserOnlyLockFile)
+TEST(RecordFileLock, IsTakenAndRemovesItsUserOnlyLockFile)
 {
     PyravinTest::TempFolder folder;
     const std::string guarded = folder.file(".dbqo");
     const std::string lockFile = guarded + ".qvnlock";
     {
-        FileLockGuard guard(guarded, 20000);
+        const FileLock guard(FileLock::Kind::recordFile, lockFile, 20000, 100);
+        ASSERT_TRUE(guard.isHeld());
         struct stat info = {};
         ASSERT_EQ(::stat(lockFile.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -67,19 +75,17 @@ TEST(FileLockGuard, IsTakenAndRemovesItsUserOnlyLockFile)
     EXPECT_FALSE(std::filesystem::exists(lockFile));
 }
 
-TEST(FileLockGuard, LeftOverLockFileIsNoObstacle)
+TEST(RecordFileLock, LeftOverLockFileIsNoObstacle)
 {
     PyravinTest::TempFolder folder;
     const std::string guarded = folder.file(".dbqo");
     std::FILE* stale = std::fopen((guarded + ".qvnlock").c_str(), "w");
     std::fclose(stale);
-    {
-        FileLockGuard guard(guarded, 0);
-    }
+    EXPECT_TRUE(lockBeside(guarded, 0));
     EXPECT_FALSE(std::filesystem::exists(guarded + ".qvnlock"));
 }
 
-TEST(FileLockGuard, WaitsForAnotherProcessToRelease)
+TEST(RecordFileLock, WaitsForAnotherProcessToRelease)
 {
     PyravinTest::TempFolder folder;
     const std::string guarded = folder.file(".dbqo");
@@ -87,13 +93,14 @@ TEST(FileLockGuard, WaitsForAnotherProcessToRelease)
     ASSERT_GT(child, 0);
     const auto start = Clock::now();
     {
-        FileLockGuard guard(guarded, 20000);
+        const FileLock guard(FileLock::Kind::recordFile, guarded + ".qvnlock", 20000, 100);
+        EXPECT_TRUE(guard.isHeld());
         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(500));
     }
     EXPECT_EQ(waitChild(child), 0);
 }
 
-TEST(FileLockGuard, FailsWhenAnotherProcessHoldsItPastTheTimeout)
+TEST(RecordFileLock, FailsWhenAnotherProcessHoldsItPastTheTimeout)
 {
     PyravinTest::TempFolder folder;
     const std::string guarded = folder.file(".dbqo");
@@ -108,24 +115,21 @@ TEST(FileLockGuard, FailsWhenAnotherProcessHoldsItPastTheTimeout)
     for (const Case& c : {Case{0, std::chrono::milliseconds(0)}, Case{300, std::chrono::milliseconds(300)}})
     {
         const auto start = Clock::now();
-        try
-        {
-            FileLockGuard guard(guarded, c.timeoutMs);
-            ADD_FAILURE() << "lock taken while held elsewhere, time-out " << c.timeoutMs;
-        }
-        catch (const std::runtime_error& error)
-        {
-            EXPECT_STREQ(error.what(), "Failed to acquire file lock");
-        }
+        FileLock::Refusal refusal = FileLock::Refusal::none;
+        EXPECT_FALSE(lockBeside(guarded, c.timeoutMs, &refusal))
+            << "lock taken while held elsewhere, time-out " << c.timeoutMs;
+        EXPECT_EQ(refusal, FileLock::Refusal::heldElsewhere);
         EXPECT_GE(Clock::now() - start, c.minimumWait);
     }
     EXPECT_EQ(waitChild(child), 0);
 }
 
-TEST(FileLockGuard, MissingFolderFailsAfterTheTimeoutAndCreatesNothing)
+TEST(RecordFileLock, MissingFolderFailsAfterTheTimeoutAndCreatesNothing)
 {
     PyravinTest::TempFolder folder;
     const std::string guarded = folder.file("missing/.dbqo");
-    EXPECT_THROW(FileLockGuard(guarded, 200), std::runtime_error);
+    FileLock::Refusal refusal = FileLock::Refusal::none;
+    EXPECT_FALSE(lockBeside(guarded, 200, &refusal));
+    EXPECT_EQ(refusal, FileLock::Refusal::cannotOpen);
     EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
 }

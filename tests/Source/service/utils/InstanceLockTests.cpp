@@ -1,4 +1,4 @@
-#include "integrations/quenlo/utils/UserInstanceLock.h"
+#include "integrations/quenlo/utils/InstanceLock.h"
 
 #include "TempFolder.h"
 
@@ -12,37 +12,17 @@
 
 namespace
 {
-/** Sets an environment variable for the scope (unsets it when value is null), then restores it. */
-class ScopedEnvironment
+/** The variable's value for ScopedEnvironmentVariable: none (unset) for null. */
+std::optional<std::string> valueOf(const char* text)
 {
-public:
-    ScopedEnvironment(const char* name, const char* value) : mName(name)
-    {
-        if (const char* old = std::getenv(name))
-            mOld = old;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (mOld)
-            ::setenv(mName, mOld->c_str(), 1);
-        else
-            ::unsetenv(mName);
-    }
-
-private:
-    const char* mName;
-    std::optional<std::string> mOld;
-};
+    return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
+}
 } // namespace
 
 // Each user's instance is alone among that user's instances only: the lock lies in the user's data folder
 // whatever runtime folder the session names, a second take is refused in words, and the lock ends with its
 // holder.
-TEST(UserInstanceLock, OnePerUserFolderRefusedInWordsAndReleasedWithItsHolder)
+TEST(InstanceLock, OnePerUserFolderRefusedInWordsAndReleasedWithItsHolder)
 {
     PyravinTest::TempFolder folder;
     const std::string runtime = folder.file("runtime");
@@ -66,43 +46,45 @@ TEST(UserInstanceLock, OnePerUserFolderRefusedInWordsAndReleasedWithItsHolder)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const ScopedEnvironment environment("XDG_RUNTIME_DIR", c.runtimeFolder);
+        const ScopedEnvironmentVariable environment("XDG_RUNTIME_DIR", valueOf(c.runtimeFolder));
         {
-            UserInstanceLock first(data, "marrowind.lock");
-            ASSERT_TRUE(first.isHeld()) << first.getRefusal();
+            const Pyravin::FileLock first(Pyravin::FileLock::Kind::userFile, data + "/marrowind.lock");
+            ASSERT_TRUE(first.isHeld()) << InstanceLock::refusal(first);
             EXPECT_EQ(first.getPath(), data + "/marrowind.lock");
             struct stat info = {};
             ASSERT_EQ(::stat(first.getPath().c_str(), &info), 0);
             EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-            UserInstanceLock second(data, "marrowind.lock");
+            const Pyravin::FileLock second(Pyravin::FileLock::Kind::userFile, data + "/marrowind.lock");
             EXPECT_FALSE(second.isHeld());
-            EXPECT_NE(second.getRefusal().find("Another instance is already running for this user"),
+            EXPECT_NE(InstanceLock::refusal(second).find("Another instance is already running for this user"),
                       std::string::npos)
-                << second.getRefusal();
+                << InstanceLock::refusal(second);
 
             // Another user's lock lies in another folder and holds nothing here.
-            UserInstanceLock otherUser(folder.file("other-user-data"), "marrowind.lock");
+            const Pyravin::FileLock otherUser(Pyravin::FileLock::Kind::userFile,
+                                              folder.file("other-user-data") + "/marrowind.lock");
             EXPECT_TRUE(otherUser.isHeld());
         }
-        UserInstanceLock again(data, "marrowind.lock");
+        const Pyravin::FileLock again(Pyravin::FileLock::Kind::userFile, data + "/marrowind.lock");
         EXPECT_TRUE(again.isHeld()) << "the lock ends with its holder";
     }
 
     // A link planted at the lock's name is not followed.
-    const ScopedEnvironment environment("XDG_RUNTIME_DIR", nullptr);
+    const ScopedEnvironmentVariable environment("XDG_RUNTIME_DIR", std::nullopt);
     const std::string linked = folder.file("linked");
     std::filesystem::create_directory(linked);
     std::filesystem::create_symlink(folder.file("victim"), linked + "/marrowind.lock");
-    UserInstanceLock planted(linked, "marrowind.lock");
+    const Pyravin::FileLock planted(Pyravin::FileLock::Kind::userFile, linked + "/marrowind.lock");
     EXPECT_FALSE(planted.isHeld());
-    EXPECT_NE(planted.getRefusal().find("cannot be opened"), std::string::npos) << planted.getRefusal();
+    EXPECT_NE(InstanceLock::refusal(planted).find("cannot be opened"), std::string::npos)
+        << InstanceLock::refusal(planted);
     EXPECT_FALSE(std::filesystem::exists(folder.file("victim")));
 }
 
 // An instance started from a desktop session (runtime folder set) and one started from a shell without it
 // work on the same files: the second used to lock a file in the other folder and ran beside the first.
-TEST(UserInstanceLockFaults, StartsWithAndWithoutARuntimeFolderExcludeEachOther)
+TEST(InstanceLockFaults, StartsWithAndWithoutARuntimeFolderExcludeEachOther)
 {
     PyravinTest::TempFolder folder;
     const std::string runtime = folder.file("runtime");
@@ -123,13 +105,13 @@ TEST(UserInstanceLockFaults, StartsWithAndWithoutARuntimeFolderExcludeEachOther)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        std::optional<ScopedEnvironment> environment;
-        environment.emplace("XDG_RUNTIME_DIR", c.firstRuntimeFolder);
-        UserInstanceLock first(data, "marrowind.lock");
-        ASSERT_TRUE(first.isHeld()) << first.getRefusal();
+        std::optional<ScopedEnvironmentVariable> environment;
+        environment.emplace("XDG_RUNTIME_DIR", valueOf(c.firstRuntimeFolder));
+        const Pyravin::FileLock first(Pyravin::FileLock::Kind::userFile, data + "/marrowind.lock");
+        ASSERT_TRUE(first.isHeld()) << InstanceLock::refusal(first);
         environment.reset();
-        environment.emplace("XDG_RUNTIME_DIR", c.secondRuntimeFolder);
-        UserInstanceLock second(data, "marrowind.lock");
+        environment.emplace("XDG_RUNTIME_DIR", valueOf(c.secondRuntimeFolder));
+        const Pyravin::FileLock second(Pyravin::FileLock::Kind::userFile, data + "/marrowind.lock");
         EXPECT_FALSE(second.isHeld()) << second.getPath() << " beside " << first.getPath();
         EXPECT_EQ(second.getPath(), first.getPath());
     }

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Product.h"
+#include "pyravin_components/banks/BankFiles.h"
+#include "pyravin_components/midi/MidiLearnHandler.h"
+#include "pyravin_core/streams/FileOutputStream.h"
+
+#include <cstdint>
+
+/**
+ * Every file the program writes for the player, in one place: the folder it lies in (the product's folder,
+ * Product::folder, below one of the user's folders), its name, the most bytes of it that are read, and what
+ * becomes of it when it cannot be read.
+ *
+ * Every save replaces its file whole through Pyravin::WholeFileWriter, which writes a temporary file beside
+ * it named after it with savingSuffix (six letters or digits in place of the X's); the start removes such
+ * files that a killed save left (Pyravin::StaleSaveFiles). The settings file, written by JUCE's properties
+ * layout before, may also have JUCE's temporary name. Every change of a folder's bank files and of the global
+ * bindings holds that folder's lock (Pyravin::BankFiles::lockFolder); one instance runs per user data folder
+ * and per documents folder (the instance locks below).
+ */
+namespace PlayerFiles
+{
+enum class Folder
+{
+    documents,           // the user's documents folder
+    userApplicationData, // the user's configuration folder
+    sharedData           // the data folder the preset-sharing service keeps its files in
+};
+
+enum class WhenUnreadable
+{
+    keptAside, // renamed aside first (Pyravin::UnreadableFiles: ".unreadable", "-2", ...), then saved anew
+    leftAlone, // not read and never written over; saves into it fail and say why
+    replaced,  // treated as absent and replaced at the next save
+    notRead    // the program never reads it back (a lock, a note it removes once told)
+};
+
+struct PlayerFile
+{
+    Folder folder;
+    /** Whether the file lies in the product's folder of that folder (else directly in it). */
+    bool inProductFolder;
+    /** The name (for the banks, the folder that holds one file per bank). */
+    const char* name;
+    /** The most bytes that are read of it; 0 for a file never read whole. */
+    std::int64_t maximumBytes;
+    WhenUnreadable whenUnreadable;
+};
+
+/** The suffix of a save's temporary file beside its target. */
+inline constexpr const char* savingSuffix = Pyravin::FileOutputStream::temporarySuffix;
+
+/** The banks: one file per bank, its name followed by Pyravin::BankFiles::extension. */
+inline constexpr PlayerFile banks{Folder::documents, true, "Banks", Pyravin::BankFiles::maximumFileBytes,
+                                  WhenUnreadable::leftAlone};
+inline constexpr PlayerFile globalMidiBindings{Folder::documents, true, "GlobalMidiBindings.kvmb",
+                                               Pyravin::MidiLearnHandler::maximumFileBytes,
+                                               WhenUnreadable::keptAside};
+/** The standalone program's settings: Product::name followed by settingsSuffix. */
+inline constexpr const char* settingsSuffix = ".settings";
+inline constexpr PlayerFile settings{Folder::userApplicationData, false, nullptr, 16 * 1024 * 1024,
+                                     WhenUnreadable::keptAside};
+/** The note a quit that could not save the settings leaves for the next start, which tells and removes it. */
+inline constexpr PlayerFile settingsNote{Folder::userApplicationData, true, "settings-not-saved.txt",
+                                         16 * 1024, WhenUnreadable::notRead};
+/** The single-instance locks (Pyravin::FileLock, user files): one in the user data folder, one beside the
+    banks. */
+inline constexpr PlayerFile instanceLock{Folder::userApplicationData, true, "marrowind.lock", 0,
+                                         WhenUnreadable::notRead};
+inline constexpr PlayerFile documentsInstanceLock{Folder::documents, true, ".marrowind.lock", 0,
+                                                  WhenUnreadable::notRead};
+/** The preset-sharing service's session, encrypted, readable by the user only; its key lies beside it. */
+inline constexpr PlayerFile serviceSession{Folder::sharedData, true, ".qo", 64 * 1024,
+                                           WhenUnreadable::replaced};
+/** The usage reports' database (SQLite); a damaged file is moved aside to ".damaged" and made anew. */
+inline constexpr PlayerFile usageDatabase{Folder::sharedData, true, ".dbqo", 0, WhenUnreadable::replaced};
+} // namespace PlayerFiles
