@@ -496,6 +496,11 @@ void renderChain(const Options& options)
 
 int main(int argc, char** argv)
 {
+    // The tool shows no window, yet reading a panel's captions starts JUCE's desktop, which opens the X
+    // display DISPLAY names (":0.0" when unset): a display that is someone else's, or that goes away while
+    // the tool runs, ends the tool. Xlib refuses a display name without a colon before connecting anywhere,
+    // so the desktop runs without a display, as it does where there is none.
+    setenv("DISPLAY", "none", 1);
     const Options options = parseOptions(argc, argv);
     try
     {

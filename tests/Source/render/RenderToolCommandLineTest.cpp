@@ -9,12 +9,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -233,5 +240,66 @@ TEST(RenderToolFaults, SpeaksTheProgramsLanguage)
                 << c.what << ": '" << expected << "' missing from\n"
                 << outcome.out;
     }
+#endif
+}
+
+// Reading a panel's captions starts JUCE's desktop, which used to open the X display DISPLAY named (":0.0"
+// when unset): under a test run, that display is often another test's X server, and one that went away while
+// the tool ran ended the tool with "X connection ... broken". The tool opens no display: a listener on the
+// TCP port of display 127.0.0.1:N sees no connection while the tool reads a panel.
+TEST(RenderToolFaults, OpensNoDisplay)
+{
+#if !defined(KAVARO_RENDER_TOOL)
+    GTEST_SKIP() << "the tools are run only in builds without sanitizers";
+#else
+    constexpr int firstXPort = 6000;
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int display = -1;
+    for (int candidate = 100; candidate < 400 && display < 0; ++candidate)
+    {
+        address.sin_port = htons(static_cast<uint16_t>(firstXPort + candidate));
+        if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+            display = candidate;
+    }
+    ASSERT_GE(display, 0) << "no free port for a display";
+    ASSERT_EQ(::listen(listener, 8), 0);
+
+    // Each connection is taken and closed at once, so that a client that did connect fails its handshake and
+    // goes on rather than waiting for the server's answer.
+    std::atomic<bool> done{false};
+    std::atomic<int> connections{0};
+    std::thread server(
+        [&]
+        {
+            while (!done.load())
+            {
+                pollfd wanted{listener, POLLIN, 0};
+                if (::poll(&wanted, 1, 20) > 0)
+                {
+                    const int client = ::accept(listener, nullptr, nullptr);
+                    if (client >= 0)
+                    {
+                        connections.fetch_add(1);
+                        ::close(client);
+                    }
+                }
+            }
+        });
+
+    const PyravinTest::TempFolder folder;
+    const Outcome outcome = run(folder, "DISPLAY=127.0.0.1:" + std::to_string(display) + " '" +
+                                            KAVARO_RENDER_TOOL + "' --model jcm800 --parameters");
+    done.store(true);
+    server.join();
+    ::close(listener);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find(" 1  Gain                     default 0.6    GAIN: 0.0 to 10.0"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_EQ(connections.load(), 0);
 #endif
 }
