@@ -1,6 +1,5 @@
 #include "KavaroQuenloImpl.h"
 
-#include "Product.h"
 #include "QuenloProgram.h"
 #include "engine/application/PlayerFiles.h"
 #include "engine/application/PluginProperties.h"
@@ -65,14 +64,15 @@ QuenloClient::Config KavaroQuenloImpl::getQuenloClientConfig() const
 
     const juce::File documents(
         juce::String(Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::documents)));
-    const juce::File overrideFile = documents.getChildFile(Product::folder).getChildFile(overrideFileName);
+    const juce::File overrideFile =
+        documents.getChildFile(PRODUCT_RELATIVE_SUBFOLDER).getChildFile(overrideFileName);
     const std::string baseUrl =
         chooseServiceBaseUrl(overrideFile, settings.mServiceBaseUrl, settings.mServiceAlternativeBaseUrl);
 
     // Linux has no folder of documents shared by all users: the data folder of the locations layer stands in.
     const juce::String shared(Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::sharedFolder));
     const juce::String product = shared + "/" + Product::folder;
-    return QuenloClient::Config(productType, baseUrl, Product::name, version, version,
+    return QuenloClient::Config(productType, baseUrl, productName, version, version,
                                 juce::File(product + "/" + PlayerFiles::serviceSession.name),
                                 juce::File(product + "/" + PlayerFiles::usageDatabase.name),
                                 juce::File(product).getChildFile("img_cache"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KavaroServiceHost.h"
+#include "Product.h"
 #include "integrations/quenlo/QuenloPluginInterface.h"
 
 /** The application's side of the service layer: the client configuration (service address from the
@@ -42,7 +43,9 @@ public:
     static std::string chooseServiceBaseUrl(const juce::File& overrideFile, const std::string& defaultUrl,
                                             const std::string& alternativeUrl);
 
+    static constexpr const char* PRODUCT_RELATIVE_SUBFOLDER = Product::folder;
     static constexpr const char* productType = "veloria_marrowind";
+    static constexpr const char* productName = Product::name;
     static constexpr const char* overrideFileName = "quenlo_service_url.txt";
     static constexpr const char* entityType = "full_signal_chain";
 
