@@ -1,5 +1,7 @@
 #include "ArtCatalogue.h"
 
+#include "Product.h"
+
 #include <tuple>
 
 namespace KavaroArt
@@ -113,7 +115,7 @@ void addCommons(std::vector<Entry>& list)
     add(list, commons, "BackgroundFade.png", Kind::Fade, s, 1, 1600, 900);
     add(list, commons, "CabinetView.png", Kind::Panel, s, 1, 3200, 1800, "cabinet", cabinetViewCaptions());
     add(list, commons, "TunerView.png", Kind::Panel, s, 1, 2000, 662, "tuner");
-    add(list, commons, "Logo.png", Kind::Logo, s, 1, 700, 140, "QVN Veloria - Marrowind");
+    add(list, commons, "Logo.png", Kind::Logo, s, 1, 700, 140, Product::name);
     add(list, commons, "KnobDefault.png", Kind::Knob, s, 111, 128, 128);
     add(list, commons, "KnobTuner.png", Kind::Knob, s, 111, 128, 128);
     add(list, commons, "KnobMicrophone.png", Kind::Knob, s, 45, 128, 128, "microphone");

@@ -1,6 +1,7 @@
 #include "ArtWriter.h"
 
 #include "Painters.h"
+#include "Product.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -62,8 +63,8 @@ juce::Image contactSheet(const std::vector<std::pair<const Entry*, juce::Image>>
     g.fillAll(juce::Colour(0xff3a3f45));
     g.setColour(juce::Colours::white);
     g.setFont(juce::Font(KavaroLookAndFeelImpl::Fonts::getDefaultFontBold()).withHeight(34.0f));
-    g.drawText("QVN Veloria - Marrowind: artwork (" + juce::String(previews.size()) + " images)", 20, 20,
-               columns * cellWidth - 40, 50, juce::Justification::centredLeft);
+    g.drawText(juce::String(Product::name) + ": artwork (" + juce::String(previews.size()) + " images)", 20,
+               20, columns * cellWidth - 40, 50, juce::Justification::centredLeft);
     const auto label = juce::Font(KavaroLookAndFeelImpl::Fonts::getDefaultFont()).withHeight(13.0f);
     for (size_t i = 0; i < previews.size(); ++i)
     {

@@ -18,6 +18,11 @@ Pyravin::String fromJuceString(const juce::String& text)
     return Pyravin::String(text.toRawUTF8());
 }
 
+const juce::String AudioApplication::getName() const
+{
+    return toJuceString(application->getProperties().getName());
+}
+
 namespace
 {
 /** Every living bridge, for getBridgeOf. */

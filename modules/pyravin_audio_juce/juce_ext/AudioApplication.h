@@ -43,7 +43,8 @@ public:
     Pyravin::AudioApplication& getApplication() noexcept { return *application; }
     const Pyravin::AudioApplication& getApplication() const noexcept { return *application; }
 
-    const juce::String getName() const override { return "QVN Veloria - Marrowind"; }
+    /** The application's product name, as its descriptor gives it. */
+    const juce::String getName() const override;
     void prepareToPlay(double sampleRate, int blockSize) override;
     void releaseResources() override { application->releaseResources(); }
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;

@@ -38,6 +38,7 @@ TEST(JuceAudioApplication, HostParametersAreTheProgramsParameters)
         EXPECT_EQ(parameter->getVersionHint(), 0);
     }
     EXPECT_EQ(parameters[192]->getCurrentValueAsText(), juce::String("0.50 "));
+    EXPECT_EQ(bridge->getName(), juce::String("QVN Veloria - Marrowind"));
     EXPECT_EQ(bridge->getNumPrograms(), 1);
     EXPECT_EQ(bridge->getProgramName(3), juce::String("Default"));
     EXPECT_FALSE(bridge->producesMidi());
