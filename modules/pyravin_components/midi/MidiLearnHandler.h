@@ -223,8 +223,10 @@ public:
         unchanged, when it has no such entry. */
     bool copyPresetBindingsIntoProgram(Program& program) const;
 
-    /** Writes the global bindings to the global file (atomically: the old file stays on failure). A failure
-        says "Error writing file: ", the file's full path, an empty line and the system's reason.
+    /** Writes the global bindings to the global file (atomically: the old file stays on failure), followed
+        by the file's entries this version cannot use and its other members, as they were read (see
+        getGlobalFileIssue). A failure says "Error writing file: ", the file's full path, an empty line and
+        the system's reason.
 
         Another instance may share the file (its settings elsewhere, its documents here): the save holds the
         lock of the file's folder (BankFiles::lockFolder, which bank saves of that folder take too) from
@@ -256,8 +258,12 @@ public:
     /** The largest magnitude of a tap binding's Min or Max: the span between them stays a finite float. */
     static constexpr float maximumTapRangeEnd = 1.0e30f;
     const File& getGlobalFile() const noexcept { return globalFile; }
-    /** Why the global file was not read at construction ("Global MIDI bindings not loaded: " and the reason);
-        empty when it was read, or when there was none. The handler's owner tells it (the handler prints
+    /** What the player should hear of the global file read at construction: why it was not read ("Global
+        MIDI bindings not loaded: " and the reason), or how many of its entries were skipped, with the reason
+        for the first. Entries this version cannot use (an unknown target, a Min that is no number, a missing
+        Max) stay in the file: every save writes them back as they were, as it does the file's members other
+        than "CC" and "PC"; an entry that repeats an earlier entry's target and number is dropped. Empty when
+        the file was read whole, or when there was none. The handler's owner tells it (the handler prints
         nothing of it). */
     const String& getGlobalFileIssue() const noexcept { return globalFileIssue; }
 
@@ -294,6 +300,8 @@ private:
         int taken = 0;
         int skipped = 0;
         String firstSkipReason;
+        /** The skipped entries that are kept (under "CC" and "PC") and the members other than those. */
+        Variant unused{Variant::Type::Object};
     };
     /** importBindingsFromJSON with its report; in the global scope, entries of which none is usable fail. */
     Result importBindings(const Variant& json, bool preset, ImportReport& report);
@@ -302,10 +310,13 @@ private:
     void readEntries(const Array<Variant>& entries, bool preset, int32_t messageType, BindingMap& into,
                      ImportReport& report) const;
     /** Reads the bindings of a bindings file into cc and pc, with the failures importGlobalBindingsFromFile
-        gives; the tables stay as they are. */
-    Result readBindingsFile(const File& file, BindingMap& cc, BindingMap& pc, ImportReport& report) const;
-    /** On failure, the message is the system's reason. */
-    Result writeGlobalBindings(const File& file, bool withEmptyArrays) const;
+        gives (its content named by subject: "The selected file" for an import); the tables stay as they are.
+     */
+    Result readBindingsFile(const File& file, const String& subject, BindingMap& cc, BindingMap& pc,
+                            ImportReport& report) const;
+    /** On failure, the message is the system's reason. With withUnused, the global file's unused entries and
+        members follow the bindings. */
+    Result writeGlobalBindings(const File& file, bool withEmptyArrays, bool withUnused) const;
 
     /** A binding's place: its message type and number and its target. */
     struct BindingKey
@@ -335,6 +346,8 @@ private:
     String globalFileIssue;
     /** The global bindings as the global file held them when this handler last read or wrote it. */
     KeyedBindings storedGlobal;
+    /** The global file's entries and members this version does not use, as ImportReport::unused. */
+    Variant unusedGlobal{Variant::Type::Object};
     std::optional<String> globalFileNotice;
 
     PublishedSnapshot<MidiBindingTables> tables{std::make_unique<MidiBindingTables>()};

@@ -20,14 +20,30 @@ MidiLearnHandler::MidiLearnHandler(const Array<String>& parameterNames, const Fi
                                    const String& bindingsKey)
     : parameterNames(parameterNames), bindingsKey(bindingsKey), globalFile(globalFileToUse)
 {
-    // A missing file is a first start; anything else that cannot be read is said once, by the owner's
-    // start-up report.
-    const Result read = importGlobalBindingsFromFile(globalFile);
-    if (read.success)
-        storedGlobal = keyed(getTables().mapOf(true, MidiMessageType::ControlChange),
-                             getTables().mapOf(true, MidiMessageType::ProgramChange));
-    else if (globalFile.exists())
-        globalFileIssue = String("Global MIDI bindings not loaded: ") + read.message;
+    // A missing file is a first start; anything else that cannot be read, and entries skipped, are said
+    // once, by the owner's start-up report.
+    BindingMap cc(16, 0.75f);
+    BindingMap pc(16, 0.75f);
+    ImportReport report;
+    const Result read = readBindingsFile(globalFile, globalFile.getFullPath(), cc, pc, report);
+    if (!read.success)
+    {
+        if (globalFile.exists())
+            globalFileIssue = String("Global MIDI bindings not loaded: ") + read.message;
+        return;
+    }
+    auto next = copyTables();
+    next->mapOf(true, MidiMessageType::ControlChange) = cc;
+    next->mapOf(true, MidiMessageType::ProgramChange) = pc;
+    publish(std::move(next));
+    storedGlobal = keyed(cc, pc);
+    unusedGlobal = report.unused;
+    if (report.skipped > 0)
+        globalFileIssue = String("Global MIDI bindings file ") + globalFile.getFullPath() + ": skipped " +
+                          String::valueOf(report.skipped, "%d") +
+                          (report.skipped == 1 ? " entry" : " entries") +
+                          " (the first: " + report.firstSkipReason +
+                          "); entries the program cannot use stay in the file as they are.";
 }
 
 namespace
@@ -57,10 +73,33 @@ bool MidiLearnHandler::copyPresetBindingsIntoProgram(Program& program) const
     return true;
 }
 
-Result MidiLearnHandler::writeGlobalBindings(const File& file, bool withEmptyArrays) const
+Result MidiLearnHandler::writeGlobalBindings(const File& file, bool withEmptyArrays, bool withUnused) const
 {
     Variant object{NamedVariantSet()};
     exportBindingsToJSON(object, false, withEmptyArrays);
+    if (withUnused)
+    {
+        // The entries this version cannot use follow its own in their array, in the order they were read;
+        // the file's other members follow "CC" and "PC".
+        const NamedVariantSet& written = object.objectValue();
+        const NamedVariantSet& unused = unusedGlobal.objectValue();
+        NamedVariantSet members;
+        for (const char* arrayName : {"CC", "PC"})
+        {
+            const String name(arrayName);
+            if (!written.contains(name) && !unused.contains(name))
+                continue;
+            Variant entries = written.contains(name) ? written.get(name) : Variant(Variant::Type::Array);
+            if (unused.contains(name))
+                for (const Variant& entry : unused.get(name).arrayValue())
+                    entries.arrayValue().add(entry);
+            members.set(name, entries);
+        }
+        for (int i = 0; i < unused.size(); ++i)
+            if (!members.contains(unused.getNameAt(i)))
+                members.set(unused.getNameAt(i), unused.getVariantAt(i));
+        object = Variant(members);
+    }
     const String text = JSONSerializer::serialize(object);
 
     // A failed save keeps the old file.
@@ -104,7 +143,7 @@ Result MidiLearnHandler::mergeWithGlobalFile()
     BindingMap storedCC(16, 0.75f);
     BindingMap storedPC(16, 0.75f);
     ImportReport report;
-    const Result read = readBindingsFile(globalFile, storedCC, storedPC, report);
+    const Result read = readBindingsFile(globalFile, String("The file"), storedCC, storedPC, report);
     if (!read.success)
     {
         const std::string path = globalFile.getFullPath().toStdString();
@@ -122,6 +161,8 @@ Result MidiLearnHandler::mergeWithGlobalFile()
         return Result(true, "OK", 0);
     }
 
+    // What the program cannot use is kept as the file holds it now, another instance's save included.
+    unusedGlobal = report.unused;
     const KeyedBindings onDisk = keyed(storedCC, storedPC);
     if (sameBindings(onDisk, storedGlobal))
         return Result(true, "OK", 0); // nobody else changed the file: what is here is written as it is
@@ -165,14 +206,14 @@ Result MidiLearnHandler::persistGlobalBindings()
     const Result merged = mergeWithGlobalFile();
     if (!merged.success)
         return Result(false, failed + merged.message, 0);
-    const Result r = writeGlobalBindings(globalFile, false);
+    const Result r = writeGlobalBindings(globalFile, false, true);
     if (!r.success)
         return Result(false, failed + r.message, 0);
     // What the file holds as a reader sees it: the ends of a range are stored with six decimals.
     BindingMap writtenCC(16, 0.75f);
     BindingMap writtenPC(16, 0.75f);
     ImportReport report;
-    if (readBindingsFile(globalFile, writtenCC, writtenPC, report).success)
+    if (readBindingsFile(globalFile, String("The file"), writtenCC, writtenPC, report).success)
         storedGlobal = keyed(writtenCC, writtenPC);
     else
         storedGlobal = keyed(getTables().mapOf(true, MidiMessageType::ControlChange),
@@ -191,7 +232,7 @@ void MidiLearnHandler::saveGlobalBindings()
 
 Result MidiLearnHandler::exportGlobalBindingsToFile(const File& file) const
 {
-    const Result r = writeGlobalBindings(file, true);
+    const Result r = writeGlobalBindings(file, true, false);
     if (r.success)
         return r;
     return Result(false,
@@ -201,16 +242,18 @@ Result MidiLearnHandler::exportGlobalBindingsToFile(const File& file) const
                   0);
 }
 
-Result MidiLearnHandler::readBindingsFile(const File& file, BindingMap& cc, BindingMap& pc,
-                                          ImportReport& report) const
+Result MidiLearnHandler::readBindingsFile(const File& file, const String& subject, BindingMap& cc,
+                                          BindingMap& pc, ImportReport& report) const
 {
+    if (file.isDirectory())
+        return Result(false, String("Not a file but a folder: ") + file.getFullPath(), 0);
     if (!file.existsAsFile())
         return Result(false, String("File does not exist: ") + file.getFullPath(), 0);
     String text;
     const Result read = RegularFileReader::readText(file, maximumFileBytes, text);
     if (!read.success)
         return read;
-    const String invalid("The selected file doesn't contain valid MIDI bindings data");
+    const String invalid = subject + " doesn't contain valid MIDI bindings data";
     Variant json;
     if (!JSONParser::parse(text, json).success)
         return Result(false, invalid, 0);
@@ -218,6 +261,11 @@ Result MidiLearnHandler::readBindingsFile(const File& file, BindingMap& cc, Bind
     if (json.isObject() && json.objectValue().size() == 0)
         return Result(true, "OK", 0);
     const Result bindings = readBindings(json, false, cc, pc, report);
+    if (bindings.success)
+        for (int i = 0; i < json.objectValue().size(); ++i)
+            if (const String& name = json.objectValue().getNameAt(i);
+                !name.equals(String("CC")) && !name.equals(String("PC")))
+                report.unused.objectValue().set(name, json.objectValue().getVariantAt(i));
     if (!bindings.success)
         return Result(false, report.skipped > 0 ? invalid + ": " + bindings.message : invalid, 0);
     // Entries of which none is usable are a mistake, not a wish to remove every binding.
@@ -235,7 +283,7 @@ Result MidiLearnHandler::importGlobalBindingsFromFile(const File& file)
     BindingMap cc(16, 0.75f);
     BindingMap pc(16, 0.75f);
     ImportReport report;
-    const Result read = readBindingsFile(file, cc, pc, report);
+    const Result read = readBindingsFile(file, String("The selected file"), cc, pc, report);
     if (!read.success)
         return read;
     auto next = copyTables();

@@ -64,11 +64,18 @@ void MidiLearnHandler::readEntries(const Array<Variant>& entries, bool preset, i
     for (const Variant& entry : entries)
     {
         ++position;
-        const auto skip = [&](const String& reason)
+        // An entry this version cannot use is kept for the file it came from; a repeated one is dropped.
+        const auto skip = [&](const String& reason, bool kept = true)
         {
             if (report.skipped++ == 0)
                 report.firstSkipReason =
                     String(arrayName) + " entry " + String::valueOf(position, "%d") + " " + reason;
+            if (!kept)
+                return;
+            NamedVariantSet& unused = report.unused.objectValue();
+            if (!unused.contains(String(arrayName)))
+                unused.set(String(arrayName), Variant(Variant::Type::Array));
+            unused.getVariantAt(unused.indexOf(String(arrayName))).arrayValue().add(entry);
         };
         if (!entry.isObject() || entry.objectValue().size() == 0)
         {
@@ -129,7 +136,7 @@ void MidiLearnHandler::readEntries(const Array<Variant>& entries, bool preset, i
                                  messageType, number, low, high, data.isNull() ? Variant() : data, tap)))
             ++report.taken;
         else
-            skip("repeats the target and number of an earlier entry");
+            skip("repeats the target and number of an earlier entry", false);
     }
 }
 

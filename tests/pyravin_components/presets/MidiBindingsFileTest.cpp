@@ -556,3 +556,132 @@ TEST(MidiBindingsImportFaults, TapRangesAreHeldToFiniteValues)
         EXPECT_FLOAT_EQ(binding.max, c.expectedMax);
     }
 }
+
+// Entries of the global file this version cannot use (a control it does not have, a Min that is text, a PC
+// entry without Min and Max) were dropped silently by the first Learn, range change or Remove, and the start
+// said nothing of them. The start now says how many entries it skipped and why the first was, and every
+// save writes them back as they were, after the bindings, with the file's other members; a repeated entry is
+// dropped (it would bring a removed binding back). Python's json reads each file written.
+TEST(GlobalBindingsFileFaults, EntriesTheProgramCannotUseOutliveEverySave)
+{
+    PyravinTest::TempFolder folder;
+    const std::string path = folder / "GlobalMidiBindings.kvmb";
+    const std::string original = folder / "original.kvmb";
+    const std::string content =
+        R"({"CC": [{"7": "Output Level", "Min": 0, "Max": 1},)"
+        R"( {"8": "A Later Version's Knob", "Min": 0.25, "Max": 0.123456789012, "Curve": {"Shape": "log"}},)"
+        R"( {"9": "AMP P12", "Min": "0.5", "Max": 1}, {"7": "Output Level", "Min": 0.5, "Max": 1}],)"
+        R"( "PC": [{"3": "AMP P12"}, {"4": "AMP P12", "Min": 0, "Max": 1, "Tap": false}],)"
+        R"( "NRPN": [{"1000": "AMP P12", "Min": 0, "Max": 1}]})";
+    writeFile(path, content);
+    writeFile(original, content);
+    const auto keptAsPythonReadsThem = [&](const std::string& file, const std::string& arrays)
+    {
+        const std::string line = "/usr/bin/python3 '" + std::string(PYRAVIN_TEST_SOURCE_DIR) +
+                                 "/tests/pyravin_components/presets/kept_bindings_entries.py' '" + file +
+                                 "' '" + original + "' " + arrays;
+        return std::system(line.c_str()) == 0;
+    };
+
+    MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+    EXPECT_EQ(handler.getGlobalFileIssue().toStdString(),
+              "Global MIDI bindings file " + path +
+                  ": skipped 4 entries (the first: CC entry 2 names no known parameter or action: \"A Later "
+                  "Version's Knob\"); entries the program cannot use stay in the file as they are.");
+    EXPECT_EQ(handler.getBindingList(true).size(), 2);
+    EXPECT_EQ(readFile(path), content) << "a start writes nothing";
+
+    struct Step
+    {
+        const char* what;
+        std::function<void(MidiLearnHandler&)> change;
+        const char* arrays; // what the written file holds, for the script
+    };
+    const Step steps[] = {
+        {"learn", [](MidiLearnHandler& h) { learn(h, MidiBinding::Type::Global, 1, cc, 20); },
+         "CC=4:1,2 PC=2:0"},
+        {"range change",
+         [](MidiLearnHandler& h) {
+             h.setGlobalBindingMinValue(2, {cc, 7}, 0.25f);
+         },
+         "CC=4:1,2 PC=2:0"},
+        {"remove",
+         [](MidiLearnHandler& h) {
+             h.removeGlobalBinding(2, {cc, 7});
+         },
+         "CC=3:1,2 PC=2:0"},
+        {"remove the last PC binding",
+         [](MidiLearnHandler& h) {
+             h.removeGlobalBinding(1, {pc, 4});
+         },
+         "CC=3:1,2 PC=1:0"},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change(handler);
+        ASSERT_FALSE(handler.takeGlobalSaveFailure());
+        EXPECT_TRUE(keptAsPythonReadsThem(path, step.arrays)) << readFile(path);
+    }
+
+    // Another instance's save in the meantime: what its file keeps is what this save keeps.
+    writeFile(path,
+              R"({"CC": [{"20": "AMP P12", "Min": 0, "Max": 1}, {"9": "AMP P12", "Min": "0.5", "Max": 1}],)"
+              R"( "PC": [{"3": "AMP P12"}], "NRPN": [{"1000": "AMP P12", "Min": 0, "Max": 1}]})");
+    learn(handler, MidiBinding::Type::Global, 2, cc, 21);
+    EXPECT_TRUE(keptAsPythonReadsThem(path, "CC=3:2 PC=1:0")) << readFile(path);
+
+    // A start after those saves reads the same bindings and keeps the same entries.
+    const MidiLearnHandler restarted(prototype(), fileAt(path), String("MIDI Bindings"));
+    EXPECT_EQ(restarted.getBindingList(true).size(), 2);
+    EXPECT_NE(restarted.getGlobalFileIssue().toStdString().find("skipped 2 entries"), std::string::npos)
+        << restarted.getGlobalFileIssue().toStdString();
+}
+
+// A folder at the file's place was told as "File does not exist", and the start said of the global file
+// "The selected file doesn't contain ...", the words of an import. The start names the file it read; an
+// import keeps its words; a folder is called a folder, by both.
+TEST(BindingsFileWordingFaults, TheStartAndAnImportSayWhatIsWrongWithTheFile)
+{
+    struct Case
+    {
+        const char* what;
+        const char* content; // null: a folder
+        std::string atStart; // after "Global MIDI bindings not loaded: "; <path> is the file's path
+        std::string onImport;
+    };
+    const std::string invalid = " doesn't contain valid MIDI bindings data";
+    const Case cases[] = {
+        {"a folder", nullptr, "Not a file but a folder: <path>", "Not a file but a folder: <path>"},
+        {"not JSON", "not json", "<path>" + invalid, "The selected file" + invalid},
+        {"no usable entry", R"({"CC": [{"7": "A Later Version's Knob", "Min": 0, "Max": 1}]})",
+         "<path>" + invalid +
+             ": None of its 1 entry is usable (CC entry 1 names no known parameter or action: \"A Later "
+             "Version's Knob\").",
+         "The selected file" + invalid +
+             ": None of its 1 entry is usable (CC entry 1 names no known parameter or action: \"A Later "
+             "Version's Knob\")."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PyravinTest::TempFolder folder;
+        const std::string path = folder / "GlobalMidiBindings.kvmb";
+        if (c.content == nullptr)
+            std::filesystem::create_directory(path);
+        else
+            writeFile(path, c.content);
+        const auto withPath = [&](std::string text)
+        {
+            if (const auto at = text.find("<path>"); at != std::string::npos)
+                text.replace(at, 6, path);
+            return text;
+        };
+        MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+        EXPECT_EQ(handler.getGlobalFileIssue().toStdString(),
+                  "Global MIDI bindings not loaded: " + withPath(c.atStart));
+        MidiLearnHandler other(prototype(), fileAt(folder / "other.kvmb"), String("MIDI Bindings"));
+        EXPECT_EQ(other.importGlobalBindingsFromFile(fileAt(path)).message.toStdString(),
+                  withPath(c.onImport));
+    }
+}

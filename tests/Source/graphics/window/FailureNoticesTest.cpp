@@ -70,9 +70,11 @@ TEST_F(StartUpNoticeFaults, SkippedFilesAreListedInOneNotice)
     for (const Pyravin::String& issue : issues)
         EXPECT_TRUE(lines.contains(Pyravin::juce_ext::toJuceString(issue))) << messageOf(*box);
     EXPECT_TRUE(messageOf(*box).contains("Broken.bank") && messageOf(*box).contains("Folder.bank"));
-    EXPECT_TRUE(
-        lines.contains("Global MIDI bindings not loaded: The selected file doesn't contain valid MIDI "
-                       "bindings data"))
+    EXPECT_TRUE(lines.contains(
+        "Global MIDI bindings not loaded: " +
+        juce::String(
+            PluginProperties::getInstance().getGlobalMidiBindingsFile().getFullPath().toStdString()) +
+        " doesn't contain valid MIDI bindings data"))
         << messageOf(*box);
     close(*box);
     tick(3);
