@@ -171,8 +171,11 @@ juce::Result KavaroQuenloImpl::saveProgramIntoFolder(const ProgramInterface& pre
     case BankStore::Result::failed:
         break;
     }
-    // The permissions are one cause among others (a full disk, a bad file name): the system's reason follows.
-    return juce::Result::fail("Error saving the Preset.\nPlease check your user permissions for the Bank "
-                              "folder:\n\n" +
-                              folder.getFullPath().toJuceString() + "\n\n" + stored.message.toJuceString());
+    // The permissions are one cause among others (a full disk, a bad file name): the system's reason follows,
+    // and the permissions are asked about only when they are it.
+    const juce::String folderLine = BankStore::isPermissionRefusal(stored.message)
+                                        ? "\nPlease check your user permissions for the Bank folder:\n\n"
+                                        : "\nThe Bank folder:\n\n";
+    return juce::Result::fail("Error saving the Preset." + folderLine + folder.getFullPath().toJuceString() +
+                              "\n\n" + stored.message.toJuceString());
 }

@@ -7,6 +7,9 @@
 #include "pyravin_core/files/RegularFileReader.h"
 #include "pyravin_core/json/JSONParser.h"
 
+#include <cerrno>
+#include <cstring>
+
 using Pyravin::File;
 using Pyravin::Program;
 using Pyravin::ProgramBank;
@@ -106,13 +109,22 @@ String BankStore::presetNameStoredElsewhere(const String& name)
            "' has already been stored by another instance, please choose another name.";
 }
 
+bool BankStore::isPermissionRefusal(const String& reason)
+{
+    for (const int code : {EACCES, EPERM, EROFS})
+        if (reason.contains(String(std::strerror(code))))
+            return true;
+    return false;
+}
+
 BankStore::Result BankStore::failure(const char* what, const Pyravin::Result& reason) const
 {
     // The permissions are one cause among others (a full disk, a bad file name, a file in the folder's
-    // place): the system's reason comes first.
-    return outcome(Result::failed, reason.message + "\n\n" + what +
-                                       "\nPlease check your user permissions for the bank folder:\n\n" +
-                                       banksFolder.getFullPath());
+    // place): the system's reason comes first, and the permissions are asked about only when they are it.
+    const char* folderLine = isPermissionRefusal(reason.message)
+                                 ? "\nPlease check your user permissions for the bank folder:\n\n"
+                                 : "\nThe bank folder:\n\n";
+    return outcome(Result::failed, reason.message + "\n\n" + what + folderLine + banksFolder.getFullPath());
 }
 
 //======================================================================================================================

@@ -87,6 +87,9 @@ public:
 
     /** The error about a preset name another instance stored in the bank file meanwhile. */
     static Pyravin::String presetNameStoredElsewhere(const Pyravin::String& name);
+    /** Whether a failure's reason is the system refusing permission (the texts of EACCES, EPERM and EROFS):
+        only then does the error ask the player to check their permissions for the bank folder. */
+    static bool isPermissionRefusal(const Pyravin::String& reason);
 
 private:
     /** Success (done) when the banks folder's lock is held and a new bank may take the name; file is then its
@@ -97,8 +100,8 @@ private:
         live bank holds. The preset for the live bank to add, or nothing with the reason in refusal. */
     std::optional<Pyravin::Program> addToFile(Pyravin::ProgramBank& live, const Pyravin::String& name,
                                               const Pyravin::Program& source, Result& refusal);
-    /** The error text of a failed change of the banks folder: what failed, the banks folder, and the
-        system's reason. */
+    /** The error text of a failed change of the banks folder: the system's reason, what failed, a request
+        to check the permissions when the system refused them, and the banks folder. */
     Result failure(const char* what, const Pyravin::Result& reason) const;
 
     Pyravin::AudioApplication& application;

@@ -30,6 +30,8 @@ using PyravinTest::storedMetadata;
 const std::string saveFailure =
     "Error while saving the preset.\nPlease check your user permissions for the bank "
     "folder:\n\n";
+/** The same failure for a reason other than a refusal of permission. */
+const std::string saveFailureNotOfPermission = "Error while saving the preset.\nThe bank folder:\n\n";
 
 /** A banks folder holding Default (One), loaded by an application with a store working on the folder. */
 struct OneBankFolder
@@ -109,7 +111,8 @@ TEST(ConcurrentBankSavesFaults, ASaveThatCannotHaveTheFolderIsRefusedWithTheSave
     const BankStore::Result result = f.store.savePreset();
     EXPECT_EQ(result.outcome, Outcome::failed);
     EXPECT_EQ(result.message.toStdString(), "The banks folder cannot be locked: " + f.folder.path().string() +
-                                                "\n\n" + saveFailure + f.folder.path().string());
+                                                "\n\n" + saveFailureNotOfPermission +
+                                                f.folder.path().string());
     EXPECT_EQ(storedMetadata(f.bankFile(), "One", Metadata::PresetBPM.toStdString()), before);
 }
 

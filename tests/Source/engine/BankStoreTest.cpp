@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -210,8 +213,7 @@ TEST(BankStore, CommandsChangeTheFilesFirstAndTheLiveBanksAfter)
              return f.store.removeBank(f.bank("Other"));
          },
          Outcome::failed,
-         "Directory not empty\n\nError while deleting the bank.\nPlease check your user permissions for the "
-         "bank folder:\n\n<folder>",
+         "Directory not empty\n\nError while deleting the bank.\nThe bank folder:\n\n<folder>",
          "Default.bank: Default [One, Two]; Other.bank/", untouchedLive},
         {"save a preset whose bank file is missing",
          [](StoreFixture& f)
@@ -239,7 +241,7 @@ TEST(BankStore, CommandsChangeTheFilesFirstAndTheLiveBanksAfter)
 // A write that fails leaves every file and the live banks as they were, and says which command failed.
 TEST(BankStore, AFailedWriteChangesNothing)
 {
-    const std::string tail = "\nPlease check your user permissions for the bank folder:\n\n";
+    const std::string tail = "\nThe bank folder:\n\n";
     struct Case
     {
         const char* what;
@@ -284,8 +286,9 @@ TEST(BankStore, AFailedWriteChangesNothing)
     }
 }
 
-// A failed save or delete leads with the system's reason, then the text about permissions: a full disk (here
-// a file size limit) or a file that is not what it should be are not a matter of permissions.
+// A failed save or delete leads with the system's reason. Every failure then asked the player to check their
+// permissions for the bank folder, also a full disk (here a file size limit) or a file that is not what it
+// should be, which are not a matter of permissions: the request follows a refusal of permission only.
 TEST(BankStoreFaults, AFailedWriteOrRemovalSaysTheSystemsReason)
 {
     struct Case
@@ -324,12 +327,36 @@ TEST(BankStoreFaults, AFailedWriteOrRemovalSaysTheSystemsReason)
         EXPECT_EQ(result.outcome, Outcome::failed);
         const std::string message = result.message.toStdString();
         const std::string folderLine = ":\n\n" + f.folder.path().string();
-        EXPECT_NE(message.find("user permissions"), std::string::npos) << message;
+        EXPECT_EQ(message.find("user permissions"), std::string::npos) << message;
         EXPECT_TRUE(message.ends_with(folderLine)) << message;
         const std::string first = message.substr(0, message.find("\n\nError while "));
         EXPECT_LT(first.size(), message.size()) << message;
         EXPECT_TRUE(first.ends_with(c.reason)) << message;
     }
+}
+
+// The reasons that are a refusal of permission, in the system's own words (as the failures carry them, alone
+// or after the program's text), and others that are not.
+TEST(BankStoreFaults, OnlyTheSystemsRefusalOfPermissionAsksForThePermissions)
+{
+    struct Case
+    {
+        std::string reason;
+        bool permission;
+    };
+    const Case cases[] = {
+        {std::strerror(EACCES), true},
+        {std::string("Error writing file: ") + std::strerror(EPERM), true},
+        {std::string("The banks folder /x cannot be opened: ") + std::strerror(EROFS), true},
+        {std::string("Error writing file: ") + std::strerror(ENOSPC), false},
+        {"The banks folder /x is not a folder", false},
+        {std::strerror(ENOTEMPTY), false},
+        {std::strerror(EFBIG), false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BankStore::isPermissionRefusal(Pyravin::String(c.reason.c_str())), c.permission)
+            << c.reason;
 }
 
 // Save stores what plays into the preset's own file and keeps the other presets there, a temporary preset
@@ -447,8 +474,7 @@ TEST(BankStoreFaults, AFileInPlaceOfTheBanksFolderIsSaidToBeNoFolder)
         const BankStore::Result result = c.command();
         EXPECT_EQ(result.outcome, Outcome::failed);
         EXPECT_EQ(result.message.toStdString(),
-                  notAFolder + "\n\n" + c.text +
-                      "\nPlease check your user permissions for the bank folder:\n\n" + banksPath.string());
+                  notAFolder + "\n\n" + c.text + "\nThe bank folder:\n\n" + banksPath.string());
         std::ifstream file(banksPath);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "not a folder");
         EXPECT_EQ(banks.size(), 1);

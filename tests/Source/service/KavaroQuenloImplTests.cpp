@@ -193,12 +193,12 @@ class QuenloSaveFaults : public BridgeFixture
 };
 
 // A preset from the service that cannot be written (a full disk: here a file size limit), into a bank that
-// exists or a new one, fails with the text about permissions followed by the system's reason.
+// exists or a new one, fails with the banks folder followed by the system's reason; it asked to check the
+// permissions, which are not the reason.
 TEST_F(QuenloSaveFaults, AFailedSaveSaysTheSystemsReason)
 {
-    const std::string expected = "Error saving the Preset.\nPlease check your user permissions for the Bank "
-                                 "folder:\n\n" +
-                                 folder.path().string() + "\n\nError writing file: File too large";
+    const std::string expected = "Error saving the Preset.\nThe Bank folder:\n\n" + folder.path().string() +
+                                 "\n\nError writing file: File too large";
     for (const char* bank : {"My Bank", "Fresh bank"})
     {
         SCOPED_TRACE(bank);
@@ -238,11 +238,9 @@ TEST_F(QuenloSaveFaults, ASaveThatCannotHaveTheBanksFolderWritesNothing)
             const juce::Result result =
                 bridge.saveProgramIntoFolder(*preset, c.bank, c.preset, "full_signal_chain", nullptr);
             ::close(otherInstance);
-            EXPECT_EQ(
-                result.getErrorMessage().toStdString(),
-                "Error saving the Preset.\nPlease check your user permissions for the Bank folder:\n\n" +
-                    folder.path().string() +
-                    "\n\nThe banks folder cannot be locked: " + folder.path().string());
+            EXPECT_EQ(result.getErrorMessage().toStdString(),
+                      "Error saving the Preset.\nThe Bank folder:\n\n" + folder.path().string() +
+                          "\n\nThe banks folder cannot be locked: " + folder.path().string());
             EXPECT_FALSE(std::filesystem::exists(folder.file(std::string(c.bank) + ".bank")));
             EXPECT_EQ(host.getProgramBanks().size(), banksBefore);
         }

@@ -125,11 +125,10 @@ TEST_F(Commands, AFailedWriteLeavesTheFileAndTheLiveBanksAlone)
         FailingWrites failing;
         window->savePreset();
     }
-    EXPECT_EQ(
-        dialogs.messages,
-        juce::StringArray("Error writing file: File too large\n\nError while saving the preset.\nPlease "
-                          "check your user permissions for the bank folder" +
-                          folderTail + banksPath()));
+    EXPECT_EQ(dialogs.messages,
+              juce::StringArray(
+                  "Error writing file: File too large\n\nError while saving the preset.\nThe bank folder" +
+                  folderTail + banksPath()));
     EXPECT_TRUE(currentPreset().isModified());
     EXPECT_EQ(contentOf(bankFile("Default")), before);
 
