@@ -96,15 +96,21 @@ juce::String settingsSaveFailure(const juce::File& file, const juce::Result& out
     return "The settings could not be saved: " + outcome.getErrorMessage() + "\n" + file.getFullPathName();
 }
 
-/** What the next start adds to a failed save at quit. */
-constexpr const char* lastCloseSentence =
-    "\nThis happened when the program last closed: it started with the settings saved before.";
+/** What the next start adds to a failed save at quit: which settings it starts with, those saved before or,
+    when there were none (a first start), the default ones. */
+juce::String lastCloseSentence(const juce::File& settingsFile)
+{
+    return settingsFile.existsAsFile()
+               ? "\nThis happened when the program last closed: it started with the settings saved before."
+               : "\nThis happened when the program last closed: no settings had been saved before, so it "
+                 "started with the default settings.";
+}
 
 /** A failed save at quit is told at the next start: the note beside the instance lock keeps it until then. */
-void leaveNoteOnSettingsNotSaved(const juce::String& failure)
+void leaveNoteOnSettingsNotSaved(const juce::File& settingsFile, const juce::String& failure)
 {
     const juce::File note(StandalonePluginWrapper::getSettingsNoteFile());
-    const juce::String text = failure + lastCloseSentence;
+    const juce::String text = failure + lastCloseSentence(settingsFile);
     if (!note.getParentDirectory().createDirectory().wasOk() || !note.replaceWithText(text))
         Pyravin::ConsoleLogger::getInstance().print(
             Pyravin::WARN, Pyravin::String("No note on the unsaved settings could be left in ") +
@@ -127,7 +133,7 @@ void takeNoteOnSettingsNotSaved(const juce::File& settingsFile)
     const juce::String line =
         told.isNotEmpty() ? told
                           : "The settings could not be saved, and no room was left to keep the reason\n" +
-                                settingsFile.getFullPathName() + lastCloseSentence;
+                                settingsFile.getFullPathName() + lastCloseSentence(settingsFile);
     StartUpReport::program().addLine(Pyravin::String(line.toStdString()), Pyravin::String());
     note.deleteFile();
 }
@@ -232,7 +238,7 @@ void StandalonePluginWrapper::shutdown()
         settings->onSaved = [&saved](const juce::Result& outcome) { saved = outcome; };
         settings.reset();
         if (saved.failed())
-            leaveNoteOnSettingsNotSaved(settingsSaveFailure(file, saved));
+            leaveNoteOnSettingsNotSaved(file, settingsSaveFailure(file, saved));
     }
 }
 

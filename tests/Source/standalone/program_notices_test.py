@@ -8,6 +8,9 @@ the program's output, each line as "Told in the window: ...").
    not be saved and why; the start after that says nothing of it.
 4. A settings file of mode 0444 (run as an ordinary user, "nobody" when the test runs as root): the quit does
    not save a change over it, and the next start's notice says so and why.
+4b. A first start (no settings file yet) whose quit cannot save them (the settings' folder is read-only, the
+   program's own folder in it is not): the next start says the save failed and that it starts with the
+   default settings (it used to say "it started with the settings saved before", when there were none).
 5. No data folder (PYRAVIN_COMMON_DATA_DIR names an empty folder): the notice and the log say that the data
    folder (artwork and cabinets) was not found, where the program looked and which variable points it there.
 
@@ -165,6 +168,41 @@ def read_only_settings(executable, display):
         shutil.rmtree(files.home, ignore_errors=True)
 
 
+def first_start_that_cannot_save(executable, display):
+    """As an ordinary user, a first start in a home whose settings folder is read-only: no settings were saved
+    before, so the next start begins with the default ones, and says so."""
+    uid = None
+    if os.geteuid() == 0:
+        uid = 65534  # nobody
+        if subprocess.run(["test", "-x", executable], preexec_fn=as_user(uid)).returncode != 0:
+            print("4b. skipped: no ordinary user may run the program here")
+            return
+    files, environment = new_home(display, "pyravin-notices-")
+    log_folder = tempfile.mkdtemp(prefix="pyravin-notices-log-")
+    try:
+        os.makedirs(files.program_data)
+        if uid is not None:
+            for folder, _, _ in os.walk(files.home):
+                os.chown(folder, uid, uid)
+        os.chmod(files.config, 0o555)
+        log_path = os.path.join(log_folder, "program.log")
+        run(executable, environment, log_path, uid=uid)
+        if os.path.lexists(files.settings):
+            fail("the settings were saved into the read-only folder")
+        log = run(executable, environment, log_path,
+                  ["The settings could not be saved: Permission denied",
+                   "This happened when the program last closed: no settings had been saved before, so it started "
+                   "with the default settings."], uid=uid)
+        if any("settings saved before" in line for line in told_lines(log)):
+            fail(f"the notice speaks of settings saved before, though there were none: {told_lines(log)}")
+        print("4b. first start that could not save, the next start:", " / ".join(told_lines(log)))
+    finally:
+        if os.path.isdir(files.config):
+            os.chmod(files.config, 0o755)
+        shutil.rmtree(files.home, ignore_errors=True)
+        shutil.rmtree(log_folder, ignore_errors=True)
+
+
 def no_data_folder(executable, display, output):
     files, environment = new_home(display, "pyravin-notices-")
     empty = tempfile.mkdtemp(prefix="pyravin-no-data-")
@@ -189,6 +227,7 @@ def main():
         unreadable_settings_kept_aside(executable, display)
         quit_on_a_full_disk(executable, display)
         read_only_settings(executable, display)
+        first_start_that_cannot_save(executable, display)
         no_data_folder(executable, display, output)
         print("OK")
 
