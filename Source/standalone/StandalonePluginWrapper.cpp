@@ -36,48 +36,56 @@ void installQuitSignalHandlers()
         sigaction(signal, &action, nullptr);
 }
 
-/** Removes the temporary files that saves of earlier runs left when they were killed: beside the bank files,
-    the global MIDI bindings file and the settings file. Only the holder of the instance locks calls it, so no
-    save of this user's is running; the banks folder and the bindings' folder are also locked, as their saves
-    lock them, for another program may share them. Files a link leads to elsewhere and other names stay. */
-void removeStaleSaveFiles(const juce::File& settingsFile)
+/** The folder a player file lies in. */
+Pyravin::File folderOf(const PlayerFiles::PlayerFile& file)
+{
+    using Location = Pyravin::File::SpecialLocation;
+    const Location::Value base = file.folder == PlayerFiles::Folder::documents ? Location::documents
+                                 : file.folder == PlayerFiles::Folder::userApplicationData
+                                     ? Location::userApplicationData
+                                     : Location::sharedFolder;
+    const Pyravin::String folder = Pyravin::File::getSpecialLocation(base).getFullPath();
+    return Pyravin::File(file.inProductFolder ? folder + "/" + Product::folder : folder);
+}
+
+/** Removes the temporary files that saves of earlier runs left when they were killed, beside every file the
+    whole-file writer saves (PlayerFiles::savedWhole). Only the holder of the instance locks calls it, so no
+    save of this user's is running; the folders in the documents folder (the banks', the bindings') are also
+    locked, as their saves lock them, for another program may share them. Files a link leads to elsewhere and
+    other names stay. */
+void removeStaleSaveFiles()
 {
     using Pyravin::StaleSaveFiles;
-    const PluginProperties& product = PluginProperties::getInstance();
-    const Pyravin::File& banksFolder = product.getProgramBanksFolder();
-    if (banksFolder.existsAsDirectory())
+    for (const PlayerFiles::SavedWhole& saved : PlayerFiles::savedWhole)
     {
-        const Pyravin::FileLock folderLock = Pyravin::BankFiles::lockFolder(banksFolder);
+        const PlayerFiles::PlayerFile& file = *saved.file;
+        const std::string name =
+            file.name != nullptr ? file.name : std::string(Product::name) + PlayerFiles::settingsSuffix;
+        Pyravin::File folder = folderOf(file);
+        if (saved.filesEndingIn != nullptr)
+            folder = Pyravin::File(folder.getFullPath() + "/" + name.c_str());
+        if (!folder.existsAsDirectory())
+            continue;
+        const auto isStale = [&](const std::string& candidate)
+        {
+            const auto target = StaleSaveFiles::targetOfSavingFile(candidate);
+            if (saved.filesEndingIn != nullptr)
+            {
+                const std::string ending = saved.filesEndingIn;
+                return target && target->size() > ending.size() && target->ends_with(ending);
+            }
+            return target == name ||
+                   (saved.juceTemporaryToo && StaleSaveFiles::isJuceTemporaryFileOf(candidate, name));
+        };
+        if (file.folder != PlayerFiles::Folder::documents)
+        {
+            StaleSaveFiles::removeFrom(folder.getFullPath().toStdString(), isStale);
+            continue;
+        }
+        const Pyravin::FileLock folderLock = Pyravin::BankFiles::lockFolder(folder);
         if (folderLock.isHeld())
-            StaleSaveFiles::removeFrom(banksFolder.getFullPath().toStdString(),
-                                       [](const std::string& name)
-                                       {
-                                           const auto target = StaleSaveFiles::targetOfSavingFile(name);
-                                           const std::string extension = Pyravin::BankFiles::extension;
-                                           return target && target->size() > extension.size() &&
-                                                  target->ends_with(extension);
-                                       });
+            StaleSaveFiles::removeFrom(folder.getFullPath().toStdString(), isStale);
     }
-
-    // The global bindings' saves hold the lock of their folder, as bank saves hold the banks folder's.
-    const Pyravin::File& bindings = product.getGlobalMidiBindingsFile();
-    const std::string bindingsName = bindings.getFileName(true).toStdString();
-    if (bindings.getParentDirectory().existsAsDirectory())
-    {
-        const Pyravin::FileLock folderLock = Pyravin::BankFiles::lockFolder(bindings.getParentDirectory());
-        if (folderLock.isHeld())
-            StaleSaveFiles::removeFrom(bindings.getParentDirectory().getFullPath().toStdString(),
-                                       [&](const std::string& name)
-                                       { return StaleSaveFiles::targetOfSavingFile(name) == bindingsName; });
-    }
-
-    const std::string settingsName = settingsFile.getFileName().toStdString();
-    StaleSaveFiles::removeFrom(settingsFile.getParentDirectory().getFullPathName().toStdString(),
-                               [&](const std::string& name)
-                               {
-                                   return StaleSaveFiles::targetOfSavingFile(name) == settingsName ||
-                                          StaleSaveFiles::isJuceTemporaryFileOf(name, settingsName);
-                               });
 }
 
 /** The program's folder in the user's application data, which holds the instance lock and the note below. */
@@ -217,7 +225,7 @@ void StandalonePluginWrapper::initialise(const juce::String&)
                                                               nullptr, [this](int) { quit(); });
         return;
     }
-    removeStaleSaveFiles(getSettingsFileOptions().getDefaultFile());
+    removeStaleSaveFiles();
     takeNoteOnSettingsNotSaved(getSettingsFileOptions().getDefaultFile());
     installQuitSignalHandlers();
     startTimer(100);

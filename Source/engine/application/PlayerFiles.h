@@ -14,10 +14,10 @@
  *
  * Every save replaces its file whole through Pyravin::WholeFileWriter, which writes a temporary file beside
  * it named after it with savingSuffix (six letters or digits in place of the X's); the start removes such
- * files that a killed save left (Pyravin::StaleSaveFiles). The settings file, written by JUCE's properties
- * layout before, may also have JUCE's temporary name. Every change of a folder's bank files and of the global
- * bindings holds that folder's lock (Pyravin::BankFiles::lockFolder); one instance runs per user data folder
- * and per documents folder (the instance locks below).
+ * files that a killed save left (Pyravin::StaleSaveFiles), beside each file of savedWhole. The settings file,
+ * written by JUCE's properties layout before, may also have JUCE's temporary name. Every change of a folder's
+ * bank files and of the global bindings holds that folder's lock (Pyravin::BankFiles::lockFolder); one
+ * instance runs per user data folder and per documents folder (the instance locks below).
  */
 namespace PlayerFiles
 {
@@ -73,6 +73,29 @@ inline constexpr PlayerFile documentsInstanceLock{Folder::documents, true, ".mar
 /** The preset-sharing service's session, encrypted, readable by the user only; its key lies beside it. */
 inline constexpr PlayerFile serviceSession{Folder::sharedData, true, ".qo", 64 * 1024,
                                            WhenUnreadable::replaced};
+/** The key the service session is sealed with, beside it: the session's name followed by "key". */
+inline constexpr PlayerFile serviceSessionKey{Folder::sharedData, true, ".qokey", 32,
+                                              WhenUnreadable::replaced};
 /** The usage reports' database (SQLite); a damaged file is moved aside to ".damaged" and made anew. */
 inline constexpr PlayerFile usageDatabase{Folder::sharedData, true, ".dbqo", 0, WhenUnreadable::replaced};
+
+/** A file that Pyravin::WholeFileWriter saves, whose killed saves' temporary files the start removes. */
+struct SavedWhole
+{
+    const PlayerFile* file;
+    /** For a folder of files (the banks): the ending of the names of the files in it that are saved so. */
+    const char* filesEndingIn;
+    /** Whether JUCE's writer saved it before, under JUCE's temporary name (the settings). */
+    bool juceTemporaryToo;
+};
+
+/** Every file saved through Pyravin::WholeFileWriter. A player file saved so belongs here, so that the start
+    removes what a killed save of it left. */
+inline constexpr SavedWhole savedWhole[] = {
+    {&banks, Pyravin::BankFiles::extension, false},
+    {&globalMidiBindings, nullptr, false},
+    {&settings, nullptr, true},
+    {&serviceSession, nullptr, false},
+    {&serviceSessionKey, nullptr, false},
+};
 } // namespace PlayerFiles

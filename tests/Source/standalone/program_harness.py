@@ -62,6 +62,9 @@ class UserFiles:
         self.documents_lock = os.path.join(self.documents, ".marrowind.lock")
         self.bindings = os.path.join(self.documents, "GlobalMidiBindings.kvmb")
         self.banks = os.path.join(self.documents, "Banks")
+        # The program's own folder in the user's shared data: the service's session and its key.
+        self.shared = os.path.join(home, ".local", "share", PRODUCT_FOLDER)
+        self.session = os.path.join(self.shared, ".qo")
 
 
 def resources_folder(data_folder):

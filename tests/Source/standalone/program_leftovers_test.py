@@ -1,6 +1,8 @@
 """Starts the program as a user would, with the temporary files that killed saves leave lying beside the bank
-files, the global MIDI bindings file and the settings file, among files of the same folders that are not the
-program's temporary files.
+files, the global MIDI bindings file, the settings file and the service's session file and its key (a killed
+save of the session leaves a part of its sealed bytes, readable by the user only), among files of the same
+folders that are not the program's temporary files. The session's were left for ever: the start's sweep did
+not cover it.
 
 The program removes its own temporary files at start (they used to stay forever) and leaves every other file.
 While it runs, a second start is refused by the instance lock (it shows its refusal box) and removes nothing:
@@ -24,13 +26,24 @@ def create(path, content="leftover"):
         f.write(content)
 
 
+def create_cut_session_save(path):
+    """What a save of the session killed while writing leaves: the start of its sealed form, mode 0600."""
+    descriptor = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+    with os.fdopen(descriptor, "wb") as f:
+        f.write(b"QVNS\x01" + os.urandom(20))
+
+
 def main():
     executable = sys.argv[1]
     with private_display() as display:
         files, environment = new_home(display, "pyravin-leftovers-")
         home = files.home
-        product, banks, config = files.documents, files.banks, files.config
+        product, banks, config, shared = files.documents, files.banks, files.config, files.shared
         os.makedirs(config)
+        os.makedirs(shared)
+        session_saves = [files.session + ".saving-Kx81Qz", files.session + "key.saving-Lm0Pq4"]
+        for path in session_saves:
+            create_cut_session_save(path)
         write_bank(os.path.join(banks, "Alpha.bank"), "Alpha", [{"Name": "Clean", "Parameters": []}])
 
         ours = [os.path.join(banks, "Alpha.bank.saving-Ab12Cd"),
@@ -39,16 +52,21 @@ def main():
                 os.path.join(config, PRODUCT + ".settings.saving-Zx9Yw8"),
                 os.path.join(config, PRODUCT + "_temp3fa9c01e.settings"),
                 os.path.join(config, PRODUCT + "_temp3fa9c01e 2.settings"),
-                os.path.join(config, PRODUCT + "_temp7_2.settings")]
+                os.path.join(config, PRODUCT + "_temp7_2.settings"),
+                *session_saves]
         others = [os.path.join(banks, "notes.txt.saving-Ab12Cd"),
                   os.path.join(banks, "Alpha.bank.saving-Ab12Cd7"),
                   os.path.join(banks, "Alpha.bank.bak"),
                   os.path.join(product, "Exported.kvmb.saving-Q1w2E3"),
                   os.path.join(config, "Other_temp3fa9c01e.settings"),
                   os.path.join(config, PRODUCT + ".settings.bak"),
-                  os.path.join(config, PRODUCT + "_tempXYZ.settings")]
+                  os.path.join(config, PRODUCT + "_tempXYZ.settings"),
+                  files.session + ".saving-Kx81Qz7",
+                  os.path.join(shared, ".dbqo.saving-Ab12Cd"),
+                  os.path.join(shared, "img_cache.saving-Ab12Cd")]
         for path in ours + others:
-            create(path)
+            if path not in session_saves:
+                create(path)
 
         first, _ = start_program(executable, environment, os.path.join(home, "program.log"))
         left = [path for path in ours if os.path.lexists(path)]

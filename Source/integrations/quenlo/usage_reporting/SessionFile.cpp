@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,6 +181,15 @@ void fillHeapBlock(Pyravin::HeapBlock<unsigned char>& block, const void* data, s
         std::memcpy(block.data, data, size);
 }
 } // namespace
+
+// The player files' list names the key of the program's session file as getKeyFile does.
+static_assert(
+    []
+    {
+        const std::string_view key = PlayerFiles::serviceSessionKey.name;
+        const std::string_view session = PlayerFiles::serviceSession.name;
+        return key.size() == session.size() + 3 && key.starts_with(session) && key.ends_with("key");
+    }());
 
 juce::File SessionFile::getKeyFile(const juce::File& sessionFile)
 {
