@@ -268,13 +268,6 @@ Result MidiLearnHandler::readBindingsFile(const File& file, const String& subjec
                 report.unused.objectValue().set(name, json.objectValue().getVariantAt(i));
     if (!bindings.success)
         return Result(false, report.skipped > 0 ? invalid + ": " + bindings.message : invalid, 0);
-    // Entries of which none is usable are a mistake, not a wish to remove every binding.
-    if (report.taken == 0 && report.skipped > 0)
-        return Result(false,
-                      invalid + ": None of its " + String::valueOf(report.skipped, "%d") +
-                          (report.skipped == 1 ? " entry" : " entries") + " is usable (" +
-                          report.firstSkipReason + ").",
-                      0);
     return bindings;
 }
 
@@ -283,9 +276,19 @@ Result MidiLearnHandler::importGlobalBindingsFromFile(const File& file)
     BindingMap cc(16, 0.75f);
     BindingMap pc(16, 0.75f);
     ImportReport report;
-    const Result read = readBindingsFile(file, String("The selected file"), cc, pc, report);
+    const String subject("The selected file");
+    const Result read = readBindingsFile(file, subject, cc, pc, report);
     if (!read.success)
         return read;
+    // Entries of which none is usable are a mistake, not a wish to remove every binding. (The global file may
+    // hold nothing but entries of a later version: they are kept, and it reads as no bindings.)
+    if (report.taken == 0 && report.skipped > 0)
+        return Result(false,
+                      subject + " doesn't contain valid MIDI bindings data: None of its " +
+                          String::valueOf(report.skipped, "%d") +
+                          (report.skipped == 1 ? " entry" : " entries") + " is usable (" +
+                          report.firstSkipReason + ").",
+                      0);
     auto next = copyTables();
     next->mapOf(true, MidiMessageType::ControlChange) = cc;
     next->mapOf(true, MidiMessageType::ProgramChange) = pc;

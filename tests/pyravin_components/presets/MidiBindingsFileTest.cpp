@@ -282,7 +282,7 @@ TEST(GlobalBindingsFileFaults, AnUnreadableFileIsKeptAsideBeforeANewOneIsWritten
     const Case cases[] = {
         {"cut short", R"({"CC": [{"7": "Output Level", "Min": 0,)", false},
         {"another format", "<?xml version=\"1.0\"?><PROPERTIES/>", true},
-        {"no usable entry", R"({"CC": [{"7": "A Later Version's Knob", "Min": 0, "Max": 1}]})", false},
+        {"a CC that is no array", R"({"CC": 5})", false},
         {"empty", "", true},
     };
     for (const Case& c : cases)
@@ -636,6 +636,21 @@ TEST(GlobalBindingsFileFaults, EntriesTheProgramCannotUseOutliveEverySave)
     EXPECT_EQ(restarted.getBindingList(true).size(), 2);
     EXPECT_NE(restarted.getGlobalFileIssue().toStdString().find("skipped 2 entries"), std::string::npos)
         << restarted.getGlobalFileIssue().toStdString();
+
+    // A file of nothing but a later version's entries reads as no bindings, and keeps them; it used to be
+    // renamed aside as unreadable at the first save, and the later version found its bindings gone.
+    writeFile(original,
+              R"({"CC": [{"9": "A Later Version's Knob", "Min": 0, "Max": 1}], "PC": [{"3": "X"}]})");
+    writeFile(path, readFile(original));
+    MidiLearnHandler later(prototype(), fileAt(path), String("MIDI Bindings"));
+    EXPECT_NE(later.getGlobalFileIssue().toStdString().find("skipped 2 entries"), std::string::npos)
+        << later.getGlobalFileIssue().toStdString();
+    learn(later, MidiBinding::Type::Global, 1, cc, 20);
+    EXPECT_FALSE(later.takeGlobalFileNotice()) << "nothing was renamed aside";
+    EXPECT_TRUE(keptAsPythonReadsThem(path, "CC=2:0 PC=1:0")) << readFile(path);
+    later.removeGlobalBinding(1, {cc, 20});
+    EXPECT_TRUE(keptAsPythonReadsThem(path, "CC=1:0 PC=1:0")) << readFile(path);
+    EXPECT_FALSE(std::filesystem::exists(path + ".unreadable"));
 }
 
 // A folder at the file's place was told as "File does not exist", and the start said of the global file
@@ -647,17 +662,20 @@ TEST(BindingsFileWordingFaults, TheStartAndAnImportSayWhatIsWrongWithTheFile)
     {
         const char* what;
         const char* content; // null: a folder
-        std::string atStart; // after "Global MIDI bindings not loaded: "; <path> is the file's path
+        std::string atStart; // <path> is the file's path
         std::string onImport;
     };
     const std::string invalid = " doesn't contain valid MIDI bindings data";
     const Case cases[] = {
-        {"a folder", nullptr, "Not a file but a folder: <path>", "Not a file but a folder: <path>"},
-        {"not JSON", "not json", "<path>" + invalid, "The selected file" + invalid},
+        {"a folder", nullptr, "Global MIDI bindings not loaded: Not a file but a folder: <path>",
+         "Not a file but a folder: <path>"},
+        {"not JSON", "not json", "Global MIDI bindings not loaded: <path>" + invalid,
+         "The selected file" + invalid},
+        // The global file keeps what a later version wrote; an import takes nothing from such a file.
         {"no usable entry", R"({"CC": [{"7": "A Later Version's Knob", "Min": 0, "Max": 1}]})",
-         "<path>" + invalid +
-             ": None of its 1 entry is usable (CC entry 1 names no known parameter or action: \"A Later "
-             "Version's Knob\").",
+         "Global MIDI bindings file <path>: skipped 1 entry (the first: CC entry 1 names no known parameter "
+         "or "
+         "action: \"A Later Version's Knob\"); entries the program cannot use stay in the file as they are.",
          "The selected file" + invalid +
              ": None of its 1 entry is usable (CC entry 1 names no known parameter or action: \"A Later "
              "Version's Knob\")."},
@@ -678,8 +696,7 @@ TEST(BindingsFileWordingFaults, TheStartAndAnImportSayWhatIsWrongWithTheFile)
             return text;
         };
         MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
-        EXPECT_EQ(handler.getGlobalFileIssue().toStdString(),
-                  "Global MIDI bindings not loaded: " + withPath(c.atStart));
+        EXPECT_EQ(handler.getGlobalFileIssue().toStdString(), withPath(c.atStart));
         MidiLearnHandler other(prototype(), fileAt(folder / "other.kvmb"), String("MIDI Bindings"));
         EXPECT_EQ(other.importGlobalBindingsFromFile(fileAt(path)).message.toStdString(),
                   withPath(c.onImport));
