@@ -42,9 +42,6 @@ void printAbout(std::ostream& out)
 std::optional<int> handle(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    // JUCE starts the program again with this argument for a web view's helper process.
-    if (!arguments.empty() && arguments.front() == "--juce-gtkwebkitfork-child")
-        return std::nullopt;
     const auto isHelp = [](const std::string& argument) { return argument == "--help" || argument == "-h"; };
     const auto isVersion = [](const std::string& argument) { return argument == "--version"; };
     if (arguments.size() == 1 && isHelp(arguments.front()))
