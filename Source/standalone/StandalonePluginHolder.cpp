@@ -77,6 +77,7 @@ void StandalonePluginHolder::reloadAudioDeviceState(bool enableAudioInput,
         deviceManager.initialise(enableAudioInput ? channels.inputs : 0, channels.outputs, savedState.get(),
                                  true, preferredDefaultDeviceName, nullptr);
     updateAudioDeviceProblem(storedDriver, error);
+    rememberOpenedDevice();
 }
 
 StandalonePluginHolder::PluginInOuts StandalonePluginHolder::getStartingChannels() const
@@ -116,8 +117,36 @@ void StandalonePluginHolder::updateAudioDeviceProblem(const juce::String& driver
     audioDeviceProblem.setValue(problem);
 }
 
+void StandalonePluginHolder::rememberOpenedDevice()
+{
+    juce::AudioIODevice* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || deviceManager.createStateXml() != nullptr)
+        return;
+    // The attributes AudioDeviceManager writes for a chosen setup and reads back in initialise().
+    const juce::AudioDeviceManager::AudioDeviceSetup setup = deviceManager.getAudioDeviceSetup();
+    auto xml = std::make_unique<juce::XmlElement>("DEVICESETUP");
+    xml->setAttribute("deviceType", deviceManager.getCurrentAudioDeviceType());
+    xml->setAttribute("audioOutputDeviceName", setup.outputDeviceName);
+    xml->setAttribute("audioInputDeviceName", setup.inputDeviceName);
+    xml->setAttribute("audioDeviceRate", device->getCurrentSampleRate());
+    xml->setAttribute("audioDeviceBufferSize", device->getCurrentBufferSizeSamples());
+    if (!setup.useDefaultInputChannels)
+        xml->setAttribute("audioDeviceInChans", setup.inputChannels.toString(2));
+    if (!setup.useDefaultOutputChannels)
+        xml->setAttribute("audioDeviceOutChans", setup.outputChannels.toString(2));
+    openedDeviceSetup = std::move(xml);
+}
+
+std::unique_ptr<juce::XmlElement> StandalonePluginHolder::setupToKeep() const
+{
+    if (auto chosen = deviceManager.createStateXml())
+        return chosen;
+    return openedDeviceSetup != nullptr ? std::make_unique<juce::XmlElement>(*openedDeviceSetup) : nullptr;
+}
+
 void StandalonePluginHolder::changeListenerCallback(juce::ChangeBroadcaster*)
 {
+    rememberOpenedDevice();
     // A device chosen in the settings dialog ends the problem; closing the device there starts one.
     if (deviceManager.getCurrentAudioDevice() != nullptr)
         audioDeviceProblem.setValue(juce::String());
@@ -129,7 +158,8 @@ void StandalonePluginHolder::saveAudioDeviceState()
 {
     if (settings == nullptr)
         return;
-    const auto xml = deviceManager.createStateXml();
+    rememberOpenedDevice();
+    const auto xml = setupToKeep();
     settings->setValue("audioSetup", xml.get());
     settings->setValue("shouldMuteInput", static_cast<bool>(muteInput.getValue()));
 }
@@ -203,7 +233,7 @@ void StandalonePluginHolder::reopenAudioDevice()
     for (juce::AudioIODeviceType* type : deviceManager.getAvailableDeviceTypes())
         type->scanForDevices();
     const PluginInOuts channels = getStartingChannels();
-    const std::unique_ptr<juce::XmlElement> chosen = deviceManager.createStateXml();
+    const std::unique_ptr<juce::XmlElement> chosen = setupToKeep();
     const juce::String driver = chosen != nullptr ? chosen->getStringAttribute("deviceType") : juce::String();
     const juce::String error =
         deviceManager.initialise(channels.inputs, channels.outputs, chosen.get(), true, preferredDeviceName);

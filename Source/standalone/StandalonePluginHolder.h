@@ -134,7 +134,16 @@ private:
     /** Sets audioDeviceProblem from the device manager's state; driverType is the driver the stored setup
         asked for (empty on a first start), error what opening the device reported. */
     void updateAudioDeviceProblem(const juce::String& driverType, const juce::String& error);
+    /** Keeps the open device's setup in openedDeviceSetup while the device manager holds no chosen setup. */
+    void rememberOpenedDevice();
+    /** The setup the settings keep: the one chosen (stored or picked in the dialog), else the one of the
+        device this session opened by itself (openedDeviceSetup); null when neither exists. */
+    std::unique_ptr<juce::XmlElement> setupToKeep() const;
 
+    /** The device a start without a stored setup opened (driver, devices, rate, buffer size), in the
+        device manager's own form: the device manager keeps only a setup that was chosen, and a first start
+        that played through the default device (JACK's, when its server runs) would leave none. */
+    std::unique_ptr<juce::XmlElement> openedDeviceSetup;
     /** The device name pattern a first start prefers (may be empty). */
     juce::String preferredDeviceName;
     /** The muting flag as the audio thread reads it. */

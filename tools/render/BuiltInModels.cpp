@@ -10,10 +10,25 @@
 #include "engine/model/ModelRecords.h"
 #include "engine/slots/ModelVoicing.h"
 
+#include <map>
 #include <memory>
+#include <string>
 
 namespace Pyravin::Render
 {
+
+namespace
+{
+/** What the parameters a model does not register do (the panel's controls of them), by the model's name. */
+std::map<int, std::string> unregisteredParameterNamesOf(const std::string& model)
+{
+    if (model == "Dodud-Oridud")
+        return {{17, "Mid Cut"}, {18, "Mid Cut Depth"}, {19, "Mid Cut Level"}};
+    if (model == "Didurariv Ovizud Avurazoro")
+        return {{12, "Lead Mode"}};
+    return {};
+}
+} // namespace
 
 void registerBuiltInModels(ModelRegistry& registry)
 {
@@ -31,7 +46,8 @@ void registerBuiltInModels(ModelRegistry& registry)
                       },
                       record.stereoOutput,
                       record.commandLineName != nullptr ? std::vector<std::string>{record.commandLineName}
-                                                        : std::vector<std::string>{}});
+                                                        : std::vector<std::string>{},
+                      unregisteredParameterNamesOf(descriptor.name.toStdString())});
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ public:
         bool stereoOutput = false;
         /** Other names the command line takes for the model (names the tool used before). */
         std::vector<std::string> aliases = {};
+        /** Names, by index, of the parameters the model leaves unregistered: they are stored under the
+            placeholder name "Parameter " and the index, which says nothing of what they do. --parameters
+            lists these names and --set takes them as well as the stored one. */
+        std::map<int, std::string> unregisteredParameterNames = {};
     };
 
     /** False, and nothing added, when the name is empty, it or an alias is taken already or create is

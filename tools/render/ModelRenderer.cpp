@@ -23,7 +23,7 @@ Array<PolyphaseIIRPrototype<double>> ModelRenderer::getOversamplingPrototypes()
 }
 
 ModelRenderer::ModelRenderer(const ModelRegistry::Entry& entry, double hostRate, int blockSize)
-    : hostRate(hostRate), blockSize(blockSize)
+    : hostRate(hostRate), blockSize(blockSize), unregisteredNames(entry.unregisteredParameterNames)
 {
     if (!(hostRate > 0.0) || blockSize < 1)
         throw std::invalid_argument("the host rate and the block size must be positive");
@@ -77,19 +77,28 @@ bool ModelRenderer::setParameter(const std::string& name, float value, std::stri
         return false;
     }
     const int count = parameters->getNumParameters();
-    int index = -1;
-    for (int i = 0; i < count && index < 0; ++i)
-        if (parameters->getParameterName(i).toStdString() == name)
-            index = i;
-    for (int i = 0; i < count && index < 0; ++i)
+    const auto equalIgnoringCase = [](const std::string& a, const std::string& b)
     {
-        const std::string candidate = parameters->getParameterName(i).toStdString();
-        if (std::equal(candidate.begin(), candidate.end(), name.begin(), name.end(),
-                       [](char a, char b) {
-                           return std::tolower(static_cast<unsigned char>(a)) ==
-                                  std::tolower(static_cast<unsigned char>(b));
-                       }))
-            index = i;
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](char x, char y) {
+                              return std::tolower(static_cast<unsigned char>(x)) ==
+                                     std::tolower(static_cast<unsigned char>(y));
+                          });
+    };
+    // The stored names first, then the names of unregistered parameters; each exactly, then without case.
+    int index = -1;
+    for (const bool exact : {true, false})
+    {
+        const auto matches = [&](const std::string& candidate)
+        { return exact ? candidate == name : equalIgnoringCase(candidate, name); };
+        for (int i = 0; i < count && index < 0; ++i)
+            if (matches(parameters->getParameterName(i).toStdString()))
+                index = i;
+        for (const auto& [i, unregistered] : unregisteredNames)
+            if (index < 0 && i < count && matches(unregistered))
+                index = i;
+        if (index >= 0)
+            break;
     }
     if (index < 0)
     {

@@ -3,6 +3,7 @@
 #include "pyravin_audio/oversampling/PolyphaseIIROversamplerWrapper.h"
 #include "render/ModelRegistry.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +38,8 @@ public:
     ModelRenderer(const ModelRenderer&) = delete;
     ModelRenderer& operator=(const ModelRenderer&) = delete;
 
-    /** Sets a parameter by its name (exact, else without regard to case) to a normalised value. False with a
+    /** Sets a parameter by its name (exact, else without regard to case; a parameter the model leaves
+        unregistered also by the entry's name for it) to a normalised value. False with a
         message when the model has no such parameter or refuses the value. A parameter the slot locks (an
         amplifier's "Circuit Mode", the reverb's room settings) is set all the same and stays locked. */
     bool setParameter(const std::string& name, float value, std::string& error);
@@ -77,6 +79,8 @@ private:
     double hostRate;
     int blockSize;
     int factor = 1;
+    /** The entry's names of the parameters the model leaves unregistered. */
+    std::map<int, std::string> unregisteredNames;
     /** What runs at the host rate: the oversampler wrapper, which owns the model, or the model itself. */
     std::unique_ptr<AudioProcessor> top;
     AudioProcessor* model = nullptr;

@@ -258,15 +258,21 @@ void showParameters(const ModelRegistry::Entry& model)
     const std::map<int, PanelCaption> captions = panelCaptionsOf(model.name);
     for (int i = 0; i < parameters->getNumParameters(); ++i)
     {
+        // A parameter the model leaves unregistered goes by the tool's name for it; its stored name follows.
+        const std::string storedName = parameters->getParameterName(i).toStdString();
+        const auto unregistered = model.unregisteredParameterNames.find(i);
+        const bool renamed = unregistered != model.unregisteredParameterNames.end();
         char stored[128];
         std::snprintf(stored, sizeof stored, "%2d  %-24s default %.4g", i,
-                      parameters->getParameterName(i).toStdString().c_str(),
+                      (renamed ? unregistered->second : storedName).c_str(),
                       static_cast<double>(parameters->getParameterDefaultValue(i)));
         std::string line = stored;
         if (const auto caption = captions.find(i); caption != captions.end())
             line += std::string(std::max<std::size_t>(line.size() < 44 ? 44 - line.size() : 0, 2), ' ') +
                     caption->second.caption +
                     (caption->second.range.empty() ? std::string() : ": " + caption->second.range);
+        if (renamed)
+            line += " (stored as \"" + storedName + "\")";
         std::printf("%s\n", line.c_str());
     }
 }

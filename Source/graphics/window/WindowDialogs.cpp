@@ -58,6 +58,17 @@ void KavaroAudioApplicationEditor::showDialog(std::unique_ptr<juce::AlertWindow>
                                              onResult(result);
                                      }),
                                  false);
+    // A dialog that asks for a name takes the keys typed as it opens: its field has the focus, which selects
+    // its text so that they replace it (entering the modal state gives the focus to the dialog itself). The
+    // field's notice of its first text is delivered now: it sets the field to that text again, and a pending
+    // one would undo keys typed before it arrives.
+    for (juce::Component* child : alertWindow->getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*>(child))
+        {
+            field->getTextValue().getValueSource().sendChangeMessage(true);
+            field->grabKeyboardFocus();
+            break;
+        }
 }
 
 void KavaroAudioApplicationEditor::showError(const juce::String& message, std::function<void()> afterClosing)

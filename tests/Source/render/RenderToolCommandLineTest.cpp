@@ -194,7 +194,8 @@ TEST(RenderToolCommandLine, RefusesBadInputClearlyAndSaysWhatItDid)
 // The render tool used to name four of the nine models by names the program never shows and the reverb's
 // parameters by their stored names alone: --list gives the program's names with the old ones as aliases
 // (still taken by --model), and --parameters gives each parameter's panel caption and range in the panel's
-// units.
+// units. A parameter a model leaves unregistered used to be listed by its stored placeholder ("Parameter 12")
+// alone: it is listed by what it does, which --set takes too.
 TEST(RenderToolFaults, SpeaksTheProgramsLanguage)
 {
 #if !defined(KAVARO_RENDER_TOOL)
@@ -202,6 +203,8 @@ TEST(RenderToolFaults, SpeaksTheProgramsLanguage)
 #else
     const PyravinTest::TempFolder folder;
     const std::string tool = KAVARO_RENDER_TOOL;
+    const std::string in = folder / "in.wav", out = folder / "out.wav";
+    ASSERT_EQ(run(folder, tool + " --pluck '" + in + "' --seconds 0.1").exitCode, 0);
     struct Case
     {
         const char* what;
@@ -226,6 +229,21 @@ TEST(RenderToolFaults, SpeaksTheProgramsLanguage)
          tool + " --model jcm800 --parameters",
          {" 1  Gain                     default 0.6    GAIN: 0.0 to 10.0",
           " 7  Hot Mod Gain             default 0      GAIN (HOT MOD): off or on"}},
+        {"an unregistered parameter",
+         tool + " --model 'Didurariv Ovizud Avurazoro' --parameters",
+         {"12  Lead Mode                default 1      MODE (lead): crunch or lead (stored as \"Parameter "
+          "12\")"}},
+        {"the mid cut's unregistered parameters",
+         tool + " --model 'Dodud-Oridud' --parameters",
+         {"17  Mid Cut                  default 0      MID CUT: off or on (stored as \"Parameter 17\")",
+          "18  Mid Cut Depth            default 0      DEPTH (mid cut): 0.0 to 10.0 (stored as \"Parameter "
+          "18\")",
+          "19  Mid Cut Level            default 0.5    LEVEL (mid cut): 0.0 to 10.0 (stored as \"Parameter "
+          "19\")"}},
+        {"an unregistered parameter set by its name and by its stored name",
+         tool + " --model 'Didurariv Ovizud Avurazoro' --input '" + in + "' --output '" + out +
+             "' --set 'lead mode=0' --set 'Parameter 12=1'",
+         {}},
     };
     for (const Case& c : cases)
     {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace
@@ -87,7 +88,57 @@ protected:
 
     PyravinTest::ScriptedDialogs dialogs;
 };
+
+class NameDialogFaults : public Commands
+{
+protected:
+    /** Keys typed on the window's own peer, as the desktop delivers them: to the component with the focus. */
+    void type(const juce::String& text)
+    {
+        for (const juce::juce_wchar character : text)
+            window->getPeer()->handleKeyPress(juce::KeyPress(character, 0, character));
+        window->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+        PyravinTest::dispatchPendingMessages();
+    }
+};
 } // namespace
+
+// The name dialogs used to open with the focus on the dialog itself: keys typed at once were lost, and a new
+// preset was called "New Preset". The field has the focus with its text selected, so the keys typed name it,
+// also those that come before the window's messages have been handled (the field's own notice of its first
+// text used to put that text back then), and Return takes the name.
+TEST_F(NameDialogFaults, KeysTypedAsTheDialogOpensNameTheNewPresetOrBank)
+{
+    startWith({makeBank("Default", {"One"})});
+    ASSERT_NE(window->getPeer(), nullptr);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> open;
+        const char* field;
+        const char* typed;
+        std::function<juce::String()> created;
+    };
+    const Case cases[] = {
+        {"Create preset", [this] { window->addPreset(); }, "PresetName", "Clean Lead",
+         [this] { return Pyravin::juce_ext::toJuceString(currentPreset().getName()); }},
+        {"Create new Bank", [this] { window->addBank(); }, "BankName", "Gig",
+         [this] { return Pyravin::juce_ext::toJuceString(currentBank().getName()); }},
+    };
+    for (const Case& c : cases)
+    {
+        c.open();
+        juce::AlertWindow* dialog = window->getAlertWindow();
+        ASSERT_NE(dialog, nullptr) << c.what;
+        ASSERT_TRUE(dialog->isCurrentlyModal(false)) << c.what;
+        ASSERT_NE(dialog->getTextEditor(c.field), nullptr) << c.what;
+        EXPECT_TRUE(dialog->getTextEditor(c.field)->hasKeyboardFocus(true)) << c.what;
+        type(c.typed);
+        EXPECT_FALSE(dialog->isCurrentlyModal(false)) << c.what << ": Return did not take the name";
+        EXPECT_EQ(c.created(), juce::String(c.typed)) << c.what;
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.joinIntoString("\n");
+}
 
 TEST_F(Commands, SaveWritesThePresetIntoItsBankFile)
 {
