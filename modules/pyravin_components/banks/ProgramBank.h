@@ -155,11 +155,14 @@ private:
     using UnreadableEntries = std::vector<std::shared_ptr<const Variant>>;
 
     /** A program as it was stored: its bytes in the bank file's text, or its value tree. */
-    struct StoredProgram
+    struct StoredProgram : std::enable_shared_from_this<StoredProgram>
     {
         /** The value tree of the program (read from its text, or the tree it was given as). */
         Variant form() const;
-        /** Whether its bytes are exactly what writing it stamped with that bank reference gives. */
+        /** Its text: the stored bytes themselves (sharing this), or the text of the tree. */
+        std::shared_ptr<const std::string> textForm() const;
+        /** Whether its bytes, whatever their layout, already carry that bank reference: writing it stamped
+            with it changes nothing in them. */
         bool isWrittenAs(const String& bankName, int32_t bankVersion) const;
 
         bool fromText = false;
@@ -167,9 +170,9 @@ private:
         std::string text;
         /** The program given as a tree. */
         Variant tree;
-        /** The text is what the writer writes for the tree read from it ... */
+        /** The text is what the writer writes for the tree read from it. */
         bool canonical = false;
-        /** ... and holds a string "Bank" and an integer "Version" in its "Attributes". */
+        /** The text holds a string "Bank" and an integer "Version" in its "Attributes". */
         bool stamped = false;
         String stampedBank;
         int32_t stampedVersion = 0;

@@ -422,6 +422,7 @@ public:
                 detail.clear();
                 if (!value(element.value))
                     return false;
+                keepOutline(element.value, 2);
             }
             element.begin = static_cast<size_t>(start - aside.base);
             element.end = static_cast<size_t>(cursor.position - aside.base);
@@ -433,6 +434,21 @@ public:
                 return true;
             if (next != ',')
                 return fail(output, "Expected end of array character ']'.");
+        }
+    }
+
+    /** Cuts a value read whole down to the outline canonical keeps. */
+    static void keepOutline(Variant& value, int levels)
+    {
+        if (value.isArray())
+            value = Variant(Variant::Type::Array);
+        else if (value.isObject() && levels <= 0)
+            value = Variant(Variant::Type::Object);
+        else if (value.isObject())
+        {
+            NamedVariantSet& members = value.objectValue();
+            for (int i = 0; i < members.size(); ++i)
+                keepOutline(members.getVariantAt(i), levels - 1);
         }
     }
 

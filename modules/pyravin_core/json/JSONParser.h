@@ -41,8 +41,8 @@ public:
 
     /** One element of the array read aside by parseSettingElementsAside: its bytes are [begin, end) of the
         text. It is canonical when those bytes are exactly what JSONSerializer writes for the value read from
-        them; value then holds only the element's outline (objects with their members down to two levels,
-        deeper objects and every array empty), otherwise the whole value. */
+        them. Either way value holds only the element's outline (objects with their members down to two
+        levels, deeper objects and every array empty): the whole element is in its bytes. */
     struct ElementText
     {
         size_t begin = 0;
