@@ -475,8 +475,18 @@ Result ProgramBank::fromJSONText(const String& text, ProgramBackwardCompatibilit
 
     Variant json;
     std::vector<JSONParser::ElementText> programs;
+    // Of each program's outline, the read below looks at its name, its attributes and the kinds of its
+    // parameters and metadata: the metadata's entries go at once.
+    const JSONParser::OutlineCut cut = [](Variant& outline)
+    {
+        if (!outline.isObject())
+            return;
+        const int at = outline.objectValue().indexOf(Program::JSONKeys::Metadata);
+        if (at >= 0 && outline.objectValue().getVariantAt(at).isObject())
+            outline.objectValue().getVariantAt(at) = Variant(Variant::Type::Object);
+    };
     const Result parsed = JSONParser::parseSettingElementsAside(
-        text, JSONKeys::Programs, json, programs, known.empty() ? JSONParser::KnownTexts() : recognise);
+        text, JSONKeys::Programs, json, programs, known.empty() ? JSONParser::KnownTexts() : recognise, cut);
     if (!parsed.success)
         return parsed;
     return read(json, nullptr, &text, &programs, &known, handler);

@@ -175,6 +175,7 @@ public:
         std::vector<JSONParser::ElementText>* elements;
         const char* base;
         const JSONParser::KnownTexts* known;
+        const JSONParser::OutlineCut* cut = nullptr;
     };
 
     Reader(JSONParser::Cursor& cursor, const Aside& aside) noexcept : cursor(cursor), aside(aside) {}
@@ -426,6 +427,8 @@ public:
             }
             element.begin = static_cast<size_t>(start - aside.base);
             element.end = static_cast<size_t>(cursor.position - aside.base);
+            if (aside.cut != nullptr && element.known < 0)
+                (*aside.cut)(element.value);
             aside.elements->push_back(std::move(element));
 
             skipBlanks(cursor);
@@ -742,9 +745,18 @@ Result JSONParser::parseSettingElementsAside(const String& text, const String& m
 Result JSONParser::parseSettingElementsAside(const String& text, const String& member, Variant& output,
                                              std::vector<ElementText>& elements, const KnownTexts& known)
 {
+    return parseSettingElementsAside(text, member, output, elements, known, OutlineCut());
+}
+
+Result JSONParser::parseSettingElementsAside(const String& text, const String& member, Variant& output,
+                                             std::vector<ElementText>& elements, const KnownTexts& known,
+                                             const OutlineCut& cut)
+{
     elements.clear();
-    const Result result = parseRoot(
-        text, output, Reader::Aside{&member, &elements, text.getCharPointer(), known ? &known : nullptr});
+    const Result result =
+        parseRoot(text, output,
+                  Reader::Aside{&member, &elements, text.getCharPointer(), known ? &known : nullptr,
+                                cut ? &cut : nullptr});
     if (!result.success)
         elements.clear();
     return result;

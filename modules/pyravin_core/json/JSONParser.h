@@ -67,6 +67,14 @@ public:
     static Result parseSettingElementsAside(const String& text, const String& member, Variant& output,
                                             std::vector<ElementText>& elements, const KnownTexts& known);
 
+    /** Cuts an element's outline further, to what the caller looks at: a large list's outlines are all held
+        until the text is read. */
+    using OutlineCut = std::function<void(Variant& outline)>;
+    /** As above; each outline read goes through cut before it is kept. */
+    static Result parseSettingElementsAside(const String& text, const String& member, Variant& output,
+                                            std::vector<ElementText>& elements, const KnownTexts& known,
+                                            const OutlineCut& cut);
+
     /** Reads one value standing alone in [begin, end) (blanks around it are allowed). */
     static Result parseValue(const char* begin, const char* end, Variant& output);
 
