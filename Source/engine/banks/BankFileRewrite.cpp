@@ -76,12 +76,6 @@ Pyravin::Result BankFileRewrite::readText(const Pyravin::File& bankFile, Pyravin
     return Pyravin::RegularFileReader::readText(bankFile, Pyravin::BankFiles::maximumFileBytes, text);
 }
 
-void BankFileRewrite::fillFromText(const Pyravin::String& text, Pyravin::ProgramBank& bank)
-{
-    if (!text.isNullOrEmpty())
-        bank.fromJSONText(text, nullptr);
-}
-
 Pyravin::Result BankFileRewrite::readOrKeepAside(const Pyravin::File& bankFile, Pyravin::ProgramBank& bank,
                                                  Pyravin::String& notice, bool* unreadable)
 {

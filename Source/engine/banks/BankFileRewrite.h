@@ -45,8 +45,6 @@ public:
 
     /** The text of a bank file, read within the size cap for bank files. */
     static Pyravin::Result readText(const Pyravin::File& file, Pyravin::String& text);
-    /** Fills the bank from a bank file's text; left as it is when the text is empty or no JSON. */
-    static void fillFromText(const Pyravin::String& text, Pyravin::ProgramBank& bank);
     /** Reads the existing bank file into the bank. A file whose text is not this program's bank is renamed
         aside instead, the bank left as it was, and notice tells where it went: success, and the file is
         gone. Failure, the file left as it was, when it cannot be read, or renamed aside (then unreadable,

@@ -4,8 +4,6 @@
 #include "engine/banks/BankFileRewrite.h"
 #include "pyravin_components/banks/BankFiles.h"
 #include "pyravin_components/banks/ProgramBankPersistenceManager.h"
-#include "pyravin_core/files/RegularFileReader.h"
-#include "pyravin_core/json/JSONParser.h"
 
 using Pyravin::File;
 using Pyravin::Program;

@@ -37,8 +37,10 @@ class ProgramBackwardCompatibilityHandler;
     program, a copy of the prototype, built from it. Read from a bank file's text, the stored form is the
     program's own bytes in that text (the program costs what its file holds); read from a value tree, it is
     the program's tree. The current program is always built, so that reaching it never allocates. A program
-    never asked for is written back as it was stored, stamped with the bank's reference; when its bytes are
-    already what that writing gives, they are written as they are, without being read again.
+    never asked for is written back as it was stored, stamped with the bank's reference; when its bytes
+    already carry that reference, they are written as they are, whatever their layout, without being read
+    again. A program built from its stored form keeps that form (Program::keepStoredForm): written unchanged
+    it goes back as its stored bytes too, and changed it keeps what this version does not know.
 
     The compatibility handlers the bank was read and brought up to date with must outlive it and its copies;
     they act on each program when it is built. */
