@@ -138,6 +138,8 @@ TEST(StoredPresetMemoryFaults, ACompactlyWrittenBankCostsItsBytesDuringTheLoadTo
     ::malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     const double residentBefore = statusBytes("VmRSS");
+    if (statusBytes("VmHWM") > residentBefore + fileBytes)
+        GTEST_SKIP() << "the system does not let the resident memory's peak be set back";
     const double before = heapInUseBytes();
     auto loaded =
         std::make_unique<Pyravin::ProgramBank>("Default", prototype, &PluginProperties::getInstance());
