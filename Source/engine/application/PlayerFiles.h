@@ -51,9 +51,11 @@ struct PlayerFile
 /** The suffix of a save's temporary file beside its target. */
 inline constexpr const char* savingSuffix = Pyravin::FileOutputStream::temporarySuffix;
 
-/** The banks: one file per bank, its name followed by Pyravin::BankFiles::extension. */
+/** The banks: one file per bank, its name followed by Pyravin::BankFiles::extension. A bank file whose text
+    is not this program's bank is kept aside before any rewrite, removal or rename of it; one that is not a
+    regular file within the cap is left alone, and saves into it fail. */
 inline constexpr PlayerFile banks{Folder::documents, true, "Banks", Pyravin::BankFiles::maximumFileBytes,
-                                  WhenUnreadable::leftAlone};
+                                  WhenUnreadable::keptAside};
 inline constexpr PlayerFile globalMidiBindings{Folder::documents, true, "GlobalMidiBindings.kvmb",
                                                Pyravin::MidiLearnHandler::maximumFileBytes,
                                                WhenUnreadable::keptAside};

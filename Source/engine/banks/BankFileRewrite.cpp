@@ -3,6 +3,7 @@
 #include "pyravin_components/banks/BankFiles.h"
 #include "pyravin_components/banks/ProgramBankPersistenceManager.h"
 #include "pyravin_core/files/RegularFileReader.h"
+#include "pyravin_core/files/UnreadableFiles.h"
 #include "pyravin_core/json/JSONParser.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
 
@@ -21,17 +22,16 @@ BankFileRewrite::BankFileRewrite(Pyravin::AudioApplication& application, Pyravin
         unusable = Pyravin::BankFiles::getFile(banksFolder, live.getName(), file);
     else
         file = live.getFile();
-    Pyravin::String text;
     if (unusable.success && file.exists())
     {
-        const Pyravin::Result read = readText(file, text);
+        const Pyravin::Result read = readOrKeepAside(file, fileCopy, notice);
         if (!read.success)
         {
             Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN, read.message);
             unusable = read;
         }
     }
-    else if (unusable.success)
+    if (unusable.success && !file.exists())
     {
         application.getCompatibilityHandler().updateProgramBankToLatestVersion(live);
         fileCopy = live;
@@ -40,9 +40,7 @@ BankFileRewrite::BankFileRewrite(Pyravin::AudioApplication& application, Pyravin
             live.setFile(file);
     }
 
-    fillFromText(text, fileCopy);
     workCopy = fileCopy;
-    workCopy.setDefaultProgramIndex(0);
     application.getCompatibilityHandler().updateProgramBankToLatestVersion(workCopy);
 }
 
@@ -78,10 +76,33 @@ Pyravin::Result BankFileRewrite::readText(const Pyravin::File& bankFile, Pyravin
     return Pyravin::RegularFileReader::readText(bankFile, Pyravin::BankFiles::maximumFileBytes, text);
 }
 
-void BankFileRewrite::fillFromText(const Pyravin::String& text, Pyravin::ProgramBank& bank)
+Pyravin::Result BankFileRewrite::readOrKeepAside(const Pyravin::File& bankFile, Pyravin::ProgramBank& bank,
+                                                 Pyravin::String& notice, bool* unreadable)
 {
-    if (!text.isNullOrEmpty())
-        bank.fromJSONText(text, nullptr);
+    Pyravin::String text;
+    if (const Pyravin::Result read = readText(bankFile, text); !read.success)
+        return read;
+    Pyravin::ProgramBank read(bank);
+    const Pyravin::Result filled = read.fromJSONText(text, nullptr);
+    if (filled.success)
+    {
+        bank = read;
+        return filled;
+    }
+    const std::string path = bankFile.getFullPath().toStdString();
+    const Pyravin::UnreadableFiles::KeptAside kept = Pyravin::UnreadableFiles::keepAside(path);
+    if (!kept.done && unreadable != nullptr)
+        *unreadable = true;
+    if (!kept.done)
+        return Pyravin::Result(false,
+                               Pyravin::String("The bank file ") + bankFile.getFullPath() + " cannot be read (" +
+                                   filled.message + ") nor renamed aside, and is not written over: " +
+                                   Pyravin::String(kept.reason.c_str()),
+                               0);
+    notice = Pyravin::String("The bank file ") + bankFile.getFullPath() + " could not be read (" +
+             filled.message + "); it was kept as " + Pyravin::String(kept.path.c_str()) + ".";
+    Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN, notice);
+    return Pyravin::Result(true, "OK", 0);
 }
 
 Pyravin::Result BankFileRewrite::writeBank(const Pyravin::File& target, const Pyravin::ProgramBank& bank)

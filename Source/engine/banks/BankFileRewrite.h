@@ -15,7 +15,9 @@
  * A bank never stored goes to its name followed by ".bank", directly inside the banks folder, and keeps that
  * file from the first write on; a name that cannot be such a file name (Pyravin::BankFiles::checkName) makes
  * the writes of such a bank fail. A bank file that is not a regular file within the size cap is not read and
- * not written over, nor is one the user may not write.
+ * not written over, nor is one the user may not write. A bank file whose text cannot be read as this
+ * program's bank (cut short, another application's file) is never written over nor removed: it is renamed
+ * aside (Pyravin::UnreadableFiles) and the bank is written anew in its place; notice then tells where it went.
  *
  * The object holds the banks folder's lock (Pyravin::BankFiles::lockFolder) from the read to its end, so
  * another instance's change of the file comes wholly before the read or wholly after the write; when the lock
@@ -25,8 +27,8 @@ class BankFileRewrite
 {
 public:
     /** Reads the file of the live bank into a copy of it (fileCopy) and prepares the copy to change
-        (workCopy: current preset 0, current version). A missing file is first written from the live bank,
-        which is brought to the current version. */
+        (workCopy: the file's current preset, current version). A missing file, or one kept aside as
+        unreadable, is first written from the live bank, which is brought to the current version. */
     BankFileRewrite(Pyravin::AudioApplication& application, Pyravin::ProgramBank& live,
                     const Pyravin::File& banksFolder);
 
@@ -43,13 +45,19 @@ public:
 
     /** The text of a bank file, read within the size cap for bank files. */
     static Pyravin::Result readText(const Pyravin::File& file, Pyravin::String& text);
-    /** Fills the bank from a bank file's text; left as it is when the text is empty or no JSON. */
-    static void fillFromText(const Pyravin::String& text, Pyravin::ProgramBank& bank);
+    /** Reads the existing bank file into the bank. A file whose text is not this program's bank is renamed
+        aside instead, the bank left as it was, and notice tells where it went: success, and the file is
+        gone. Failure, the file left as it was, when it cannot be read, or renamed aside (then unreadable,
+        when given, is set). */
+    static Pyravin::Result readOrKeepAside(const Pyravin::File& file, Pyravin::ProgramBank& bank,
+                                           Pyravin::String& notice, bool* unreadable = nullptr);
     /** Writes the bank whole to the file (temporary file, sync, rename); on failure the reason. */
     static Pyravin::Result writeBank(const Pyravin::File& file, const Pyravin::ProgramBank& bank);
 
     Pyravin::ProgramBank fileCopy;
     Pyravin::ProgramBank workCopy;
+    /** Where an unreadable bank file was kept, for the player; empty when none was. */
+    Pyravin::String notice;
 
 private:
     Pyravin::FileLock folderLock;

@@ -4,8 +4,6 @@
 #include "engine/banks/BankFileRewrite.h"
 #include "pyravin_components/banks/BankFiles.h"
 #include "pyravin_components/banks/ProgramBankPersistenceManager.h"
-#include "pyravin_core/files/RegularFileReader.h"
-#include "pyravin_core/json/JSONParser.h"
 
 #include <cerrno>
 #include <cstring>
@@ -152,11 +150,11 @@ BankStore::Result BankStore::savePreset()
     current.setCurrentParametersAsDefaultValue();
     // Stored in its bank's file now, the preset is no longer one that leaving would discard.
     current.setTemporary(false);
-    return outcome(Result::done);
+    return outcome(Result::done, rewrite.notice);
 }
 
 std::optional<Program> BankStore::addToFile(ProgramBank& live, const String& name, const Program& source,
-                                            Result& refusal)
+                                            Result& refusal, String& notice)
 {
     // Taken before the rewrite, which may bring the live bank to the current version.
     const bool taken = live.containsProgram(name);
@@ -174,6 +172,7 @@ std::optional<Program> BankStore::addToFile(ProgramBank& live, const String& nam
         refusal = failure(presetSaveError, written);
         return std::nullopt;
     }
+    notice = rewrite.notice;
     return created;
 }
 
@@ -185,13 +184,14 @@ BankStore::Result BankStore::addPreset(const ProgramBank* bank, const String& na
         return outcome(Result::nothingToDo);
     ProgramBank& live = banks().getDefaultProgramBank();
     Result refusal = outcome(Result::nothingToDo);
-    const auto created = addToFile(live, name, live.getDefaultProgram(), refusal);
+    String notice;
+    const auto created = addToFile(live, name, live.getDefaultProgram(), refusal, notice);
     if (!created)
         return refusal;
     live.getDefaultProgram().resetParametersToDefaultValue(true);
     live.addProgram(*created, true);
     application.getUndoRedoHandler().resetHistory();
-    return outcome(Result::done);
+    return outcome(Result::done, notice);
 }
 
 BankStore::Result BankStore::renamePreset(const ProgramBank* bank, const Program* preset, const String& name)
@@ -220,7 +220,6 @@ BankStore::Result BankStore::renamePreset(const ProgramBank* bank, const Program
             if (position > replaced)
                 --position;
         }
-        work.setDefaultProgramIndex(0);
     }
     if (position < 0)
         work.addProgram(Program::buildFromPrototype(name, copy), false);
@@ -237,7 +236,7 @@ BankStore::Result BankStore::renamePreset(const ProgramBank* bank, const Program
                 break;
             }
     live.getProgram(indexOf(live, preset)).setName(name);
-    return outcome(Result::done);
+    return outcome(Result::done, rewrite.notice);
 }
 
 BankStore::Result BankStore::removePreset(const ProgramBank* bank, const Program* preset, int start)
@@ -252,14 +251,13 @@ BankStore::Result BankStore::removePreset(const ProgramBank* bank, const Program
     const int position = rewrite.fileCopy.getProgramIndex(preset->getName());
     if (position >= 0)
     {
-        rewrite.workCopy.setDefaultProgramIndex(position > 0 ? position - 1 : 1);
         rewrite.workCopy.removeProgram(position);
         if (const Pyravin::Result written = rewrite.write(); !written.success)
             return failure(presetRemoveError, written);
     }
     application.setCurrentProgram(next, false);
     live.removeProgram(start);
-    return outcome(Result::done);
+    return outcome(Result::done, rewrite.notice);
 }
 
 BankStore::Result BankStore::savePresetIntoBank(const ProgramBank* target, const String& name)
@@ -269,7 +267,9 @@ BankStore::Result BankStore::savePresetIntoBank(const ProgramBank* target, const
         return outcome(Result::nothingToDo);
     ProgramBank& live = banks().getProgramBank(index);
     Result refusal = outcome(Result::nothingToDo);
-    const auto created = addToFile(live, name, banks().getDefaultProgramBank().getDefaultProgram(), refusal);
+    String notice;
+    const auto created =
+        addToFile(live, name, banks().getDefaultProgramBank().getDefaultProgram(), refusal, notice);
     if (!created)
         return refusal;
     live.addProgram(*created, true);
@@ -277,7 +277,7 @@ BankStore::Result BankStore::savePresetIntoBank(const ProgramBank* target, const
     application.setCurrentBank(index);
     application.setCurrentProgram(live.getDefaultProgramIndex(), true);
     application.getUndoRedoHandler().resetHistory();
-    return outcome(Result::done);
+    return outcome(Result::done, notice);
 }
 
 //======================================================================================================================
@@ -342,25 +342,26 @@ BankStore::Result BankStore::renameBank(const ProgramBank* bank, const String& n
     // The bank's own file; a bank never stored has none to read or remove.
     const File oldFile = live.getFile();
     const bool oldFileUsable = !oldFile.isNull();
-    String text;
+    // The bank as its file holds it (with what other instances stored there), under the new name; a file
+    // that is not this program's bank is kept aside, and the bank in memory goes to the new file.
+    ProgramBank reloaded(live);
+    String notice;
     if (oldFileUsable && oldFile.exists())
     {
-        const Pyravin::Result read = BankFileRewrite::readText(oldFile, text);
+        const Pyravin::Result read = BankFileRewrite::readOrKeepAside(oldFile, reloaded, notice);
         if (!read.success)
             return outcome(Result::failed, read.message);
     }
-    else
+    if (!oldFileUsable || !oldFile.exists())
+    {
         application.getCompatibilityHandler().updateProgramBankToLatestVersion(live);
-
-    // The bank as its file holds it (with what other instances stored there), under the new name.
-    ProgramBank reloaded(live);
-    BankFileRewrite::fillFromText(text, reloaded);
+        reloaded = live;
+    }
     const CurrentPreset current(live, reloaded);
 
     ProgramBank work(reloaded);
     work.setName(name);
     application.getCompatibilityHandler().updateProgramBankToLatestVersion(work);
-    work.setDefaultProgramIndex(0);
     Pyravin::Result written = BankFileRewrite::writeBank(newFile, work);
     if (written.success && oldFileUsable && oldFile.exists() && !oldFile.remove().success)
         written = removalFailure();
@@ -375,7 +376,7 @@ BankStore::Result BankStore::renameBank(const ProgramBank* bank, const String& n
     live.setFile(newFile);
     current.restoreInto(live);
     banks().sortProgramBanksByName();
-    return outcome(Result::done);
+    return outcome(Result::done, notice);
 }
 
 BankStore::Result BankStore::removeBank(const ProgramBank* bank)
@@ -389,12 +390,22 @@ BankStore::Result BankStore::removeBank(const ProgramBank* bank)
     const Pyravin::FileLock folderLock = Pyravin::BankFiles::lockFolder(banksFolder);
     if (!file.isNull() && !folderLock.isHeld())
         return failure(bankDeleteError, folderNotLocked(folderLock));
-    if (!file.isNull() && !file.remove().success)
+    // A file that is not this program's bank (any more) is kept aside instead of removed.
+    String notice;
+    if (!file.isNull() && file.exists())
+    {
+        ProgramBank stored(*bank);
+        bool unreadable = false;
+        if (const Pyravin::Result read = BankFileRewrite::readOrKeepAside(file, stored, notice, &unreadable);
+            read.failed() && unreadable)
+            return failure(bankDeleteError, read);
+    }
+    if (!file.isNull() && file.exists() && notice.isEmpty() && !file.remove().success)
         return failure(bankDeleteError, removalFailure());
     if (index == banks().getDefaultProgramBankIndex())
         application.setCurrentBank(index > 0 ? index - 1 : 1);
     banks().removeProgramBank(index);
-    return outcome(Result::done);
+    return outcome(Result::done, notice);
 }
 
 BankStore::Result BankStore::storeDownloadedPreset(Pyravin::ProgramBankAggregator& banks,
@@ -421,18 +432,10 @@ BankStore::Result BankStore::storeDownloadedPreset(Pyravin::ProgramBankAggregato
             if (const auto named = Pyravin::BankFiles::getFile(banksFolder, copy.getName(), file);
                 named.failed())
                 return failedFor(named);
+        String notice;
         if (file.exists())
-        {
-            String text;
-            if (const auto read =
-                    Pyravin::RegularFileReader::readText(file, Pyravin::BankFiles::maximumFileBytes, text);
-                read.failed())
+            if (const auto read = BankFileRewrite::readOrKeepAside(file, copy, notice); read.failed())
                 return failedFor(read);
-            Pyravin::Variant json(Pyravin::Variant::Type::Object);
-            if (Pyravin::JSONParser::parse(text, json).isSuccess())
-                copy.fromJSON(json, nullptr);
-        }
-        copy.setDefaultProgramIndex(0);
         handler.updateProgramBankToLatestVersion(copy);
         if (copy.containsProgram(preset.getName()))
             return outcome(Result::nameStoredElsewhere);

@@ -35,7 +35,8 @@ public:
             failed               // a file could not be read, written or removed, or the name is refused
         };
         Outcome outcome;
-        /** For nameStoredElsewhere and failed, the error as the user reads it. */
+        /** For nameStoredElsewhere and failed, the error as the user reads it; for done, what the player is
+            told besides (an unreadable bank file kept aside), or empty. */
         Pyravin::String message;
 
         bool succeeded() const noexcept { return outcome == done; }
@@ -99,7 +100,8 @@ private:
     /** Adds a preset of the name, built from source, to the live bank's file, replacing one of that name the
         live bank holds. The preset for the live bank to add, or nothing with the reason in refusal. */
     std::optional<Pyravin::Program> addToFile(Pyravin::ProgramBank& live, const Pyravin::String& name,
-                                              const Pyravin::Program& source, Result& refusal);
+                                              const Pyravin::Program& source, Result& refusal,
+                                              Pyravin::String& notice);
     /** The error text of a failed change of the banks folder: the system's reason, what failed, a request
         to check the permissions when the system refused them, and the banks folder. */
     Result failure(const char* what, const Pyravin::Result& reason) const;

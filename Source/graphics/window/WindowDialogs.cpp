@@ -151,6 +151,9 @@ void KavaroAudioApplicationEditor::conclude(const BankStore::Result& result, con
     case BankStore::Result::done:
         if (refreshSelector)
             refreshPresetSelector(true);
+        // Done, with something the player is to know (an unreadable bank file kept aside).
+        if (!result.message.isEmpty())
+            showError(Pyravin::juce_ext::toJuceString(result.message), nullptr);
         break;
     case BankStore::Result::nothingToDo:
         break;

@@ -6,6 +6,10 @@
 // the presets as the program writes them (every parameter and metadata entry, about 6 KB each) also fileMB,
 // the bytes of the bank files, and heldPerFileByte, the heap held above the empty start per byte of them
 // (one bank of 7,000 such presets stays under the 64 MB cap of a bank file; 200 banks of 50 hold 10,000).
+// The same banks written compactly (one line, no blank outside strings, as a generator or a hand edit may
+// write them) are read too; there peakMB is the resident memory's peak during the load above its level
+// before it, peakAboveEmptyMB that peak above the empty start's, and firstSaveMs the first Save into such a
+// bank (the later ones are the benchmark's time).
 //
 //   kavaro_bank_loading_bench [--benchmark_filter=Start ...]
 
@@ -21,10 +25,12 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -122,6 +128,75 @@ const std::filesystem::path& programWrittenBanksFolder(int banks, int presets)
     return folder->path();
 }
 
+/** The writer's text of a bank file with every blank outside strings left out: one line. */
+std::string compacted(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (inString)
+        {
+            out.push_back(c);
+            if (c == '\\' && i + 1 < text.size())
+                out.push_back(text[++i]);
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+        {
+            inString = true;
+            out.push_back(c);
+        }
+        else if (c != ' ' && c != '\n' && c != '\t' && c != '\r')
+            out.push_back(c);
+    }
+    return out;
+}
+
+/** The program-written banks of that shape, each file written compactly. */
+const std::filesystem::path& compactBanksFolder(int banks, int presets)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<PyravinTest::TempFolder>> folders;
+    auto& folder = folders[{banks, presets}];
+    if (folder == nullptr)
+    {
+        folder = std::make_unique<PyravinTest::TempFolder>();
+        for (const auto& entry : std::filesystem::directory_iterator(programWrittenBanksFolder(banks, presets)))
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::ofstream(folder->path() / entry.path().filename(), std::ios::binary) << compacted(text);
+        }
+    }
+    return folder->path();
+}
+
+/** A field of /proc/self/status, in bytes. */
+double statusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::strtod(line.c_str() + prefix.size(), nullptr) * 1024.0;
+    return 0.0;
+}
+
+/** Runs the work and gives the resident memory's peak during it above the resident memory before it. */
+template <typename Work>
+double residentPeakDuring(Work&& work)
+{
+    // Writing 5 there sets the peak back to the resident memory of now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double before = statusBytes("VmRSS");
+    work();
+    return statusBytes("VmHWM") - before;
+}
+
 double folderBytes(const std::filesystem::path& folder)
 {
     double bytes = 0.0;
@@ -193,6 +268,53 @@ void startWithProgramWritten(benchmark::State& state, int banks, int presets)
     state.counters["heldPerFileByte"] = (held - empty) / file;
 }
 
+/** The peak of an empty start, measured once per run. */
+double emptyStartPeakBytes()
+{
+    static const double peak = []
+    {
+        PyravinTest::TempFolder empty;
+        double least = 0.0;
+        for (int i = 0; i < 3; ++i)
+        {
+            std::unique_ptr<KavaroAudioApplication> application;
+            const double now = residentPeakDuring([&] { application = start(empty.path()); });
+            application.reset();
+            least = i == 0 ? now : std::min(least, now);
+        }
+        return least;
+    }();
+    return peak;
+}
+
+void startWithCompact(benchmark::State& state, int banks, int presets)
+{
+    home();
+    const std::filesystem::path& folder = compactBanksFolder(banks, presets);
+    const double empty = emptyStartHeldBytes();
+    const double emptyPeak = emptyStartPeakBytes();
+    double held = 0.0;
+    double peak = 0.0;
+    for (auto _ : state)
+    {
+        std::unique_ptr<KavaroAudioApplication> application;
+        const double before = heapInUseBytes();
+        peak = std::max(peak, residentPeakDuring([&] { application = start(folder); }));
+        held = heapInUseBytes() - before;
+        benchmark::DoNotOptimize(application->getProgramBanks().size());
+        state.PauseTiming();
+        application.reset();
+        ::malloc_trim(0);
+        state.ResumeTiming();
+    }
+    const double file = folderBytes(folder);
+    state.counters["heldMB"] = held / (1024.0 * 1024.0);
+    state.counters["fileMB"] = file / (1024.0 * 1024.0);
+    state.counters["heldPerFileByte"] = (held - empty) / file;
+    state.counters["peakMB"] = peak / (1024.0 * 1024.0);
+    state.counters["peakAboveEmptyMB"] = (peak - emptyPeak) / (1024.0 * 1024.0);
+}
+
 void StartWithNoBanks(benchmark::State& state)
 {
     startWith(state, 0, 0);
@@ -211,6 +333,16 @@ void StartWith200BanksOf50AsTheProgramWritesThem(benchmark::State& state)
 void StartWithOneBank(benchmark::State& state)
 {
     startWith(state, 1, static_cast<int>(state.range(0)));
+}
+
+void StartWithOneCompactBank(benchmark::State& state)
+{
+    startWithCompact(state, 1, static_cast<int>(state.range(0)));
+}
+
+void StartWith200CompactBanksOf50(benchmark::State& state)
+{
+    startWithCompact(state, 200, 50);
 }
 
 void StartWith200BanksOf50(benchmark::State& state)
@@ -249,6 +381,35 @@ void saveInto2000PresetBank(benchmark::State& state, bool programWritten)
         static_cast<double>(std::filesystem::file_size(folder.path() / "Large.bank")) / (1024.0 * 1024.0);
 }
 
+/** Saves into a bank of 2,000 presets as the program writes them, the bank's file written compactly: the
+    first Save (timed alone) and the later ones. */
+void SaveInto2000PresetCompactBank(benchmark::State& state)
+{
+    home();
+    PyravinTest::TempFolder folder;
+    std::filesystem::copy_file(compactBanksFolder(1, 2000) / "Bank 1000.bank", folder.path() / "Large.bank");
+    auto application = start(folder.path());
+    application->setCurrentProgram(application->getProgramBanks().getProgramBankIndex("Bank 1000"), 0, true);
+    BankStore store(*application, Pyravin::File(folder.path().c_str()));
+    double tempo = 100.0;
+    application->setMetadataValue(KavaroAudioApplication::Metadata::PresetBPM, Pyravin::Variant(++tempo));
+    const auto firstStart = std::chrono::steady_clock::now();
+    if (!store.savePreset().succeeded())
+        state.SkipWithError("the first save failed");
+    state.counters["firstSaveMs"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - firstStart).count();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        application->setMetadataValue(KavaroAudioApplication::Metadata::PresetBPM, Pyravin::Variant(++tempo));
+        state.ResumeTiming();
+        if (!store.savePreset().succeeded())
+            state.SkipWithError("the save failed");
+    }
+    state.counters["fileMB"] =
+        static_cast<double>(std::filesystem::file_size(folder.path() / "Large.bank")) / (1024.0 * 1024.0);
+}
+
 void SaveInto2000PresetBank(benchmark::State& state)
 {
     saveInto2000PresetBank(state, false);
@@ -265,5 +426,8 @@ BENCHMARK(StartWithOneBank)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark:
 BENCHMARK(StartWith200BanksOf50)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(StartWithOneBankAsTheProgramWritesIt)->Arg(7000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(StartWith200BanksOf50AsTheProgramWritesThem)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(StartWithOneCompactBank)->Arg(7000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(StartWith200CompactBanksOf50)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SaveInto2000PresetCompactBank)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(SaveInto2000PresetBank)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(SaveInto2000PresetBankAsTheProgramWritesIt)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -27,6 +27,13 @@ Program defaultPrototype(const ApplicationDescriptor* descriptor)
                    descriptor != nullptr ? descriptor->getInternalName() : String::null, String::null);
 }
 
+/** Whether the text reads as that very form. */
+bool isStoredForm(const std::string& text, const Variant& form)
+{
+    Variant stored;
+    return JSONParser::parseValue(text.data(), text.data() + text.size(), stored).success && stored == form;
+}
+
 bool isKnownMember(const String& member)
 {
     using K = ProgramBank::JSONKeys;
@@ -128,6 +135,7 @@ Program& ProgramBank::build(Entry& entry) const
         // read, then brought up to date when the bank was since.
         auto program = std::make_unique<Program>(prototype);
         program->fromJSON(entry.stored->form(), readingHandler);
+        program->keepStoredForm(entry.stored->textForm());
         program->setBankReference(name, entry.storedVersion);
         if (entry.storedVersion < version && updatingHandler != nullptr)
             updatingHandler->updateProgramToLatestVersion(*program);
@@ -421,7 +429,13 @@ void ProgramBank::writeJSON(Variant& target, std::vector<const std::string*>* ve
         {
             Variant program{NamedVariantSet()};
             entry.program->toJSON(program);
-            append(std::move(program), nullptr);
+            // A program that writes as it was stored (not changed since, and already stamped as the bank
+            // stamps it) goes back as its stored bytes, whatever their layout.
+            const std::string* storedText = entry.program->getStoredForm();
+            if (verbatim != nullptr && storedText != nullptr && isStoredForm(*storedText, program))
+                append(Variant(), storedText);
+            else
+                append(std::move(program), nullptr);
         }
         else if (verbatim != nullptr && !needsUpdateWhenWritten(entry) &&
                  entry.stored->isWrittenAs(name, version))
@@ -450,7 +464,7 @@ Result ProgramBank::fromJSONText(const String& text, ProgramBackwardCompatibilit
     std::vector<KnownProgram> known;
     std::unordered_map<std::string_view, int> knownByBytes;
     for (const Entry& entry : entries)
-        if (entry.program == nullptr && entry.stored->fromText && entry.stored->canonical &&
+        if (entry.program == nullptr && entry.stored->fromText &&
             knownByBytes.emplace(entry.stored->text, static_cast<int>(known.size())).second)
             known.push_back(KnownProgram{entry.stored, entry.storedName});
     const JSONParser::KnownTexts recognise = [&knownByBytes](std::string_view bytes)
@@ -461,8 +475,18 @@ Result ProgramBank::fromJSONText(const String& text, ProgramBackwardCompatibilit
 
     Variant json;
     std::vector<JSONParser::ElementText> programs;
+    // Of each program's outline, the read below looks at its name, its attributes and the kinds of its
+    // parameters and metadata: the metadata's entries go at once.
+    const JSONParser::OutlineCut cut = [](Variant& outline)
+    {
+        if (!outline.isObject())
+            return;
+        const int at = outline.objectValue().indexOf(Program::JSONKeys::Metadata);
+        if (at >= 0 && outline.objectValue().getVariantAt(at).isObject())
+            outline.objectValue().getVariantAt(at) = Variant(Variant::Type::Object);
+    };
     const Result parsed = JSONParser::parseSettingElementsAside(
-        text, JSONKeys::Programs, json, programs, known.empty() ? JSONParser::KnownTexts() : recognise);
+        text, JSONKeys::Programs, json, programs, known.empty() ? JSONParser::KnownTexts() : recognise, cut);
     if (!parsed.success)
         return parsed;
     return read(json, nullptr, &text, &programs, &known, handler);
@@ -572,15 +596,13 @@ Result ProgramBank::read(const Variant& json, Array<Variant>* movablePrograms, c
         if (!Program::canReadJSON(element))
         {
             // Kept as it was read: taken over from a list that is ours, else copied.
-            if (aside != nullptr && aside->canonical)
+            if (aside != nullptr)
             {
                 Variant whole;
                 const char* const bytes = programsText->getCharPointer();
                 JSONParser::parseValue(bytes + aside->begin, bytes + aside->end, whole);
                 pending.push_back(std::make_shared<const Variant>(std::move(whole)));
             }
-            else if (aside != nullptr)
-                pending.push_back(std::make_shared<const Variant>(std::move(aside->value)));
             else if (movablePrograms != nullptr)
                 pending.push_back(std::make_shared<const Variant>(std::move((*movablePrograms)[i])));
             else
@@ -598,7 +620,7 @@ Result ProgramBank::read(const Variant& json, Array<Variant>* movablePrograms, c
             stored->text.assign(programsText->getCharPointer() + aside->begin, aside->end - aside->begin);
             stored->canonical = aside->canonical;
             const Variant& attributes = element.objectValue().get(Program::JSONKeys::Attributes);
-            if (aside->canonical && attributes.isObject())
+            if (attributes.isObject())
             {
                 const Variant& bank = attributes.objectValue().get(Program::JSONKeys::Bank);
                 const Variant& bankVersion = attributes.objectValue().get(Program::JSONKeys::Version);
@@ -645,8 +667,17 @@ Variant ProgramBank::StoredProgram::form() const
 bool ProgramBank::StoredProgram::isWrittenAs(const String& bankName, int32_t bankVersion) const
 {
     // The writing sets the reference in place: bytes that already carry it are what it writes.
-    return fromText && canonical && stamped && stampedVersion == bankVersion && !bankName.isNull() &&
+    return fromText && stamped && stampedVersion == bankVersion && !bankName.isNull() &&
            stampedBank.equals(bankName);
+}
+
+std::shared_ptr<const std::string> ProgramBank::StoredProgram::textForm() const
+{
+    if (fromText)
+        return std::shared_ptr<const std::string>(shared_from_this(), &text);
+    std::string written;
+    JSONSerializer::appendValue(written, tree);
+    return std::make_shared<const std::string>(std::move(written));
 }
 
 bool ProgramBank::needsUpdateWhenWritten(const Entry& entry) const
@@ -661,6 +692,7 @@ Variant ProgramBank::storedFormOf(const Entry& entry) const
     {
         Program program(prototype);
         program.fromJSON(entry.stored->form(), readingHandler);
+        program.keepStoredForm(entry.stored->textForm());
         program.setBankReference(name, entry.storedVersion);
         updatingHandler->updateProgramToLatestVersion(program);
         program.setBankReference(name, version);

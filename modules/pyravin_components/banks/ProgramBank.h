@@ -37,8 +37,10 @@ class ProgramBackwardCompatibilityHandler;
     program, a copy of the prototype, built from it. Read from a bank file's text, the stored form is the
     program's own bytes in that text (the program costs what its file holds); read from a value tree, it is
     the program's tree. The current program is always built, so that reaching it never allocates. A program
-    never asked for is written back as it was stored, stamped with the bank's reference; when its bytes are
-    already what that writing gives, they are written as they are, without being read again.
+    never asked for is written back as it was stored, stamped with the bank's reference; when its bytes
+    already carry that reference, they are written as they are, whatever their layout, without being read
+    again. A program built from its stored form keeps that form (Program::keepStoredForm): written unchanged
+    it goes back as its stored bytes too, and changed it keeps what this version does not know.
 
     The compatibility handlers the bank was read and brought up to date with must outlive it and its copies;
     they act on each program when it is built. */
@@ -155,11 +157,14 @@ private:
     using UnreadableEntries = std::vector<std::shared_ptr<const Variant>>;
 
     /** A program as it was stored: its bytes in the bank file's text, or its value tree. */
-    struct StoredProgram
+    struct StoredProgram : std::enable_shared_from_this<StoredProgram>
     {
         /** The value tree of the program (read from its text, or the tree it was given as). */
         Variant form() const;
-        /** Whether its bytes are exactly what writing it stamped with that bank reference gives. */
+        /** Its text: the stored bytes themselves (sharing this), or the text of the tree. */
+        std::shared_ptr<const std::string> textForm() const;
+        /** Whether its bytes, whatever their layout, already carry that bank reference: writing it stamped
+            with it changes nothing in them. */
         bool isWrittenAs(const String& bankName, int32_t bankVersion) const;
 
         bool fromText = false;
@@ -167,9 +172,9 @@ private:
         std::string text;
         /** The program given as a tree. */
         Variant tree;
-        /** The text is what the writer writes for the tree read from it ... */
+        /** The text is what the writer writes for the tree read from it. */
         bool canonical = false;
-        /** ... and holds a string "Bank" and an integer "Version" in its "Attributes". */
+        /** The text holds a string "Bank" and an integer "Version" in its "Attributes". */
         bool stamped = false;
         String stampedBank;
         int32_t stampedVersion = 0;

@@ -1,10 +1,12 @@
 #include "pyravin_components/programs/Program.h"
 
 #include "pyravin_components/programs/ProgramBackwardCompatibilityHandler.h"
+#include "pyravin_core/json/JSONParser.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace Pyravin
 {
@@ -88,6 +90,81 @@ double savedParameterValue(const ParametricComponent::Parameter& parameter)
     return 0.5;
 }
 
+/** Whether the stored value is the one written: numbers by their value, at float precision when
+    asFloat (a parameter), every other value exactly. */
+bool sameValue(const Variant& stored, const Variant& written, bool asFloat)
+{
+    const auto isNumber = [](const Variant& v) { return v.isInteger() || v.isDouble(); };
+    if (!isNumber(stored) || !isNumber(written))
+        return stored == written;
+    const double a = stored.isInteger() ? stored.intValue() : stored.doubleValue();
+    const double b = written.isInteger() ? written.intValue() : written.doubleValue();
+    return asFloat ? static_cast<float>(a) == static_cast<float>(b) : a == b;
+}
+
+/** The stored object with the written members in it: a stored member of equal value stays as it is. */
+void mergeMembers(NamedVariantSet& stored, const NamedVariantSet& written, bool asFloat)
+{
+    for (int i = 0; i < written.size(); ++i)
+    {
+        const int at = stored.indexOf(written.getNameAt(i));
+        if (at < 0)
+            stored.set(written.getNameAt(i), written.getVariantAt(i));
+        else if (!sameValue(stored.getVariantAt(at), written.getVariantAt(i), asFloat))
+            stored.getVariantAt(at) = written.getVariantAt(i);
+    }
+}
+
+/** The stored parameter list with the written values in it: a stored element of one parameter the program
+    writes takes its value (kept when equal); the others stay, the written ones the list lacks are appended. */
+void mergeParameters(Array<Variant>& stored, const Array<Variant>& written)
+{
+    std::vector<bool> placed(static_cast<std::size_t>(written.size()), false);
+    for (Variant& element : stored)
+    {
+        if (!element.isObject() || element.objectValue().size() != 1)
+            continue;
+        const String& parameterName = element.objectValue().getNameAt(0);
+        for (int w = 0; w < written.size(); ++w)
+        {
+            const NamedVariantSet& one = written[w].objectValue();
+            if (placed[static_cast<std::size_t>(w)] || !one.getNameAt(0).equals(parameterName))
+                continue;
+            placed[static_cast<std::size_t>(w)] = true;
+            if (!sameValue(element.objectValue().getVariantAt(0), one.getVariantAt(0), true))
+                element.objectValue().getVariantAt(0) = one.getVariantAt(0);
+            break;
+        }
+    }
+    for (int w = 0; w < written.size(); ++w)
+        if (!placed[static_cast<std::size_t>(w)])
+            stored.add(written[w]);
+}
+
+/** The stored form with the program's own form written into it. */
+void mergeInto(NamedVariantSet& stored, const NamedVariantSet& own)
+{
+    for (int i = 0; i < own.size(); ++i)
+    {
+        const String& member = own.getNameAt(i);
+        const Variant& value = own.getVariantAt(i);
+        const int at = stored.indexOf(member);
+        if (at < 0)
+        {
+            stored.set(member, value);
+            continue;
+        }
+        Variant& kept = stored.getVariantAt(at);
+        if (member.equals(Program::JSONKeys::Parameters) && kept.isArray() && value.isArray())
+            mergeParameters(kept.arrayValue(), value.arrayValue());
+        else if ((member.equals(Program::JSONKeys::Attributes) || member.equals(Program::JSONKeys::Metadata)) &&
+                 kept.isObject() && value.isObject())
+            mergeMembers(kept.objectValue(), value.objectValue(), false);
+        else if (!sameValue(kept, value, false))
+            kept = value;
+    }
+}
+
 } // namespace
 
 //======================================================================================================================
@@ -101,7 +178,7 @@ Program::Program(const String& programName, int numParams, const String& program
 Program::Program(const Program& other)
     : ParametricComponent(other), model(other.model), name(other.name), author(other.author),
       readOnly(other.readOnly), temporary(other.temporary), copyable(other.copyable),
-      bankName(other.bankName), bankVersion(other.bankVersion)
+      bankName(other.bankName), bankVersion(other.bankVersion), storedForm(other.storedForm)
 {
 }
 
@@ -119,6 +196,7 @@ Program& Program::operator=(const Program& other)
     copyable = other.copyable;
     bankName = other.bankName;
     bankVersion = other.bankVersion;
+    storedForm = other.storedForm;
     return *this;
 }
 
@@ -233,6 +311,26 @@ void Program::copySettingsFrom(const Program& other)
 
 void Program::toJSON(Variant& target) const
 {
+    Variant stored;
+    if (storedForm != nullptr)
+        JSONParser::parseValue(storedForm->data(), storedForm->data() + storedForm->size(), stored);
+    if (!stored.isObject())
+    {
+        writeOwnJSON(target);
+        return;
+    }
+    Variant own(Variant::Type::Object);
+    writeOwnJSON(own);
+    mergeInto(stored.objectValue(), own.objectValue());
+    if (!target.isObject())
+        target = Variant(Variant::Type::Object);
+    const NamedVariantSet& merged = stored.objectValue();
+    for (int i = 0; i < merged.size(); ++i)
+        target.objectValue().set(merged.getNameAt(i), merged.getVariantAt(i));
+}
+
+void Program::writeOwnJSON(Variant& target) const
+{
     if (!target.isObject())
         target = Variant(Variant::Type::Object);
     NamedVariantSet& root = target.objectValue();
@@ -306,6 +404,7 @@ bool Program::readParameterElement(const Variant& element, String& parameterName
 
 Result Program::fromJSON(const Variant& json, ProgramBackwardCompatibilityHandler* handler)
 {
+    storedForm.reset();
     if (!json.isObject())
         return failure("JSON root is not an Object.");
     const NamedVariantSet& root = json.objectValue();

@@ -7,6 +7,8 @@
 #include "pyravin_core/variant/Variant.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 namespace Pyravin
 {
@@ -84,8 +86,19 @@ public:
     /** Writes the JSON form into target (made an object if it is not one); members of other names stay.
         Entries flagged NotSaved are left out. Non-finite numbers are never written: a parameter whose value
        is not finite is written with its default (0.5 when that is not finite either), and a non-finite number
-        inside metadata is written as null. */
+        inside metadata is written as null.
+
+        A program that keeps the stored form it was read from (keepStoredForm) writes that form with its own
+        values in it: every member, attribute, metadata entry and parameter this version does not know stays
+        where it stood, and a stored value equal to the program's (a parameter at float precision) keeps its
+        stored number, so that a 12-digit value is not cut. */
     void toJSON(Variant& target) const;
+
+    /** Keeps the JSON text of the stored form the program was just read from, which toJSON writes the
+        program into; copies share it. Reading the program again (fromJSON) drops it. */
+    void keepStoredForm(std::shared_ptr<const std::string> storedText) { storedForm = std::move(storedText); }
+    /** That text, or null. */
+    const std::string* getStoredForm() const noexcept { return storedForm.get(); }
 
     /** Fills this program from the JSON form, keeping its parameter layout. Stops at the first structural
         error with its message (fields already applied stay applied). The handler, when given, hears about
@@ -108,6 +121,8 @@ public:
 
 private:
     void applyAttributes(const Variant& attributes);
+    /** The JSON form of the program's own values alone. */
+    void writeOwnJSON(Variant& target) const;
     /** The name and number of a "Parameters" element, or false when the element is unusable. */
     static bool readParameterElement(const Variant& element, String& parameterName, float& value);
 
@@ -120,6 +135,7 @@ private:
     bool copyable = true;
     String bankName;
     int32_t bankVersion = 0;
+    std::shared_ptr<const std::string> storedForm;
 };
 
 } // namespace Pyravin

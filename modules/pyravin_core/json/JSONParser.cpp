@@ -175,6 +175,7 @@ public:
         std::vector<JSONParser::ElementText>* elements;
         const char* base;
         const JSONParser::KnownTexts* known;
+        const JSONParser::OutlineCut* cut = nullptr;
     };
 
     Reader(JSONParser::Cursor& cursor, const Aside& aside) noexcept : cursor(cursor), aside(aside) {}
@@ -422,9 +423,12 @@ public:
                 detail.clear();
                 if (!value(element.value))
                     return false;
+                keepOutline(element.value, 2);
             }
             element.begin = static_cast<size_t>(start - aside.base);
             element.end = static_cast<size_t>(cursor.position - aside.base);
+            if (aside.cut != nullptr && element.known < 0)
+                (*aside.cut)(element.value);
             aside.elements->push_back(std::move(element));
 
             skipBlanks(cursor);
@@ -433,6 +437,21 @@ public:
                 return true;
             if (next != ',')
                 return fail(output, "Expected end of array character ']'.");
+        }
+    }
+
+    /** Cuts a value read whole down to the outline canonical keeps. */
+    static void keepOutline(Variant& value, int levels)
+    {
+        if (value.isArray())
+            value = Variant(Variant::Type::Array);
+        else if (value.isObject() && levels <= 0)
+            value = Variant(Variant::Type::Object);
+        else if (value.isObject())
+        {
+            NamedVariantSet& members = value.objectValue();
+            for (int i = 0; i < members.size(); ++i)
+                keepOutline(members.getVariantAt(i), levels - 1);
         }
     }
 
@@ -726,9 +745,18 @@ Result JSONParser::parseSettingElementsAside(const String& text, const String& m
 Result JSONParser::parseSettingElementsAside(const String& text, const String& member, Variant& output,
                                              std::vector<ElementText>& elements, const KnownTexts& known)
 {
+    return parseSettingElementsAside(text, member, output, elements, known, OutlineCut());
+}
+
+Result JSONParser::parseSettingElementsAside(const String& text, const String& member, Variant& output,
+                                             std::vector<ElementText>& elements, const KnownTexts& known,
+                                             const OutlineCut& cut)
+{
     elements.clear();
-    const Result result = parseRoot(
-        text, output, Reader::Aside{&member, &elements, text.getCharPointer(), known ? &known : nullptr});
+    const Result result =
+        parseRoot(text, output,
+                  Reader::Aside{&member, &elements, text.getCharPointer(), known ? &known : nullptr,
+                                cut ? &cut : nullptr});
     if (!result.success)
         elements.clear();
     return result;

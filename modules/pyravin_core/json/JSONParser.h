@@ -41,8 +41,8 @@ public:
 
     /** One element of the array read aside by parseSettingElementsAside: its bytes are [begin, end) of the
         text. It is canonical when those bytes are exactly what JSONSerializer writes for the value read from
-        them; value then holds only the element's outline (objects with their members down to two levels,
-        deeper objects and every array empty), otherwise the whole value. */
+        them. Either way value holds only the element's outline (objects with their members down to two
+        levels, deeper objects and every array empty): the whole element is in its bytes. */
     struct ElementText
     {
         size_t begin = 0;
@@ -66,6 +66,14 @@ public:
     /** As above; an object element whose bytes known recognises is taken as it is, without being read. */
     static Result parseSettingElementsAside(const String& text, const String& member, Variant& output,
                                             std::vector<ElementText>& elements, const KnownTexts& known);
+
+    /** Cuts an element's outline further, to what the caller looks at: a large list's outlines are all held
+        until the text is read. */
+    using OutlineCut = std::function<void(Variant& outline)>;
+    /** As above; each outline read goes through cut before it is kept. */
+    static Result parseSettingElementsAside(const String& text, const String& member, Variant& output,
+                                            std::vector<ElementText>& elements, const KnownTexts& known,
+                                            const OutlineCut& cut);
 
     /** Reads one value standing alone in [begin, end) (blanks around it are allowed). */
     static Result parseValue(const char* begin, const char* end, Variant& output);

@@ -12,6 +12,8 @@
 #include <malloc.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -31,6 +33,39 @@ bool heapIsMeasurable()
     const auto block = std::make_unique<char[]>(probe);
     block[probe - 1] = 1;
     return heapInUseBytes() - before >= static_cast<double>(probe);
+}
+/** A field of /proc/self/status, in bytes. */
+double statusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::strtod(line.c_str() + prefix.size(), nullptr) * 1024.0;
+    return 0.0;
+}
+
+/** The text with every blank outside strings left out: one line, as a generator may write a bank. */
+std::string compacted(const std::string& text)
+{
+    std::string out;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (inString && c == '\\' && i + 1 < text.size())
+        {
+            out.push_back(c);
+            out.push_back(text[++i]);
+            continue;
+        }
+        if (c == '"')
+            inString = !inString;
+        if (inString || (c != ' ' && c != '\n'))
+            out.push_back(c);
+    }
+    return out;
 }
 } // namespace
 
@@ -68,6 +103,53 @@ TEST(StoredPresetMemoryFaults, APresetNotPlayingHoldsAtMostTwiceItsBytesInTheFil
     const double held = heapInUseBytes() - before;
     ASSERT_EQ(loaded->size(), presets + 1);
     EXPECT_LE(held, 2.0 * fileBytes) << "held " << held / fileBytes << " times the file's " << fileBytes
+                                     << " bytes";
+    EXPECT_EQ(loaded->getProgram(presets).getName().toStdString(), "Preset 999");
+}
+
+// The same bank written compactly (one line, as a generator or a hand edit may write it): its presets were
+// read whole, the ordinary way, and the load peaked at about fourteen times the file's bytes. Now they cost
+// what their bytes cost whatever the layout: at most twice the file once loaded; at the load's peak the
+// file's text itself, the presets' own bytes and their outlines come to a little over three times.
+TEST(StoredPresetMemoryFaults, ACompactlyWrittenBankCostsItsBytesDuringTheLoadToo)
+{
+    if (!heapIsMeasurable())
+        GTEST_SKIP() << "the allocator does not report the heap it hands out";
+    constexpr int presets = 1000;
+    const Pyravin::Program prototype = KavaroProgramLayout::buildPrototype();
+    PyravinTest::TempFolder folder;
+    const std::filesystem::path path = folder.path() / "Large.bank";
+    {
+        Pyravin::ProgramBank bank("Large", prototype, &PluginProperties::getInstance());
+        for (int i = 0; i < presets; ++i)
+        {
+            Pyravin::Program preset =
+                Pyravin::Program::buildFromPrototype(("Preset " + std::to_string(i)).c_str(), prototype);
+            preset.setParameterValue(i % preset.getNumParameters(), 0.25f);
+            bank.addProgram(preset, false);
+        }
+        std::ofstream(path, std::ios::binary) << compacted(bank.toJSONText().toStdString());
+    }
+    const auto fileBytes = static_cast<double>(std::filesystem::file_size(path));
+    ASSERT_GT(fileBytes, presets * 2000.0) << "presets in the full form the program writes";
+
+    // The heap's free pages go back to the system, so that the load's use of them counts; writing 5 there
+    // then sets the resident memory's peak back to its level of now.
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double residentBefore = statusBytes("VmRSS");
+    if (statusBytes("VmHWM") > residentBefore + fileBytes)
+        GTEST_SKIP() << "the system does not let the resident memory's peak be set back";
+    const double before = heapInUseBytes();
+    auto loaded =
+        std::make_unique<Pyravin::ProgramBank>("Default", prototype, &PluginProperties::getInstance());
+    Pyravin::JSONProgramBankPersistenceManager persistence;
+    ASSERT_TRUE(persistence.loadFromFile(Pyravin::File(path.c_str()), *loaded, nullptr).success);
+    const double held = heapInUseBytes() - before;
+    const double peak = statusBytes("VmHWM") - residentBefore;
+    ASSERT_EQ(loaded->size(), presets + 1);
+    EXPECT_LE(held, 2.0 * fileBytes) << "held " << held / fileBytes << " times the file's bytes";
+    EXPECT_LE(peak, 4.0 * fileBytes) << "peaked at " << peak / fileBytes << " times the file's " << fileBytes
                                      << " bytes";
     EXPECT_EQ(loaded->getProgram(presets).getName().toStdString(), "Preset 999");
 }

@@ -1,4 +1,4 @@
-// Reading the elements of one member aside (their bytes and, for texts the writer wrote, only their outline)
+// Reading the elements of one member aside (their bytes and only their outline, whatever their layout)
 // must read every text the way the ordinary reader does: the same outcome and message, the same values, and
 // an element called canonical exactly when the writer writes its bytes again for the value they read as.
 
@@ -60,9 +60,9 @@ int expectReadAsParseReads(const std::string& original)
         EXPECT_EQ(serialize(fromSlice), expected) << slice;
         EXPECT_EQ(element.canonical, serialize(fromSlice) == slice) << slice;
         if (element.canonical)
-        {
             ++canonical;
-            // The outline's members down to two levels are the value's.
+        // Whatever the element's layout, its outline's members down to two levels are the value's.
+        {
             if (fromSlice.isObject())
             {
                 const NamedVariantSet& members = fromSlice.objectValue();
@@ -85,10 +85,6 @@ int expectReadAsParseReads(const std::string& original)
             {
                 EXPECT_EQ(serialize(element.value), expected) << slice;
             }
-        }
-        else
-        {
-            EXPECT_EQ(serialize(element.value), expected) << slice;
         }
     }
     // Outside the list, the same tree; the list itself is left empty.

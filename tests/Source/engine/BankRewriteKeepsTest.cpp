@@ -1,0 +1,200 @@
+// What a bank rewrite keeps of its file: presets it did not touch go back byte for byte, whatever their layout;
+// touched ones keep what this version does not know; and a file that is no longer this program's bank is
+// kept aside instead of written over or removed. The stored files are read back with Python's json module.
+
+#include "StoredBankFiles.h"
+#include "TempFolder.h"
+#include "engine/application/KavaroAudioApplication.h"
+#include "engine/application/KavaroProgramLayout.h"
+#include "engine/application/PluginProperties.h"
+#include "engine/banks/BankStore.h"
+#include "pyravin_components/banks/ProgramBankPersistenceManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+namespace
+{
+using Metadata = KavaroAudioApplication::Metadata;
+using Outcome = BankStore::Result::Outcome;
+
+std::string fileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeText(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+const std::string version = std::to_string(PluginProperties::getInstance().getVersion());
+
+/** A preset written compactly, as a later version or a hand edit may write it: members, an attribute, a
+    metadata entry and a parameter this version does not know, and a 12-digit value. */
+std::string compactPreset(const std::string& name, const std::string& parameter)
+{
+    return "{\"Name\":\"" + name +
+           "\",\"Colour\":\"red\",\"Attributes\":{\"Read Only\":false,\"Copyable\":true,\"Bank\":\"Rock\","
+           "\"Version\":" +
+           version + ",\"Starred\":true},\"Metadata\":{\"Future Entry\":\"kept\"},\"Parameters\":[{\"" +
+           parameter + "\":0.123456789012},{\"Future Knob\":0.25}]}";
+}
+
+/** Per preset of the bank file, as Python's json reads it: name, the unknown member, attribute and metadata
+    entry, the two parameters; the file's "Default Program" and unknown top-level member first. */
+std::string storedKeeps(const std::filesystem::path& file, const std::string& parameter)
+{
+    return PyravinTest::shellOutput(
+        "/usr/bin/python3 -c 'import json,sys\n"
+        "b = json.load(open(sys.argv[1], encoding=\"utf-8\"))\n"
+        "print(b[\"Default Program\"], b.get(\"Future Key\"))\n"
+        "for p in b[\"Programs\"]:\n"
+        "    print(p[\"Name\"], p.get(\"Colour\"), p[\"Attributes\"].get(\"Starred\"), "
+        "p.get(\"Metadata\", {}).get(\"Future Entry\"), "
+        "[e for e in p[\"Parameters\"] if list(e)[0] in (sys.argv[2], \"Future Knob\")])' '" +
+        file.string() + "' '" + parameter + "'");
+}
+
+std::string keepsLine(const std::string& name, const std::string& parameter)
+{
+    return name + " red True kept [{'" + parameter + "': 0.123456789012}, {'Future Knob': 0.25}]\n";
+}
+} // namespace
+
+// A Save of one preset used to rebuild the bank's first preset and write it through the program's own form:
+// its unknown members went, the 12-digit value was cut to float precision and "Default Program" became 0. A
+// renamed preset and the preset before a deleted one lost the same. Now untouched presets go back as their
+// bytes, and the saved, renamed and copied ones keep every member and value they did not change.
+TEST(BankRewriteFaults, SaveRenameCopyAndDeleteKeepWhatThisVersionDoesNotKnow)
+{
+    const Pyravin::Program prototype = KavaroProgramLayout::buildPrototype();
+    const std::string parameter = prototype.getParameterName(0).toStdString();
+    PyravinTest::TempFolder folder;
+    const std::filesystem::path file = folder.path() / "Rock.bank";
+    const std::string first = compactPreset("First", parameter);
+    const std::string third = compactPreset("Third", parameter);
+    writeText(file, "{\"Name\":\"Rock\",\"Application\":{\"Name\":\"" +
+                        PluginProperties::getInstance().getInternalName().toStdString() +
+                        "\"},\"Attributes\":{\"Read Only\":false,\"Version\":" + version +
+                        "},\"Future Key\":{\"x\":1},\"Default Program\":1,\"Programs\":[" + first + "," +
+                        compactPreset("Second", parameter) + "," + third + "]}");
+
+    KavaroAudioApplication application{false};
+    application.registerProgramBanks(Pyravin::File(folder.path().c_str()), ".bank", "Rock", prototype, true);
+    BankStore store{application, Pyravin::File(folder.path().c_str())};
+    Pyravin::ProgramBank& rock = application.getProgramBanks().getDefaultProgramBank();
+    ASSERT_EQ(rock.getName().toStdString(), "Rock");
+    ASSERT_EQ(rock.getDefaultProgram().getName().toStdString(), "Second");
+    const auto untouchedKeptTheirBytes = [&]
+    {
+        const std::string stored = fileText(file);
+        EXPECT_NE(stored.find(first), std::string::npos) << stored.substr(0, 400);
+        EXPECT_NE(stored.find(third), std::string::npos);
+    };
+
+    application.setMetadataValue(Metadata::PresetBPM, Pyravin::Variant(141.0));
+    ASSERT_EQ(store.savePreset().outcome, Outcome::done);
+    untouchedKeptTheirBytes();
+    EXPECT_EQ(storedKeeps(file, parameter), "1 {'x': 1}\n" + keepsLine("First", parameter) +
+                                                keepsLine("Second", parameter) + keepsLine("Third", parameter));
+    EXPECT_EQ(PyravinTest::storedMetadata(file, "Second", Metadata::PresetBPM.toStdString()), "141.0");
+
+    ASSERT_EQ(store.renamePreset(&rock, &rock.getDefaultProgram(), "Renamed").outcome, Outcome::done);
+    untouchedKeptTheirBytes();
+    EXPECT_EQ(storedKeeps(file, parameter), "1 {'x': 1}\n" + keepsLine("First", parameter) +
+                                                keepsLine("Renamed", parameter) + keepsLine("Third", parameter));
+
+    ASSERT_EQ(store.addPreset(&rock, "Copy").outcome, Outcome::done);
+    untouchedKeptTheirBytes();
+    EXPECT_EQ(storedKeeps(file, parameter), "1 {'x': 1}\n" + keepsLine("First", parameter) +
+                                                keepsLine("Renamed", parameter) + keepsLine("Third", parameter) +
+                                                keepsLine("Copy", parameter));
+
+    ASSERT_EQ(rock.getDefaultProgram().getName().toStdString(), "Copy");
+    ASSERT_EQ(store.removePreset(&rock, &rock.getDefaultProgram(), 3).outcome, Outcome::done);
+    untouchedKeptTheirBytes();
+    EXPECT_EQ(storedKeeps(file, parameter), "1 {'x': 1}\n" + keepsLine("First", parameter) +
+                                                keepsLine("Renamed", parameter) + keepsLine("Third", parameter));
+}
+
+// A bank file made unreadable while the program ran (cut to half, or replaced by another application's
+// file) used to be replaced at the next Save with no word and no copy, and Rename removed it. Now every
+// rewrite keeps such a file aside, never over an earlier one, tells where, and writes the bank anew; Delete
+// keeps it aside instead of removing it.
+TEST(UnreadableBankFileFaults, SaveRenameAndDeleteKeepAnUnreadableFileAsideAndTellWhere)
+{
+    const auto cutToHalf = [](const std::string& text) { return text.substr(0, text.size() / 2); };
+    const auto otherApplication = [](const std::string&)
+    { return std::string("{\"Name\": \"Rock\", \"Application\": {\"Name\": \"Another\"}, \"Programs\": []}"); };
+    for (const auto& spoil : {std::function<std::string(const std::string&)>(cutToHalf),
+                              std::function<std::string(const std::string&)>(otherApplication)})
+    {
+        const Pyravin::Program prototype = KavaroProgramLayout::buildPrototype();
+        PyravinTest::TempFolder folder;
+        const std::filesystem::path rockFile = folder.path() / "Rock.bank";
+        Pyravin::JSONProgramBankPersistenceManager persistence;
+        for (const char* name : {"Default", "Rock"})
+        {
+            const Pyravin::ProgramBank bank(name, Pyravin::Program::buildFromPrototype("One", prototype),
+                                            &PluginProperties::getInstance());
+            ASSERT_TRUE(
+                persistence.saveToFile(Pyravin::File((folder.path() / (std::string(name) + ".bank")).c_str()), bank)
+                    .success);
+        }
+        KavaroAudioApplication application{false};
+        application.registerProgramBanks(Pyravin::File(folder.path().c_str()), ".bank", "Rock", prototype, true);
+        BankStore store{application, Pyravin::File(folder.path().c_str())};
+        const std::string spoilt = spoil(fileText(rockFile));
+        const auto keptAs = [](const std::filesystem::path& file, const std::string& suffix)
+        { return "; it was kept as " + file.string() + suffix + "."; };
+        const auto storedBank = [](const std::filesystem::path& file)
+        {
+            return PyravinTest::shellOutput("/usr/bin/python3 -c 'import json,sys\n"
+                                            "b = json.load(open(sys.argv[1], encoding=\"utf-8\"))\n"
+                                            "print(b[\"Name\"], [p[\"Name\"] for p in b[\"Programs\"]])' '" +
+                                            file.string() + "'");
+        };
+
+        writeText(rockFile, spoilt);
+        application.setMetadataValue(Metadata::PresetBPM, Pyravin::Variant(141.0));
+        const BankStore::Result saved = store.savePreset();
+        EXPECT_EQ(saved.outcome, Outcome::done);
+        EXPECT_NE(saved.message.toStdString().find(keptAs(rockFile, ".unreadable")), std::string::npos)
+            << saved.message.toStdString();
+        EXPECT_EQ(fileText(rockFile.string() + ".unreadable"), spoilt);
+        EXPECT_EQ(storedBank(rockFile), "Rock ['One']\n");
+        EXPECT_EQ(PyravinTest::storedMetadata(rockFile, "One", Metadata::PresetBPM.toStdString()), "141.0");
+
+        // Rename: the spoilt file goes aside beside the first one kept, not over it.
+        writeText(rockFile, spoilt + " ");
+        const Pyravin::ProgramBank* rock = &application.getProgramBanks().getDefaultProgramBank();
+        const BankStore::Result renamed = store.renameBank(rock, "Stone");
+        EXPECT_EQ(renamed.outcome, Outcome::done);
+        EXPECT_NE(renamed.message.toStdString().find(keptAs(rockFile, ".unreadable-2")), std::string::npos)
+            << renamed.message.toStdString();
+        EXPECT_EQ(fileText(rockFile.string() + ".unreadable"), spoilt);
+        EXPECT_EQ(fileText(rockFile.string() + ".unreadable-2"), spoilt + " ");
+        EXPECT_FALSE(std::filesystem::exists(rockFile));
+        EXPECT_EQ(storedBank(folder.path() / "Stone.bank"), "Stone ['One']\n");
+
+        // Delete: kept aside, not removed.
+        const std::filesystem::path stoneFile = folder.path() / "Stone.bank";
+        writeText(stoneFile, spoilt);
+        const int stone = application.getProgramBanks().getProgramBankIndex("Stone");
+        ASSERT_GE(stone, 0);
+        const BankStore::Result removed = store.removeBank(&application.getProgramBanks().getProgramBank(stone));
+        EXPECT_EQ(removed.outcome, Outcome::done);
+        EXPECT_NE(removed.message.toStdString().find(keptAs(stoneFile, ".unreadable")), std::string::npos)
+            << removed.message.toStdString();
+        EXPECT_EQ(fileText(stoneFile.string() + ".unreadable"), spoilt);
+        EXPECT_FALSE(std::filesystem::exists(stoneFile));
+        EXPECT_EQ(application.getProgramBanks().getProgramBankIndex("Stone"), -1);
+    }
+}
