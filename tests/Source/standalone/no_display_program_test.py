@@ -95,7 +95,11 @@ def check(executable, home):
             for text in ABOUT:
                 if text not in out:
                     fail(f"{what}: {text!r} is missing:\n{out}")
-            if manual not in out:
+            # Missing from the documents folder, the manual may still be found in the data folder (a build
+            # that made it): then that file is named, else every place it is looked for.
+            found_elsewhere = [line for line in lines if line.startswith("User manual: ")
+                               and os.path.isfile(line[len("User manual: "):])]
+            if manual not in out and not (not installed and found_elsewhere):
                 fail(f"{what}: the manual's place {manual} is not named:\n{out}")
             if installed and f"User manual: {manual}" not in lines:
                 fail(f"{what}: the installed manual is not named as found:\n{out}")
