@@ -8,6 +8,8 @@
 #include "engine/model/ModelRecords.h"
 #include "graphics/modules/ModuleEditors.h"
 #include "manual/PanelControlLists.h"
+#include "models/bossge7/BossGE7.h"
+#include "models/marrowindgeq10/MarrowindGEQ10.h"
 #include "views/ViewsFixture.h"
 
 #include <algorithm>
@@ -139,6 +141,33 @@ TEST(ManualControlLists, NameTheStoredSettingsWithoutAControl)
         EXPECT_TRUE(hidden.contains(name)) << name;
     for (const char* name : {"\"Wet Level\"", "\"Pre Delay\"", "\"Time\"", "\"Status\""})
         EXPECT_FALSE(hidden.contains(name)) << name;
+}
+
+// The settings a preset stores without a control are told in a player's words, each with the name the preset
+// stores it under in quotes after them: the lists used to give the bare names ("Ch1 Volume", "Circuit Mode").
+TEST(ManualControlListsFaults, TellTheStoredSettingsInWords)
+{
+    const std::regex item(R"([a-z][^"]* \("[A-Za-z0-9 ]+"\))");
+    int told = 0;
+    for (int m = 0; m < Model::numModels; ++m)
+    {
+        const auto model = static_cast<Model::Value>(m);
+        SCOPED_TRACE(Model::getDescriptor(model)->name.toStdString());
+        auto instance = EditorTest::makeInstance(model);
+        KavaroModuleEditor& panel = EditorTest::panelOf(*instance);
+        const juce::String text = ManualControls::controlListOf(model, panel, *instance);
+        const juce::String hidden = text.fromFirstOccurrenceOf("without a control on the panel: ", false, false)
+                                        .upToFirstOccurrenceOf(".\n", false, false);
+        if (hidden.isEmpty())
+            continue;
+        for (const auto& setting : juce::StringArray::fromTokens(hidden, ";", ""))
+        {
+            EXPECT_TRUE(std::regex_match(setting.trim().toStdString(), item)) << setting;
+            ++told;
+        }
+    }
+    // The three amplifiers' and the two time effects' settings.
+    EXPECT_GE(told, 19);
 }
 
 // The cabinet view's list names its controls by the view's captions, with the ranges its value labels and
@@ -278,4 +307,110 @@ TEST(ManualControlLists, CutAndLiftWhereTheirProcessorsDo)
     }
     // The equalisers' faders, their extras and the boost's knobs.
     EXPECT_GE(measured, 23);
+}
+
+namespace
+{
+/** The user manual's source text. */
+juce::String manualText()
+{
+    return juce::File(KAVARO_USER_MANUAL_SOURCE).loadFileAsString();
+}
+
+/** The processor with its footswitch on, so that it plays rather than passes the signal by. */
+KavaroModule::Instance::Processor& playing(KavaroModule::Instance& instance)
+{
+    auto& processor = instance.getProcessor(0);
+    for (int i = 0; i < processor.getNumParameters(); ++i)
+        if (processor.getParameterName(i).toStdString() == "Status")
+            processor.setParameterValue(i, 1.0f);
+    return processor;
+}
+
+/** The most the control moves the gain from the setting from to the setting to, at a frequency between low
+    and high (a grid of 25 steps a third of an octave apart at most, so that a band's peak is found
+    within a few hundredths of a dB). */
+double furthestMove(KavaroModule::Instance::Processor& processor, int parameter, float from, float to, double low,
+                    double high)
+{
+    const int steps = low == high ? 1 : 25;
+    double furthest = 0.0;
+    for (int i = 0; i < steps; ++i)
+    {
+        const double hz = low * std::pow(high / low, steps == 1 ? 0.0 : i / (steps - 1.0));
+        const double moved = gainDbAt(processor, parameter, to, hz) - gainDbAt(processor, parameter, from, hz);
+        furthest = std::max(furthest, std::abs(moved));
+    }
+    return furthest;
+}
+} // namespace
+
+// Each boost, cut and level range the manual states in words for an equaliser's controls is what the model
+// does: the faders at their ends against their middle, at the peak of each band (searched around the band's
+// own frequency) or at the frequency the words name. The manual once said "up to 12 dB" for the ten bands
+// (they reach about 10.5) and "up to 15 dB" for the seven (about 17.8).
+TEST(ManualRangesFaults, StateWhatTheEqualisersMeasure)
+{
+    using GE7 = Pyravin::BossGE7;
+    using GEQ = Pyravin::MarrowindGEQ10;
+    struct Case
+    {
+        Model::Value model;
+        const char* words; // as the manual or the panel's list writes them
+        int firstParameter, count;
+        double hz; // the first band's frequency (the others an octave apart each), searched from 0.7 to 1.4 times
+        bool search;
+        bool cuts; // a cut as well as a boost: from the middle to each end; else from the bottom to the top
+        double least, most;
+    };
+    const Case cases[] = {
+        {Model::BossGE7, "by up to about 18 dB at its centre", GE7::firstBandParameter, 6, 100.0, true, true,
+         17.3, 18.3},
+        {Model::BossGE7, "about 12 dB at 6.4 kHz", GE7::firstBandParameter + 6, 1, 6400.0, false, true, 11.4,
+         12.4},
+        {Model::BossGE7, "louder or quieter by up to about 14 dB", GE7::levelParameter, 1, 1000.0, false, true, 13.6, 14.6},
+        {Model::MarrowindGEQ10, "by up to about 10.5 dB at its centre", GEQ::firstBandParameter, 9, 31.2, true,
+         true, 10.0, 10.8},
+        {Model::MarrowindGEQ10, "about 10 dB at 16 kHz", GEQ::firstBandParameter + 9, 1, 16000.0, false, true, 9.5,
+         10.5},
+        {Model::MarrowindGEQ10, "- LEVEL: -12.0 dB to 12.0 dB.", GEQ::levelParameter, 1, 1000.0, false, true,
+         11.9, 12.1},
+        {Model::MarrowindGEQ10, "by up to about 16.4 dB", GEQ::subLowsParameter, 1, 22.0, false, false, 15.9,
+         16.9},
+        {Model::MarrowindGEQ10, "around 6.3 kHz, where fizz sits, by about 7 dB", GEQ::highNotchParameter, 1,
+         6300.0, false, false, 6.0, 8.0},
+        {Model::MarrowindGEQ10, "cuts the fizz around 6.3 kHz by about 7 dB", GEQ::highNotchParameter, 1, 6300.0,
+         false, false, 6.0, 8.0},
+        {Model::MarrowindGEQ10, "LEVEL sets the output, from -12 dB to +12 dB", GEQ::levelParameter, 1, 1000.0,
+         false, true, 11.9, 12.1},
+        {Model::MarrowindGEQ10, "around 2.5 kHz a little (under 1 dB)", GEQ::highNotchParameter, 1, 2500.0, false,
+         false, 0.1, 1.0},
+    };
+    const juce::String manual = manualText();
+    ASSERT_TRUE(manual.isNotEmpty()) << KAVARO_USER_MANUAL_SOURCE;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.words);
+        auto instance = EditorTest::makeInstance(c.model);
+        KavaroModuleEditor& panel = EditorTest::panelOf(*instance);
+        const juce::String list = ManualControls::controlListOf(c.model, panel, *instance);
+        EXPECT_TRUE(manual.contains(c.words) || list.contains(c.words)) << "the manual no longer says so";
+        auto& processor = playing(*instance);
+        for (int band = 0; band < c.count; ++band)
+        {
+            const double hz = c.hz * std::pow(2.0, band);
+            const double low = c.search ? 0.7 * hz : hz, high = c.search ? 1.4 * hz : hz;
+            const int parameter = c.firstParameter + band;
+            const double boost = furthestMove(processor, parameter, c.cuts ? 0.5f : 0.0f, 1.0f, low, high);
+            SCOPED_TRACE("band at " + std::to_string(hz) + " Hz: " + std::to_string(boost) + " dB up");
+            EXPECT_GE(boost, c.least);
+            EXPECT_LE(boost, c.most);
+            if (c.cuts)
+            {
+                const double cut = furthestMove(processor, parameter, 0.5f, 0.0f, low, high);
+                EXPECT_GE(cut, c.least) << cut << " dB down";
+                EXPECT_LE(cut, c.most) << cut << " dB down";
+            }
+        }
+    }
 }
