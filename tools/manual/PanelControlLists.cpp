@@ -283,7 +283,7 @@ using R = Pyravin::PlateReverb;
 constexpr Control controls[] = {
     {"MIX", nullptr, R::wetLevelParameter, "The level of the reverb beside the dry sound."},
     {"PRE DELAY", nullptr, R::preDelayParameter,
-     "The gap before the reverb starts: more keeps the notes "
+     "The gap before the reverb's tail starts (its early reflections come before it): more keeps the notes "
      "clear."},
     {"TIME", nullptr, R::timeParameter, "How long the reverb rings."},
     {"DEPTH", nullptr, R::modulationDepthParameter, "How far the reverb's tail wavers."},

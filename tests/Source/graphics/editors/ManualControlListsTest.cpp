@@ -10,6 +10,8 @@
 #include "manual/PanelControlLists.h"
 #include "models/bossge7/BossGE7.h"
 #include "models/marrowindgeq10/MarrowindGEQ10.h"
+#include "pyravin_audio/effects/FilteredPingPongDelayEffect.h"
+#include "pyravin_dsp/delays/DelayLine.h"
 #include "views/ViewsFixture.h"
 
 #include <algorithm>
@@ -411,6 +413,74 @@ TEST(ManualRangesFaults, StateWhatTheEqualisersMeasure)
                 EXPECT_GE(cut, c.least) << cut << " dB down";
                 EXPECT_LE(cut, c.most) << cut << " dB down";
             }
+        }
+    }
+}
+
+namespace
+{
+/** When, in ms, the effect's wet output first answers an impulse: the first sample above a hundredth of its
+    loudest, over 2.5 s played in blocks of 256, after a second of silence in which a change of setting has
+    passed whatever crossfade the effect makes of it. */
+double onsetMs(KavaroModule::Instance::Processor& processor)
+{
+    const double rate = processor.getSampleRate();
+    const int settle = static_cast<int>(rate), length = settle + static_cast<int>(2.5 * rate), block = 256;
+    std::vector<double> in(static_cast<size_t>(length), 0.0), out(in.size(), 0.0);
+    in[static_cast<size_t>(settle)] = 0.5;
+    processor.setBlockSize(block);
+    processor.resetMemory();
+    for (int start = 0; start < length; start += block)
+        processor.processMono(in.data() + start, out.data() + start, std::min(block, length - start));
+    double loudest = 0.0;
+    for (int n = settle; n < length; ++n)
+        loudest = std::max(loudest, std::abs(out[static_cast<size_t>(n)]));
+    for (int n = settle; n < length; ++n)
+        if (std::abs(out[static_cast<size_t>(n)]) > 0.01 * loudest)
+            return 1000.0 * (n - settle) / rate;
+    return -1.0;
+}
+} // namespace
+
+// The time the list gives for the delay's TIME is when the first repeat comes: an impulse through the wet path
+// alone (the dry level and the wavering at 0, one repeat), the control at each end. The control's travel is
+// the range's span; the shortest is the range's start plus what the effect's own path adds.
+TEST(ManualRangesFaults, StateTheDelayTimeItPlays)
+{
+    using D = Pyravin::FilteredPingPongDelayEffect<double, Pyravin::DelayLine>;
+    struct Case
+    {
+        Model::Value model;
+        const char* words;
+        int parameter, dry, wet, depth;
+        double shortest, longest; // ms
+        double added;             // ms the effect's own path adds at both ends
+        double within;            // ms either side
+    };
+    const Case cases[] = {
+        {Model::DigitalDelay, "- TIME (SYNC off): 1 ms to 2000 ms.", D::delayTimeParameter, D::dryLevelParameter,
+         D::wetLevelParameter, D::modulationDepthParameter, 1.0, 2000.0, 0.0, 0.5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.words);
+        auto instance = EditorTest::makeInstance(c.model);
+        KavaroModuleEditor& panel = EditorTest::panelOf(*instance);
+        EXPECT_TRUE(ManualControls::controlListOf(c.model, panel, *instance).contains(c.words));
+        auto& processor = playing(*instance);
+        processor.setParameterValue(c.dry, 0.0f);
+        processor.setParameterValue(c.wet, 1.0f);
+        processor.setParameterValue(c.depth, 0.0f);
+        if (c.model == Model::DigitalDelay)
+            processor.setParameterValue(D::feedbackParameter, 0.0f);
+        processor.setParameterValue(c.parameter, 0.0f);
+        const double shortest = onsetMs(processor);
+        processor.setParameterValue(c.parameter, 1.0f);
+        const double longest = onsetMs(processor);
+        EXPECT_NEAR(longest - shortest, c.longest - c.shortest, 0.5) << shortest << " ms to " << longest << " ms";
+        if (c.within > 0.0)
+        {
+            EXPECT_NEAR(shortest, c.shortest + c.added, c.within);
         }
     }
 }
