@@ -351,8 +351,9 @@ constexpr StoredSetting storedSettings[] = {
     {"Ch1 Bass", "channel 1's bass"},
     {"Ch1 Mid", "channel 1's mids"},
     {"Ch1 Treble", "channel 1's treble"},
-    {"Circuit Mode", "which part of the circuit plays: the whole amplifier, the preamp alone or the power amplifier "
-                     "alone"},
+    {"Circuit Mode",
+     "which part of the circuit plays: the whole amplifier, the preamp alone or the power amplifier "
+     "alone"},
     {"Input Level", "the reverb's input level"},
     {"Output Level", "the reverb's output level"},
     {"Dry Level", "the level of the dry sound"},

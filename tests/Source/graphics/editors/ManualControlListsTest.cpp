@@ -158,8 +158,9 @@ TEST(ManualControlListsFaults, TellTheStoredSettingsInWords)
         auto instance = EditorTest::makeInstance(model);
         KavaroModuleEditor& panel = EditorTest::panelOf(*instance);
         const juce::String text = ManualControls::controlListOf(model, panel, *instance);
-        const juce::String hidden = text.fromFirstOccurrenceOf("without a control on the panel: ", false, false)
-                                        .upToFirstOccurrenceOf(".\n", false, false);
+        const juce::String hidden =
+            text.fromFirstOccurrenceOf("without a control on the panel: ", false, false)
+                .upToFirstOccurrenceOf(".\n", false, false);
         if (hidden.isEmpty())
             continue;
         for (const auto& setting : juce::StringArray::fromTokens(hidden, ";", ""))
@@ -332,15 +333,16 @@ KavaroModule::Instance::Processor& playing(KavaroModule::Instance& instance)
 /** The most the control moves the gain from the setting from to the setting to, at a frequency between low
     and high (a grid of 25 steps a third of an octave apart at most, so that a band's peak is found
     within a few hundredths of a dB). */
-double furthestMove(KavaroModule::Instance::Processor& processor, int parameter, float from, float to, double low,
-                    double high)
+double furthestMove(KavaroModule::Instance::Processor& processor, int parameter, float from, float to,
+                    double low, double high)
 {
     const int steps = low == high ? 1 : 25;
     double furthest = 0.0;
     for (int i = 0; i < steps; ++i)
     {
         const double hz = low * std::pow(high / low, steps == 1 ? 0.0 : i / (steps - 1.0));
-        const double moved = gainDbAt(processor, parameter, to, hz) - gainDbAt(processor, parameter, from, hz);
+        const double moved =
+            gainDbAt(processor, parameter, to, hz) - gainDbAt(processor, parameter, from, hz);
         furthest = std::max(furthest, std::abs(moved));
     }
     return furthest;
@@ -360,7 +362,7 @@ TEST(ManualRangesFaults, StateWhatTheEqualisersMeasure)
         Model::Value model;
         const char* words; // as the manual or the panel's list writes them
         int firstParameter, count;
-        double hz; // the first band's frequency (the others an octave apart each), searched from 0.7 to 1.4 times
+        double hz; // the first band's (each next an octave up), searched over 0.7 to 1.4 times it
         bool search;
         bool cuts; // a cut as well as a boost: from the middle to each end; else from the bottom to the top
         double least, most;
@@ -370,23 +372,24 @@ TEST(ManualRangesFaults, StateWhatTheEqualisersMeasure)
          17.3, 18.3},
         {Model::BossGE7, "about 12 dB at 6.4 kHz", GE7::firstBandParameter + 6, 1, 6400.0, false, true, 11.4,
          12.4},
-        {Model::BossGE7, "louder or quieter by up to about 14 dB", GE7::levelParameter, 1, 1000.0, false, true, 13.6, 14.6},
-        {Model::MarrowindGEQ10, "by up to about 10.5 dB at its centre", GEQ::firstBandParameter, 9, 31.2, true,
-         true, 10.0, 10.8},
-        {Model::MarrowindGEQ10, "about 10 dB at 16 kHz", GEQ::firstBandParameter + 9, 1, 16000.0, false, true, 9.5,
-         10.5},
+        {Model::BossGE7, "louder or quieter by up to about 14 dB", GE7::levelParameter, 1, 1000.0, false,
+         true, 13.6, 14.6},
+        {Model::MarrowindGEQ10, "by up to about 10.5 dB at its centre", GEQ::firstBandParameter, 9, 31.2,
+         true, true, 10.0, 10.8},
+        {Model::MarrowindGEQ10, "about 10 dB at 16 kHz", GEQ::firstBandParameter + 9, 1, 16000.0, false, true,
+         9.5, 10.5},
         {Model::MarrowindGEQ10, "- LEVEL: -12.0 dB to 12.0 dB.", GEQ::levelParameter, 1, 1000.0, false, true,
          11.9, 12.1},
         {Model::MarrowindGEQ10, "by up to about 16.4 dB", GEQ::subLowsParameter, 1, 22.0, false, false, 15.9,
          16.9},
         {Model::MarrowindGEQ10, "around 6.3 kHz, where fizz sits, by about 7 dB", GEQ::highNotchParameter, 1,
          6300.0, false, false, 6.0, 8.0},
-        {Model::MarrowindGEQ10, "cuts the fizz around 6.3 kHz by about 7 dB", GEQ::highNotchParameter, 1, 6300.0,
-         false, false, 6.0, 8.0},
-        {Model::MarrowindGEQ10, "LEVEL sets the output, from -12 dB to +12 dB", GEQ::levelParameter, 1, 1000.0,
-         false, true, 11.9, 12.1},
-        {Model::MarrowindGEQ10, "around 2.5 kHz a little (under 1 dB)", GEQ::highNotchParameter, 1, 2500.0, false,
-         false, 0.1, 1.0},
+        {Model::MarrowindGEQ10, "cuts the fizz around 6.3 kHz by about 7 dB", GEQ::highNotchParameter, 1,
+         6300.0, false, false, 6.0, 8.0},
+        {Model::MarrowindGEQ10, "LEVEL sets the output, from -12 dB to +12 dB", GEQ::levelParameter, 1,
+         1000.0, false, true, 11.9, 12.1},
+        {Model::MarrowindGEQ10, "around 2.5 kHz a little (under 1 dB)", GEQ::highNotchParameter, 1, 2500.0,
+         false, false, 0.1, 1.0},
     };
     const juce::String manual = manualText();
     ASSERT_TRUE(manual.isNotEmpty()) << KAVARO_USER_MANUAL_SOURCE;
@@ -442,9 +445,9 @@ double onsetMs(KavaroModule::Instance::Processor& processor)
 }
 } // namespace
 
-// The time the list gives for the delay's TIME is when the first repeat comes: an impulse through the wet path
-// alone (the dry level and the wavering at 0, one repeat), the control at each end. The control's travel is
-// the range's span; the shortest is the range's start plus what the effect's own path adds.
+// The time the list gives for the delay's TIME is when the first repeat comes: an impulse through the wet
+// path alone (the dry level and the wavering at 0, one repeat), the control at each end. The control's travel
+// is the range's span; the shortest is the range's start plus what the effect's own path adds.
 TEST(ManualRangesFaults, StateTheDelayTimeItPlays)
 {
     using D = Pyravin::FilteredPingPongDelayEffect<double, Pyravin::DelayLine>;
@@ -458,8 +461,8 @@ TEST(ManualRangesFaults, StateTheDelayTimeItPlays)
         double within;            // ms either side
     };
     const Case cases[] = {
-        {Model::DigitalDelay, "- TIME (SYNC off): 1 ms to 2000 ms.", D::delayTimeParameter, D::dryLevelParameter,
-         D::wetLevelParameter, D::modulationDepthParameter, 1.0, 2000.0, 0.0, 0.5},
+        {Model::DigitalDelay, "- TIME (SYNC off): 1 ms to 2000 ms.", D::delayTimeParameter,
+         D::dryLevelParameter, D::wetLevelParameter, D::modulationDepthParameter, 1.0, 2000.0, 0.0, 0.5},
     };
     for (const Case& c : cases)
     {
@@ -477,10 +480,63 @@ TEST(ManualRangesFaults, StateTheDelayTimeItPlays)
         const double shortest = onsetMs(processor);
         processor.setParameterValue(c.parameter, 1.0f);
         const double longest = onsetMs(processor);
-        EXPECT_NEAR(longest - shortest, c.longest - c.shortest, 0.5) << shortest << " ms to " << longest << " ms";
+        EXPECT_NEAR(longest - shortest, c.longest - c.shortest, 0.5)
+            << shortest << " ms to " << longest << " ms";
         if (c.within > 0.0)
         {
             EXPECT_NEAR(shortest, c.shortest + c.added, c.within);
+        }
+    }
+}
+
+// The delay's LOW CUT and HIGH CUT ranges are where the repeats' filters turn: with the knob at each end of
+// its travel, the repeats lose about 3 dB at the frequency the list gives against the middle of what passes.
+TEST(ManualRangesFaults, StateTheDelayFiltersCorners)
+{
+    using D = Pyravin::FilteredPingPongDelayEffect<double, Pyravin::DelayLine>;
+    struct Case
+    {
+        const char* words;
+        int parameter, other;
+        float otherValue;
+        double lowHz, highHz, referenceHz;
+    };
+    const Case cases[] = {
+        {"- LOW CUT: 20 Hz to 400 Hz.", D::hpfFrequencyParameter, D::lpfFrequencyParameter, 1.0f, 20.0, 400.0,
+         2000.0},
+        {"- HIGH CUT: 0.8 KHz to 22.0 KHz.", D::lpfFrequencyParameter, D::hpfFrequencyParameter, 0.0f, 800.0,
+         22000.0, 200.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.words);
+        auto instance = EditorTest::makeInstance(Model::DigitalDelay);
+        KavaroModuleEditor& panel = EditorTest::panelOf(*instance);
+        EXPECT_TRUE(ManualControls::controlListOf(Model::DigitalDelay, panel, *instance).contains(c.words));
+        juce::Slider* knob = nullptr;
+        for (juce::Component* child : panel.getChildren())
+            if (auto* slider = dynamic_cast<juce::Slider*>(child);
+                slider != nullptr && panel.getBinding(*child) == c.parameter)
+                knob = slider;
+        ASSERT_NE(knob, nullptr);
+        auto& processor = playing(*instance);
+        processor.setParameterValue(D::dryLevelParameter, 0.0f);
+        processor.setParameterValue(D::wetLevelParameter, 1.0f);
+        processor.setParameterValue(D::feedbackParameter, 0.0f);
+        processor.setParameterValue(D::modulationDepthParameter, 0.0f);
+        processor.setParameterValue(D::delayTimeParameter, 0.0f);
+        processor.setParameterValue(c.other, c.otherValue);
+        for (const auto& [value, hz] :
+             {std::pair{knob->getMinimum(), c.lowHz}, std::pair{knob->getMaximum(), c.highHz}})
+        {
+            const double reference = c.parameter == D::hpfFrequencyParameter
+                                         ? std::max(c.referenceHz, 5.0 * hz)
+                                         : std::min(c.referenceHz, hz / 5.0);
+            processor.setParameterValue(c.parameter, static_cast<float>(value));
+            const double loss = gainDb(processor, reference) - gainDb(processor, hz);
+            SCOPED_TRACE("knob at " + std::to_string(value) + ": " + std::to_string(loss) + " dB down at " +
+                         std::to_string(hz) + " Hz against " + std::to_string(reference) + " Hz");
+            EXPECT_NEAR(loss, 3.0, 0.5);
         }
     }
 }
