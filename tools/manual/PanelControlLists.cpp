@@ -283,8 +283,8 @@ using R = Pyravin::PlateReverb;
 constexpr Control controls[] = {
     {"MIX", nullptr, R::wetLevelParameter, "The level of the reverb beside the dry sound."},
     {"PRE DELAY", nullptr, R::preDelayParameter,
-     "The gap before the reverb's tail starts (its early reflections come before it): more keeps the notes "
-     "clear."},
+     "The gap before the reverb's tail starts, to which the plate itself adds about 9 ms (its early "
+     "reflections come before it): more keeps the notes clear."},
     {"TIME", nullptr, R::timeParameter, "How long the reverb rings."},
     {"DEPTH", nullptr, R::modulationDepthParameter, "How far the reverb's tail wavers."},
     {"RATE", nullptr, R::modulationRateParameter, "How fast the tail wavers."},

@@ -10,6 +10,7 @@
 #include "manual/PanelControlLists.h"
 #include "models/bossge7/BossGE7.h"
 #include "models/marrowindgeq10/MarrowindGEQ10.h"
+#include "models/reverb/PlateReverb.h"
 #include "pyravin_audio/effects/FilteredPingPongDelayEffect.h"
 #include "pyravin_dsp/delays/DelayLine.h"
 #include "views/ViewsFixture.h"
@@ -445,12 +446,14 @@ double onsetMs(KavaroModule::Instance::Processor& processor)
 }
 } // namespace
 
-// The time the list gives for the delay's TIME is when the first repeat comes: an impulse through the wet
-// path alone (the dry level and the wavering at 0, one repeat), the control at each end. The control's travel
-// is the range's span; the shortest is the range's start plus what the effect's own path adds.
-TEST(ManualRangesFaults, StateTheDelayTimeItPlays)
+// The times the lists give for the delay's TIME and the reverb's PRE DELAY are when the first repeat and the
+// reverb's tail come: an impulse through the wet path alone (the dry level, the wavering and the reverb's
+// early reflections at 0, one repeat), the control at each end. The control's travel is the range's span; the
+// shortest is the range's start plus what the effect's own path adds, as the line says.
+TEST(ManualRangesFaults, StateTheTimesTheEffectsTake)
 {
     using D = Pyravin::FilteredPingPongDelayEffect<double, Pyravin::DelayLine>;
+    using R = Pyravin::PlateReverb;
     struct Case
     {
         Model::Value model;
@@ -463,6 +466,10 @@ TEST(ManualRangesFaults, StateTheDelayTimeItPlays)
     const Case cases[] = {
         {Model::DigitalDelay, "- TIME (SYNC off): 1 ms to 2000 ms.", D::delayTimeParameter,
          D::dryLevelParameter, D::wetLevelParameter, D::modulationDepthParameter, 1.0, 2000.0, 0.0, 0.5},
+        {Model::DigitalReverb, "- PRE DELAY: 5 ms to 200 ms.", R::preDelayParameter, R::dryLevelParameter,
+         R::wetLevelParameter, R::modulationDepthParameter, 5.0, 200.0, 0.0, 0.0},
+        {Model::DigitalReverb, "the plate itself adds about 9 ms", R::preDelayParameter, R::dryLevelParameter,
+         R::wetLevelParameter, R::modulationDepthParameter, 5.0, 200.0, 9.0, 1.0},
     };
     for (const Case& c : cases)
     {
@@ -476,6 +483,13 @@ TEST(ManualRangesFaults, StateTheDelayTimeItPlays)
         processor.setParameterValue(c.depth, 0.0f);
         if (c.model == Model::DigitalDelay)
             processor.setParameterValue(D::feedbackParameter, 0.0f);
+        else
+        {
+            // The early reflections, which come before the pre-delay, left out: the slot locks their level,
+            // so it is set in the program past the lock.
+            processor.getProgram().setParameterValue(R::earlyReflectionsParameter, 0.0f);
+            processor.refreshParameterValue(R::earlyReflectionsParameter, true, true);
+        }
         processor.setParameterValue(c.parameter, 0.0f);
         const double shortest = onsetMs(processor);
         processor.setParameterValue(c.parameter, 1.0f);
