@@ -198,11 +198,12 @@ TEST(ManualControlLists, NameTheCabinetViewsControlsByItsCaptions)
 namespace
 {
 /** The gain in dB of the processor at the frequency: a sine of small amplitude (each model stays linear
-    there) played for a second, its last half compared with the input under a Hann window. */
-double gainDb(KavaroModule::Instance::Processor& processor, double hz)
+    there) played for a second (or the seconds given), its last half compared with the input under a Hann
+   window. */
+double gainDb(KavaroModule::Instance::Processor& processor, double hz, double seconds = 1.0)
 {
     const double rate = processor.getSampleRate();
-    const int length = static_cast<int>(rate);
+    const int length = static_cast<int>(seconds * rate);
     const int start = length / 2;
     std::vector<double> in(static_cast<size_t>(length)), out(in.size(), 0.0);
     for (int n = 0; n < length; ++n)
@@ -231,11 +232,12 @@ double faderHz(const juce::String& caption)
 }
 
 /** The processor's gain at the frequency with the parameter at the value, the others as they were. */
-double gainDbAt(KavaroModule::Instance::Processor& processor, int parameter, float value, double hz)
+double gainDbAt(KavaroModule::Instance::Processor& processor, int parameter, float value, double hz,
+                double seconds = 1.0)
 {
     const float before = processor.getParameterValue(parameter);
     processor.setParameterValue(parameter, value);
-    const double db = gainDb(processor, hz);
+    const double db = gainDb(processor, hz, seconds);
     processor.setParameterValue(parameter, before);
     return db;
 }
@@ -552,5 +554,48 @@ TEST(ManualRangesFaults, StateTheDelayFiltersCorners)
                          std::to_string(hz) + " Hz against " + std::to_string(reference) + " Hz");
             EXPECT_NEAR(loss, 3.0, 0.5);
         }
+    }
+}
+
+// The reverb's LOW CUT and HIGH CUT turn where the list says at the far end of each knob's travel: against
+// the other end of the same knob, the reverb loses about 3 dB at that frequency (the tank's own response, the
+// same at both settings, drops out of the ratio; 4 s of sine, so that the tail's build-up has settled).
+TEST(ManualRangesFaults, StateTheReverbFiltersCorners)
+{
+    using R = Pyravin::PlateReverb;
+    struct Case
+    {
+        const char* words;
+        int parameter;
+        bool atTop; // the corner the list gives at the knob's top (else at its bottom)
+        double hz;
+    };
+    const Case cases[] = {
+        {"- LOW CUT: 10 Hz to 1000 Hz.", R::hpfFrequencyParameter, true, 1000.0},
+        {"- HIGH CUT: 0.1 KHz to 22.1 KHz.", R::lpfFrequencyParameter, false, 100.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.words);
+        auto instance = EditorTest::makeInstance(Model::DigitalReverb);
+        KavaroModuleEditor& panel = EditorTest::panelOf(*instance);
+        EXPECT_TRUE(ManualControls::controlListOf(Model::DigitalReverb, panel, *instance).contains(c.words));
+        juce::Slider* knob = nullptr;
+        for (juce::Component* child : panel.getChildren())
+            if (auto* slider = dynamic_cast<juce::Slider*>(child);
+                slider != nullptr && panel.getBinding(*child) == c.parameter)
+                knob = slider;
+        ASSERT_NE(knob, nullptr);
+        auto& processor = playing(*instance);
+        processor.setParameterValue(R::dryLevelParameter, 0.0f);
+        processor.setParameterValue(R::wetLevelParameter, 1.0f);
+        processor.setParameterValue(R::modulationDepthParameter, 0.0f);
+        const auto top = static_cast<float>(knob->getMaximum()),
+                   bottom = static_cast<float>(knob->getMinimum());
+        const double atCorner = gainDbAt(processor, c.parameter, c.atTop ? top : bottom, c.hz, 4.0);
+        const double away = gainDbAt(processor, c.parameter, c.atTop ? bottom : top, c.hz, 4.0);
+        // First-order filters: 3 dB at their corner; the low cut's one-pole form puts its 1000 Hz corner about
+        // 15 % higher, 3.7 dB down at 1000 Hz.
+        EXPECT_NEAR(away - atCorner, 3.25, 0.75) << atCorner << " dB against " << away << " dB";
     }
 }
