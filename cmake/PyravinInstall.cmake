@@ -4,6 +4,15 @@
 # P/share/doc/marrowind), a freedesktop desktop entry and the icon the art generator paints, so that the
 # program starts from a desktop menu.
 
+# The targets that build what the install copies from the build tree (scripts/run-app.sh builds them); the
+# install stops before its first copy when one of their files is missing.
+set(PYRAVIN_INSTALL_TARGETS marrowind cabinet-archives kavaro-resources kavaro-icon user-manual)
+set(PYRAVIN_INSTALL_NEEDS "$<TARGET_FILE:marrowind>" "${KAVARO_RESOURCES_DIR}/Commons.rsc"
+    "${PROJECT_BINARY_DIR}/share/cabinet-archives.stamp" "${KAVARO_ICON_FILE}" "${KAVARO_MANUAL_FILE}")
+install(CODE "set(PYRAVIN_INSTALL_NEEDS \"${PYRAVIN_INSTALL_NEEDS}\")
+set(PYRAVIN_INSTALL_TARGETS \"${PYRAVIN_INSTALL_TARGETS}\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/PyravinInstallCheck.cmake\")")
+
 install(TARGETS marrowind RUNTIME DESTINATION bin)
 install(DIRECTORY "${PROJECT_BINARY_DIR}/share/QVN" DESTINATION share)
 install(FILES "${PROJECT_SOURCE_DIR}/Source/install/marrowind.desktop" DESTINATION share/applications)

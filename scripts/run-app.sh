@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Sets up a Debian machine with the packages the program needs, builds the program with its artwork, its
-# cabinet library and its user manual, and starts it. The tests and the benchmarks are neither configured nor
-# built (scripts/run-tests.sh builds and runs them).
+# Sets up a Debian machine with the packages the program needs, builds the program with its artwork, its icon,
+# its cabinet library and its user manual (all that `cmake --install build` installs), and starts it. The tests
+# and the benchmarks are neither configured nor built (scripts/run-tests.sh builds and runs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup-debian.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRAVIN_BUILD_TESTS=OFF -DPYRAVIN_BUILD_BENCH=OFF
-cmake --build build -j "$(nproc)" --target marrowind cabinet-archives kavaro-resources user-manual
+cmake --build build -j "$(nproc)" --target marrowind cabinet-archives kavaro-resources kavaro-icon user-manual
 # The built-in cabinet archives and the resource archives are written into the build tree.
 export PYRAVIN_COMMON_DATA_DIR="${PYRAVIN_COMMON_DATA_DIR:-$PWD/build/share}"
 

@@ -283,8 +283,8 @@ using R = Pyravin::PlateReverb;
 constexpr Control controls[] = {
     {"MIX", nullptr, R::wetLevelParameter, "The level of the reverb beside the dry sound."},
     {"PRE DELAY", nullptr, R::preDelayParameter,
-     "The gap before the reverb starts: more keeps the notes "
-     "clear."},
+     "The gap before the reverb's tail starts, to which the plate itself adds about 9 ms (its early "
+     "reflections come before it): more keeps the notes clear."},
     {"TIME", nullptr, R::timeParameter, "How long the reverb rings."},
     {"DEPTH", nullptr, R::modulationDepthParameter, "How far the reverb's tail wavers."},
     {"RATE", nullptr, R::modulationRateParameter, "How fast the tail wavers."},
@@ -336,6 +336,41 @@ const Panel* panelOf(Model::Value model)
         if (panel.model == model)
             return &panel;
     return nullptr;
+}
+
+/** What a setting that no control of the panel sets does, in a player's words; its name as the preset stores
+    it follows in quotes. */
+struct StoredSetting
+{
+    const char* name;
+    const char* words;
+};
+constexpr StoredSetting storedSettings[] = {
+    {"Status", "on or off"},
+    {"Ch1 Volume", "channel 1's volume"},
+    {"Ch1 Bass", "channel 1's bass"},
+    {"Ch1 Mid", "channel 1's mids"},
+    {"Ch1 Treble", "channel 1's treble"},
+    {"Circuit Mode",
+     "which part of the circuit plays: the whole amplifier, the preamp alone or the power amplifier "
+     "alone"},
+    {"Input Level", "the reverb's input level"},
+    {"Output Level", "the reverb's output level"},
+    {"Dry Level", "the level of the dry sound"},
+    {"Early Reflections", "the level of the first reflections"},
+    {"Damping", "how fast the highs of the tail die away"},
+    {"Density", "how dense the tail is"},
+    {"Tail Spillover", "whether the tail rings out when the effect is switched off"},
+    {"Modulation Type", "the shape of the wavering: sine, square, rising or falling saw, or triangle"},
+};
+
+/** "words ("Name")" for a stored setting; the bare quoted name for one without words. */
+juce::String storedSettingText(const juce::String& name)
+{
+    for (const StoredSetting& setting : storedSettings)
+        if (name == setting.name)
+            return juce::String(setting.words) + " (\"" + name + "\")";
+    return "\"" + name + "\"";
 }
 
 /** The panel's control bound to the parameter that a player works (not a lamp), else its lamp. */
@@ -426,10 +461,10 @@ juce::String controlListOf(Kavaro::Model::Value model, KavaroModuleEditor& panel
         const juce::String name(prototype.getParameter(i).name.toStdString());
         if (!name.matchesWildcard("Parameter *", false) && controlFor(panel, i) == nullptr &&
             std::find(listed.begin(), listed.end(), i) == listed.end())
-            hidden.add("\"" + name + "\"");
+            hidden.add(storedSettingText(name));
     }
     if (!hidden.isEmpty())
-        text << "\nStored with the preset but without a control on the panel: " << hidden.joinIntoString(", ")
+        text << "\nStored with the preset but without a control on the panel: " << hidden.joinIntoString("; ")
              << ".\n";
     return text;
 }

@@ -7,11 +7,15 @@
    notices beside it, a desktop entry that desktop-file-validate accepts and a 256 x 256 icon; the installed
    program, started under a private X server, loads the installed cabinets, and its window's class (WM_CLASS) is
    the entry's StartupWMClass, so a dock groups the running window with its launcher.
+3. What the install copies from the build tree is what the targets of scripts/run-app.sh build (by ninja's
+   own dependency graph), so that the run script's build installs whole; and an install from a build that
+   lacks one of those files stops before it copies anything.
 
 Usage: installed_program_test.py MARROWIND_EXECUTABLE BUILD_FOLDER
 """
 
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -23,6 +27,8 @@ from program_harness import (PRODUCT_FOLDER, fail, home_environment, private_dis
                              read_log, start_program, visible_windows)
 
 CABINETS = PRODUCT_FOLDER + "/Resources/Cabinet"
+COPYRIGHT = "Copyright (C) 2026 The QVN Veloria - Marrowind developers"
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 
 
 def windows_of_class(window_class, environment):
@@ -56,6 +62,82 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
+def run_script_targets():
+    """The targets scripts/run-app.sh builds."""
+    with open(os.path.join(SOURCE, "scripts", "run-app.sh"), encoding="utf-8") as script:
+        builds = [line for line in script.read().splitlines() if line.startswith("cmake --build build ")]
+    if len(builds) != 1 or " --target " not in builds[0]:
+        fail(f"scripts/run-app.sh has no single 'cmake --build build ... --target ...' line: {builds}")
+    return builds[0].split(" --target ", 1)[1].split()
+
+
+def install_script_needs(build):
+    """The build-tree files the install checks before it copies, and the build-tree paths it copies."""
+    with open(os.path.join(build, "cmake_install.cmake"), encoding="utf-8") as script:
+        text = script.read()
+    needs = re.findall(r'set\(PYRAVIN_INSTALL_NEEDS "([^"]*)"\)', text)
+    if len(needs) != 1:
+        fail("the install script sets no PYRAVIN_INSTALL_NEEDS before its first copy")
+    if text.index("PYRAVIN_INSTALL_NEEDS") > text.index("file(INSTALL"):
+        fail("the install script copies a file before it checks that the build made them all")
+    copied = []
+    for files in re.findall(r'file\(INSTALL [^\n]*? FILES((?:\s+"[^"]*")+)', text):
+        copied += [path for path in re.findall(r'"([^"]*)"', files) if path.startswith(build + os.sep)]
+    return needs[0].split(";"), copied
+
+
+def built_by(build, targets):
+    """The build tree's files that building the targets makes: their inputs by ninja's graph (-t query), down
+    through every generated file."""
+    seen, frontier = set(targets), list(targets)
+    while frontier:
+        query = subprocess.run(["ninja", "-C", build, "-t", "query"] + frontier, capture_output=True, text=True)
+        if query.returncode != 0:
+            fail(f"ninja -t query failed:\n{query.stderr}")
+        frontier, inputs = [], False
+        for line in query.stdout.splitlines():
+            if line.startswith("  "):
+                inputs = line.startswith("  input:") if not line.startswith("    ") else inputs
+                node = line.strip().lstrip("|").strip()
+                # Generated files are named relative to the build folder; sources and libraries absolutely.
+                if inputs and line.startswith("    ") and not node.startswith("/") and node not in seen:
+                    seen.add(node)
+                    frontier.append(node)
+    return seen
+
+
+def check_run_script_build_installs(build, prefix):
+    """3. The run script's targets build every file the install copies from the build tree; without one of
+    them the install copies nothing."""
+    needs, copied = install_script_needs(build)
+    for path in copied:
+        if not any(need == path or need.startswith(path + os.sep) for need in needs):
+            fail(f"the install copies {path}, which its check before copying does not cover: {needs}")
+    targets = run_script_targets()
+    built = {os.path.normpath(os.path.join(build, path)) for path in built_by(build, targets)}
+    for need in needs:
+        if need not in built:
+            fail(f"scripts/run-app.sh builds {targets}, which do not make {need}: its build installs only a part")
+
+    # An install from a build without the icon (the install script with the icon's path moved away).
+    icon = next(need for need in needs if need.endswith(".png"))
+    missing = os.path.join(prefix, "not-built", "marrowind.png")
+    with open(os.path.join(build, "cmake_install.cmake"), encoding="utf-8") as script:
+        text = script.read().replace(icon, missing)
+    halfway = os.path.join(prefix, "halfway")
+    script_path = os.path.join(prefix, "without-icon.cmake")
+    with open(script_path, "w", encoding="utf-8") as script:
+        script.write(text)
+    refused = subprocess.run(["cmake", f"-DCMAKE_INSTALL_PREFIX={halfway}", "-P", script_path],
+                             capture_output=True, text=True)
+    if refused.returncode == 0 or missing not in refused.stderr or "Nothing was installed" not in refused.stderr:
+        fail(f"an install without the icon did not stop with a message naming it:\n{refused.stderr}")
+    if os.path.exists(halfway):
+        fail(f"an install without the icon copied files: {os.listdir(halfway)}")
+    os.remove(script_path)
+    shutil.rmtree(os.path.dirname(missing), ignore_errors=True)
+
+
 def main():
     executable, build = sys.argv[1], os.path.abspath(sys.argv[2])
     with (private_display() as display,
@@ -77,6 +159,8 @@ def main():
             fail(f"without cabinets the log does not say so:\n{log}")
         shutil.rmtree(empty)
 
+        check_run_script_build_installs(build, prefix)
+
         # 2. An installation into a temporary prefix.
         installed = subprocess.run(["cmake", "--install", build, "--prefix", prefix], capture_output=True,
                                    text=True)
@@ -92,6 +176,9 @@ def main():
                      os.path.join(prefix, "share", "QVN/Veloria/Marrowind/Resources", "Commons.rsc")]:
             if not os.path.isfile(path):
                 fail(f"{path} was not installed")
+        with open(os.path.join(doc_folder, "LICENSE"), encoding="utf-8") as licence:
+            if COPYRIGHT not in licence.read(2000):
+                fail(f"the installed licence does not begin with the line '{COPYRIGHT}'")
         with open(manual, "rb") as pdf:
             if not pdf.read(8).startswith(b"%PDF-"):
                 fail(f"{manual} is not a PDF file")
