@@ -50,9 +50,12 @@ void StandalonePluginHolder::init(bool enableAudioInput, const juce::String& pre
     deviceManager.addAudioCallback(this);
     deviceManager.addMidiInputDeviceCallback({}, &player);
     deviceManager.addChangeListener(this);
-    reloadAudioDeviceState(enableAudioInput, preferredDefaultDeviceName);
+    // The player has the processor before any device opens: each device start prepares it in
+    // audioDeviceAboutToStart, before the device runs the callback, so no block waits on the player's lock
+    // while the processor is being prepared.
     reloadPluginState();
     player.setProcessor(processor.get());
+    reloadAudioDeviceState(enableAudioInput, preferredDefaultDeviceName);
 }
 
 void StandalonePluginHolder::reloadAudioDeviceState(bool enableAudioInput,

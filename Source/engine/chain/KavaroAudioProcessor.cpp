@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using Pyravin::AudioProcessor;
 using Pyravin::Result;
@@ -143,6 +144,34 @@ KavaroAudioProcessor::getImpulseResponseCabinet(int cabinet, int channel) noexce
 
 //======================================================================================================================
 // Slots and graphs.
+
+void KavaroAudioProcessor::settleProcessor(int slot, KavaroModule::Instance& instance)
+{
+    if (slot < 0 || slot > amplifierSlot)
+        return;
+    // The graph the slot will play in, found as refreshGraphs finds it with the instance in the slot.
+    int split = -1;
+    for (int s = 0; s < numSlots && split < 0; ++s)
+        if (const KavaroModule::Instance* candidate = s == slot ? &instance : getInstance(s))
+            if (const auto* descriptor = Kavaro::Model::getDescriptor(candidate->getModel());
+                descriptor != nullptr && descriptor->oversampled)
+                split = s;
+    if (split < 0)
+        split = amplifierSlot;
+    const Graph& graph = slot < split ? preGraphLeft : *oversampledGraphLeft;
+    const int block = graph.getBlockSize() > 0 ? graph.getBlockSize() : 1024;
+    const int total = static_cast<int>(std::ceil(settleSeconds * graph.getSampleRate()));
+    std::vector<double> silence(static_cast<size_t>(block), 0.0), output(static_cast<size_t>(block));
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        auto& processor = instance.getProcessor(channel);
+        processor.setSampleRate(graph.getSampleRate());
+        processor.setBlockSize(block);
+        processor.setBpm(graph.getBpm());
+        for (int done = 0; done < total; done += block)
+            processor.processMono(silence.data(), output.data(), std::min(block, total - done));
+    }
+}
 
 void KavaroAudioProcessor::setProcessor(int slot, KavaroModule::Instance* instance)
 {

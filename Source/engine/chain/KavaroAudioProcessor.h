@@ -95,6 +95,13 @@ public:
     /** The cabinet library this chain loads its cabinets from. */
     KavaroCabinetManager& getCabinetManager() const noexcept { return cabinetManager; }
 
+    /** Message thread, before the instance goes into a slot before the cabinet (audio still running): sets
+        its processors to the rate, block size and tempo of the graph the slot plays in, then runs them on
+        settleSeconds of silence, so that they start from their resting state (the operating points of their
+        stages), not from cleared memories that would swell the signal while they settle. */
+    void settleProcessor(int slot, KavaroModule::Instance& instance);
+    static constexpr double settleSeconds = 0.25;
+
     /** Message thread; the caller suspends audio around these three. */
     void setProcessor(int slot, KavaroModule::Instance* instance);
     void removeProcessor(int slot);

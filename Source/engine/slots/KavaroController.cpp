@@ -185,6 +185,9 @@ KavaroModule::Instance* KavaroController::insertModule(Model::Value model, int s
         KavaroModule::Instance* instance = createModule(model);
         if (instance == nullptr)
             return nullptr;
+        // Settled while the current one still plays: the change itself stays as short as the swap.
+        if (audioProcessor != nullptr)
+            audioProcessor->settleProcessor(slot, *instance);
         if (current != nullptr)
             emptySlot(slot);
         placeInstance(slot, instance);
@@ -290,17 +293,20 @@ void KavaroController::rebuildSlot(int slot, bool programLoad)
             synchronizeAutomatableParameters(slot, *current);
         return;
     }
+    KavaroModule::Instance* instance = usable ? createModule(module->model) : nullptr;
+    if (instance != nullptr)
+    {
+        const Pyravin::Program stored = Pyravin::Program::buildFromJSON(value);
+        instance->getProcessor(0).setProgram(stored, false);
+        instance->getProcessor(1).setProgram(stored, false);
+        // Settled with its settings while the current one still plays.
+        if (audioProcessor != nullptr)
+            audioProcessor->settleProcessor(slot, *instance);
+    }
     if (current != nullptr)
         emptySlot(slot);
-    if (!usable)
-        return;
-    KavaroModule::Instance* instance = createModule(module->model);
-    if (instance == nullptr)
-        return;
-    const Pyravin::Program stored = Pyravin::Program::buildFromJSON(value);
-    instance->getProcessor(0).setProgram(stored, false);
-    instance->getProcessor(1).setProgram(stored, false);
-    placeInstance(slot, instance);
+    if (instance != nullptr)
+        placeInstance(slot, instance);
 }
 
 void KavaroController::synchronizeState()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,23 @@ public:
         100, 0 none. */
     virtual std::vector<std::string> getMostRecentlyUsedPackNames(int limit) = 0;
 
-    /** Keeps a copy of the report; callable from any thread, the audio thread included, without a lock. */
+    /** Keeps a copy of the report; callable from any thread without a lock. A thread's first call may
+        allocate: the audio thread hands its reports over through a Producer instead. */
     virtual void handlePluginProcReport(const PluginProcReport& report) = 0;
+
+    /** Hands reports over for one thread at a time (any thread, but never two at once): all it needs is
+        made when it is made, so that handing a report over allocates nothing. */
+    class Producer
+    {
+    public:
+        virtual ~Producer() = default;
+        /** Keeps a copy of the report, without a lock or an allocation. */
+        virtual void handlePluginProcReport(const PluginProcReport& report) = 0;
+    };
+
+    /** A producer made off the audio thread, for a processor's reports; it must not outlive the handler.
+        This default forwards each report to handlePluginProcReport. */
+    virtual std::unique_ptr<Producer> makeProducer();
 
     /** An id not handed out before during the handler's lifetime. */
     virtual uint32_t getAnotherPluginInstanceId() = 0;

@@ -23,7 +23,8 @@ public:
 
 /** Holds the shared usage-report handler and the instance id of one processor, and builds that processor's
     report of each block into storage reserved once, so that a report costs no allocation while its texts
-    fit the reserved room. */
+    fit the reserved room. The handler's producer for the reports is made with the reporter, before any
+    block runs. */
 class PluginProcessorReporter
 {
 public:
@@ -39,5 +40,6 @@ public:
     uint32_t mPluginInstanceId;
 
 private:
+    std::unique_ptr<IPluginProcReportHandler::Producer> mProducer;
     PluginProcReport mReport;
 };

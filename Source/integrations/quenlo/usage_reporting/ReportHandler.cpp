@@ -116,7 +116,7 @@ void copyText(const std::string& text, char (&into)[capacity])
 }
 } // namespace
 
-void ReportHandler::handlePluginProcReport(const PluginProcReport& report)
+ReportHandler::QueuedReport ReportHandler::toQueued(const PluginProcReport& report) noexcept
 {
     QueuedReport queued;
     copyText(report.mUserEmail, queued.mUserEmail);
@@ -125,10 +125,38 @@ void ReportHandler::handlePluginProcReport(const PluginProcReport& report)
     queued.mNumSamples = report.mNumSamples;
     queued.mPluginInstanceId = report.mPluginInstanceId;
     queued.mTstamp = report.mTstamp;
-    // try_enqueue takes room from the blocks allocated with the queue and never allocates more; when they are
-    // all in use (the insert thread has fallen far behind) the report is dropped.
-    if (!mQueue.try_enqueue(queued))
-        mDroppedReports.fetch_add(1, std::memory_order_relaxed);
+    return queued;
+}
+
+void ReportHandler::handlePluginProcReport(const PluginProcReport& report)
+{
+    // Without a token the queue makes the calling thread's own producer at its first call (an allocation);
+    // after that, try_enqueue takes room from the blocks allocated with the queue and never allocates more.
+    // When they are all in use (the insert thread has fallen far behind) the report is dropped.
+    if (!mQueue.try_enqueue(toQueued(report)))
+        dropped();
+}
+
+class ReportHandler::TokenProducer : public IPluginProcReportHandler::Producer
+{
+public:
+    explicit TokenProducer(ReportHandler& handler) : mHandler(handler), mToken(handler.mQueue) {}
+
+    void handlePluginProcReport(const PluginProcReport& report) override
+    {
+        // The token's producer takes its blocks from those allocated with the queue and never allocates.
+        if (!mHandler.mQueue.try_enqueue(mToken, toQueued(report)))
+            mHandler.dropped();
+    }
+
+private:
+    ReportHandler& mHandler;
+    moodycamel::ProducerToken mToken;
+};
+
+std::unique_ptr<IPluginProcReportHandler::Producer> ReportHandler::makeProducer()
+{
+    return std::make_unique<TokenProducer>(*this);
 }
 
 uint32_t ReportHandler::getAnotherPluginInstanceId()

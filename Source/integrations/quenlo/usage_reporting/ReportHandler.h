@@ -46,6 +46,9 @@ public:
 
     std::vector<std::string> getMostRecentlyUsedPackNames(int limit) override;
     void handlePluginProcReport(const PluginProcReport& report) override;
+    /** A producer with a token of its own on the queue: the token, made here, holds the producer's room,
+        so that its reports never make the queue allocate for the thread that hands them over. */
+    std::unique_ptr<Producer> makeProducer() override;
     uint32_t getAnotherPluginInstanceId() override;
 
     /** Reports dropped because the queue was full (the insert thread had fallen behind by more than its
@@ -99,6 +102,11 @@ private:
         uint32_t mPluginInstanceId;
         int64_t mTstamp;
     };
+
+    class TokenProducer;
+    static QueuedReport toQueued(const PluginProcReport& report) noexcept;
+    /** Counts a report the full queue turned away. */
+    void dropped() noexcept { mDroppedReports.fetch_add(1, std::memory_order_relaxed); }
 
     moodycamel::ConcurrentQueue<QueuedReport> mQueue;
     std::atomic<uint64_t> mDroppedReports{0};

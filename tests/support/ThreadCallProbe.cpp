@@ -1,0 +1,151 @@
+// Interposed allocation and mutex entry points: each forwards to the C library's own and counts the call for
+// the calling thread, in a fixed table (the counting itself never allocates or locks).
+
+#include "ThreadCallProbe.h"
+
+#include <atomic>
+#include <cstddef>
+#include <ctime>
+
+extern "C"
+{
+    void* __libc_malloc(size_t size);
+    void* __libc_calloc(size_t count, size_t size);
+    void* __libc_realloc(void* pointer, size_t size);
+    void* __libc_memalign(size_t alignment, size_t size);
+    void __libc_free(void* pointer);
+    int threadProbeRealMutexLock(pthread_mutex_t*);
+    int threadProbeRealMutexTryLock(pthread_mutex_t*);
+}
+__asm__(".symver threadProbeRealMutexLock,__pthread_mutex_lock@GLIBC_2.2.5");
+__asm__(".symver threadProbeRealMutexTryLock,__pthread_mutex_trylock@GLIBC_2.2.5");
+
+namespace
+{
+struct ThreadSlot
+{
+    std::atomic<pthread_t> thread{0};
+    std::atomic<int64_t> allocations{0};
+    std::atomic<int64_t> frees{0};
+    std::atomic<int64_t> longestWaitNanoseconds{0};
+};
+
+constexpr int maxThreads = 1024;
+ThreadSlot slots[maxThreads];
+std::atomic<int> usedSlots{0};
+thread_local ThreadSlot* ownSlot = nullptr;
+
+ThreadSlot* slot() noexcept
+{
+    if (ownSlot == nullptr)
+    {
+        const int index = usedSlots.fetch_add(1);
+        if (index >= maxThreads)
+            return nullptr;
+        ownSlot = &slots[index];
+        ownSlot->thread.store(pthread_self());
+    }
+    return ownSlot;
+}
+
+inline void countAllocation() noexcept
+{
+    if (ThreadSlot* own = slot())
+        own->allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+int64_t nanoseconds() noexcept
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+} // namespace
+
+namespace PyravinTest
+{
+bool ThreadCallProbe::isActive() noexcept
+{
+    return true;
+}
+
+ThreadCallProbe::Counts ThreadCallProbe::of(pthread_t thread) noexcept
+{
+    const int used = std::min(usedSlots.load(), maxThreads);
+    for (int i = 0; i < used; ++i)
+        if (pthread_equal(slots[i].thread.load(), thread))
+            return {slots[i].allocations.load(), slots[i].frees.load(),
+                    slots[i].longestWaitNanoseconds.load() / 1000};
+    return {};
+}
+} // namespace PyravinTest
+
+extern "C"
+{
+    void* malloc(size_t size)
+    {
+        countAllocation();
+        return __libc_malloc(size);
+    }
+
+    void* calloc(size_t count, size_t size)
+    {
+        countAllocation();
+        return __libc_calloc(count, size);
+    }
+
+    void* realloc(void* pointer, size_t size)
+    {
+        countAllocation();
+        return __libc_realloc(pointer, size);
+    }
+
+    void free(void* pointer)
+    {
+        if (pointer != nullptr)
+            if (ThreadSlot* own = slot())
+                own->frees.fetch_add(1, std::memory_order_relaxed);
+        __libc_free(pointer);
+    }
+
+    int posix_memalign(void** result, size_t alignment, size_t size)
+    {
+        countAllocation();
+        void* block = __libc_memalign(alignment, size);
+        if (block == nullptr)
+            return 12; // ENOMEM
+        *result = block;
+        return 0;
+    }
+
+    void* aligned_alloc(size_t alignment, size_t size)
+    {
+        countAllocation();
+        return __libc_memalign(alignment, size);
+    }
+
+    void* memalign(size_t alignment, size_t size)
+    {
+        countAllocation();
+        return __libc_memalign(alignment, size);
+    }
+
+    int pthread_mutex_lock(pthread_mutex_t* mutex)
+    {
+        // Only a mutex that another thread holds makes the caller wait: that wait is timed.
+        if (threadProbeRealMutexTryLock(mutex) == 0)
+            return 0;
+        const int64_t start = nanoseconds();
+        const int result = threadProbeRealMutexLock(mutex);
+        const int64_t waited = nanoseconds() - start;
+        if (ThreadSlot* own = slot())
+        {
+            int64_t longest = own->longestWaitNanoseconds.load(std::memory_order_relaxed);
+            while (waited > longest &&
+                   !own->longestWaitNanoseconds.compare_exchange_weak(longest, waited, std::memory_order_relaxed))
+            {
+            }
+        }
+        return result;
+    }
+}
