@@ -1,3 +1,4 @@
+#include "DummyJackServer.h"
 #include "GuiTestEnvironment.h"
 #include "engine/application/KavaroAudioApplication.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
@@ -31,44 +32,13 @@ struct ApplicationLookAndFeel
 const auto* const environment =
     ::testing::AddGlobalTestEnvironment(new PyravinTest::GuiTestEnvironment<ApplicationLookAndFeel>());
 
-/** A JACK server of this test's own, on the dummy driver (no sound card), under a name no other process uses.
- */
-class DummyJackServer
+using PyravinTest::DummyJackServer;
+
+/** This test's JACK server name, which no other process uses. */
+std::string testServerName()
 {
-public:
-    explicit DummyJackServer(std::string serverName = "pyravin-test-" + std::to_string(::getpid()))
-        : name(std::move(serverName))
-    {
-        pid = ::fork();
-        if (pid == 0)
-        {
-            ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-            const int devNull = ::open("/dev/null", O_RDWR);
-            ::dup2(devNull, 1);
-            ::dup2(devNull, 2);
-            ::execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", "48000",
-                     "-p", "256", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-        ::setenv("JACK_NO_START_SERVER", "1", 1);
-    }
-
-    ~DummyJackServer()
-    {
-        if (pid > 0)
-        {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-
-    bool started() const { return pid > 0; }
-
-private:
-    std::string name;
-    pid_t pid = -1;
-};
+    return "pyravin-test-" + std::to_string(::getpid());
+}
 
 /** The device setup the settings dialog stores for JACK's system ports. */
 std::unique_ptr<juce::XmlElement> jackSetup()
@@ -83,7 +53,7 @@ std::unique_ptr<juce::XmlElement> jackSetup()
 
 TEST(StandaloneAudio, BlocksRunThroughTheChainWhileTheWindowIsUp)
 {
-    DummyJackServer jack;
+    DummyJackServer jack(testServerName());
     ASSERT_TRUE(jack.started());
 
     juce::PropertySet settings;
@@ -177,7 +147,7 @@ std::unique_ptr<StandalonePluginEditor> openWindow(juce::PropertySet& settings)
 
 TEST(StandaloneAudio, AFirstStartUnderJackPlaysOnTwoOutputsAsTheProgram)
 {
-    DummyJackServer jack;
+    DummyJackServer jack(testServerName());
     ASSERT_TRUE(jack.started());
 
     // No stored setup: the driver's default device with the channels of a first start. (A machine with a

@@ -1,3 +1,4 @@
+#include "DummyJackServer.h"
 #include "TempFolder.h"
 #include "ThreadCallProbe.h"
 #include "standalone/StandalonePluginHolder.h"
@@ -26,42 +27,7 @@ namespace
 using InOuts = StandalonePluginHolder::PluginInOuts;
 using Probe = PyravinTest::ThreadCallProbe;
 
-/** A JACK server of this test's own on the dummy driver (48 kHz, 256 samples), under a name no other process
-    uses; clients of this process find it and start no other. */
-class DummyJackServer
-{
-public:
-    DummyJackServer() : name("pyravin-thread-" + std::to_string(::getpid()))
-    {
-        pid = ::fork();
-        if (pid == 0)
-        {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM); // a test that dies leaves no server behind
-            ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-            const int devNull = ::open("/dev/null", O_RDWR);
-            ::dup2(devNull, 1);
-            ::dup2(devNull, 2);
-            ::execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", "48000",
-                     "-p", "256", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-        ::setenv("JACK_NO_START_SERVER", "1", 1);
-    }
-    ~DummyJackServer()
-    {
-        if (pid > 0)
-        {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    bool started() const { return pid > 0; }
-
-private:
-    std::string name;
-    pid_t pid = -1;
-};
+using PyravinTest::DummyJackServer;
 
 /** A second callback of the device manager: it runs on the device's thread right after the holder's and
     tells which thread that is. */
@@ -120,7 +86,7 @@ TEST(StandaloneAudioThreadFaults, TheDeviceThreadNeitherAllocatesNorWaitsFromThe
     ::setenv("HOME", home.path().c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home.path() / ".config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (home.path() / ".local/share").c_str(), 1);
-    DummyJackServer jack;
+    DummyJackServer jack("pyravin-thread-" + std::to_string(::getpid()));
     ASSERT_TRUE(jack.started());
     juce::ScopedJuceInitialiser_GUI gui;
 
