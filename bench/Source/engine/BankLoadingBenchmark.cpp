@@ -13,6 +13,7 @@
 //
 //   kavaro_bank_loading_bench [--benchmark_filter=Start ...]
 
+#include "ProcessMemory.h"
 #include "TempFolder.h"
 #include "engine/application/KavaroAudioApplication.h"
 #include "engine/application/KavaroProgramLayout.h"
@@ -38,12 +39,8 @@
 
 namespace
 {
-/** The bytes the allocator has handed out and not had back (what the application holds on the heap). */
-double heapInUseBytes()
-{
-    const struct mallinfo2 info = ::mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
-}
+using PyravinTest::heapInUseBytes;
+using PyravinTest::statusBytes;
 
 /** The product's folders below a temporary home, set before the application's folders are first asked for. */
 const PyravinTest::TempFolder& home()
@@ -172,18 +169,6 @@ const std::filesystem::path& compactBanksFolder(int banks, int presets)
         }
     }
     return folder->path();
-}
-
-/** A field of /proc/self/status, in bytes. */
-double statusBytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::strtod(line.c_str() + prefix.size(), nullptr) * 1024.0;
-    return 0.0;
 }
 
 /** Runs the work and gives the resident memory's peak during it above the resident memory before it. */

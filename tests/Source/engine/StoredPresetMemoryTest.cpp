@@ -1,6 +1,7 @@
 // What a loaded bank holds on the heap for presets that are not playing, measured through the allocator's own
 // figures (bytes handed out and not given back) around the load the program makes at start.
 
+#include "ProcessMemory.h"
 #include "TempFolder.h"
 #include "engine/application/KavaroProgramLayout.h"
 #include "engine/application/PluginProperties.h"
@@ -19,11 +20,8 @@
 
 namespace
 {
-double heapInUseBytes()
-{
-    const struct mallinfo2 info = ::mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
-}
+using PyravinTest::heapInUseBytes;
+using PyravinTest::statusBytes;
 
 /** Whether the allocator's figures follow what is allocated (a sanitizer's allocator keeps its own). */
 bool heapIsMeasurable()
@@ -34,16 +32,30 @@ bool heapIsMeasurable()
     block[probe - 1] = 1;
     return heapInUseBytes() - before >= static_cast<double>(probe);
 }
-/** A field of /proc/self/status, in bytes. */
-double statusBytes(const char* field)
+constexpr int presets = 1000;
+
+/** A bank of presets "Preset 0" to "Preset 999" as the program writes them, each with one parameter moved. */
+void addNumberedPresets(Pyravin::ProgramBank& bank, const Pyravin::Program& prototype)
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::strtod(line.c_str() + prefix.size(), nullptr) * 1024.0;
-    return 0.0;
+    for (int i = 0; i < presets; ++i)
+    {
+        Pyravin::Program preset =
+            Pyravin::Program::buildFromPrototype(("Preset " + std::to_string(i)).c_str(), prototype);
+        preset.setParameterValue(i % preset.getNumParameters(), 0.25f);
+        bank.addProgram(preset, false);
+    }
+}
+
+/** The bank file at path loaded the way the program loads its banks at start; null when the load failed. */
+std::unique_ptr<Pyravin::ProgramBank> loadedBank(const std::filesystem::path& path,
+                                                 const Pyravin::Program& prototype)
+{
+    auto loaded =
+        std::make_unique<Pyravin::ProgramBank>("Default", prototype, &PluginProperties::getInstance());
+    Pyravin::JSONProgramBankPersistenceManager persistence;
+    if (!persistence.loadFromFile(Pyravin::File(path.c_str()), *loaded, nullptr).success)
+        return nullptr;
+    return loaded;
 }
 
 /** The text with every blank outside strings left out: one line, as a generator may write a bank. */
@@ -76,19 +88,12 @@ TEST(StoredPresetMemoryFaults, APresetNotPlayingHoldsAtMostTwiceItsBytesInTheFil
 {
     if (!heapIsMeasurable())
         GTEST_SKIP() << "the allocator does not report the heap it hands out";
-    constexpr int presets = 1000;
     const Pyravin::Program prototype = KavaroProgramLayout::buildPrototype();
     PyravinTest::TempFolder folder;
     const std::filesystem::path path = folder.path() / "Large.bank";
     {
         Pyravin::ProgramBank bank("Large", prototype, &PluginProperties::getInstance());
-        for (int i = 0; i < presets; ++i)
-        {
-            Pyravin::Program preset =
-                Pyravin::Program::buildFromPrototype(("Preset " + std::to_string(i)).c_str(), prototype);
-            preset.setParameterValue(i % preset.getNumParameters(), 0.25f);
-            bank.addProgram(preset, false);
-        }
+        addNumberedPresets(bank, prototype);
         Pyravin::JSONProgramBankPersistenceManager persistence;
         ASSERT_TRUE(persistence.saveToFile(Pyravin::File(path.c_str()), bank).success);
     }
@@ -96,11 +101,9 @@ TEST(StoredPresetMemoryFaults, APresetNotPlayingHoldsAtMostTwiceItsBytesInTheFil
     ASSERT_GT(fileBytes, presets * 2000.0) << "presets in the full form the program writes";
 
     const double before = heapInUseBytes();
-    auto loaded =
-        std::make_unique<Pyravin::ProgramBank>("Default", prototype, &PluginProperties::getInstance());
-    Pyravin::JSONProgramBankPersistenceManager persistence;
-    ASSERT_TRUE(persistence.loadFromFile(Pyravin::File(path.c_str()), *loaded, nullptr).success);
+    const std::unique_ptr<Pyravin::ProgramBank> loaded = loadedBank(path, prototype);
     const double held = heapInUseBytes() - before;
+    ASSERT_NE(loaded, nullptr);
     ASSERT_EQ(loaded->size(), presets + 1);
     EXPECT_LE(held, 2.0 * fileBytes) << "held " << held / fileBytes << " times the file's " << fileBytes
                                      << " bytes";
@@ -115,19 +118,12 @@ TEST(StoredPresetMemoryFaults, ACompactlyWrittenBankCostsItsBytesDuringTheLoadTo
 {
     if (!heapIsMeasurable())
         GTEST_SKIP() << "the allocator does not report the heap it hands out";
-    constexpr int presets = 1000;
     const Pyravin::Program prototype = KavaroProgramLayout::buildPrototype();
     PyravinTest::TempFolder folder;
     const std::filesystem::path path = folder.path() / "Large.bank";
     {
         Pyravin::ProgramBank bank("Large", prototype, &PluginProperties::getInstance());
-        for (int i = 0; i < presets; ++i)
-        {
-            Pyravin::Program preset =
-                Pyravin::Program::buildFromPrototype(("Preset " + std::to_string(i)).c_str(), prototype);
-            preset.setParameterValue(i % preset.getNumParameters(), 0.25f);
-            bank.addProgram(preset, false);
-        }
+        addNumberedPresets(bank, prototype);
         std::ofstream(path, std::ios::binary) << compacted(bank.toJSONText().toStdString());
     }
     const auto fileBytes = static_cast<double>(std::filesystem::file_size(path));
@@ -141,12 +137,10 @@ TEST(StoredPresetMemoryFaults, ACompactlyWrittenBankCostsItsBytesDuringTheLoadTo
     if (statusBytes("VmHWM") > residentBefore + fileBytes)
         GTEST_SKIP() << "the system does not let the resident memory's peak be set back";
     const double before = heapInUseBytes();
-    auto loaded =
-        std::make_unique<Pyravin::ProgramBank>("Default", prototype, &PluginProperties::getInstance());
-    Pyravin::JSONProgramBankPersistenceManager persistence;
-    ASSERT_TRUE(persistence.loadFromFile(Pyravin::File(path.c_str()), *loaded, nullptr).success);
+    const std::unique_ptr<Pyravin::ProgramBank> loaded = loadedBank(path, prototype);
     const double held = heapInUseBytes() - before;
     const double peak = statusBytes("VmHWM") - residentBefore;
+    ASSERT_NE(loaded, nullptr);
     ASSERT_EQ(loaded->size(), presets + 1);
     EXPECT_LE(held, 2.0 * fileBytes) << "held " << held / fileBytes << " times the file's bytes";
     EXPECT_LE(peak, 4.0 * fileBytes) << "peaked at " << peak / fileBytes << " times the file's " << fileBytes
