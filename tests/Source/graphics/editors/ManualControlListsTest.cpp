@@ -19,6 +19,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <memory>
 #include <regex>
 #include <set>
 #include <vector>
@@ -333,6 +334,33 @@ KavaroModule::Instance::Processor& playing(KavaroModule::Instance& instance)
     return processor;
 }
 
+/** An instance of the model playing its wet signal alone, with the knob of its panel bound to the parameter. */
+struct WetOnly
+{
+    std::unique_ptr<KavaroModule::Instance> instance;
+    juce::Slider* knob = nullptr; // null when no knob is bound to the parameter
+};
+
+/** The model's instance with its dry level at 0 and its wet level at 1, once the panel's control list is
+    checked for the words; the knob is the panel's slider bound to the parameter. */
+WetOnly wetOnlyWithKnob(Model::Value model, int dryParameter, int wetParameter, const char* words, int parameter)
+{
+    WetOnly made{EditorTest::makeInstance(model)};
+    KavaroModuleEditor& panel = EditorTest::panelOf(*made.instance);
+    EXPECT_TRUE(ManualControls::controlListOf(model, panel, *made.instance).contains(words));
+    for (juce::Component* child : panel.getChildren())
+        if (auto* slider = dynamic_cast<juce::Slider*>(child);
+            slider != nullptr && panel.getBinding(*child) == parameter)
+            made.knob = slider;
+    if (made.knob != nullptr)
+    {
+        auto& processor = playing(*made.instance);
+        processor.setParameterValue(dryParameter, 0.0f);
+        processor.setParameterValue(wetParameter, 1.0f);
+    }
+    return made;
+}
+
 /** The most the control moves the gain from the setting from to the setting to, at a frequency between low
     and high (a grid of 25 steps a third of an octave apart at most, so that a band's peak is found
     within a few hundredths of a dB). */
@@ -526,18 +554,10 @@ TEST(ManualRangesFaults, StateTheDelayFiltersCorners)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.words);
-        auto instance = EditorTest::makeInstance(Model::DigitalDelay);
-        KavaroModuleEditor& panel = EditorTest::panelOf(*instance);
-        EXPECT_TRUE(ManualControls::controlListOf(Model::DigitalDelay, panel, *instance).contains(c.words));
-        juce::Slider* knob = nullptr;
-        for (juce::Component* child : panel.getChildren())
-            if (auto* slider = dynamic_cast<juce::Slider*>(child);
-                slider != nullptr && panel.getBinding(*child) == c.parameter)
-                knob = slider;
+        const auto [instance, knob] =
+            wetOnlyWithKnob(Model::DigitalDelay, D::dryLevelParameter, D::wetLevelParameter, c.words, c.parameter);
         ASSERT_NE(knob, nullptr);
-        auto& processor = playing(*instance);
-        processor.setParameterValue(D::dryLevelParameter, 0.0f);
-        processor.setParameterValue(D::wetLevelParameter, 1.0f);
+        auto& processor = instance->getProcessor(0);
         processor.setParameterValue(D::feedbackParameter, 0.0f);
         processor.setParameterValue(D::modulationDepthParameter, 0.0f);
         processor.setParameterValue(D::delayTimeParameter, 0.0f);
@@ -577,18 +597,10 @@ TEST(ManualRangesFaults, StateTheReverbFiltersCorners)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.words);
-        auto instance = EditorTest::makeInstance(Model::DigitalReverb);
-        KavaroModuleEditor& panel = EditorTest::panelOf(*instance);
-        EXPECT_TRUE(ManualControls::controlListOf(Model::DigitalReverb, panel, *instance).contains(c.words));
-        juce::Slider* knob = nullptr;
-        for (juce::Component* child : panel.getChildren())
-            if (auto* slider = dynamic_cast<juce::Slider*>(child);
-                slider != nullptr && panel.getBinding(*child) == c.parameter)
-                knob = slider;
+        const auto [instance, knob] =
+            wetOnlyWithKnob(Model::DigitalReverb, R::dryLevelParameter, R::wetLevelParameter, c.words, c.parameter);
         ASSERT_NE(knob, nullptr);
-        auto& processor = playing(*instance);
-        processor.setParameterValue(R::dryLevelParameter, 0.0f);
-        processor.setParameterValue(R::wetLevelParameter, 1.0f);
+        auto& processor = instance->getProcessor(0);
         processor.setParameterValue(R::modulationDepthParameter, 0.0f);
         const auto top = static_cast<float>(knob->getMaximum()),
                    bottom = static_cast<float>(knob->getMinimum());
