@@ -1,4 +1,5 @@
 #include "DummyJackServer.h"
+#include "JackDeviceSetup.h"
 #include "GuiTestEnvironment.h"
 #include "engine/application/KavaroAudioApplication.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
@@ -30,21 +31,12 @@ const auto* const environment =
     ::testing::AddGlobalTestEnvironment(new PyravinTest::GuiTestEnvironment<ApplicationLookAndFeel>());
 
 using PyravinTest::DummyJackServer;
+using PyravinTest::jackSetup;
 
 /** This test's JACK server name, which no other process uses. */
 std::string testServerName()
 {
     return "pyravin-test-" + std::to_string(::getpid());
-}
-
-/** The device setup the settings dialog stores for JACK's system ports. */
-std::unique_ptr<juce::XmlElement> jackSetup()
-{
-    auto xml = std::make_unique<juce::XmlElement>("DEVICESETUP");
-    xml->setAttribute("deviceType", "JACK");
-    xml->setAttribute("audioOutputDeviceName", "system");
-    xml->setAttribute("audioInputDeviceName", "system");
-    return xml;
 }
 } // namespace
 

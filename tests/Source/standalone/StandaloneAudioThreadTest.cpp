@@ -1,4 +1,5 @@
 #include "DummyJackServer.h"
+#include "JackDeviceSetup.h"
 #include "TempFolder.h"
 #include "ThreadCallProbe.h"
 #include "standalone/StandalonePluginHolder.h"
@@ -24,6 +25,7 @@ using InOuts = StandalonePluginHolder::PluginInOuts;
 using Probe = PyravinTest::ThreadCallProbe;
 
 using PyravinTest::DummyJackServer;
+using PyravinTest::jackSetup;
 
 /** A second callback of the device manager: it runs on the device's thread right after the holder's and
     tells which thread that is. */
@@ -58,15 +60,6 @@ bool playBlocks(StandalonePluginHolder& holder, int count)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
-}
-
-std::unique_ptr<juce::XmlElement> jackSetup()
-{
-    auto xml = std::make_unique<juce::XmlElement>("DEVICESETUP");
-    xml->setAttribute("deviceType", "JACK");
-    xml->setAttribute("audioOutputDeviceName", "system");
-    xml->setAttribute("audioInputDeviceName", "system");
-    return xml;
 }
 } // namespace
 
