@@ -79,18 +79,29 @@ std::string compacted(const std::string& text)
     }
     return out;
 }
+
+/** A bank file in a folder of its own, with the prototype of its presets; skips where the heap cannot be
+    measured. */
+class StoredPresetMemoryFaults : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!heapIsMeasurable())
+            GTEST_SKIP() << "the allocator does not report the heap it hands out";
+    }
+
+    const Pyravin::Program prototype = KavaroProgramLayout::buildPrototype();
+    PyravinTest::TempFolder folder;
+    const std::filesystem::path path = folder.path() / "Large.bank";
+};
 } // namespace
 
 // A bank of presets as the program writes them (every parameter and metadata entry): once loaded, the
 // presets not playing hold at most twice the bytes of their file. The bank kept each one as a parsed tree of
 // about twelve times its bytes before.
-TEST(StoredPresetMemoryFaults, APresetNotPlayingHoldsAtMostTwiceItsBytesInTheFile)
+TEST_F(StoredPresetMemoryFaults, APresetNotPlayingHoldsAtMostTwiceItsBytesInTheFile)
 {
-    if (!heapIsMeasurable())
-        GTEST_SKIP() << "the allocator does not report the heap it hands out";
-    const Pyravin::Program prototype = KavaroProgramLayout::buildPrototype();
-    PyravinTest::TempFolder folder;
-    const std::filesystem::path path = folder.path() / "Large.bank";
     {
         Pyravin::ProgramBank bank("Large", prototype, &PluginProperties::getInstance());
         addNumberedPresets(bank, prototype);
@@ -114,13 +125,8 @@ TEST(StoredPresetMemoryFaults, APresetNotPlayingHoldsAtMostTwiceItsBytesInTheFil
 // read whole, the ordinary way, and the load peaked at about fourteen times the file's bytes. Now they cost
 // what their bytes cost whatever the layout: at most twice the file once loaded; at the load's peak the
 // file's text itself, the presets' own bytes and their outlines come to a little over three times.
-TEST(StoredPresetMemoryFaults, ACompactlyWrittenBankCostsItsBytesDuringTheLoadToo)
+TEST_F(StoredPresetMemoryFaults, ACompactlyWrittenBankCostsItsBytesDuringTheLoadToo)
 {
-    if (!heapIsMeasurable())
-        GTEST_SKIP() << "the allocator does not report the heap it hands out";
-    const Pyravin::Program prototype = KavaroProgramLayout::buildPrototype();
-    PyravinTest::TempFolder folder;
-    const std::filesystem::path path = folder.path() / "Large.bank";
     {
         Pyravin::ProgramBank bank("Large", prototype, &PluginProperties::getInstance());
         addNumberedPresets(bank, prototype);
