@@ -96,7 +96,7 @@ TEST(StandaloneAudio, BlocksRunThroughTheChainWhileTheWindowIsUp)
 namespace
 {
 /** What jack_lsp -c prints for the running test server: each port, then its connections indented. */
-std::string jackConnections()
+std::string jackConnectionsOnce()
 {
     std::string text;
     if (FILE* pipe = ::popen("jack_lsp -c 2>/dev/null", "r"))
@@ -105,6 +105,21 @@ std::string jackConnections()
         while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
             text += buffer;
         ::pclose(pipe);
+    }
+    return text;
+}
+
+/** jack_lsp -c's listing of the running server. A listing without the server's own playback port is a
+    jack_lsp that could not reach the server (it fails now and then while another server starts or stops):
+    it is asked again, for up to 10 s. */
+std::string jackConnections()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string text = jackConnectionsOnce();
+    while (text.find("system:playback_1") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        text = jackConnectionsOnce();
     }
     return text;
 }
@@ -240,7 +255,7 @@ namespace
 bool waitForJackPorts()
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (jackConnections().find("system:playback_1") == std::string::npos)
+    while (jackConnectionsOnce().find("system:playback_1") == std::string::npos)
     {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
