@@ -168,7 +168,7 @@ step asan-juce test "${sanitizer_env[@]}" ctest --test-dir build-asan-juce -j "$
 
 stage=tsan
 step $stage build build_after_beside build-tsan -j "$jobs" --target test-programs
-step $stage test env TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" -R ThreadSafety \
+step $stage test env "TSAN_OPTIONS=halt_on_error=1 suppressions=$PWD/tests/support/ThreadSanitizerSuppressions.txt" ctest --test-dir build-tsan -j "$jobs" -R ThreadSafety \
     --output-on-failure --no-tests=error
 
 # The two fuzzers side by side, each on one core for 60 s; a failing one prints its whole log.

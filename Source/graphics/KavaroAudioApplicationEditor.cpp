@@ -295,6 +295,7 @@ KavaroAudioApplicationEditor::~KavaroAudioApplicationEditor()
     broadcastWindowMessage(Message::WindowClosing);
     stopTimer();
     // A dialog or question still open refers to this window: close it first.
+    dialogFieldFocus.reset();
     alertWindow.reset();
 }
 

@@ -11,6 +11,7 @@
 #include "graphics/views/FooterComponent.h"
 #include "graphics/views/StompboxesComponent.h"
 #include "graphics/views/cabinet/CabinetComponent.h"
+#include "graphics/window/WindowDialogs.h"
 #include "pyravin_core/containers/ScopedPointer.h"
 #include "pyravin_gui_basics/controls/ComboBoxWithClickCallback.h"
 #include "pyravin_gui_basics/controls/FilmStripButtons.h"
@@ -265,6 +266,8 @@ private:
     juce::ComponentBoundsConstrainer constrainer;
     MidiConfigurableControl::MidiLearnRequestPreprocessor presetSelectorPreprocessor;
     std::unique_ptr<juce::AlertWindow> alertWindow;
+    // Follows the open name dialog's field; destroyed before the dialog.
+    std::unique_ptr<WindowDialogs::FieldFocusKeeper> dialogFieldFocus;
     double lastShownBpm = 0.0;
 
     bool tempoControlsShown = false;

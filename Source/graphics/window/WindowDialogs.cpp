@@ -5,6 +5,7 @@
 #include "graphics/window/WindowDialogs.h"
 
 #include "graphics/KavaroAudioApplicationEditor.h"
+#include "graphics/window/DisplayInputFocus.h"
 #include "juce_ext/AudioApplication.h"
 #include "pyravin_gui_basics/dialogs/AsyncDialogs.h"
 
@@ -36,6 +37,38 @@ Pyravin::String enteredName(juce::AlertWindow& dialog, const juce::String& field
     return Pyravin::juce_ext::fromJuceString(dialog.getTextEditorContents(field)).trim(L' ');
 }
 
+FieldFocusKeeper::FieldFocusKeeper(juce::Component& d, juce::TextEditor& f) : dialog(&d), field(&f)
+{
+    juce::Desktop::getInstance().addFocusChangeListener(this);
+    d.addKeyListener(this);
+}
+
+FieldFocusKeeper::~FieldFocusKeeper()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
+    if (dialog != nullptr)
+        dialog->removeKeyListener(this);
+}
+
+void FieldFocusKeeper::globalFocusChanged(juce::Component* focused)
+{
+    if (dialog == nullptr || field == nullptr || focused == nullptr || !field->isShowing())
+        return;
+    if (focused != dialog.getComponent() && !dialog->isParentOf(focused))
+        field->grabKeyboardFocus();
+}
+
+bool FieldFocusKeeper::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    if (field == nullptr || !field->isShowing() || field->hasKeyboardFocus(false))
+        return false;
+    for (const int dialogsOwn : {juce::KeyPress::returnKey, juce::KeyPress::escapeKey, juce::KeyPress::tabKey})
+        if (key.isKeyCode(dialogsOwn))
+            return false;
+    field->grabKeyboardFocus();
+    return field->keyPressed(key);
+}
+
 } // namespace WindowDialogs
 
 void KavaroAudioApplicationEditor::showDialog(std::unique_ptr<juce::AlertWindow> dialog,
@@ -62,11 +95,17 @@ void KavaroAudioApplicationEditor::showDialog(std::unique_ptr<juce::AlertWindow>
     // its text so that they replace it (entering the modal state gives the focus to the dialog itself). The
     // field's notice of its first text is delivered now: it sets the field to that text again, and a pending
     // one would undo keys typed before it arrives.
+    // When a popup menu opened the dialog, the window may not hold the display's input focus, and the field
+    // could not take the keyboard's: the window takes it first.
+    dialogFieldFocus.reset();
     for (juce::Component* child : alertWindow->getChildren())
         if (auto* field = dynamic_cast<juce::TextEditor*>(child))
         {
             field->getTextValue().getValueSource().sendChangeMessage(true);
+            if (auto* peer = field->getPeer())
+                DisplayInputFocus::takeFor(*peer);
             field->grabKeyboardFocus();
+            dialogFieldFocus = std::make_unique<WindowDialogs::FieldFocusKeeper>(*alertWindow, *field);
             break;
         }
 }

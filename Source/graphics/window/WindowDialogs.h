@@ -20,4 +20,22 @@ std::unique_ptr<juce::AlertWindow> makeQuestion(const juce::String& title, const
 /** The text of the dialog's field, trimmed of leading and trailing blanks (the character ' ' only). */
 Pyravin::String enteredName(juce::AlertWindow& dialog, const juce::String& field);
 
+/** Keeps the keyboard focus in a dialog's field while the dialog is up. When the window gets the display's
+    input focus back (after a popup menu held it), JUCE gives the focus to the control that last had it, behind
+    the dialog, and keys typed then reach the dialog itself: those it has no use for (all but Return, Escape and
+    Tab) go to the field, and the focus goes back to it. Focus that leaves the program is left alone. */
+class FieldFocusKeeper : private juce::FocusChangeListener, private juce::KeyListener
+{
+public:
+    FieldFocusKeeper(juce::Component& dialog, juce::TextEditor& field);
+    ~FieldFocusKeeper() override;
+
+private:
+    void globalFocusChanged(juce::Component* focused) override;
+    bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+
+    juce::Component::SafePointer<juce::Component> dialog;
+    juce::Component::SafePointer<juce::TextEditor> field;
+};
+
 } // namespace WindowDialogs

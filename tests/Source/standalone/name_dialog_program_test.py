@@ -1,0 +1,91 @@
+"""A name typed as the "Create preset" dialog opens names the preset, in the program itself under a private X
+server: the preset selector's menu opens, its "New Preset" item opens the dialog, and the keys typed once the
+dialog shows, then Return, create the preset "Lead Tone" in the bank file (read with json). The dialog opened from
+the menu used to leave the window without the display's input focus (the menu had taken it), so that the keys
+reached no control and the preset was called "New Preset".
+
+Usage: name_dialog_program_test.py MARROWIND_EXECUTABLE
+"""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import numpy
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program_harness import (UserFiles, fail, home_environment, photograph_screen, private_display,  # noqa: E402
+                             quit_cleanly, start_program, wait_for, wait_for_settled_window, window_geometry)
+
+# The window's reference size; the editor lies below the 30-pixel strip that says the input is muted.
+REFERENCE_HEIGHT, STRIP_HEIGHT = 900, 30
+PRESET_SELECTOR = (290, 54)  # in the header
+NEW_PRESET_ITEM = (200, 328)  # of the selector's menu, below it
+DIALOG_CENTRE = (800, 450)
+NAME = "Lead Tone"
+
+
+def xdotool(environment, *arguments):
+    subprocess.run(["xdotool", *arguments], env=environment, capture_output=True, text=True)
+
+
+def click(environment, x, y):
+    """A press and a release a little apart at a point of the screen, after the pointer came to rest there."""
+    xdotool(environment, "mousemove", str(int(x)), str(int(y)))
+    time.sleep(0.3)
+    xdotool(environment, "mousedown", "1")
+    time.sleep(0.15)
+    xdotool(environment, "mouseup", "1")
+
+
+def preset_names(bank):
+    try:
+        with open(bank) as f:
+            return [preset.get("Name") for preset in json.load(f).get("Programs", [])]
+    except (OSError, ValueError):
+        return []
+
+
+def main():
+    executable = sys.argv[1]
+    with private_display() as display, tempfile.TemporaryDirectory() as home:
+        environment = home_environment(display, home)
+        bank = os.path.join(UserFiles(home).banks, "Default.bank")
+        program, window = start_program(executable, environment)
+        wait_for_settled_window(window, environment)
+        x, y, width, height = window_geometry(window, environment)
+        scale = (height - STRIP_HEIGHT) / REFERENCE_HEIGHT
+
+        def at(point):
+            return x + point[0] * scale, y + STRIP_HEIGHT + point[1] * scale
+
+        centre_x, centre_y = (int(v) for v in at(DIALOG_CENTRE))
+        centre = (slice(centre_y - 40, centre_y + 40), slice(centre_x - 100, centre_x + 100))
+
+        def dialog_shows():
+            # The dialog is white where the window behind it is dark.
+            screen = photograph_screen(environment)
+            return screen is not None and (screen[centre] > 220).all(axis=2).mean() > 0.6
+
+        before = photograph_screen(environment)
+        click(environment, *at(PRESET_SELECTOR))
+        wait_for(lambda: not numpy.array_equal(photograph_screen(environment), before), 10, "no preset menu")
+        time.sleep(0.5)
+        click(environment, *at(NEW_PRESET_ITEM))
+        wait_for(dialog_shows, 10, "no \"Create preset\" dialog")
+        xdotool(environment, "type", "--delay", "40", NAME)
+        xdotool(environment, "key", "Return")
+        deadline = time.monotonic() + 10
+        while NAME not in preset_names(bank) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        if NAME not in preset_names(bank):
+            fail(f"the typed name did not name the preset: the bank holds {preset_names(bank)}")
+        quit_cleanly(program)
+    print("passed")
+
+
+if __name__ == "__main__":
+    main()
