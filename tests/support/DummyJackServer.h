@@ -14,8 +14,8 @@ namespace PyravinTest
 {
 
 /** A JACK server of the test's own on the dummy driver (no sound card; 48 kHz, 256 samples), under a name no
-    other process uses; clients of this process find it and start no other. The server ends with the object, or
-    with the test process should that die first. */
+    other process uses; clients of this process find it and start no other. The server ends with the object,
+   or with the test process should that die first. */
 class DummyJackServer
 {
 public:

@@ -141,8 +141,8 @@ extern "C"
         if (ThreadSlot* own = slot())
         {
             int64_t longest = own->longestWaitNanoseconds.load(std::memory_order_relaxed);
-            while (waited > longest &&
-                   !own->longestWaitNanoseconds.compare_exchange_weak(longest, waited, std::memory_order_relaxed))
+            while (waited > longest && !own->longestWaitNanoseconds.compare_exchange_weak(
+                                           longest, waited, std::memory_order_relaxed))
             {
             }
         }

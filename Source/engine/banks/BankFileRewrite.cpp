@@ -94,11 +94,12 @@ Pyravin::Result BankFileRewrite::readOrKeepAside(const Pyravin::File& bankFile, 
     if (!kept.done && unreadable != nullptr)
         *unreadable = true;
     if (!kept.done)
-        return Pyravin::Result(false,
-                               Pyravin::String("The bank file ") + bankFile.getFullPath() + " cannot be read (" +
-                                   filled.message + ") nor renamed aside, and is not written over: " +
-                                   Pyravin::String(kept.reason.c_str()),
-                               0);
+        return Pyravin::Result(
+            false,
+            Pyravin::String("The bank file ") + bankFile.getFullPath() + " cannot be read (" +
+                filled.message +
+                ") nor renamed aside, and is not written over: " + Pyravin::String(kept.reason.c_str()),
+            0);
     notice = Pyravin::String("The bank file ") + bankFile.getFullPath() + " could not be read (" +
              filled.message + "); it was kept as " + Pyravin::String(kept.path.c_str()) + ".";
     Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN, notice);

@@ -17,7 +17,8 @@
  * the writes of such a bank fail. A bank file that is not a regular file within the size cap is not read and
  * not written over, nor is one the user may not write. A bank file whose text cannot be read as this
  * program's bank (cut short, another application's file) is never written over nor removed: it is renamed
- * aside (Pyravin::UnreadableFiles) and the bank is written anew in its place; notice then tells where it went.
+ * aside (Pyravin::UnreadableFiles) and the bank is written anew in its place; notice then tells where it
+ * went.
  *
  * The object holds the banks folder's lock (Pyravin::BankFiles::lockFolder) from the read to its end, so
  * another instance's change of the file comes wholly before the read or wholly after the write; when the lock

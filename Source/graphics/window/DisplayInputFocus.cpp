@@ -31,7 +31,8 @@ void takeFor(juce::ComponentPeer& peer)
     if (open != nullptr && close != nullptr && setInputFocus != nullptr && sync != nullptr)
         if (void* display = open(nullptr))
         {
-            setInputFocus(display, reinterpret_cast<XWindow>(peer.getNativeHandle()), revertToParent, currentTime);
+            setInputFocus(display, reinterpret_cast<XWindow>(peer.getNativeHandle()), revertToParent,
+                          currentTime);
             sync(display, 0);
             close(display);
         }

@@ -62,7 +62,8 @@ bool FieldFocusKeeper::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
     if (field == nullptr || !field->isShowing() || field->hasKeyboardFocus(false))
         return false;
-    for (const int dialogsOwn : {juce::KeyPress::returnKey, juce::KeyPress::escapeKey, juce::KeyPress::tabKey})
+    for (const int dialogsOwn :
+         {juce::KeyPress::returnKey, juce::KeyPress::escapeKey, juce::KeyPress::tabKey})
         if (key.isKeyCode(dialogsOwn))
             return false;
     field->grabKeyboardFocus();

@@ -21,9 +21,10 @@ std::unique_ptr<juce::AlertWindow> makeQuestion(const juce::String& title, const
 Pyravin::String enteredName(juce::AlertWindow& dialog, const juce::String& field);
 
 /** Keeps the keyboard focus in a dialog's field while the dialog is up. When the window gets the display's
-    input focus back (after a popup menu held it), JUCE gives the focus to the control that last had it, behind
-    the dialog, and keys typed then reach the dialog itself: those it has no use for (all but Return, Escape and
-    Tab) go to the field, and the focus goes back to it. Focus that leaves the program is left alone. */
+    input focus back (after a popup menu held it), JUCE gives the focus to the control that last had it,
+   behind the dialog, and keys typed then reach the dialog itself: those it has no use for (all but Return,
+   Escape and Tab) go to the field, and the focus goes back to it. Focus that leaves the program is left
+   alone. */
 class FieldFocusKeeper : private juce::FocusChangeListener, private juce::KeyListener
 {
 public:

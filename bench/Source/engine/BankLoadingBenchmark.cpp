@@ -161,7 +161,8 @@ const std::filesystem::path& compactBanksFolder(int banks, int presets)
     if (folder == nullptr)
     {
         folder = std::make_unique<PyravinTest::TempFolder>();
-        for (const auto& entry : std::filesystem::directory_iterator(programWrittenBanksFolder(banks, presets)))
+        for (const auto& entry :
+             std::filesystem::directory_iterator(programWrittenBanksFolder(banks, presets)))
         {
             std::ifstream in(entry.path(), std::ios::binary);
             const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -116,7 +116,8 @@ void mergeMembers(NamedVariantSet& stored, const NamedVariantSet& written, bool 
 }
 
 /** The stored parameter list with the written values in it: a stored element of one parameter the program
-    writes takes its value (kept when equal); the others stay, the written ones the list lacks are appended. */
+    writes takes its value (kept when equal); the others stay, the written ones the list lacks are appended.
+ */
 void mergeParameters(Array<Variant>& stored, const Array<Variant>& written)
 {
     std::vector<bool> placed(static_cast<std::size_t>(written.size()), false);
@@ -157,7 +158,8 @@ void mergeInto(NamedVariantSet& stored, const NamedVariantSet& own)
         Variant& kept = stored.getVariantAt(at);
         if (member.equals(Program::JSONKeys::Parameters) && kept.isArray() && value.isArray())
             mergeParameters(kept.arrayValue(), value.arrayValue());
-        else if ((member.equals(Program::JSONKeys::Attributes) || member.equals(Program::JSONKeys::Metadata)) &&
+        else if ((member.equals(Program::JSONKeys::Attributes) ||
+                  member.equals(Program::JSONKeys::Metadata)) &&
                  kept.isObject() && value.isObject())
             mergeMembers(kept.objectValue(), value.objectValue(), false);
         else if (!sameValue(kept, value, false))

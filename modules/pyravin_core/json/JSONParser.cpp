@@ -753,10 +753,9 @@ Result JSONParser::parseSettingElementsAside(const String& text, const String& m
                                              const OutlineCut& cut)
 {
     elements.clear();
-    const Result result =
-        parseRoot(text, output,
-                  Reader::Aside{&member, &elements, text.getCharPointer(), known ? &known : nullptr,
-                                cut ? &cut : nullptr});
+    const Result result = parseRoot(text, output,
+                                    Reader::Aside{&member, &elements, text.getCharPointer(),
+                                                  known ? &known : nullptr, cut ? &cut : nullptr});
     if (!result.success)
         elements.clear();
     return result;

@@ -14,8 +14,8 @@ namespace model_change
 using Model = Kavaro::Model;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 64;
-constexpr int window = 480;           // 10 ms
-constexpr int changeAt = 48000;       // 1 s, on a window's and a block's boundary
+constexpr int window = 480;             // 10 ms
+constexpr int changeAt = 48000;         // 1 s, on a window's and a block's boundary
 constexpr int total = changeAt + 24000; // then 0.5 s more
 constexpr int watchedWindows = 20;      // the 200 ms after the change
 
@@ -24,8 +24,8 @@ constexpr int watchedWindows = 20;      // the 200 ms after the change
 std::vector<double> levels(KavaroCabinetManager& manager, const std::function<void(KavaroController&)>& setUp,
                            const std::function<void(KavaroController&)>& change, int silenceUntil)
 {
-    auto application =
-        std::make_unique<KavaroAudioApplication>(false, KavaroAudioApplication::ServiceLayerFactory{}, manager);
+    auto application = std::make_unique<KavaroAudioApplication>(
+        false, KavaroAudioApplication::ServiceLayerFactory{}, manager);
     application->prepareToPlay(sampleRate, blockSize);
     setUp(application->getController());
     application->dispatchPostedCalls();
@@ -40,9 +40,10 @@ std::vector<double> levels(KavaroCabinetManager& manager, const std::function<vo
             change(application->getController());
         for (int i = 0; i < blockSize; ++i)
         {
-            left[i] = n + i < silenceUntil
-                          ? 0.0f
-                          : static_cast<float>(amplitude * std::sin(2.0 * M_PI * 277.0 * (n + i) / sampleRate));
+            left[i] =
+                n + i < silenceUntil
+                    ? 0.0f
+                    : static_cast<float>(amplitude * std::sin(2.0 * M_PI * 277.0 * (n + i) / sampleRate));
             right[i] = 0.0f;
         }
         float* channels[2] = {left.data(), right.data()};
@@ -100,14 +101,16 @@ TEST(ModelChangeLevelFaults, AModelChangeIsNoLouderThanTheLouderModelOrTheNewMod
     for (const Change& c : changes)
     {
         SCOPED_TRACE(testing::Message() << "slot " << c.slot << ": model " << c.from << " to " << c.to);
-        const auto put = [](int slot, Model::Value model)
-        { return [=](KavaroController& controller) { ASSERT_NE(controller.insertModule(model, slot), nullptr); }; };
+        const auto put = [](int slot, Model::Value model) {
+            return [=](KavaroController& controller)
+            { ASSERT_NE(controller.insertModule(model, slot), nullptr); };
+        };
         const auto nothing = [](KavaroController&) {};
         const auto changed = levels(manager, put(c.slot, c.from), put(c.slot, c.to), 0);
         const auto attack = levels(manager, put(c.slot, c.to), nothing, changeAt);
         const double before = steadyLevel(changed, changeWindow - 20, changeWindow);
-        const double after = steadyLevel(changed, static_cast<int>(changed.size()) - 20,
-                                         static_cast<int>(changed.size()));
+        const double after =
+            steadyLevel(changed, static_cast<int>(changed.size()) - 20, static_cast<int>(changed.size()));
         const double louder = std::max(before, after);
         for (int w = changeWindow; w < changeWindow + watchedWindows; ++w)
         {

@@ -1,6 +1,6 @@
-// What a bank rewrite keeps of its file: presets it did not touch go back byte for byte, whatever their layout;
-// touched ones keep what this version does not know; and a file that is no longer this program's bank is
-// kept aside instead of written over or removed. The stored files are read back with Python's json module.
+// What a bank rewrite keeps of its file: presets it did not touch go back byte for byte, whatever their
+// layout; touched ones keep what this version does not know; and a file that is no longer this program's bank
+// is kept aside instead of written over or removed. The stored files are read back with Python's json module.
 
 #include "StoredBankFiles.h"
 #include "TempFolder.h"
@@ -103,25 +103,28 @@ TEST(BankRewriteFaults, SaveRenameCopyAndDeleteKeepWhatThisVersionDoesNotKnow)
     ASSERT_EQ(store.savePreset().outcome, Outcome::done);
     untouchedKeptTheirBytes();
     EXPECT_EQ(storedKeeps(file, parameter), "1 {'x': 1}\n" + keepsLine("First", parameter) +
-                                                keepsLine("Second", parameter) + keepsLine("Third", parameter));
+                                                keepsLine("Second", parameter) +
+                                                keepsLine("Third", parameter));
     EXPECT_EQ(PyravinTest::storedMetadata(file, "Second", Metadata::PresetBPM.toStdString()), "141.0");
 
     ASSERT_EQ(store.renamePreset(&rock, &rock.getDefaultProgram(), "Renamed").outcome, Outcome::done);
     untouchedKeptTheirBytes();
     EXPECT_EQ(storedKeeps(file, parameter), "1 {'x': 1}\n" + keepsLine("First", parameter) +
-                                                keepsLine("Renamed", parameter) + keepsLine("Third", parameter));
+                                                keepsLine("Renamed", parameter) +
+                                                keepsLine("Third", parameter));
 
     ASSERT_EQ(store.addPreset(&rock, "Copy").outcome, Outcome::done);
     untouchedKeptTheirBytes();
     EXPECT_EQ(storedKeeps(file, parameter), "1 {'x': 1}\n" + keepsLine("First", parameter) +
-                                                keepsLine("Renamed", parameter) + keepsLine("Third", parameter) +
-                                                keepsLine("Copy", parameter));
+                                                keepsLine("Renamed", parameter) +
+                                                keepsLine("Third", parameter) + keepsLine("Copy", parameter));
 
     ASSERT_EQ(rock.getDefaultProgram().getName().toStdString(), "Copy");
     ASSERT_EQ(store.removePreset(&rock, &rock.getDefaultProgram(), 3).outcome, Outcome::done);
     untouchedKeptTheirBytes();
     EXPECT_EQ(storedKeeps(file, parameter), "1 {'x': 1}\n" + keepsLine("First", parameter) +
-                                                keepsLine("Renamed", parameter) + keepsLine("Third", parameter));
+                                                keepsLine("Renamed", parameter) +
+                                                keepsLine("Third", parameter));
 }
 
 // A bank file made unreadable while the program ran (cut to half, or replaced by another application's
@@ -131,8 +134,10 @@ TEST(BankRewriteFaults, SaveRenameCopyAndDeleteKeepWhatThisVersionDoesNotKnow)
 TEST(UnreadableBankFileFaults, SaveRenameAndDeleteKeepAnUnreadableFileAsideAndTellWhere)
 {
     const auto cutToHalf = [](const std::string& text) { return text.substr(0, text.size() / 2); };
-    const auto otherApplication = [](const std::string&)
-    { return std::string("{\"Name\": \"Rock\", \"Application\": {\"Name\": \"Another\"}, \"Programs\": []}"); };
+    const auto otherApplication = [](const std::string&) {
+        return std::string(
+            "{\"Name\": \"Rock\", \"Application\": {\"Name\": \"Another\"}, \"Programs\": []}");
+    };
     for (const auto& spoil : {std::function<std::string(const std::string&)>(cutToHalf),
                               std::function<std::string(const std::string&)>(otherApplication)})
     {
@@ -145,11 +150,13 @@ TEST(UnreadableBankFileFaults, SaveRenameAndDeleteKeepAnUnreadableFileAsideAndTe
             const Pyravin::ProgramBank bank(name, Pyravin::Program::buildFromPrototype("One", prototype),
                                             &PluginProperties::getInstance());
             ASSERT_TRUE(
-                persistence.saveToFile(Pyravin::File((folder.path() / (std::string(name) + ".bank")).c_str()), bank)
+                persistence
+                    .saveToFile(Pyravin::File((folder.path() / (std::string(name) + ".bank")).c_str()), bank)
                     .success);
         }
         KavaroAudioApplication application{false};
-        application.registerProgramBanks(Pyravin::File(folder.path().c_str()), ".bank", "Rock", prototype, true);
+        application.registerProgramBanks(Pyravin::File(folder.path().c_str()), ".bank", "Rock", prototype,
+                                         true);
         BankStore store{application, Pyravin::File(folder.path().c_str())};
         const std::string spoilt = spoil(fileText(rockFile));
         const auto keptAs = [](const std::filesystem::path& file, const std::string& suffix)
@@ -189,7 +196,8 @@ TEST(UnreadableBankFileFaults, SaveRenameAndDeleteKeepAnUnreadableFileAsideAndTe
         writeText(stoneFile, spoilt);
         const int stone = application.getProgramBanks().getProgramBankIndex("Stone");
         ASSERT_GE(stone, 0);
-        const BankStore::Result removed = store.removeBank(&application.getProgramBanks().getProgramBank(stone));
+        const BankStore::Result removed =
+            store.removeBank(&application.getProgramBanks().getProgramBank(stone));
         EXPECT_EQ(removed.outcome, Outcome::done);
         EXPECT_NE(removed.message.toStdString().find(keptAs(stoneFile, ".unreadable")), std::string::npos)
             << removed.message.toStdString();

@@ -1,6 +1,6 @@
 #include "DummyJackServer.h"
-#include "JackDeviceSetup.h"
 #include "GuiTestEnvironment.h"
+#include "JackDeviceSetup.h"
 #include "engine/application/KavaroAudioApplication.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
 #include "juce_ext/AudioApplication.h"

@@ -10,7 +10,10 @@ class ForwardingProducer : public IPluginProcReportHandler::Producer
 {
 public:
     explicit ForwardingProducer(IPluginProcReportHandler& handler) : mHandler(handler) {}
-    void handlePluginProcReport(const PluginProcReport& report) override { mHandler.handlePluginProcReport(report); }
+    void handlePluginProcReport(const PluginProcReport& report) override
+    {
+        mHandler.handlePluginProcReport(report);
+    }
 
 private:
     IPluginProcReportHandler& mHandler;

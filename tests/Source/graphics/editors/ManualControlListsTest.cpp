@@ -334,7 +334,8 @@ KavaroModule::Instance::Processor& playing(KavaroModule::Instance& instance)
     return processor;
 }
 
-/** An instance of the model playing its wet signal alone, with the knob of its panel bound to the parameter. */
+/** An instance of the model playing its wet signal alone, with the knob of its panel bound to the parameter.
+ */
 struct WetOnly
 {
     std::unique_ptr<KavaroModule::Instance> instance;
@@ -343,7 +344,8 @@ struct WetOnly
 
 /** The model's instance with its dry level at 0 and its wet level at 1, once the panel's control list is
     checked for the words; the knob is the panel's slider bound to the parameter. */
-WetOnly wetOnlyWithKnob(Model::Value model, int dryParameter, int wetParameter, const char* words, int parameter)
+WetOnly wetOnlyWithKnob(Model::Value model, int dryParameter, int wetParameter, const char* words,
+                        int parameter)
 {
     WetOnly made{EditorTest::makeInstance(model)};
     KavaroModuleEditor& panel = EditorTest::panelOf(*made.instance);
@@ -554,8 +556,8 @@ TEST(ManualRangesFaults, StateTheDelayFiltersCorners)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.words);
-        const auto [instance, knob] =
-            wetOnlyWithKnob(Model::DigitalDelay, D::dryLevelParameter, D::wetLevelParameter, c.words, c.parameter);
+        const auto [instance, knob] = wetOnlyWithKnob(Model::DigitalDelay, D::dryLevelParameter,
+                                                      D::wetLevelParameter, c.words, c.parameter);
         ASSERT_NE(knob, nullptr);
         auto& processor = instance->getProcessor(0);
         processor.setParameterValue(D::feedbackParameter, 0.0f);
@@ -597,8 +599,8 @@ TEST(ManualRangesFaults, StateTheReverbFiltersCorners)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.words);
-        const auto [instance, knob] =
-            wetOnlyWithKnob(Model::DigitalReverb, R::dryLevelParameter, R::wetLevelParameter, c.words, c.parameter);
+        const auto [instance, knob] = wetOnlyWithKnob(Model::DigitalReverb, R::dryLevelParameter,
+                                                      R::wetLevelParameter, c.words, c.parameter);
         ASSERT_NE(knob, nullptr);
         auto& processor = instance->getProcessor(0);
         processor.setParameterValue(R::modulationDepthParameter, 0.0f);
@@ -606,8 +608,8 @@ TEST(ManualRangesFaults, StateTheReverbFiltersCorners)
                    bottom = static_cast<float>(knob->getMinimum());
         const double atCorner = gainDbAt(processor, c.parameter, c.atTop ? top : bottom, c.hz, 4.0);
         const double away = gainDbAt(processor, c.parameter, c.atTop ? bottom : top, c.hz, 4.0);
-        // First-order filters: 3 dB at their corner; the low cut's one-pole form puts its 1000 Hz corner about
-        // 15 % higher, 3.7 dB down at 1000 Hz.
+        // First-order filters: 3 dB at their corner; the low cut's one-pole form puts its 1000 Hz corner
+        // about 15 % higher, 3.7 dB down at 1000 Hz.
         EXPECT_NEAR(away - atCorner, 3.25, 0.75) << atCorner << " dB against " << away << " dB";
     }
 }
