@@ -9,7 +9,6 @@ Usage: name_dialog_program_test.py MARROWIND_EXECUTABLE
 
 import json
 import os
-import subprocess
 import sys
 import tempfile
 import time
@@ -17,8 +16,9 @@ import time
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_harness import (UserFiles, fail, home_environment, photograph_screen, private_display,  # noqa: E402
-                             quit_cleanly, start_program, wait_for, wait_for_settled_window, window_geometry)
+from program_harness import (UserFiles, click, fail, home_environment, photograph_screen, private_display,  # noqa: E402
+                             quit_cleanly, start_program, wait_for, wait_for_settled_window, window_geometry,
+                             xdotool)
 
 # The window's reference size; the editor lies below the 30-pixel strip that says the input is muted.
 REFERENCE_HEIGHT, STRIP_HEIGHT = 900, 30
@@ -26,19 +26,6 @@ PRESET_SELECTOR = (290, 54)  # in the header
 NEW_PRESET_ITEM = (200, 328)  # of the selector's menu, below it
 DIALOG_CENTRE = (800, 450)
 NAME = "Lead Tone"
-
-
-def xdotool(environment, *arguments):
-    subprocess.run(["xdotool", *arguments], env=environment, capture_output=True, text=True)
-
-
-def click(environment, x, y):
-    """A press and a release a little apart at a point of the screen, after the pointer came to rest there."""
-    xdotool(environment, "mousemove", str(int(x)), str(int(y)))
-    time.sleep(0.3)
-    xdotool(environment, "mousedown", "1")
-    time.sleep(0.15)
-    xdotool(environment, "mouseup", "1")
 
 
 def preset_names(bank):

@@ -22,29 +22,16 @@ import time
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_harness import (PRODUCT, UserFiles, fail, home_environment, kill_program, launch,  # noqa: E402
-                             photograph_screen, private_display, quit_cleanly, quit_program, read_log, start_program,
-                             visible_windows, wait_for, wait_for_box_or_end, wait_for_settled_window,
-                             window_geometry, write_png)
+from program_harness import (PRODUCT, UserFiles, click, fail, home_environment, kill_program,  # noqa: E402
+                             launch, photograph_screen, private_display, quit_cleanly, quit_program, read_log,
+                             start_program, visible_windows, wait_for, wait_for_box_or_end,
+                             wait_for_settled_window, window_geometry, write_png, xdotool)
 
 # The window's reference size; the editor lies below the 30-pixel strip that says the input is muted.
 REFERENCE_WIDTH, REFERENCE_HEIGHT, STRIP_HEIGHT = 1600, 900, 30
 MIDI_BUTTON = (1280, 830)  # in the footer
 IMPORT_BUTTON = (1050, 800)  # of the MIDI settings popup, centred in the window
 CHOOSER_TITLE = "Select a Global MIDI Bindings file to import..."
-
-
-def xdotool(environment, *arguments):
-    return subprocess.run(["xdotool", *arguments], env=environment, capture_output=True, text=True)
-
-
-def click(environment, x, y):
-    """A press and a release a little apart at a point of the screen, after the pointer came to rest there."""
-    xdotool(environment, "mousemove", str(int(x)), str(int(y)))
-    time.sleep(0.3)
-    xdotool(environment, "mousedown", "1")
-    time.sleep(0.15)
-    xdotool(environment, "mouseup", "1")
 
 
 def import_through_the_popup(executable, environment, home, output_folder):

@@ -360,6 +360,20 @@ def wait_for(condition, timeout, what):
     fail(f"{what} within {timeout} s")
 
 
+def xdotool(environment, *arguments):
+    """Runs xdotool with the arguments on the environment's display; returns the finished process."""
+    return subprocess.run(["xdotool", *arguments], env=environment, capture_output=True, text=True)
+
+
+def click(environment, x, y):
+    """A press and a release a little apart at a point of the screen, after the pointer came to rest there."""
+    xdotool(environment, "mousemove", str(int(x)), str(int(y)))
+    time.sleep(0.3)
+    xdotool(environment, "mousedown", "1")
+    time.sleep(0.15)
+    xdotool(environment, "mouseup", "1")
+
+
 def visible_windows(environment, *criteria):
     """The ids of the visible windows that xdotool search finds with criteria."""
     found = subprocess.run(["xdotool", "search", "--onlyvisible", *criteria], env=environment,
