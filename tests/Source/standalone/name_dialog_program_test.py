@@ -17,11 +17,10 @@ import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from program_harness import (UserFiles, click, fail, home_environment, photograph_screen, private_display,  # noqa: E402
-                             quit_cleanly, start_program, wait_for, wait_for_settled_window, window_geometry,
+                             quit_cleanly, reference_points, start_program, wait_for, wait_for_settled_window,
                              xdotool)
 
-# The window's reference size; the editor lies below the 30-pixel strip that says the input is muted.
-REFERENCE_HEIGHT, STRIP_HEIGHT = 900, 30
+# Places in the window at its reference size (1600 x 900).
 PRESET_SELECTOR = (290, 54)  # in the header
 NEW_PRESET_ITEM = (200, 328)  # of the selector's menu, below it
 DIALOG_CENTRE = (800, 450)
@@ -43,11 +42,7 @@ def main():
         bank = os.path.join(UserFiles(home).banks, "Default.bank")
         program, window = start_program(executable, environment)
         wait_for_settled_window(window, environment)
-        x, y, width, height = window_geometry(window, environment)
-        scale = (height - STRIP_HEIGHT) / REFERENCE_HEIGHT
-
-        def at(point):
-            return x + point[0] * scale, y + STRIP_HEIGHT + point[1] * scale
+        at = reference_points(window, environment)
 
         centre_x, centre_y = (int(v) for v in at(DIALOG_CENTRE))
         centre = (slice(centre_y - 40, centre_y + 40), slice(centre_x - 100, centre_x + 100))

@@ -24,11 +24,11 @@ import numpy
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from program_harness import (PRODUCT, UserFiles, click, fail, home_environment, kill_program,  # noqa: E402
                              launch, photograph_screen, private_display, quit_cleanly, quit_program, read_log,
-                             start_program, visible_windows, wait_for, wait_for_box_or_end,
+                             reference_points, start_program, visible_windows, wait_for, wait_for_box_or_end,
                              wait_for_settled_window, window_geometry, write_png, xdotool)
 
-# The window's reference size; the editor lies below the 30-pixel strip that says the input is muted.
-REFERENCE_WIDTH, REFERENCE_HEIGHT, STRIP_HEIGHT = 1600, 900, 30
+# The window's reference size, and places in it.
+REFERENCE_WIDTH, REFERENCE_HEIGHT = 1600, 900
 MIDI_BUTTON = (1280, 830)  # in the footer
 IMPORT_BUTTON = (1050, 800)  # of the MIDI settings popup, centred in the window
 CHOOSER_TITLE = "Select a Global MIDI Bindings file to import..."
@@ -42,11 +42,7 @@ def import_through_the_popup(executable, environment, home, output_folder):
 
     program, window = start_program(executable, environment)
     wait_for_settled_window(window, environment)
-    x, y, width, height = window_geometry(window, environment)
-    scale = (height - STRIP_HEIGHT) / REFERENCE_HEIGHT
-
-    def at(point):
-        return x + point[0] * scale, y + STRIP_HEIGHT + point[1] * scale
+    at = reference_points(window, environment)
 
     def chooser():
         return visible_windows(environment, "--name", CHOOSER_TITLE)

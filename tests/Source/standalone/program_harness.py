@@ -360,6 +360,18 @@ def wait_for(condition, timeout, what):
     fail(f"{what} within {timeout} s")
 
 
+def reference_points(window, environment):
+    """The screen's point for a point of the window at its reference size (1600 x 900): the editor lies below
+    the 30-pixel strip that says the input is muted, scaled as the window is."""
+    x, y, width, height = window_geometry(window, environment)
+    scale = (height - 30) / 900
+
+    def at(point):
+        return x + point[0] * scale, y + 30 + point[1] * scale
+
+    return at
+
+
 def xdotool(environment, *arguments):
     """Runs xdotool with the arguments on the environment's display; returns the finished process."""
     return subprocess.run(["xdotool", *arguments], env=environment, capture_output=True, text=True)
