@@ -13,16 +13,15 @@ import sys
 import tempfile
 import time
 
-import numpy
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from program_harness import (UserFiles, click, fail, home_environment, photograph_screen, private_display,  # noqa: E402
-                             quit_cleanly, reference_points, start_program, wait_for, wait_for_settled_window,
+                             quit_cleanly, reference_points, start_program, wait_for_settled_window,
                              xdotool)
 
 # Places in the window at its reference size (1600 x 900).
 PRESET_SELECTOR = (290, 54)  # in the header
 NEW_PRESET_ITEM = (200, 328)  # of the selector's menu, below it
+MENU_BESIDE_ITEM = (330, 328)  # the menu's blank right of that item's text
 DIALOG_CENTRE = (800, 450)
 NAME = "Lead Tone"
 
@@ -44,20 +43,38 @@ def main():
         wait_for_settled_window(window, environment)
         at = reference_points(window, environment)
 
-        centre_x, centre_y = (int(v) for v in at(DIALOG_CENTRE))
-        centre = (slice(centre_y - 40, centre_y + 40), slice(centre_x - 100, centre_x + 100))
+        def white_around(point, half_width, half_height, share):
+            # The menu and the dialog are white where the window behind them is dark.
+            px, py = (int(v) for v in at(point))
+            screen = photograph_screen(environment)
+            if screen is None:
+                return False
+            area = screen[py - half_height:py + half_height, px - half_width:px + half_width]
+            return (area > 220).all(axis=2).mean() > share
+
+        def menu_shows():
+            return white_around(MENU_BESIDE_ITEM, 20, 5, 0.8)
 
         def dialog_shows():
-            # The dialog is white where the window behind it is dark.
-            screen = photograph_screen(environment)
-            return screen is not None and (screen[centre] > 220).all(axis=2).mean() > 0.6
+            return white_around(DIALOG_CENTRE, 100, 40, 0.6)
 
-        before = photograph_screen(environment)
-        click(environment, *at(PRESET_SELECTOR))
-        wait_for(lambda: not numpy.array_equal(photograph_screen(environment), before), 10, "no preset menu")
-        time.sleep(0.5)
-        click(environment, *at(NEW_PRESET_ITEM))
-        wait_for(dialog_shows, 10, "no \"Create preset\" dialog")
+        # On a loaded machine a click can come before the window takes it: the menu is opened again, and its
+        # item clicked again, until the dialog shows (an open dialog is never clicked).
+        for attempt in range(3):
+            if not menu_shows():
+                click(environment, *at(PRESET_SELECTOR))
+                deadline = time.monotonic() + 10
+                while not menu_shows() and time.monotonic() < deadline:
+                    time.sleep(0.2)
+            if menu_shows():
+                click(environment, *at(NEW_PRESET_ITEM))
+                deadline = time.monotonic() + 10
+                while not dialog_shows() and time.monotonic() < deadline:
+                    time.sleep(0.2)
+            if dialog_shows():
+                break
+        if not dialog_shows():
+            fail("the preset menu's \"New Preset\" opened no \"Create preset\" dialog")
         xdotool(environment, "type", "--delay", "40", NAME)
         xdotool(environment, "key", "Return")
         deadline = time.monotonic() + 10
