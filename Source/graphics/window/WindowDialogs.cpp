@@ -55,7 +55,19 @@ void FieldFocusKeeper::globalFocusChanged(juce::Component* focused)
     if (dialog == nullptr || field == nullptr || focused == nullptr || !field->isShowing())
         return;
     if (focused != dialog.getComponent() && !dialog->isParentOf(focused))
-        field->grabKeyboardFocus();
+        takeFocusBack();
+}
+
+void FieldFocusKeeper::takeFocusBack()
+{
+    // Taking the focus selects the field's whole text; what was typed so far stays as it is.
+    const juce::Range<int> selected = field->getHighlightedRegion();
+    const int caret = field->getCaretPosition();
+    field->grabKeyboardFocus();
+    if (selected.isEmpty())
+        field->setCaretPosition(caret);
+    else
+        field->setHighlightedRegion(selected);
 }
 
 bool FieldFocusKeeper::keyPressed(const juce::KeyPress& key, juce::Component*)
@@ -66,7 +78,7 @@ bool FieldFocusKeeper::keyPressed(const juce::KeyPress& key, juce::Component*)
          {juce::KeyPress::returnKey, juce::KeyPress::escapeKey, juce::KeyPress::tabKey})
         if (key.isKeyCode(dialogsOwn))
             return false;
-    field->grabKeyboardFocus();
+    takeFocusBack();
     return field->keyPressed(key);
 }
 

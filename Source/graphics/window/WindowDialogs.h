@@ -34,6 +34,7 @@ public:
 private:
     void globalFocusChanged(juce::Component* focused) override;
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+    void takeFocusBack();
 
     juce::Component::SafePointer<juce::Component> dialog;
     juce::Component::SafePointer<juce::TextEditor> field;

@@ -22,8 +22,11 @@ from program_harness import (UserFiles, click, fail, home_environment, photograp
 PRESET_SELECTOR = (290, 54)  # in the header
 NEW_PRESET_ITEM = (200, 328)  # of the selector's menu, below it
 MENU_BESIDE_ITEM = (330, 328)  # the menu's blank right of that item's text
+CURRENT_PRESET_ITEM, MENU_BESIDE_CURRENT_PRESET = (213, 215), (330, 215)
+RENAME_ITEM, MENU_BESIDE_RENAME = (532, 215), (640, 215)  # of the "Current preset" submenu
 DIALOG_CENTRE = (800, 450)
 NAME = "Lead Tone"
+RENAMED = "Rhythm Tone"
 
 
 def preset_names(bank):
@@ -52,36 +55,45 @@ def main():
             area = screen[py - half_height:py + half_height, px - half_width:px + half_width]
             return (area > 220).all(axis=2).mean() > share
 
-        def menu_shows():
-            return white_around(MENU_BESIDE_ITEM, 20, 5, 0.8)
+        def wait(condition):
+            deadline = time.monotonic() + 10
+            while not condition() and time.monotonic() < deadline:
+                time.sleep(0.2)
+            return condition()
 
         def dialog_shows():
             return white_around(DIALOG_CENTRE, 100, 40, 0.6)
 
-        # On a loaded machine a click can come before the window takes it: the menu is opened again, and its
-        # item clicked again, until the dialog shows (an open dialog is never clicked).
-        for attempt in range(3):
-            if not menu_shows():
+        def name_through_the_menu(steps, name, what):
+            """Opens the preset menu, clicks each (item, blank beside it) of steps in turn once its menu shows,
+            then types the name as soon as the dialog shows and presses Return. On a loaded machine a click can
+            come before the window takes it: the menus are opened again until the dialog shows (an open dialog
+            is never clicked)."""
+            for attempt in range(3):
                 click(environment, *at(PRESET_SELECTOR))
-                deadline = time.monotonic() + 10
-                while not menu_shows() and time.monotonic() < deadline:
-                    time.sleep(0.2)
-            if menu_shows():
-                click(environment, *at(NEW_PRESET_ITEM))
-                deadline = time.monotonic() + 10
-                while not dialog_shows() and time.monotonic() < deadline:
-                    time.sleep(0.2)
-            if dialog_shows():
-                break
-        if not dialog_shows():
-            fail("the preset menu's \"New Preset\" opened no \"Create preset\" dialog")
-        xdotool(environment, "type", "--delay", "40", NAME)
-        xdotool(environment, "key", "Return")
-        deadline = time.monotonic() + 10
-        while NAME not in preset_names(bank) and time.monotonic() < deadline:
-            time.sleep(0.2)
-        if NAME not in preset_names(bank):
-            fail(f"the typed name did not name the preset: the bank holds {preset_names(bank)}")
+                for item, beside in steps:
+                    if not wait(lambda: white_around(beside, 20, 5, 0.8)):
+                        break
+                    # Along the item's row first, so that the pointer does not cross another item's submenu.
+                    xdotool(environment, "mousemove", *(str(int(v)) for v in at((beside[0] - 60, beside[1]))))
+                    click(environment, *at(item))
+                if wait(dialog_shows):
+                    break
+                xdotool(environment, "key", "Escape")
+                xdotool(environment, "key", "Escape")
+            if not dialog_shows():
+                fail(f"the preset menu opened no dialog for {what}")
+            xdotool(environment, "type", "--delay", "40", name)
+            xdotool(environment, "key", "Return")
+            if not wait(lambda: name in preset_names(bank)):
+                fail(f"{what}: the typed name did not name the preset: the bank holds {preset_names(bank)}")
+
+        name_through_the_menu([(NEW_PRESET_ITEM, MENU_BESIDE_ITEM)], NAME, "New Preset")
+        # Rename, one submenu deeper.
+        name_through_the_menu([(CURRENT_PRESET_ITEM, MENU_BESIDE_CURRENT_PRESET), (RENAME_ITEM, MENU_BESIDE_RENAME)],
+                              RENAMED, "Current preset, Rename")
+        if NAME in preset_names(bank):
+            fail(f"the renamed preset is still there: {preset_names(bank)}")
         quit_cleanly(program)
     print("passed")
 
