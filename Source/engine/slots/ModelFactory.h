@@ -35,20 +35,6 @@ public:
         return buildInstance(model, name);
     }
 
-    // The builders by the names the rest of the program knows them by.
-    static constexpr KavaroModule::Builder bossGe7Builder = &build<Model::BossGE7>;
-    static constexpr KavaroModule::Builder airisEffectsLiverkickBuilder =
-        &build<Model::AirisEffectsLiverkick>;
-    static constexpr KavaroModule::Builder maxonApexBuilder = &build<Model::MaxonApex>;
-    static constexpr KavaroModule::Builder vudaveDuzederBuilder = &build<Model::VudaveDuzeder>;
-    static constexpr KavaroModule::Builder didurarivOvizudAvurazoroBuilder =
-        &build<Model::DidurarivOvizudAvurazoro>;
-    static constexpr KavaroModule::Builder marshallJCM800HotModV2Builder =
-        &build<Model::MarshallJCM800HotModV2>;
-    static constexpr KavaroModule::Builder marrowindGeq10Builder = &build<Model::MarrowindGEQ10>;
-    static constexpr KavaroModule::Builder digitalDelayBuilder = &build<Model::DigitalDelay>;
-    static constexpr KavaroModule::Builder digitalReverbBuilder = &build<Model::DigitalReverb>;
-
 private:
     static KavaroModule::Instance* buildInstance(Model::Value model, const Pyravin::String& name);
 };

@@ -267,7 +267,7 @@ TEST(KavaroAudioProcessor, PowerAmpModeSwellStaysOffTheOutputOfAPluckedPhrase)
     // The JCM800's output network alone (power-amp mode) passes about x31 at 1 Hz: the chain's high-pass
     // keeps what a plucked phrase stirs up below the audio band far under the signal.
     std::unique_ptr<KavaroModule::Instance> amp(
-        Kavaro::ModelFactory::marshallJCM800HotModV2Builder("Vere Ruzirir"));
+        Kavaro::ModelFactory::build<Model::MarshallJCM800HotModV2>("Vere Ruzirir"));
     Chain fixture;
     auto& chain = fixture.chain;
     chain.setSampleRate(48000.0f);

@@ -79,24 +79,6 @@ TEST(ModelRecords, EveryModelOfTheCatalogueIsItsRecord)
               nullptr);
 }
 
-// The builders by their own names are the catalogue's builders of their models.
-TEST(ModelRecords, NamedBuildersAreTheCataloguesBuilders)
-{
-    const std::pair<KavaroModule::Builder, Model::Value> cases[] = {
-        {ModelFactory::bossGe7Builder, Model::BossGE7},
-        {ModelFactory::airisEffectsLiverkickBuilder, Model::AirisEffectsLiverkick},
-        {ModelFactory::maxonApexBuilder, Model::MaxonApex},
-        {ModelFactory::vudaveDuzederBuilder, Model::VudaveDuzeder},
-        {ModelFactory::didurarivOvizudAvurazoroBuilder, Model::DidurarivOvizudAvurazoro},
-        {ModelFactory::marshallJCM800HotModV2Builder, Model::MarshallJCM800HotModV2},
-        {ModelFactory::marrowindGeq10Builder, Model::MarrowindGEQ10},
-        {ModelFactory::digitalDelayBuilder, Model::DigitalDelay},
-        {ModelFactory::digitalReverbBuilder, Model::DigitalReverb},
-    };
-    for (const auto& [builder, model] : cases)
-        EXPECT_EQ(builder, ModelFactory::getBuilder(model)) << model;
-}
-
 TEST(ModelRecords, VudaveDuzederSlotPairSharesDefaultsAndLocksTheCircuitMode)
 {
     using Amp = Pyravin::VudaveDuzeder;
