@@ -24,6 +24,7 @@ TEST(KavaroModel, DescriptorsByIdentifier)
         {7, "Digital Delay", 16, false},
         {8, "Digital Reverb", 16, false},
     };
+    // The names stored presets know the models by stay what they were.
     for (const auto& c : cases)
     {
         const auto* descriptor = Model::getDescriptor(static_cast<Model::Value>(c.id));
@@ -31,11 +32,17 @@ TEST(KavaroModel, DescriptorsByIdentifier)
         EXPECT_EQ(descriptor->name.toStdString(), c.name);
         EXPECT_EQ(descriptor->kinds, c.kinds) << c.name;
         EXPECT_EQ(descriptor->oversampled, c.oversampled) << c.name;
-        EXPECT_TRUE(descriptor->enabled);
-        EXPECT_EQ(descriptor, Model::getDescriptor(static_cast<Model::Value>(c.id)));
-        EXPECT_EQ(Model::fromName(c.name), c.id);
     }
-    EXPECT_EQ(Model::getDescriptor(static_cast<Model::Value>(9)), nullptr);
+    // Every model of the catalogue, those above and any later one.
+    for (int id = 0; id < Model::numModels; ++id)
+    {
+        const auto* descriptor = Model::getDescriptor(static_cast<Model::Value>(id));
+        ASSERT_NE(descriptor, nullptr) << id;
+        EXPECT_TRUE(descriptor->enabled) << id;
+        EXPECT_EQ(descriptor, Model::getDescriptor(static_cast<Model::Value>(id)));
+        EXPECT_EQ(Model::fromName(descriptor->name), id);
+    }
+    EXPECT_EQ(Model::getDescriptor(static_cast<Model::Value>(Model::numModels)), nullptr);
     EXPECT_EQ(Model::getDescriptor(static_cast<Model::Value>(-1)), nullptr);
     EXPECT_EQ(Model::getDescriptor(Model::VudaveDuzeder)->description.toStdString(),
               "This model is based on a Vudave\xC2\xA9 Duzeder\xE2\x84\xA2 amplifier");

@@ -6,6 +6,7 @@
 
 #include "EditorTestSupport.h"
 #include "engine/application/KavaroAudioApplication.h"
+#include "engine/model/ModelRecords.h"
 #include "graphics/modules/amplifiers/DidurarivOvizudAvurazoroComponent.h"
 #include "graphics/modules/amplifiers/MarshallJCM800HotModV2Component.h"
 #include "juce_ext/AudioApplication.h"
@@ -13,6 +14,7 @@
 #include "pyravin_gui_basics/editors/EditorApplicationAccess.h"
 
 #include <algorithm>
+#include <iterator>
 
 using Kavaro::Model;
 using Layout = KavaroProgramLayout;
@@ -99,9 +101,14 @@ TEST_F(EndToEnd, AKnobOfEachPanelIsOneUndoStepOnBothProcessorsAndTheHostParamete
                           {Model::MarrowindGEQ10, 6, 64, 227, 1},
                           {Model::DigitalDelay, 7, 160, 134, 6},
                           {Model::DigitalReverb, 8, 160, 134, 4}};
-    for (const Case& c : cases)
+    // Every model has its case: a later one without fails here rather than going untested.
+    for (const Kavaro::ModelRecord& record : Kavaro::ModelRecords::all())
     {
-        SCOPED_TRACE(Model::getDescriptor(c.model)->name.toStdString());
+        SCOPED_TRACE(record.name);
+        const auto found = std::find_if(std::begin(cases), std::end(cases),
+                                        [&record](const Case& c) { return c.model == record.model; });
+        ASSERT_NE(found, std::end(cases)) << "no knob to drag on this model's panel";
+        const Case& c = *found;
         KavaroModule::Instance* instance = app().getController().insertModule(c.model, c.slot);
         ASSERT_NE(instance, nullptr);
         KavaroModuleEditor& panel = EditorTest::panelOf(*instance);

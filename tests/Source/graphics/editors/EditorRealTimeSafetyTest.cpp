@@ -4,6 +4,7 @@
 
 #include "EditorTestSupport.h"
 #include "engine/application/KavaroAudioApplication.h"
+#include "engine/model/ModelRecords.h"
 #include "juce_ext/AudioApplication.h"
 #include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
 #include "render/AudioThreadProbe.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 using Kavaro::Model;
 using Probe = Pyravin::Render::AudioThreadProbe;
@@ -67,14 +69,25 @@ TEST(EditorRealTimeSafety, IdlingAndDraggingPanelsLeaveTheAudioThreadAlone)
     Pyravin::juce_ext::AudioApplicationEditor window(filter, "Main");
     auto& controller = application.getController();
     controller.setModuleMasterEditor(&window);
-    const std::pair<Model::Value, int> placed[] = {
-        {Model::BossGE7, 0},        {Model::AirisEffectsLiverkick, 1}, {Model::MaxonApex, 2},
-        {Model::MarrowindGEQ10, 6}, {Model::DigitalDelay, 7},          {Model::DigitalReverb, 8}};
-    for (const auto& [model, slot] : placed)
-        ASSERT_NE(controller.insertModule(model, slot), nullptr);
+    // Every pedal in the stompbox slots (0 to 3) and every effect in the effect slots (from 6), in record
+    // order; then each amplifier in its slot (4) in turn.
+    std::vector<int> placed;
+    std::vector<Model::Value> amplifiers;
+    int nextStompbox = 0;
+    int nextEffect = 6;
+    for (const Kavaro::ModelRecord& record : Kavaro::ModelRecords::all())
+    {
+        if (record.kind == Model::Kind::Amplifier)
+        {
+            amplifiers.push_back(record.model);
+            continue;
+        }
+        const int slot = record.kind == Model::Kind::Stompbox ? nextStompbox++ : nextEffect++;
+        ASSERT_NE(controller.insertModule(record.model, slot), nullptr) << record.name;
+        placed.push_back(slot);
+    }
 
-    for (const Model::Value amplifier :
-         {Model::MarshallJCM800HotModV2, Model::VudaveDuzeder, Model::DidurarivOvizudAvurazoro})
+    for (const Model::Value amplifier : amplifiers)
     {
         KavaroModule::Instance* instance = controller.insertModule(amplifier, 4);
         ASSERT_NE(instance, nullptr);
@@ -87,7 +100,7 @@ TEST(EditorRealTimeSafety, IdlingAndDraggingPanelsLeaveTheAudioThreadAlone)
         {
             const auto start = std::chrono::steady_clock::now();
             panel.idle(true);
-            for (int slot : {0, 1, 2, 6, 7, 8})
+            for (int slot : placed)
                 EditorTest::panelOf(*controller.getInstance(slot)).idle(true);
             idleSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (tick % 10 == 5)

@@ -9,11 +9,13 @@
 #include "PaintedInk.h"
 #include "art/ArtCatalogue.h"
 #include "art/Painters.h"
+#include "engine/model/ModelRecords.h"
 #include "graphics/modules/effects/DigitalDelayComponent.h"
 #include "graphics/views/cabinet/CabinetComponent.h"
 #include "views/ViewsFixture.h"
 
 #include <limits>
+#include <vector>
 
 using Kavaro::Model;
 
@@ -144,15 +146,19 @@ class PanelReadoutsFaults : public PyravinTest::KavaroWindowFixture
 {
 };
 
-constexpr Model::Value panels[] = {
-    Model::MarshallJCM800HotModV2, Model::VudaveDuzeder, Model::DidurarivOvizudAvurazoro, Model::BossGE7,
-    Model::AirisEffectsLiverkick,  Model::MaxonApex,     Model::MarrowindGEQ10,           Model::DigitalDelay,
-    Model::DigitalReverb};
+/** Every model: each has a panel. */
+std::vector<Model::Value> panels()
+{
+    std::vector<Model::Value> models;
+    for (const Kavaro::ModelRecord& record : Kavaro::ModelRecords::all())
+        models.push_back(record.model);
+    return models;
+}
 } // namespace
 
 TEST(PanelCaptions, SitNextToTheirControlsWithoutCrowding)
 {
-    for (const Model::Value model : panels)
+    for (const Model::Value model : panels())
     {
         const std::string archive = Model::getDescriptor(model)->name.toStdString();
         auto instance = EditorTest::makeInstance(model);
@@ -172,7 +178,7 @@ TEST(PanelCaptions, SitNextToTheirControlsWithoutCrowding)
 
 TEST(PanelCaptionsFaults, EveryPanelsCaptionsReadAtTheSmallestWindow)
 {
-    for (const Model::Value model : panels)
+    for (const Model::Value model : panels())
     {
         const KavaroArt::Entry* background = panelArt(Model::getDescriptor(model)->name.toStdString());
         ASSERT_NE(background, nullptr);
