@@ -1,11 +1,67 @@
 #include "ArtCatalogue.h"
 
 #include "Product.h"
+#include "engine/model/ModelRecords.h"
 
 #include <tuple>
 
 namespace KavaroArt
 {
+
+namespace
+{
+using Model = Kavaro::Model;
+
+// The looks: family, body, plate, ink, knob cap, pointer, brushed plate, chicken-head pointer, then what a
+// look has of its own.
+// clang-format off
+constexpr Look jcmLook{"Jcm", Family::Amplifier, 0xff141414, 0xffc9a550, 0xff1a1408, 0xff111111, 0xfff1e6c8, true, true,
+                       0.0f, 0xff2c2a26, 0xfff3e7c4}; // black tolex, gold brushed panel, cream chicken-head knobs
+constexpr Look dodudLook{"Dodud", Family::Amplifier, 0xff202226, 0xffb9bcc2, 0xff15171a, 0xffeee3c4, 0xff1b1b1b, true,
+                         false, 0.8f, 0xff1c1d20}; // grey-black tolex, silver panel, cream knobs
+constexpr Look didurarivPurpleLook{"DidurarivPurple", Family::Amplifier, 0xff2a1838, 0xff3b2352, 0xffe8dcf4,
+                                   0xffd8d8dc, 0xff191919, false, false};
+constexpr Look didurarivGreenLook{"DidurarivGreen", Family::Amplifier, 0xff122a1c, 0xff1d3f2b, 0xffdcf0e2,
+                                  0xffd8d8dc, 0xff191919, false, false};
+constexpr Look liverkickLook{"Liverkick", Family::Pedal, 0xffe2701c, 0xffe2701c, 0xff1b1208, 0xff151515, 0xfff4f4f4,
+                             false, false}; // orange enclosure
+constexpr Look overdriveLook{"Overdrive", Family::Pedal, 0xff2f8a4a, 0xff2f8a4a, 0xfff2f7f2, 0xff181818, 0xfff4f4f4,
+                             false, false}; // green enclosure
+constexpr Look ge7Look{"Ge7", Family::Pedal, 0xffe9e9e4, 0xffe9e9e4, 0xff1d2b6b, 0xff202020, 0xffffffff, false, false,
+                       0.8f, 0, 0xffeef0f2,
+                       {8, 161.0f, 30.0f, 116.0f, 118.0f, 0xff202020, 3, 146.0f, 386.0f, {118.0f, 174.0f, 230.0f}}};
+constexpr Look graphicEqLook{"GraphicEq", Family::Effect, 0xff16223a, 0xff1e2d4d, 0xffd8e4f7, 0xffb8bec8, 0xff10151f,
+                             true, false, 0.8f, 0, 0xffeef0f2,
+                             {11, 64.0f, 40.9f, 150.0f, 154.0f, 0xff0b101a}}; // dark blue rack panel
+constexpr Look delayLook{"Delay", Family::Effect, 0xff0f3237, 0xff164349, 0xffd7f1f2, 0xffb8bec8, 0xff10151f, true,
+                         false}; // teal
+constexpr Look reverbLook{"Reverb", Family::Effect, 0xff311a2c, 0xff46263f, 0xfff3dfee, 0xffb8bec8, 0xff10151f, true,
+                          false}; // plum
+
+// model, look, a second look of its panel
+constexpr ModelLook modelLooks[] = {
+    {Model::BossGE7, &ge7Look},
+    {Model::AirisEffectsLiverkick, &liverkickLook},
+    {Model::MaxonApex, &overdriveLook},
+    {Model::VudaveDuzeder, &dodudLook},
+    {Model::DidurarivOvizudAvurazoro, &didurarivPurpleLook, &didurarivGreenLook},
+    {Model::MarshallJCM800HotModV2, &jcmLook},
+    {Model::MarrowindGEQ10, &graphicEqLook},
+    {Model::DigitalDelay, &delayLook},
+    {Model::DigitalReverb, &reverbLook},
+};
+// clang-format on
+
+static_assert(Kavaro::ModelRecords::isOneRowPerModel(modelLooks), "one look per model, row i model i's");
+} // namespace
+
+const Look applicationLook{"Application", Family::Application, 0xff1c1f24, 0xff2a2f36, 0xffdde3e8, 0xff2b2f35,
+                               0, false, false};
+
+const ModelLook& lookOf(int model)
+{
+    return modelLooks[model];
+}
 
 namespace
 {
@@ -33,7 +89,7 @@ constexpr int effectKnob = 100;
 constexpr int ampButton = 80;
 constexpr int ampLed = 48;
 
-void add(std::vector<Entry>& list, const char* archive, const std::string& name, Kind kind, Style style,
+void add(std::vector<Entry>& list, const char* archive, const std::string& name, Kind kind, const Look* style,
          int frames, int width, int height, std::string label = {}, std::vector<Caption> captions = {})
 {
     list.push_back(
@@ -48,7 +104,7 @@ void ringsOnLast(std::vector<Entry>& list, float radius,
         list.back().rings.push_back({x, y, radius});
 }
 
-void addKnobs(std::vector<Entry>& list, const char* archive, Style style,
+void addKnobs(std::vector<Entry>& list, const char* archive, const Look* style,
               std::initializer_list<const char*> names, int frames, int size)
 {
     for (const char* name : names)
@@ -110,7 +166,7 @@ std::vector<Caption> cabinetViewCaptions()
 
 void addCommons(std::vector<Entry>& list)
 {
-    const auto s = Style::Application;
+    const Look* s = &applicationLook;
     add(list, commons, "Background.png", Kind::Panel, s, 1, 3200, 1800, "main");
     add(list, commons, "BackgroundFade.png", Kind::Fade, s, 1, 1600, 900);
     add(list, commons, "CabinetView.png", Kind::Panel, s, 1, 3200, 1800, "cabinet", cabinetViewCaptions());
@@ -153,7 +209,7 @@ void addCommons(std::vector<Entry>& list)
 
 void addJcm(std::vector<Entry>& list)
 {
-    const auto s = Style::Jcm;
+    const Look* s = lookOf(Model::MarshallJCM800HotModV2).look;
     add(list, jcm, "Background.png", Kind::Panel, s, 1, 3200, 1800, "Vere Ruzirir",
         join({row({{"RESET", 271},
                    {"PRESENCE", 610},
@@ -177,7 +233,7 @@ void addJcm(std::vector<Entry>& list)
 
 void addDodud(std::vector<Entry>& list)
 {
-    const auto s = Style::Dodud;
+    const Look* s = lookOf(Model::VudaveDuzeder).look;
     add(list, dodud, "Background.png", Kind::Panel, s, 1, 3200, 1800, "Dodud-Oridud",
         // Twenty controls 40 to 55 units apart: the captions take turns over and under the row of knobs.
         join({row({{"CH 2", 304},
@@ -239,10 +295,11 @@ void addDidurariv(std::vector<Entry>& list)
                   539),
          tightRow({{"SELECT", 528, 0}, {"SHARP CAP", 663, 74}, {"BOOST", 1225, 0}}, 658),
          tightRow({{"RESET", 202, 44}, {"POWER", 252, 44}}, 620)});
-    for (const auto& [style, name] : {std::pair{Style::DidurarivPurple, "BackgroundPurple.png"},
-                                      {Style::DidurarivGreen, "BackgroundGreen.png"}})
+    const ModelLook& looks = lookOf(Model::DidurarivOvizudAvurazoro);
+    for (const auto& [style, name] : {std::pair{looks.look, "BackgroundPurple.png"},
+                                      {looks.secondLook, "BackgroundGreen.png"}})
         add(list, didurariv, name, Kind::Panel, style, 1, 3200, 1800, "Didurariv Ovizud Avurazoro", captions);
-    const auto s = Style::DidurarivPurple;
+    const Look* s = looks.look;
     addKnobs(list, didurariv, s,
              {"KnobTsGain.png", "KnobTsTone.png", "KnobTsVolume.png", "KnobGain1.png", "KnobBass1.png",
               "KnobMids1.png", "KnobTreble1.png", "KnobVolume1.png", "KnobGain2.png", "KnobBass2.png",
@@ -262,36 +319,36 @@ void addDidurariv(std::vector<Entry>& list)
 
 void addPedals(std::vector<Entry>& list)
 {
-    add(list, ge7, "Background.png", Kind::Panel, Style::Ge7, 1, 1066, 1066, "Divu Vu R7",
+    add(list, ge7, "Background.png", Kind::Panel, lookOf(Model::BossGE7).look, 1, 1066, 1066, "Divu Vu R7",
         // Faders 30 units apart: the captions take turns on two lines.
         join({row({{"100", 161}, {"400", 221}, {"1.6k", 281}, {"6.4k", 341}}, 250),
               row({{"200", 191}, {"800", 251}, {"3.2k", 311}, {"LEVEL", 371}}, 268), row({{"+15", 132}}, 118),
               row({{"0", 132}}, 174), row({{"-15", 132}}, 230)}));
-    add(list, ge7, "FaderThumb.png", Kind::FaderThumb, Style::Ge7, 1, 48, 72);
-    add(list, ge7, "ButtonFootswitch.png", Kind::Footswitch, Style::Ge7, 2, 120, 120);
-    add(list, ge7, "IndicatorPower.png", Kind::Led, Style::Ge7, 2, 40, 40, "red");
-    add(list, ge7, "Selector.png", Kind::Selector, Style::Ge7, 1, 240, 135, "Divu Vu R7");
+    add(list, ge7, "FaderThumb.png", Kind::FaderThumb, lookOf(Model::BossGE7).look, 1, 48, 72);
+    add(list, ge7, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::BossGE7).look, 2, 120, 120);
+    add(list, ge7, "IndicatorPower.png", Kind::Led, lookOf(Model::BossGE7).look, 2, 40, 40, "red");
+    add(list, ge7, "Selector.png", Kind::Selector, lookOf(Model::BossGE7).look, 1, 240, 135, "Divu Vu R7");
 
-    add(list, liverkick, "Background.png", Kind::Panel, Style::Liverkick, 1, 1066, 1066, "Vezidozu Vovizeviz",
+    add(list, liverkick, "Background.png", Kind::Panel, lookOf(Model::AirisEffectsLiverkick).look, 1, 1066, 1066, "Vezidozu Vovizeviz",
         join({row({{"BASS", 196}, {"TREBLE", 336}}, 188), row({{"VOLUME", 266}}, 270)}));
-    addKnobs(list, liverkick, Style::Liverkick, {"KnobHigh.png", "KnobLow.png", "KnobVolume.png"}, 111,
+    addKnobs(list, liverkick, lookOf(Model::AirisEffectsLiverkick).look, {"KnobHigh.png", "KnobLow.png", "KnobVolume.png"}, 111,
              pedalKnob);
-    add(list, liverkick, "ButtonFootswitch.png", Kind::Footswitch, Style::Liverkick, 2, 120, 120);
-    add(list, liverkick, "IndicatorPower.png", Kind::Led, Style::Liverkick, 2, 40, 40, "red");
-    add(list, liverkick, "Selector.png", Kind::Selector, Style::Liverkick, 1, 240, 135, "Vezidozu Vovizeviz");
+    add(list, liverkick, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::AirisEffectsLiverkick).look, 2, 120, 120);
+    add(list, liverkick, "IndicatorPower.png", Kind::Led, lookOf(Model::AirisEffectsLiverkick).look, 2, 40, 40, "red");
+    add(list, liverkick, "Selector.png", Kind::Selector, lookOf(Model::AirisEffectsLiverkick).look, 1, 240, 135, "Vezidozu Vovizeviz");
 
-    add(list, overdrive, "Background.png", Kind::Panel, Style::Overdrive, 1, 1066, 1066, "Zuv Edode Vuviri",
+    add(list, overdrive, "Background.png", Kind::Panel, lookOf(Model::MaxonApex).look, 1, 1066, 1066, "Zuv Edode Vuviri",
         join({row({{"DRIVE", 205}, {"LEVEL", 329}}, 170), row({{"TONE", 266}}, 250)}));
-    addKnobs(list, overdrive, Style::Overdrive, {"KnobDrive.png", "KnobTone.png", "KnobLevel.png"}, 111,
+    addKnobs(list, overdrive, lookOf(Model::MaxonApex).look, {"KnobDrive.png", "KnobTone.png", "KnobLevel.png"}, 111,
              pedalKnob);
-    add(list, overdrive, "ButtonFootswitch.png", Kind::Footswitch, Style::Overdrive, 2, 120, 120);
-    add(list, overdrive, "IndicatorPower.png", Kind::Led, Style::Overdrive, 2, 40, 40, "red");
-    add(list, overdrive, "Selector.png", Kind::Selector, Style::Overdrive, 1, 240, 135, "Zuv Edode Vuviri");
+    add(list, overdrive, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::MaxonApex).look, 2, 120, 120);
+    add(list, overdrive, "IndicatorPower.png", Kind::Led, lookOf(Model::MaxonApex).look, 2, 40, 40, "red");
+    add(list, overdrive, "Selector.png", Kind::Selector, lookOf(Model::MaxonApex).look, 1, 240, 135, "Zuv Edode Vuviri");
 }
 
 void addEffects(std::vector<Entry>& list)
 {
-    add(list, graphicEq, "Background.png", Kind::Panel, Style::GraphicEq, 1, 1066, 1066, "Graphic Eq",
+    add(list, graphicEq, "Background.png", Kind::Panel, lookOf(Model::MarrowindGEQ10).look, 1, 1066, 1066, "Graphic Eq",
         join({row({{"31", 64},
                    {"62", 104},
                    {"125", 145},
@@ -306,13 +363,13 @@ void addEffects(std::vector<Entry>& list)
                   320),
               row({{"SUB LOWS", 100}, {"HIGH NOTCH", 433}}, 438)}));
     ringsOnLast(list, 25.0f, {{100.0f, 396.0f}, {433.0f, 396.0f}});
-    add(list, graphicEq, "FaderThumb.png", Kind::FaderThumb, Style::GraphicEq, 1, 48, 72);
-    add(list, graphicEq, "Knob.png", Kind::Knob, Style::GraphicEq, 99, effectKnob, effectKnob);
-    add(list, graphicEq, "ButtonFootswitch.png", Kind::Footswitch, Style::GraphicEq, 2, 120, 120);
-    add(list, graphicEq, "IndicatorPower.png", Kind::Led, Style::GraphicEq, 2, 40, 40, "blue");
-    add(list, graphicEq, "Selector.png", Kind::Selector, Style::GraphicEq, 1, 240, 135, "Graphic Eq");
+    add(list, graphicEq, "FaderThumb.png", Kind::FaderThumb, lookOf(Model::MarrowindGEQ10).look, 1, 48, 72);
+    add(list, graphicEq, "Knob.png", Kind::Knob, lookOf(Model::MarrowindGEQ10).look, 99, effectKnob, effectKnob);
+    add(list, graphicEq, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::MarrowindGEQ10).look, 2, 120, 120);
+    add(list, graphicEq, "IndicatorPower.png", Kind::Led, lookOf(Model::MarrowindGEQ10).look, 2, 40, 40, "blue");
+    add(list, graphicEq, "Selector.png", Kind::Selector, lookOf(Model::MarrowindGEQ10).look, 1, 240, 135, "Graphic Eq");
 
-    add(list, reverb, "Background.png", Kind::Panel, Style::Reverb, 1, 1066, 1066, "Digital Reverb",
+    add(list, reverb, "Background.png", Kind::Panel, lookOf(Model::DigitalReverb).look, 1, 1066, 1066, "Digital Reverb",
         join({row({{"MIX", 160}, {"PRE DELAY", 270}, {"TIME", 380}}, 184),
               row({{"DEPTH", 104}, {"RATE", 215}, {"LOW CUT", 324}, {"HIGH CUT", 435}}, 290)}));
     ringsOnLast(list, 33.0f,
@@ -323,12 +380,12 @@ void addEffects(std::vector<Entry>& list)
                  {215.0f, 240.0f},
                  {324.0f, 240.0f},
                  {435.0f, 240.0f}});
-    add(list, reverb, "Knob.png", Kind::Knob, Style::Reverb, 128, effectKnob, effectKnob);
-    add(list, reverb, "ButtonFootswitch.png", Kind::Footswitch, Style::Reverb, 2, 120, 120);
-    add(list, reverb, "IndicatorPower.png", Kind::Led, Style::Reverb, 2, 40, 40, "blue");
-    add(list, reverb, "Selector.png", Kind::Selector, Style::Reverb, 1, 240, 135, "Digital Reverb");
+    add(list, reverb, "Knob.png", Kind::Knob, lookOf(Model::DigitalReverb).look, 128, effectKnob, effectKnob);
+    add(list, reverb, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::DigitalReverb).look, 2, 120, 120);
+    add(list, reverb, "IndicatorPower.png", Kind::Led, lookOf(Model::DigitalReverb).look, 2, 40, 40, "blue");
+    add(list, reverb, "Selector.png", Kind::Selector, lookOf(Model::DigitalReverb).look, 1, 240, 135, "Digital Reverb");
 
-    add(list, delay, "Background.png", Kind::Panel, Style::Delay, 1, 1066, 1066, "Digital Delay",
+    add(list, delay, "Background.png", Kind::Panel, lookOf(Model::DigitalDelay).look, 1, 1066, 1066, "Digital Delay",
         // The lower knobs' captions keep clear of the footswitches under them.
         join({row({{"MIX", 160}, {"FEEDBACK", 270}, {"TIME", 380}}, 184),
               tightRow({{"DEPTH", 100, 0}, {"RATE", 215, 0}, {"LOW CUT", 316, 60}, {"HIGH CUT", 444, 64}},
@@ -342,11 +399,11 @@ void addEffects(std::vector<Entry>& list)
                  {215.0f, 302.0f},
                  {324.0f, 302.0f},
                  {435.0f, 302.0f}});
-    add(list, delay, "Knob.png", Kind::Knob, Style::Delay, 128, effectKnob, effectKnob);
-    add(list, delay, "ButtonFootswitch.png", Kind::Footswitch, Style::Delay, 2, 120, 120);
-    add(list, delay, "ButtonSync.png", Kind::Lever, Style::Delay, 2, 64, 64);
-    add(list, delay, "IndicatorPower.png", Kind::Led, Style::Delay, 2, 40, 40, "blue");
-    add(list, delay, "Selector.png", Kind::Selector, Style::Delay, 1, 240, 135, "Digital Delay");
+    add(list, delay, "Knob.png", Kind::Knob, lookOf(Model::DigitalDelay).look, 128, effectKnob, effectKnob);
+    add(list, delay, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::DigitalDelay).look, 2, 120, 120);
+    add(list, delay, "ButtonSync.png", Kind::Lever, lookOf(Model::DigitalDelay).look, 2, 64, 64);
+    add(list, delay, "IndicatorPower.png", Kind::Led, lookOf(Model::DigitalDelay).look, 2, 40, 40, "blue");
+    add(list, delay, "Selector.png", Kind::Selector, lookOf(Model::DigitalDelay).look, 1, 240, 135, "Digital Delay");
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,28 +56,77 @@ struct Ring
     float radius;
 };
 
-/** The look of one family of images. */
-enum class Style
+/** How a family's panels and knobs are painted: the window's own, an amplifier head, a pedal enclosure or an
+    effect rack panel. */
+enum class Family
 {
-    Application, // the main window, its views and popups
-    Jcm,         // black tolex, gold brushed panel, cream chicken-head knobs
-    Dodud,       // grey-black tolex, silver panel, cream knobs
-    DidurarivPurple,
-    DidurarivGreen,
-    Liverkick, // orange enclosure
-    Overdrive, // green enclosure
-    Ge7,       // white enclosure, faders
-    GraphicEq, // dark blue rack panel
-    Delay,     // teal
-    Reverb,    // plum
+    Application,
+    Amplifier,
+    Pedal,
+    Effect
 };
+
+/** The slots a panel prints for its faders: `count` slots `pitch` apart from `firstX`, from `top` down
+    `length`, in `colour`; and, where `scaleLines` is not 0, that many lines of a scale from `scaleLeft` to
+    `scaleRight` at the heights given. */
+struct FaderSlots
+{
+    int count = 0;
+    float firstX = 0.0f;
+    float pitch = 0.0f;
+    float top = 0.0f;
+    float length = 0.0f;
+    uint32_t colour = 0;
+    int scaleLines = 0;
+    float scaleLeft = 0.0f;
+    float scaleRight = 0.0f;
+    float scaleY[3] = {};
+};
+
+/** The look of one family of images: how its panels are painted, its colours (ARGB) and what its panels print
+    beyond their captions. */
+struct Look
+{
+    /** Tells the looks apart where images are compared by look. */
+    const char* name;
+    Family family;
+    uint32_t body;    // tolex or enclosure
+    uint32_t plate;   // control panel
+    uint32_t ink;     // captions on the plate
+    uint32_t knob;    // knob cap
+    uint32_t pointer; // knob pointer; 0: the theme's primary colour
+    bool brushed;     // brushed-metal plate
+    bool chickenHead; // pointer knob
+    /** An amplifier knob's printed scale: how opaque its ticks are. */
+    float knobTicks = 0.8f;
+    /** An amplifier's grille cloth; 0: its body a little lighter. */
+    uint32_t grille = 0;
+    /** An amplifier's name where it is printed on the grille. */
+    uint32_t nameOnGrille = 0xffeef0f2;
+    FaderSlots faderSlots = {};
+};
+
+/** The look of the main window, its views and popups. */
+extern const Look applicationLook;
+
+/** The look of a model's images: one row per model, row i model i's; a second look where a panel comes in
+    two (null otherwise). */
+struct ModelLook
+{
+    int model;
+    const Look* look;
+    const Look* secondLook = nullptr;
+};
+
+/** The row of a model. */
+const ModelLook& lookOf(int model);
 
 struct Entry
 {
     std::string archive;
     std::string name;
     Kind kind;
-    Style style;
+    const Look* look;
     int frames;
     int width;                     // of one frame
     int height;                    // of one frame

@@ -25,12 +25,12 @@ juce::MemoryBlock encodePng(const juce::Image& image)
     return block;
 }
 
-/** Images that look the same (same kind, style, size and label) are painted and encoded once. A panel's
+/** Images that look the same (same kind, look, size and label) are painted and encoded once. A panel's
     captions and a cabinet picture's side (in its name) are part of its look. */
 std::string lookKey(const Entry& e)
 {
     const bool named = !e.captions.empty() || e.kind == Kind::Cabinet;
-    return std::to_string(static_cast<int>(e.kind)) + "/" + std::to_string(static_cast<int>(e.style)) + "/" +
+    return std::to_string(static_cast<int>(e.kind)) + "/" + e.look->name + "/" +
            std::to_string(e.frames) + "/" + std::to_string(e.width) + "x" + std::to_string(e.height) + "/" +
            e.label + (named ? "/" + e.name : "");
 }

@@ -54,100 +54,33 @@ struct Palette
     bool chickenHead; // pointer knob
 };
 
-Palette paletteOf(Style style)
+Palette paletteOf(const Look& look)
 {
-    switch (style)
+    return {Colour(look.body),
+            Colour(look.plate),
+            Colour(look.ink),
+            Colour(look.knob),
+            look.pointer != 0 ? Colour(look.pointer) : KavaroLookAndFeelImpl::getThemePrimaryColour(),
+            look.brushed,
+            look.chickenHead};
+}
+
+/** The slots of a panel's faders, and the lines of their scale, on its reference layout drawn `scale` times
+    larger. */
+void drawFaderSlots(Graphics& g, const FaderSlots& slots, float scale, Colour ink)
+{
+    for (int i = 0; i < slots.count; ++i)
     {
-    case Style::Jcm:
-        return {Colour(0xff141414),
-                Colour(0xffc9a550),
-                Colour(0xff1a1408),
-                Colour(0xff111111),
-                Colour(0xfff1e6c8),
-                true,
-                true};
-    case Style::Dodud:
-        return {Colour(0xff202226),
-                Colour(0xffb9bcc2),
-                Colour(0xff15171a),
-                Colour(0xffeee3c4),
-                Colour(0xff1b1b1b),
-                true,
-                false};
-    case Style::DidurarivPurple:
-        return {Colour(0xff2a1838),
-                Colour(0xff3b2352),
-                Colour(0xffe8dcf4),
-                Colour(0xffd8d8dc),
-                Colour(0xff191919),
-                false,
-                false};
-    case Style::DidurarivGreen:
-        return {Colour(0xff122a1c),
-                Colour(0xff1d3f2b),
-                Colour(0xffdcf0e2),
-                Colour(0xffd8d8dc),
-                Colour(0xff191919),
-                false,
-                false};
-    case Style::Liverkick:
-        return {Colour(0xffe2701c),
-                Colour(0xffe2701c),
-                Colour(0xff1b1208),
-                Colour(0xff151515),
-                Colour(0xfff4f4f4),
-                false,
-                false};
-    case Style::Overdrive:
-        return {Colour(0xff2f8a4a),
-                Colour(0xff2f8a4a),
-                Colour(0xfff2f7f2),
-                Colour(0xff181818),
-                Colour(0xfff4f4f4),
-                false,
-                false};
-    case Style::Ge7:
-        return {Colour(0xffe9e9e4),
-                Colour(0xffe9e9e4),
-                Colour(0xff1d2b6b),
-                Colour(0xff202020),
-                Colour(0xffffffff),
-                false,
-                false};
-    case Style::GraphicEq:
-        return {Colour(0xff16223a),
-                Colour(0xff1e2d4d),
-                Colour(0xffd8e4f7),
-                Colour(0xffb8bec8),
-                Colour(0xff10151f),
-                true,
-                false};
-    case Style::Delay:
-        return {Colour(0xff0f3237),
-                Colour(0xff164349),
-                Colour(0xffd7f1f2),
-                Colour(0xffb8bec8),
-                Colour(0xff10151f),
-                true,
-                false};
-    case Style::Reverb:
-        return {Colour(0xff311a2c),
-                Colour(0xff46263f),
-                Colour(0xfff3dfee),
-                Colour(0xffb8bec8),
-                Colour(0xff10151f),
-                true,
-                false};
-    case Style::Application:
-    default:
-        return {Colour(0xff1c1f24),
-                Colour(0xff2a2f36),
-                Colour(0xffdde3e8),
-                Colour(0xff2b2f35),
-                KavaroLookAndFeelImpl::getThemePrimaryColour(),
-                false,
-                false};
+        const float x = (slots.firstX + slots.pitch * static_cast<float>(i)) * scale;
+        g.setColour(Colour(slots.colour));
+        g.fillRoundedRectangle(x - 3 * scale, slots.top * scale, 6 * scale, slots.length * scale, 3 * scale);
     }
+    if (slots.scaleLines == 0)
+        return;
+    g.setColour(ink.withAlpha(0.5f));
+    for (int i = 0; i < slots.scaleLines; ++i)
+        g.drawLine(slots.scaleLeft * scale, slots.scaleY[i] * scale, slots.scaleRight * scale,
+                   slots.scaleY[i] * scale, 1.0f * scale);
 }
 
 /** Adds grain to a region: brushed metal gets horizontal streaks, tolex a pebbled grain. */
@@ -226,19 +159,18 @@ void drawCaptions(Graphics& g, const Entry& entry, float scale, Colour ink)
 // Knobs
 
 /** One knob frame: angle in radians from straight up, clockwise. */
-void drawKnob(Graphics& g, float size, float angle, Style style)
+void drawKnob(Graphics& g, float size, float angle, const Look& look)
 {
-    const auto p = paletteOf(style);
+    const auto p = paletteOf(look);
     const float c = size / 2.0f;
-    const bool application = style == Style::Application;
-    const bool pedal = style == Style::Liverkick || style == Style::Overdrive || style == Style::Ge7;
+    const bool application = look.family == Family::Application;
+    const bool pedal = look.family == Family::Pedal;
     const float r = size * (application ? 0.36f : 0.34f);
 
     // Scale ticks around the knob, fixed in every frame.
-    const bool effect = style == Style::GraphicEq || style == Style::Delay || style == Style::Reverb;
+    const bool effect = look.family == Family::Effect;
     const int ticks = application || effect ? 0 : 11; // effect panels print their scales themselves
-    g.setColour(pedal ? p.ink.withAlpha(0.85f)
-                      : Colour(0xffe8e2d0).withAlpha(style == Style::Jcm ? 0.0f : 0.8f));
+    g.setColour(pedal ? p.ink.withAlpha(0.85f) : Colour(0xffe8e2d0).withAlpha(look.knobTicks));
     for (int i = 0; i < ticks; ++i)
     {
         const float a = -0.75f * pi + 1.5f * pi * static_cast<float>(i) / static_cast<float>(ticks - 1);
@@ -506,7 +438,7 @@ void drawMultiState(Graphics& g, float size, int position, int positions)
     }
     juce::Graphics::ScopedSaveState state(g);
     g.setOrigin(juce::Point<int>(static_cast<int>(size * 0.1f), static_cast<int>(size * 0.1f)));
-    drawKnob(g, size * 0.8f, angle, Style::Jcm);
+    drawKnob(g, size * 0.8f, angle, *lookOf(Kavaro::Model::MarshallJCM800HotModV2).look);
 }
 
 //======================================================================================================================
@@ -796,7 +728,7 @@ void paintLogo(Graphics& g, float w, float h)
 
 void paintAmpPanel(Graphics& g, Image& image, const Entry& e, float scale)
 {
-    const auto p = paletteOf(e.style);
+    const auto p = paletteOf(*e.look);
     const float w = static_cast<float>(image.getWidth());
     g.fillAll(p.body);
     addTexture(image, image.getBounds(), 0.07f, false, 3);
@@ -810,9 +742,7 @@ void paintAmpPanel(Graphics& g, Image& image, const Entry& e, float scale)
     g.drawRoundedRectangle(head, 24.0f * scale, 5.0f * scale);
     const auto grille =
         Rectangle<float>(inset + 40 * scale, 152 * scale, w - 2 * inset - 80 * scale, 308.0f * scale);
-    const Colour weave = e.style == Style::Jcm     ? Colour(0xff2c2a26)
-                         : e.style == Style::Dodud ? Colour(0xff1c1d20)
-                                                   : p.body.brighter(0.15f);
+    const Colour weave = e.look->grille != 0 ? Colour(e.look->grille) : p.body.brighter(0.15f);
     drawGrille(g, image, grille, weave, 5);
 
     // The control plate runs across the head like a real amplifier's; where the row of controls leaves room
@@ -834,7 +764,7 @@ void paintAmpPanel(Graphics& g, Image& image, const Entry& e, float scale)
     {
         g.setColour(Colour(0x80000000));
         g.drawText(e.label, nameArea.translated(4 * scale, 6 * scale), juce::Justification::centred, false);
-        g.setColour(e.style == Style::Jcm ? Colour(0xfff3e7c4) : Colour(0xffeef0f2));
+        g.setColour(Colour(e.look->nameOnGrille));
         g.drawText(e.label, nameArea, juce::Justification::centred, false);
     }
 
@@ -867,7 +797,7 @@ void paintAmpPanel(Graphics& g, Image& image, const Entry& e, float scale)
 
 void paintPedalPanel(Graphics& g, Image& image, const Entry& e, float scale)
 {
-    const auto p = paletteOf(e.style);
+    const auto p = paletteOf(*e.look);
     const float s = static_cast<float>(image.getWidth());
     const auto box = Rectangle<float>(110 * scale, 24 * scale, 313 * scale, 485 * scale);
     g.setColour(Colour(0x90000000));
@@ -881,19 +811,7 @@ void paintPedalPanel(Graphics& g, Image& image, const Entry& e, float scale)
     for (float x : {box.getX() + 20 * scale, box.getRight() - 20 * scale})
         for (float y : {box.getY() + 20 * scale, box.getBottom() - 20 * scale})
             drawScrew(g, {x, y}, 7 * scale);
-    if (e.style == Style::Ge7)
-    {
-        // Fader slots.
-        for (int i = 0; i < 8; ++i)
-        {
-            const float x = (161.0f + 30.0f * static_cast<float>(i)) * scale;
-            g.setColour(Colour(0xff202020));
-            g.fillRoundedRectangle(x - 3 * scale, 116 * scale, 6 * scale, 118 * scale, 3 * scale);
-        }
-        g.setColour(p.ink.withAlpha(0.5f));
-        for (float y : {118.0f, 174.0f, 230.0f})
-            g.drawLine(146 * scale, y * scale, 386 * scale, y * scale, 1.0f * scale);
-    }
+    drawFaderSlots(g, e.look->faderSlots, scale, p.ink);
     // The name plate under the controls.
     const auto plate =
         Rectangle<float>(box.getX() + 30 * scale, 440 * scale, box.getWidth() - 60 * scale, 44 * scale);
@@ -906,7 +824,7 @@ void paintPedalPanel(Graphics& g, Image& image, const Entry& e, float scale)
 
 void paintEffectPanel(Graphics& g, Image& image, const Entry& e, float scale)
 {
-    const auto p = paletteOf(e.style);
+    const auto p = paletteOf(*e.look);
     const float s = static_cast<float>(image.getWidth());
     g.setGradientFill(juce::ColourGradient(p.plate.brighter(0.15f), 0, 0, p.body.darker(0.3f), 0, s, false));
     g.fillAll();
@@ -917,13 +835,7 @@ void paintEffectPanel(Graphics& g, Image& image, const Entry& e, float scale)
     for (float x : {26.0f, 507.0f})
         for (float y : {26.0f, 507.0f})
             drawScrew(g, {x * scale, y * scale}, 7 * scale);
-    if (e.style == Style::GraphicEq)
-        for (int i = 0; i < 11; ++i)
-        {
-            const float x = (64.0f + 40.9f * static_cast<float>(i)) * scale;
-            g.setColour(Colour(0xff0b101a));
-            g.fillRoundedRectangle(x - 3 * scale, 150 * scale, 6 * scale, 154 * scale, 3 * scale);
-        }
+    drawFaderSlots(g, e.look->faderSlots, scale, p.ink);
     g.setColour(p.ink);
     g.setFont(boldFont(30 * scale));
     g.drawText(juce::String(e.label).toUpperCase(), Rectangle<float>(0, 28 * scale, s, 44 * scale),
@@ -1023,25 +935,18 @@ void paintApplicationPanel(Graphics& g, Image& image, const Entry& e, float scal
 void paintPanel(Graphics& g, Image& image, const Entry& e)
 {
     const float scale = 2.0f;
-    switch (e.style)
+    switch (e.look->family)
     {
-    case Style::Jcm:
-    case Style::Dodud:
-    case Style::DidurarivPurple:
-    case Style::DidurarivGreen:
+    case Family::Amplifier:
         paintAmpPanel(g, image, e, scale);
         break;
-    case Style::Liverkick:
-    case Style::Overdrive:
-    case Style::Ge7:
+    case Family::Pedal:
         paintPedalPanel(g, image, e, scale);
         break;
-    case Style::GraphicEq:
-    case Style::Delay:
-    case Style::Reverb:
+    case Family::Effect:
         paintEffectPanel(g, image, e, scale);
         break;
-    case Style::Application:
+    case Family::Application:
         paintApplicationPanel(g, image, e, scale);
         break;
     }
@@ -1049,7 +954,7 @@ void paintPanel(Graphics& g, Image& image, const Entry& e)
 
 void paintSelector(Graphics& g, Image& image, const Entry& e)
 {
-    const auto p = paletteOf(e.style);
+    const auto p = paletteOf(*e.look);
     const float w = static_cast<float>(e.width);
     const float h = static_cast<float>(e.height);
     g.setGradientFill(juce::ColourGradient(p.plate.brighter(0.2f), 0, 0, p.body.darker(0.3f), 0, h, false));
@@ -1060,7 +965,7 @@ void paintSelector(Graphics& g, Image& image, const Entry& e)
         juce::Graphics::ScopedSaveState state(g);
         g.setOrigin(juce::Point<int>(static_cast<int>(w * (0.3f + 0.2f * static_cast<float>(i))) - 20,
                                      static_cast<int>(h * 0.22f)));
-        drawKnob(g, 40.0f, -0.5f + 0.5f * static_cast<float>(i), e.style);
+        drawKnob(g, 40.0f, -0.5f + 0.5f * static_cast<float>(i), *e.look);
     }
     // The name on a dark band of its own, light on every model's colours.
     const auto band = Rectangle<float>(6.0f, h * 0.6f, w - 12.0f, h * 0.34f);
@@ -1117,7 +1022,7 @@ juce::Image paint(const Entry& e)
             if (e.label == "microphone")
                 drawMicrophone(g, w, -0.5f * pi + pi * position);
             else
-                drawKnob(g, w, -0.75f * pi + 1.5f * pi * position, e.style);
+                drawKnob(g, w, -0.75f * pi + 1.5f * pi * position, *e.look);
             break;
         }
         case Kind::Lever:
