@@ -2,6 +2,9 @@
 
 #include "Product.h"
 #include "engine/model/ModelRecords.h"
+#include "graphics/modules/ModuleEditors.h"
+
+#include <algorithm>
 
 #include <tuple>
 
@@ -55,8 +58,8 @@ constexpr ModelLook modelLooks[] = {
 static_assert(Kavaro::ModelRecords::isOneRowPerModel(modelLooks), "one look per model, row i model i's");
 } // namespace
 
-const Look applicationLook{"Application", Family::Application, 0xff1c1f24, 0xff2a2f36, 0xffdde3e8, 0xff2b2f35,
-                               0, false, false};
+const Look applicationLook{
+    "Application", Family::Application, 0xff1c1f24, 0xff2a2f36, 0xffdde3e8, 0xff2b2f35, 0, false, false};
 
 const ModelLook& lookOf(int model)
 {
@@ -67,16 +70,11 @@ namespace
 {
 const char* const commons = "Commons";
 
-// Model archives, named after the models' display names.
-const char* const ge7 = "Divu Vu R7";
-const char* const liverkick = "Vezidozu Vovizeviz";
-const char* const overdrive = "Zuv Edode Vuviri";
-const char* const dodud = "Dodud-Oridud";
-const char* const didurariv = "Didurariv Ovizud Avurazoro";
-const char* const jcm = "Vere Ruzirir";
-const char* const graphicEq = "Graphic Eq";
-const char* const delay = "Digital Delay";
-const char* const reverb = "Digital Reverb";
+/** A model's archive, named after the model's display name, which also names its panels and thumbnail. */
+const char* archiveOf(Kavaro::Model::Value model)
+{
+    return Kavaro::ModelRecords::find(model)->name;
+}
 
 // The panels' captions: a font 17 units high in a panel's reference layout (drawn 17 pixels high in the
 // largest window, 8.5 in the smallest) has capitals 10 units high.
@@ -96,12 +94,31 @@ void add(std::vector<Entry>& list, const char* archive, const std::string& name,
         {archive, name, kind, style, frames, width, height, std::move(label), std::move(captions), {}});
 }
 
-/** Scales around the knobs of the panel added last. */
-void ringsOnLast(std::vector<Entry>& list, float radius,
-                 std::initializer_list<std::pair<float, float>> centres)
+/** The captions of the controls of a model's panel, as its table places them, then what the panel prints
+    beside them of its own (the names of groups of controls, scale marks). */
+std::vector<Caption> panelCaptions(Kavaro::Model::Value model, std::vector<Caption> own = {})
 {
-    for (const auto& [x, y] : centres)
-        list.back().rings.push_back({x, y, radius});
+    std::vector<Caption> captions;
+    for (const PanelControl& control : ModuleEditors::tableOf(model).controls)
+        if (control.caption.text != nullptr)
+            captions.push_back({control.caption.text, static_cast<float>(control.x + control.caption.dx),
+                                static_cast<float>(control.y + control.caption.dy), captionSize,
+                                static_cast<float>(control.caption.room)});
+    captions.insert(captions.end(), own.begin(), own.end());
+    return captions;
+}
+
+/** A printed scale of the given radius around each knob of the model's panel added last. */
+void ringsAroundKnobs(std::vector<Entry>& list, Kavaro::Model::Value model, float radius)
+{
+    auto& rings = list.back().rings;
+    for (const PanelControl& control : ModuleEditors::tableOf(model).controls)
+    {
+        const Ring ring{static_cast<float>(control.x), static_cast<float>(control.y), radius};
+        const auto same = [&ring](const Ring& r) { return r.x == ring.x && r.y == ring.y; };
+        if (control.kind == PanelControl::Kind::knob && std::none_of(rings.begin(), rings.end(), same))
+            rings.push_back(ring);
+    }
 }
 
 void addKnobs(std::vector<Entry>& list, const char* archive, const Look* style,
@@ -109,33 +126,6 @@ void addKnobs(std::vector<Entry>& list, const char* archive, const Look* style,
 {
     for (const char* name : names)
         add(list, archive, name, Kind::Knob, style, frames, size, size);
-}
-
-/** Captions centred under a row of controls at the height y. */
-std::vector<Caption> row(std::initializer_list<std::pair<const char*, float>> items, float y)
-{
-    std::vector<Caption> captions;
-    for (const auto& [text, x] : items)
-        captions.push_back({text, x, y, captionSize});
-    return captions;
-}
-
-/** Captions in a row where the controls stand closer than the words are wide: each condensed to the room
-    given with it. */
-std::vector<Caption> tightRow(std::initializer_list<std::tuple<const char*, float, float>> items, float y)
-{
-    std::vector<Caption> captions;
-    for (const auto& [text, x, room] : items)
-        captions.push_back({text, x, y, captionSize, room});
-    return captions;
-}
-
-std::vector<Caption> join(std::initializer_list<std::vector<Caption>> parts)
-{
-    std::vector<Caption> all;
-    for (const auto& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
 }
 
 /** The cabinet view's captions, on its 1600 x 900 layout: each knob's beside it, right of its link button
@@ -209,17 +199,10 @@ void addCommons(std::vector<Entry>& list)
 
 void addJcm(std::vector<Entry>& list)
 {
+    const char* const jcm = archiveOf(Model::MarshallJCM800HotModV2);
     const Look* s = lookOf(Model::MarshallJCM800HotModV2).look;
-    add(list, jcm, "Background.png", Kind::Panel, s, 1, 3200, 1800, "Vere Ruzirir",
-        join({row({{"RESET", 271},
-                   {"PRESENCE", 610},
-                   {"BASS", 686},
-                   {"MIDDLE", 762},
-                   {"TREBLE", 838},
-                   {"MASTER", 913},
-                   {"GAIN", 989}},
-                  656),
-              row({{"GAIN", 517}, {"DEEP", 556}}, 549), row({{"HOT MOD", 536}}, 530)}));
+    add(list, jcm, "Background.png", Kind::Panel, s, 1, 3200, 1800, jcm,
+        panelCaptions(Model::MarshallJCM800HotModV2, {{"HOT MOD", 536, 530, captionSize}}));
     addKnobs(list, jcm, s,
              {"KnobGain.png", "KnobBass.png", "KnobMids.png", "KnobTreble.png", "KnobVolume.png",
               "KnobPresence.png"},
@@ -228,38 +211,17 @@ void addJcm(std::vector<Entry>& list)
     add(list, jcm, "ButtonHotModGain.png", Kind::Lever, s, 2, ampButton, ampButton);
     add(list, jcm, "ButtonHotModDeep.png", Kind::Lever, s, 2, ampButton, ampButton);
     add(list, jcm, "IndicatorHotModGain.png", Kind::Led, s, 2, ampLed, ampLed, "red");
-    add(list, jcm, "Selector.png", Kind::Selector, s, 1, 240, 135, "Vere Ruzirir");
+    add(list, jcm, "Selector.png", Kind::Selector, s, 1, 240, 135, jcm);
 }
 
 void addDodud(std::vector<Entry>& list)
 {
+    const char* const dodud = archiveOf(Model::VudaveDuzeder);
     const Look* s = lookOf(Model::VudaveDuzeder).look;
-    add(list, dodud, "Background.png", Kind::Panel, s, 1, 3200, 1800, "Dodud-Oridud",
+    add(list, dodud, "Background.png", Kind::Panel, s, 1, 3200, 1800, dodud,
         // Twenty controls 40 to 55 units apart: the captions take turns over and under the row of knobs.
-        join({row({{"CH 2", 304},
-                   {"GAIN", 345},
-                   {"VOLUME", 399},
-                   {"MID", 507},
-                   {"CH 3", 604},
-                   {"VOLUME", 699},
-                   {"MID", 807},
-                   {"MID CUT", 904},
-                   {"LEVEL", 999},
-                   {"MASTER 2", 1078},
-                   {"DEEP", 1188},
-                   {"RESET", 1405}},
-                  571),
-              row({{"TREBLE", 453},
-                   {"BASS", 561},
-                   {"GAIN", 645},
-                   {"TREBLE", 753},
-                   {"BASS", 861},
-                   {"DEPTH", 944},
-                   {"SELECT", 1039},
-                   {"PRESENCE", 1133},
-                   {"MASTER 1", 1243}},
-                  645),
-              row({{"MODE", 372}}, 686), row({{"CHANNEL 2", 480}, {"CHANNEL 3", 780}}, 515)}));
+        panelCaptions(Model::VudaveDuzeder,
+                      {{"CHANNEL 2", 480, 515, captionSize}, {"CHANNEL 3", 780, 515, captionSize}}));
     addKnobs(list, dodud, s,
              {"KnobGain2.png", "KnobBass2.png", "KnobMids2.png", "KnobTreble2.png", "KnobVolume2.png",
               "KnobGain3.png", "KnobBass3.png", "KnobMids3.png", "KnobTreble3.png", "KnobVolume3.png",
@@ -274,31 +236,18 @@ void addDodud(std::vector<Entry>& list)
     for (const char* name :
          {"IndicatorChannel2.png", "IndicatorChannel3.png", "IndicatorMidCut.png", "IndicatorMaster2.png"})
         add(list, dodud, name, Kind::Led, s, 2, 24, 24, "amber");
-    add(list, dodud, "Selector.png", Kind::Selector, s, 1, 240, 135, "Dodud-Oridud");
+    add(list, dodud, "Selector.png", Kind::Selector, s, 1, 240, 135, dodud);
 }
 
 void addDidurariv(std::vector<Entry>& list)
 {
-    const auto captions = join(
-        // The channel names stand over and under their lamps, a word's gap from the volume captions.
-        {tightRow({{"CLEAN", 721, 38}, {"VOLUME", 775, 52}}, 504),
-         row({{"BASS", 846}, {"MID", 918}, {"TREBLE", 989}, {"GAIN", 1060}, {"MODE", 1114}}, 504),
-         tightRow({{"LEAD", 721, 34}, {"VOLUME", 775, 52}}, 652),
-         row({{"BASS", 846}, {"MID", 918}, {"TREBLE", 989}, {"GAIN", 1060}, {"MODE", 1114}}, 652),
-         tightRow({{"MASTER 1", 459, 60},
-                   {"MASTER 2", 528, 60},
-                   {"RUMBLE", 596, 0},
-                   {"SHARP", 665, 0},
-                   {"LEVEL", 1157, 0},
-                   {"TONE", 1226, 0},
-                   {"DRIVE", 1296, 0}},
-                  539),
-         tightRow({{"SELECT", 528, 0}, {"SHARP CAP", 663, 74}, {"BOOST", 1225, 0}}, 658),
-         tightRow({{"RESET", 202, 44}, {"POWER", 252, 44}}, 620)});
+    const char* const didurariv = archiveOf(Model::DidurarivOvizudAvurazoro);
+    // The channel names stand over and under their lamps, a word's gap from the volume captions.
+    const auto captions = panelCaptions(Model::DidurarivOvizudAvurazoro);
     const ModelLook& looks = lookOf(Model::DidurarivOvizudAvurazoro);
-    for (const auto& [style, name] : {std::pair{looks.look, "BackgroundPurple.png"},
-                                      {looks.secondLook, "BackgroundGreen.png"}})
-        add(list, didurariv, name, Kind::Panel, style, 1, 3200, 1800, "Didurariv Ovizud Avurazoro", captions);
+    for (const auto& [style, name] :
+         {std::pair{looks.look, "BackgroundPurple.png"}, {looks.secondLook, "BackgroundGreen.png"}})
+        add(list, didurariv, name, Kind::Panel, style, 1, 3200, 1800, didurariv, captions);
     const Look* s = looks.look;
     addKnobs(list, didurariv, s,
              {"KnobTsGain.png", "KnobTsTone.png", "KnobTsVolume.png", "KnobGain1.png", "KnobBass1.png",
@@ -314,96 +263,82 @@ void addDidurariv(std::vector<Entry>& list)
     for (const char* name : {"IndicatorStatus.png", "IndicatorTs.png", "IndicatorCh1.png", "IndicatorCh2.png",
                              "IndicatorMaster2.png"})
         add(list, didurariv, name, Kind::Led, s, 2, ampLed, ampLed, "green");
-    add(list, didurariv, "Selector.png", Kind::Selector, s, 1, 240, 135, "Didurariv Ovizud Avurazoro");
+    add(list, didurariv, "Selector.png", Kind::Selector, s, 1, 240, 135, didurariv);
 }
 
 void addPedals(std::vector<Entry>& list)
 {
-    add(list, ge7, "Background.png", Kind::Panel, lookOf(Model::BossGE7).look, 1, 1066, 1066, "Divu Vu R7",
-        // Faders 30 units apart: the captions take turns on two lines.
-        join({row({{"100", 161}, {"400", 221}, {"1.6k", 281}, {"6.4k", 341}}, 250),
-              row({{"200", 191}, {"800", 251}, {"3.2k", 311}, {"LEVEL", 371}}, 268), row({{"+15", 132}}, 118),
-              row({{"0", 132}}, 174), row({{"-15", 132}}, 230)}));
+    const char* const ge7 = archiveOf(Model::BossGE7);
+    const char* const liverkick = archiveOf(Model::AirisEffectsLiverkick);
+    const char* const overdrive = archiveOf(Model::MaxonApex);
+    add(list, ge7, "Background.png", Kind::Panel, lookOf(Model::BossGE7).look, 1, 1066, 1066, ge7,
+        // Faders 30 units apart: the captions take turns on two lines. Left of them, the scale's marks.
+        panelCaptions(
+            Model::BossGE7,
+            {{"+15", 132, 118, captionSize}, {"0", 132, 174, captionSize}, {"-15", 132, 230, captionSize}}));
     add(list, ge7, "FaderThumb.png", Kind::FaderThumb, lookOf(Model::BossGE7).look, 1, 48, 72);
     add(list, ge7, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::BossGE7).look, 2, 120, 120);
     add(list, ge7, "IndicatorPower.png", Kind::Led, lookOf(Model::BossGE7).look, 2, 40, 40, "red");
-    add(list, ge7, "Selector.png", Kind::Selector, lookOf(Model::BossGE7).look, 1, 240, 135, "Divu Vu R7");
+    add(list, ge7, "Selector.png", Kind::Selector, lookOf(Model::BossGE7).look, 1, 240, 135, ge7);
 
-    add(list, liverkick, "Background.png", Kind::Panel, lookOf(Model::AirisEffectsLiverkick).look, 1, 1066, 1066, "Vezidozu Vovizeviz",
-        join({row({{"BASS", 196}, {"TREBLE", 336}}, 188), row({{"VOLUME", 266}}, 270)}));
-    addKnobs(list, liverkick, lookOf(Model::AirisEffectsLiverkick).look, {"KnobHigh.png", "KnobLow.png", "KnobVolume.png"}, 111,
-             pedalKnob);
-    add(list, liverkick, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::AirisEffectsLiverkick).look, 2, 120, 120);
-    add(list, liverkick, "IndicatorPower.png", Kind::Led, lookOf(Model::AirisEffectsLiverkick).look, 2, 40, 40, "red");
-    add(list, liverkick, "Selector.png", Kind::Selector, lookOf(Model::AirisEffectsLiverkick).look, 1, 240, 135, "Vezidozu Vovizeviz");
+    add(list, liverkick, "Background.png", Kind::Panel, lookOf(Model::AirisEffectsLiverkick).look, 1, 1066,
+        1066, liverkick, panelCaptions(Model::AirisEffectsLiverkick));
+    addKnobs(list, liverkick, lookOf(Model::AirisEffectsLiverkick).look,
+             {"KnobHigh.png", "KnobLow.png", "KnobVolume.png"}, 111, pedalKnob);
+    add(list, liverkick, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::AirisEffectsLiverkick).look,
+        2, 120, 120);
+    add(list, liverkick, "IndicatorPower.png", Kind::Led, lookOf(Model::AirisEffectsLiverkick).look, 2, 40,
+        40, "red");
+    add(list, liverkick, "Selector.png", Kind::Selector, lookOf(Model::AirisEffectsLiverkick).look, 1, 240,
+        135, liverkick);
 
-    add(list, overdrive, "Background.png", Kind::Panel, lookOf(Model::MaxonApex).look, 1, 1066, 1066, "Zuv Edode Vuviri",
-        join({row({{"DRIVE", 205}, {"LEVEL", 329}}, 170), row({{"TONE", 266}}, 250)}));
-    addKnobs(list, overdrive, lookOf(Model::MaxonApex).look, {"KnobDrive.png", "KnobTone.png", "KnobLevel.png"}, 111,
-             pedalKnob);
-    add(list, overdrive, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::MaxonApex).look, 2, 120, 120);
+    add(list, overdrive, "Background.png", Kind::Panel, lookOf(Model::MaxonApex).look, 1, 1066, 1066,
+        overdrive, panelCaptions(Model::MaxonApex));
+    addKnobs(list, overdrive, lookOf(Model::MaxonApex).look,
+             {"KnobDrive.png", "KnobTone.png", "KnobLevel.png"}, 111, pedalKnob);
+    add(list, overdrive, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::MaxonApex).look, 2, 120,
+        120);
     add(list, overdrive, "IndicatorPower.png", Kind::Led, lookOf(Model::MaxonApex).look, 2, 40, 40, "red");
-    add(list, overdrive, "Selector.png", Kind::Selector, lookOf(Model::MaxonApex).look, 1, 240, 135, "Zuv Edode Vuviri");
+    add(list, overdrive, "Selector.png", Kind::Selector, lookOf(Model::MaxonApex).look, 1, 240, 135,
+        overdrive);
 }
 
 void addEffects(std::vector<Entry>& list)
 {
-    add(list, graphicEq, "Background.png", Kind::Panel, lookOf(Model::MarrowindGEQ10).look, 1, 1066, 1066, "Graphic Eq",
-        join({row({{"31", 64},
-                   {"62", 104},
-                   {"125", 145},
-                   {"250", 186},
-                   {"500", 227},
-                   {"1K", 267},
-                   {"2K", 308},
-                   {"4K", 349},
-                   {"8K", 390},
-                   {"16K", 432},
-                   {"LEVEL", 473}},
-                  320),
-              row({{"SUB LOWS", 100}, {"HIGH NOTCH", 433}}, 438)}));
-    ringsOnLast(list, 25.0f, {{100.0f, 396.0f}, {433.0f, 396.0f}});
+    const char* const graphicEq = archiveOf(Model::MarrowindGEQ10);
+    const char* const reverb = archiveOf(Model::DigitalReverb);
+    const char* const delay = archiveOf(Model::DigitalDelay);
+    add(list, graphicEq, "Background.png", Kind::Panel, lookOf(Model::MarrowindGEQ10).look, 1, 1066, 1066,
+        graphicEq, panelCaptions(Model::MarrowindGEQ10));
+    ringsAroundKnobs(list, Model::MarrowindGEQ10, 25.0f);
     add(list, graphicEq, "FaderThumb.png", Kind::FaderThumb, lookOf(Model::MarrowindGEQ10).look, 1, 48, 72);
-    add(list, graphicEq, "Knob.png", Kind::Knob, lookOf(Model::MarrowindGEQ10).look, 99, effectKnob, effectKnob);
-    add(list, graphicEq, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::MarrowindGEQ10).look, 2, 120, 120);
-    add(list, graphicEq, "IndicatorPower.png", Kind::Led, lookOf(Model::MarrowindGEQ10).look, 2, 40, 40, "blue");
-    add(list, graphicEq, "Selector.png", Kind::Selector, lookOf(Model::MarrowindGEQ10).look, 1, 240, 135, "Graphic Eq");
+    add(list, graphicEq, "Knob.png", Kind::Knob, lookOf(Model::MarrowindGEQ10).look, 99, effectKnob,
+        effectKnob);
+    add(list, graphicEq, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::MarrowindGEQ10).look, 2, 120,
+        120);
+    add(list, graphicEq, "IndicatorPower.png", Kind::Led, lookOf(Model::MarrowindGEQ10).look, 2, 40, 40,
+        "blue");
+    add(list, graphicEq, "Selector.png", Kind::Selector, lookOf(Model::MarrowindGEQ10).look, 1, 240, 135,
+        graphicEq);
 
-    add(list, reverb, "Background.png", Kind::Panel, lookOf(Model::DigitalReverb).look, 1, 1066, 1066, "Digital Reverb",
-        join({row({{"MIX", 160}, {"PRE DELAY", 270}, {"TIME", 380}}, 184),
-              row({{"DEPTH", 104}, {"RATE", 215}, {"LOW CUT", 324}, {"HIGH CUT", 435}}, 290)}));
-    ringsOnLast(list, 33.0f,
-                {{160.0f, 134.0f},
-                 {270.0f, 134.0f},
-                 {380.0f, 134.0f},
-                 {104.0f, 240.0f},
-                 {215.0f, 240.0f},
-                 {324.0f, 240.0f},
-                 {435.0f, 240.0f}});
+    add(list, reverb, "Background.png", Kind::Panel, lookOf(Model::DigitalReverb).look, 1, 1066, 1066, reverb,
+        panelCaptions(Model::DigitalReverb));
+    ringsAroundKnobs(list, Model::DigitalReverb, 33.0f);
     add(list, reverb, "Knob.png", Kind::Knob, lookOf(Model::DigitalReverb).look, 128, effectKnob, effectKnob);
-    add(list, reverb, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::DigitalReverb).look, 2, 120, 120);
+    add(list, reverb, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::DigitalReverb).look, 2, 120,
+        120);
     add(list, reverb, "IndicatorPower.png", Kind::Led, lookOf(Model::DigitalReverb).look, 2, 40, 40, "blue");
-    add(list, reverb, "Selector.png", Kind::Selector, lookOf(Model::DigitalReverb).look, 1, 240, 135, "Digital Reverb");
+    add(list, reverb, "Selector.png", Kind::Selector, lookOf(Model::DigitalReverb).look, 1, 240, 135, reverb);
 
-    add(list, delay, "Background.png", Kind::Panel, lookOf(Model::DigitalDelay).look, 1, 1066, 1066, "Digital Delay",
+    add(list, delay, "Background.png", Kind::Panel, lookOf(Model::DigitalDelay).look, 1, 1066, 1066, delay,
         // The lower knobs' captions keep clear of the footswitches under them.
-        join({row({{"MIX", 160}, {"FEEDBACK", 270}, {"TIME", 380}}, 184),
-              tightRow({{"DEPTH", 100, 0}, {"RATE", 215, 0}, {"LOW CUT", 316, 60}, {"HIGH CUT", 444, 64}},
-                       352),
-              row({{"PING PONG", 102}, {"ON", 158}, {"TAP", 378}, {"SYNC", 434}}, 418)}));
-    ringsOnLast(list, 33.0f,
-                {{160.0f, 134.0f},
-                 {270.0f, 134.0f},
-                 {380.0f, 134.0f},
-                 {104.0f, 302.0f},
-                 {215.0f, 302.0f},
-                 {324.0f, 302.0f},
-                 {435.0f, 302.0f}});
+        panelCaptions(Model::DigitalDelay));
+    ringsAroundKnobs(list, Model::DigitalDelay, 33.0f);
     add(list, delay, "Knob.png", Kind::Knob, lookOf(Model::DigitalDelay).look, 128, effectKnob, effectKnob);
     add(list, delay, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::DigitalDelay).look, 2, 120, 120);
     add(list, delay, "ButtonSync.png", Kind::Lever, lookOf(Model::DigitalDelay).look, 2, 64, 64);
     add(list, delay, "IndicatorPower.png", Kind::Led, lookOf(Model::DigitalDelay).look, 2, 40, 40, "blue");
-    add(list, delay, "Selector.png", Kind::Selector, lookOf(Model::DigitalDelay).look, 1, 240, 135, "Digital Delay");
+    add(list, delay, "Selector.png", Kind::Selector, lookOf(Model::DigitalDelay).look, 1, 240, 135, delay);
 }
 } // namespace
 

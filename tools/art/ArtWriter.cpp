@@ -30,9 +30,9 @@ juce::MemoryBlock encodePng(const juce::Image& image)
 std::string lookKey(const Entry& e)
 {
     const bool named = !e.captions.empty() || e.kind == Kind::Cabinet;
-    return std::to_string(static_cast<int>(e.kind)) + "/" + e.look->name + "/" +
-           std::to_string(e.frames) + "/" + std::to_string(e.width) + "x" + std::to_string(e.height) + "/" +
-           e.label + (named ? "/" + e.name : "");
+    return std::to_string(static_cast<int>(e.kind)) + "/" + e.look->name + "/" + std::to_string(e.frames) +
+           "/" + std::to_string(e.width) + "x" + std::to_string(e.height) + "/" + e.label +
+           (named ? "/" + e.name : "");
 }
 
 /** Up to three frames of a strip side by side: the first, the middle and the last. */

@@ -7,6 +7,7 @@
 #include "KavaroModuleEditor.h"
 #include "engine/model/KavaroModel.h"
 #include "engine/slots/KavaroModule.h"
+#include "graphics/modules/PanelControl.h"
 #include "graphics/views/cabinet/CabinetComponent.h"
 
 #include <juce_core/juce_core.h>
@@ -16,21 +17,16 @@
 
 namespace ManualControls
 {
-/** A place where a control's line says that turning the control up cuts, lifts or boosts: the words as the
-    line writes them ("Boosts or cuts": up lifts, down cuts, around the middle setting; "Cuts": up takes away;
-    "Lifts", "boosts": up adds) and the frequency in Hz the line names there. */
-struct Claim
-{
-    const char* words = nullptr;
-    double hz = 0.0;
-};
+/** A place where a control's line says that turning the control up cuts, lifts or boosts (the panel's table
+    gives it with the control's sentence). */
+using Claim = PanelControl::Claim;
 
-/** One control as the manual describes it. The caption is the panel's printed one; `where` tells apart the
-    controls that share a caption (a channel's row, a switch's place) and may be null; `parameter` is the
-    model parameter the control sets, or PanelControl::unbound for a button that acts on no stored setting;
-    `positions` names a switch's settings in place of "off or on" (null: off or on; empty: a button that
-    sets the parameter to one value, such as a channel button); `claims` are what its line says it cuts, lifts
-    or boosts, where (a line without such words has none). */
+/** One control as the manual describes it, read from its row of the panel's table. The caption is the panel's
+   printed one; `where` tells apart the controls that share a caption (a channel's row, a switch's place) and
+   may be null; `parameter` is the model parameter the control sets, or PanelControl::unbound for a button
+   that acts on no stored setting; `positions` names a switch's settings in place of "off or on" (null: off or
+   on; empty: a button that sets the parameter to one value, such as a channel button); `claims` are what its
+   line says it cuts, lifts or boosts, where (a line without such words has none). */
 struct Control
 {
     const char* caption;

@@ -16,7 +16,8 @@ namespace Kavaro
 class ModelFactory
 {
 public:
-    /** Makes the editor of a model (or null); the user interface registers one before any instance is built. */
+    /** Makes the editor of a model (or null); the user interface registers one before any instance is built.
+     */
     using EditorMaker = std::unique_ptr<KavaroModuleEditorHandle> (*)(Model::Value model);
 
     /** Registers the maker every later builder asks for its editor; null: instances without an editor. */

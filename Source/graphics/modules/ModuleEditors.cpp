@@ -32,19 +32,23 @@ struct PanelOfModel
 {
     Model::Value model;
     std::unique_ptr<KavaroModuleEditor> (*make)();
+    PanelTable (*table)();
 };
 
 /** One panel per model record, in the catalogue's order. */
 constexpr PanelOfModel panels[] = {
-    {Model::BossGE7, &makePanel<BossGE7Component>},
-    {Model::AirisEffectsLiverkick, &makePanel<AirisEffectsLiverkickComponent>},
-    {Model::MaxonApex, &makePanel<MaxonApexComponent>},
-    {Model::VudaveDuzeder, &makePanel<VudaveDuzederComponent>},
-    {Model::DidurarivOvizudAvurazoro, &makePanel<DidurarivOvizudAvurazoroComponent>},
-    {Model::MarshallJCM800HotModV2, &makePanel<MarshallJCM800HotModV2Component>},
-    {Model::MarrowindGEQ10, &makePanel<MarrowindGEQ10Component>},
-    {Model::DigitalDelay, &makePanel<DigitalDelayComponent>},
-    {Model::DigitalReverb, &makePanel<DigitalReverbComponent>},
+    {Model::BossGE7, &makePanel<BossGE7Component>, &BossGE7Component::table},
+    {Model::AirisEffectsLiverkick, &makePanel<AirisEffectsLiverkickComponent>,
+     &AirisEffectsLiverkickComponent::table},
+    {Model::MaxonApex, &makePanel<MaxonApexComponent>, &MaxonApexComponent::table},
+    {Model::VudaveDuzeder, &makePanel<VudaveDuzederComponent>, &VudaveDuzederComponent::table},
+    {Model::DidurarivOvizudAvurazoro, &makePanel<DidurarivOvizudAvurazoroComponent>,
+     &DidurarivOvizudAvurazoroComponent::table},
+    {Model::MarshallJCM800HotModV2, &makePanel<MarshallJCM800HotModV2Component>,
+     &MarshallJCM800HotModV2Component::table},
+    {Model::MarrowindGEQ10, &makePanel<MarrowindGEQ10Component>, &MarrowindGEQ10Component::table},
+    {Model::DigitalDelay, &makePanel<DigitalDelayComponent>, &DigitalDelayComponent::table},
+    {Model::DigitalReverb, &makePanel<DigitalReverbComponent>, &DigitalReverbComponent::table},
 };
 
 static_assert(Kavaro::ModelRecords::isOneRowPerModel(panels), "one panel per model, panel i model i's");
@@ -56,6 +60,12 @@ std::unique_ptr<KavaroModuleEditorHandle> make(Kavaro::Model::Value model)
     if (id >= std::size(panels))
         return nullptr;
     return std::make_unique<ModuleEditorHandle>(panels[id].make());
+}
+
+PanelTable tableOf(Kavaro::Model::Value model)
+{
+    const auto id = static_cast<uint32_t>(model);
+    return id < std::size(panels) ? panels[id].table() : PanelTable{model, {}};
 }
 
 void registerWithModelFactory()

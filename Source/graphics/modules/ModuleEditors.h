@@ -2,6 +2,7 @@
 
 #include "engine/model/KavaroModel.h"
 #include "engine/slots/KavaroModule.h"
+#include "graphics/modules/PanelControl.h"
 
 #include <memory>
 
@@ -10,6 +11,10 @@ namespace ModuleEditors
 {
 /** A new panel of the model inside its handle; null for a model without a panel. */
 std::unique_ptr<KavaroModuleEditorHandle> make(Kavaro::Model::Value model);
+
+/** The table of the model's panel: its controls with their captions and the manual's sentences; no controls
+    for a model without a panel. */
+PanelTable tableOf(Kavaro::Model::Value model);
 
 /** Registers make with Kavaro::ModelFactory; call before the application is built. */
 void registerWithModelFactory();

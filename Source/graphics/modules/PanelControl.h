@@ -54,6 +54,42 @@ struct PanelControl
     /** The control shows its strip's frames in the other order. */
     static constexpr bool invertedFrames = true;
 
+    /** The caption printed beside the control on the panel's picture: its text and its centre from the
+        control's centre on the reference canvas; where the neighbours leave less room than the text's natural
+        width, `room` (not 0) is that room, to which the text is condensed. No text: the control has none. */
+    struct Caption
+    {
+        const char* text = nullptr;
+        int dx = 0;
+        int dy = 0;
+        int room = 0;
+    };
+
+    /** A place where the manual's sentence says that turning the control up cuts, lifts or boosts: the words
+        as the sentence writes them ("Boosts or cuts": up lifts, down cuts, around the middle setting; "Cuts":
+        up takes away; "Lifts", "boosts": up adds) and the frequency in Hz it names there. */
+    struct Claim
+    {
+        const char* words = nullptr;
+        double hz = 0.0;
+    };
+
+    /** What the user manual says of the control: its sentence (null: the manual lists it not); `where` tells
+        apart the controls that share a caption (a channel's row, a switch's place) and may be null;
+        `positions` names a switch's settings in place of "off or on" (null: off or on; empty: a button that
+        sets the parameter to one value, such as a channel button); `sets` is that parameter where the row
+        itself is unbound; `caption` names a control that prints none of its own (null: the row's caption);
+        `claims` are what the sentence says it cuts, lifts or boosts, where. */
+    struct Manual
+    {
+        const char* what = nullptr;
+        const char* where = nullptr;
+        const char* positions = nullptr;
+        int sets = unbound;
+        const char* caption = nullptr;
+        Claim claims[2] = {};
+    };
+
     const char* name;
     Kind kind;
     const char* strip;
@@ -64,6 +100,8 @@ struct PanelControl
     int y;
     Label label = {};
     bool inverted = false;
+    Caption caption = {};
+    Manual manual = {};
 };
 
 /** A label at (x, y) writing the parameter through the display. */
@@ -76,6 +114,25 @@ constexpr PanelControl::Label valueLabelAt(int x, int y, ValueDisplay display)
 constexpr PanelControl::Label namesLabelAt(int x, int y)
 {
     return {PanelControl::Label::Writes::names, x, y};
+}
+
+/** The caption text printed (dx, dy) from the control's centre, condensed to `room` where that is not 0. */
+constexpr PanelControl::Caption captionAt(const char* text, int dx, int dy, int room = 0)
+{
+    return {text, dx, dy, room};
+}
+
+/** The manual's sentence on a control, and where its caption alone does not tell it apart, the place. */
+constexpr PanelControl::Manual says(const char* what, const char* where = nullptr)
+{
+    return {what, where};
+}
+
+/** The manual's sentence on a switch, naming its settings. */
+constexpr PanelControl::Manual saysOfSwitch(const char* what, const char* positions,
+                                            const char* where = nullptr)
+{
+    return {what, where, positions};
 }
 
 /** What a panel is built from: its model's archive, its table of controls and, where the labels are attached

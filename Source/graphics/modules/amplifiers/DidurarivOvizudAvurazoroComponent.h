@@ -13,6 +13,8 @@ class DidurarivOvizudAvurazoroComponent : public KavaroModuleEditor
 {
 public:
     explicit DidurarivOvizudAvurazoroComponent(Pyravin::juce_ext::AudioApplicationEditor* masterEditor);
+    /** The panel's controls, their captions and what the manual says of them. */
+    static PanelTable table();
     ~DidurarivOvizudAvurazoroComponent() override;
 
     void paint(juce::Graphics& g) override;

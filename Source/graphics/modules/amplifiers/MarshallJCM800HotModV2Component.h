@@ -11,6 +11,8 @@ class MarshallJCM800HotModV2Component : public KavaroModuleEditor
 {
 public:
     explicit MarshallJCM800HotModV2Component(Pyravin::juce_ext::AudioApplicationEditor* masterEditor);
+    /** The panel's controls, their captions and what the manual says of them. */
+    static PanelTable table();
     ~MarshallJCM800HotModV2Component() override;
 
     void paint(juce::Graphics& g) override;

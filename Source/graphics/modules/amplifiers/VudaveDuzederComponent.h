@@ -12,6 +12,8 @@ class VudaveDuzederComponent : public KavaroModuleEditor
 {
 public:
     explicit VudaveDuzederComponent(Pyravin::juce_ext::AudioApplicationEditor* masterEditor);
+    /** The panel's controls, their captions and what the manual says of them. */
+    static PanelTable table();
     ~VudaveDuzederComponent() override;
 
     void paint(juce::Graphics& g) override;

@@ -26,20 +26,37 @@ constexpr ValueDisplay rate{1, "Hz"};
 // tempo knobs share one place and one readout: "BPM Sync" shows one of them.
 // clang-format off
 constexpr PanelControl controls[] = {
-    // name, kind, strip, frames, parameter, scale, centre x and y on the reference canvas, value label
-    {"wetLevel",        Kind::knob,       "Knob.png",             128, Delay::wetLevelParameter,        0.8f, 160, 134, valueLabelAt(160, 80, percent)},
-    {"feedback",        Kind::knob,       "Knob.png",             128, Delay::feedbackParameter,        0.8f, 270, 134, valueLabelAt(270, 80, percent)},
-    {"delayTime",       Kind::knob,       "Knob.png",             128, Delay::delayTimeParameter,       0.8f, 380, 134, valueLabelAt(435, 220, milliseconds)},
-    {"delayTempo",      Kind::knob,       "Knob.png",             128, Delay::delayTempoParameter,      0.8f, 380, 134, namesLabelAt(435, 220)},
-    {"modulationDepth", Kind::knob,       "Knob.png",             128, Delay::modulationDepthParameter, 0.8f, 104, 302, valueLabelAt(104, 248, percent)},
-    {"modulationRate",  Kind::knob,       "Knob.png",             128, Delay::modulationRateParameter,  0.8f, 215, 302, valueLabelAt(215, 248, rate)},
-    {"hpf",             Kind::knob,       "Knob.png",             128, Delay::hpfFrequencyParameter,    0.8f, 324, 302, valueLabelAt(324, 248, hertz)},
-    {"lpf",             Kind::knob,       "Knob.png",             128, Delay::lpfFrequencyParameter,    0.8f, 435, 302, valueLabelAt(435, 248, kilohertz)},
+    // name, kind, strip, frames, parameter, scale, centre x and y on the reference canvas, value label,
+    // frames inverted, caption, the manual's sentence
+    {"wetLevel",        Kind::knob,       "Knob.png",             128, Delay::wetLevelParameter,        0.8f, 160, 134, valueLabelAt(160, 80, percent), upright, captionAt("MIX", 0, 50),
+         says("The level of the repeats beside the dry sound.")},
+    {"feedback",        Kind::knob,       "Knob.png",             128, Delay::feedbackParameter,        0.8f, 270, 134, valueLabelAt(270, 80, percent), upright, captionAt("FEEDBACK", 0, 50),
+         says("How much of each repeat comes back: more repeats to the "
+              "right.")},
+    {"delayTime",       Kind::knob,       "Knob.png",             128, Delay::delayTimeParameter,       0.8f, 380, 134, valueLabelAt(435, 220, milliseconds), upright, captionAt("TIME", 0, 50),
+         says("The time between repeats; the box under the knob shows it.", "SYNC off")},
+    {"delayTempo",      Kind::knob,       "Knob.png",             128, Delay::delayTempoParameter,      0.8f, 380, 134, namesLabelAt(435, 220), upright, {},
+         PanelControl::Manual{.what = "The time between repeats as a note value of the tempo (TEMPO "
+                  "in the header): T a triplet, D a dotted note.", .where = "SYNC on", .caption = "TIME"}},
+    {"modulationDepth", Kind::knob,       "Knob.png",             128, Delay::modulationDepthParameter, 0.8f, 104, 302, valueLabelAt(104, 248, percent), upright, captionAt("DEPTH", -4, 50),
+         says("How far the repeats' pitch wavers.")},
+    {"modulationRate",  Kind::knob,       "Knob.png",             128, Delay::modulationRateParameter,  0.8f, 215, 302, valueLabelAt(215, 248, rate), upright, captionAt("RATE", 0, 50),
+         says("How fast the repeats' pitch wavers.")},
+    {"hpf",             Kind::knob,       "Knob.png",             128, Delay::hpfFrequencyParameter,    0.8f, 324, 302, valueLabelAt(324, 248, hertz), upright, captionAt("LOW CUT", -8, 50, 60),
+         says("Removes the repeats' lows below this frequency.")},
+    {"lpf",             Kind::knob,       "Knob.png",             128, Delay::lpfFrequencyParameter,    0.8f, 435, 302, valueLabelAt(435, 248, kilohertz), upright, captionAt("HIGH CUT", 9, 50, 64),
+         says("Removes the repeats' highs above this frequency: darker "
+              "repeats sit behind the playing.")},
     {"lamp",            Kind::lamp,       "IndicatorPower.png",   2,   Delay::statusParameter,          0.5f, 266, 270},
-    {"footswitch",      Kind::footswitch, "ButtonFootswitch.png", 2,   Delay::statusParameter,          0.5f, 158, 378},
-    {"bpmSync",         Kind::toggle,     "ButtonSync.png",       2,   Delay::bpmSyncParameter,         0.5f, 434, 381, {}, inverted},
-    {"pingPong",        Kind::toggle,     "ButtonSync.png",       2,   Delay::pingPongParameter,        0.5f, 102, 381, {}, inverted},
-    {"tap",             Kind::kick,       "ButtonFootswitch.png", 2,   unbound,                         0.5f, 378, 378},
+    {"footswitch",      Kind::footswitch, "ButtonFootswitch.png", 2,   Delay::statusParameter,          0.5f, 158, 378, noLabel, upright, captionAt("ON", 0, 40),
+         says("Switches the delay on and off; the lamp shows it.")},
+    {"bpmSync",         Kind::toggle,     "ButtonSync.png",       2,   Delay::bpmSyncParameter,         0.5f, 434, 381, {}, inverted, captionAt("SYNC", 0, 37),
+         says("Sets TIME as a note value of the tempo instead of in milliseconds.")},
+    {"pingPong",        Kind::toggle,     "ButtonSync.png",       2,   Delay::pingPongParameter,        0.5f, 102, 381, {}, inverted, captionAt("PING PONG", 0, 37),
+         says("The repeats bounce between left and right (with ROUTING in "
+              "stereo).")},
+    {"tap",             Kind::kick,       "ButtonFootswitch.png", 2,   unbound,                         0.5f, 378, 378, noLabel, upright, captionAt("TAP", 0, 40),
+         says("Tap it three times in the rhythm: the time between the taps becomes TIME.")},
 };
 // clang-format on
 constexpr const char* readouts[] = {"delayTime", "delayTempo"};
@@ -53,9 +70,14 @@ const Pyravin::String DigitalDelayComponent::delaySignatures[21] = {
     "1/32 T", "1/32",  "1/32 D", "1/16 T", "1/16", "1/16 D", "1/8 T", "1/8", "1/8 D", "1/4 T", "1/4",
     "1/4 D",  "1/2 T", "1/2",    "1/2 D",  "1 T",  "1",      "1 D",   "2 T", "2",     "2 D"};
 
+PanelTable DigitalDelayComponent::table()
+{
+    return {Kavaro::Model::DigitalDelay, controls};
+}
+
 DigitalDelayComponent::DigitalDelayComponent(Pyravin::juce_ext::AudioApplicationEditor* masterEditor)
-    : KavaroModuleEditor(masterEditor, {Kavaro::Model::DigitalDelay, controls}),
-      wetLevelKnob(control<FilmStripKnob>("wetLevel")), delayTimeKnob(control<FilmStripKnob>("delayTime")),
+    : KavaroModuleEditor(masterEditor, table()), wetLevelKnob(control<FilmStripKnob>("wetLevel")),
+      delayTimeKnob(control<FilmStripKnob>("delayTime")),
       delayTempoKnob(control<FilmStripKnob>("delayTempo")),
       modulationRateKnob(control<FilmStripKnob>("modulationRate")), hpfKnob(control<FilmStripKnob>("hpf")),
       lpfKnob(control<FilmStripKnob>("lpf")), tapButton(control<FilmStripKickButton>("tap")),

@@ -16,6 +16,8 @@ class DigitalDelayComponent : public KavaroModuleEditor
 {
 public:
     explicit DigitalDelayComponent(Pyravin::juce_ext::AudioApplicationEditor* masterEditor);
+    /** The panel's controls, their captions and what the manual says of them. */
+    static PanelTable table();
     ~DigitalDelayComponent() override;
 
     void paint(juce::Graphics& g) override;

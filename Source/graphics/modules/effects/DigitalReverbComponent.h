@@ -9,6 +9,8 @@ class DigitalReverbComponent : public KavaroModuleEditor
 {
 public:
     explicit DigitalReverbComponent(Pyravin::juce_ext::AudioApplicationEditor* masterEditor);
+    /** The panel's controls, their captions and what the manual says of them. */
+    static PanelTable table();
     ~DigitalReverbComponent() override;
 
     void paint(juce::Graphics& g) override;

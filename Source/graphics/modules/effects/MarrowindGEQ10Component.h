@@ -10,6 +10,8 @@ class MarrowindGEQ10Component : public FaderBankComponent
 {
 public:
     explicit MarrowindGEQ10Component(Pyravin::juce_ext::AudioApplicationEditor* masterEditor);
+    /** The panel's controls, their captions and what the manual says of them. */
+    static PanelTable table();
 
     FilmStripKnob& subLowsKnob;
     KnobListeningValueLabel& subLowsLabel;

@@ -8,4 +8,6 @@ class AirisEffectsLiverkickComponent : public ThreeKnobPedalComponent
 {
 public:
     explicit AirisEffectsLiverkickComponent(Pyravin::juce_ext::AudioApplicationEditor* masterEditor);
+    /** The panel's controls, their captions and what the manual says of them. */
+    static PanelTable table();
 };

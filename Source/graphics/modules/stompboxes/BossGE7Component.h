@@ -9,6 +9,8 @@ class BossGE7Component : public FaderBankComponent
 {
 public:
     explicit BossGE7Component(Pyravin::juce_ext::AudioApplicationEditor* masterEditor);
+    /** The panel's controls, their captions and what the manual says of them. */
+    static PanelTable table();
 
     const Bank<KnobListeningValueLabel>& labels = faderLabels;
     FilmStripToggleButton& footswitch;

@@ -8,4 +8,6 @@ class MaxonApexComponent : public ThreeKnobPedalComponent
 {
 public:
     explicit MaxonApexComponent(Pyravin::juce_ext::AudioApplicationEditor* masterEditor);
+    /** The panel's controls, their captions and what the manual says of them. */
+    static PanelTable table();
 };
