@@ -1,8 +1,15 @@
 #include "GuiTestEnvironment.h"
+#include "engine/model/ModelRecords.h"
+#include "graphics/modules/ModuleEditors.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -13,8 +20,8 @@ struct Required
     int frames;
 };
 
-/** Every image the views, model editors and popups ask for, with the frame count they cut it into. */
-const Required required[] = {
+/** Every image of the shared archive the views and popups ask for, with the frame count they cut it into. */
+const Required commonImages[] = {
     // The shared archive.
     {"Commons", "Background.png", 1},
     {"Commons", "BackgroundFade.png", 1},
@@ -54,120 +61,43 @@ const Required required[] = {
     {"Commons", "CabMesaRight.png", 1},
     {"Commons", "CabEnglLeft.png", 1},
     {"Commons", "CabEnglRight.png", 1},
-    // Vere Ruzirir.
-    {"Vere Ruzirir", "Background.png", 1},
-    {"Vere Ruzirir", "KnobGain.png", 111},
-    {"Vere Ruzirir", "KnobBass.png", 111},
-    {"Vere Ruzirir", "KnobMids.png", 111},
-    {"Vere Ruzirir", "KnobTreble.png", 111},
-    {"Vere Ruzirir", "KnobVolume.png", 111},
-    {"Vere Ruzirir", "KnobPresence.png", 111},
-    {"Vere Ruzirir", "ButtonStatus.png", 2},
-    {"Vere Ruzirir", "ButtonHotModGain.png", 2},
-    {"Vere Ruzirir", "ButtonHotModDeep.png", 2},
-    {"Vere Ruzirir", "IndicatorHotModGain.png", 2},
-    {"Vere Ruzirir", "Selector.png", 1},
-    // Dodud-Oridud.
-    {"Dodud-Oridud", "Background.png", 1},
-    {"Dodud-Oridud", "KnobGain2.png", 111},
-    {"Dodud-Oridud", "KnobBass2.png", 111},
-    {"Dodud-Oridud", "KnobMids2.png", 111},
-    {"Dodud-Oridud", "KnobTreble2.png", 111},
-    {"Dodud-Oridud", "KnobVolume2.png", 111},
-    {"Dodud-Oridud", "KnobGain3.png", 111},
-    {"Dodud-Oridud", "KnobBass3.png", 111},
-    {"Dodud-Oridud", "KnobMids3.png", 111},
-    {"Dodud-Oridud", "KnobTreble3.png", 111},
-    {"Dodud-Oridud", "KnobVolume3.png", 111},
-    {"Dodud-Oridud", "KnobMidCutLevel.png", 111},
-    {"Dodud-Oridud", "KnobMidCutIntensity.png", 111},
-    {"Dodud-Oridud", "KnobMaster1.png", 111},
-    {"Dodud-Oridud", "KnobMaster2.png", 111},
-    {"Dodud-Oridud", "KnobPresence.png", 111},
-    {"Dodud-Oridud", "KnobDeep.png", 111},
-    {"Dodud-Oridud", "ButtonChannel2.png", 2},
-    {"Dodud-Oridud", "ButtonChannel3.png", 2},
-    {"Dodud-Oridud", "ButtonMode2.png", 2},
-    {"Dodud-Oridud", "ButtonMidCut.png", 2},
-    {"Dodud-Oridud", "ButtonMaster2.png", 2},
-    {"Dodud-Oridud", "ButtonStatus.png", 2},
-    {"Dodud-Oridud", "IndicatorChannel2.png", 2},
-    {"Dodud-Oridud", "IndicatorChannel3.png", 2},
-    {"Dodud-Oridud", "IndicatorMidCut.png", 2},
-    {"Dodud-Oridud", "IndicatorMaster2.png", 2},
-    {"Dodud-Oridud", "Selector.png", 1},
-    // Didurariv Ovizud Avurazoro.
+};
+
+/** The panels whose background is not "Background.png": they paint one of two. */
+const Required twoBackgrounds[] = {
     {"Didurariv Ovizud Avurazoro", "BackgroundPurple.png", 1},
     {"Didurariv Ovizud Avurazoro", "BackgroundGreen.png", 1},
-    {"Didurariv Ovizud Avurazoro", "KnobTsGain.png", 111},
-    {"Didurariv Ovizud Avurazoro", "KnobTsTone.png", 111},
-    {"Didurariv Ovizud Avurazoro", "KnobTsVolume.png", 111},
-    {"Didurariv Ovizud Avurazoro", "KnobGain1.png", 111},
-    {"Didurariv Ovizud Avurazoro", "KnobBass1.png", 111},
-    {"Didurariv Ovizud Avurazoro", "KnobMids1.png", 111},
-    {"Didurariv Ovizud Avurazoro", "KnobTreble1.png", 111},
-    {"Didurariv Ovizud Avurazoro", "KnobVolume1.png", 111},
-    {"Didurariv Ovizud Avurazoro", "KnobGain2.png", 111},
-    {"Didurariv Ovizud Avurazoro", "KnobBass2.png", 111},
-    {"Didurariv Ovizud Avurazoro", "KnobMids2.png", 111},
-    {"Didurariv Ovizud Avurazoro", "KnobTreble2.png", 111},
-    {"Didurariv Ovizud Avurazoro", "KnobVolume2.png", 111},
-    {"Didurariv Ovizud Avurazoro", "KnobMaster1.png", 111},
-    {"Didurariv Ovizud Avurazoro", "KnobMaster2.png", 111},
-    {"Didurariv Ovizud Avurazoro", "KnobSharp.png", 111},
-    {"Didurariv Ovizud Avurazoro", "KnobRumble.png", 111},
-    {"Didurariv Ovizud Avurazoro", "ButtonStatus.png", 2},
-    {"Didurariv Ovizud Avurazoro", "ButtonChannel.png", 2},
-    {"Didurariv Ovizud Avurazoro", "ButtonTsStatus.png", 2},
-    {"Didurariv Ovizud Avurazoro", "ButtonMode1.png", 2},
-    {"Didurariv Ovizud Avurazoro", "ButtonMode2.png", 2},
-    {"Didurariv Ovizud Avurazoro", "ButtonMaster2.png", 2},
-    {"Didurariv Ovizud Avurazoro", "ButtonSharpCap.png", 3},
-    {"Didurariv Ovizud Avurazoro", "IndicatorStatus.png", 2},
-    {"Didurariv Ovizud Avurazoro", "IndicatorTs.png", 2},
-    {"Didurariv Ovizud Avurazoro", "IndicatorCh1.png", 2},
-    {"Didurariv Ovizud Avurazoro", "IndicatorCh2.png", 2},
-    {"Didurariv Ovizud Avurazoro", "IndicatorMaster2.png", 2},
-    {"Didurariv Ovizud Avurazoro", "Selector.png", 1},
-    // Pedals.
-    {"Divu Vu R7", "Background.png", 1},
-    {"Divu Vu R7", "FaderThumb.png", 1},
-    {"Divu Vu R7", "ButtonFootswitch.png", 2},
-    {"Divu Vu R7", "IndicatorPower.png", 2},
-    {"Divu Vu R7", "Selector.png", 1},
-    {"Vezidozu Vovizeviz", "Background.png", 1},
-    {"Vezidozu Vovizeviz", "KnobHigh.png", 111},
-    {"Vezidozu Vovizeviz", "KnobLow.png", 111},
-    {"Vezidozu Vovizeviz", "KnobVolume.png", 111},
-    {"Vezidozu Vovizeviz", "ButtonFootswitch.png", 2},
-    {"Vezidozu Vovizeviz", "IndicatorPower.png", 2},
-    {"Vezidozu Vovizeviz", "Selector.png", 1},
-    {"Zuv Edode Vuviri", "Background.png", 1},
-    {"Zuv Edode Vuviri", "KnobDrive.png", 111},
-    {"Zuv Edode Vuviri", "KnobTone.png", 111},
-    {"Zuv Edode Vuviri", "KnobLevel.png", 111},
-    {"Zuv Edode Vuviri", "ButtonFootswitch.png", 2},
-    {"Zuv Edode Vuviri", "IndicatorPower.png", 2},
-    {"Zuv Edode Vuviri", "Selector.png", 1},
-    // Effects.
-    {"Graphic Eq", "Background.png", 1},
-    {"Graphic Eq", "FaderThumb.png", 1},
-    {"Graphic Eq", "Knob.png", 99},
-    {"Graphic Eq", "ButtonFootswitch.png", 2},
-    {"Graphic Eq", "IndicatorPower.png", 2},
-    {"Graphic Eq", "Selector.png", 1},
-    {"Digital Reverb", "Background.png", 1},
-    {"Digital Reverb", "Knob.png", 128},
-    {"Digital Reverb", "ButtonFootswitch.png", 2},
-    {"Digital Reverb", "IndicatorPower.png", 2},
-    {"Digital Reverb", "Selector.png", 1},
-    {"Digital Delay", "Background.png", 1},
-    {"Digital Delay", "Knob.png", 128},
-    {"Digital Delay", "ButtonFootswitch.png", 2},
-    {"Digital Delay", "ButtonSync.png", 2},
-    {"Digital Delay", "IndicatorPower.png", 2},
-    {"Digital Delay", "Selector.png", 1},
 };
+
+/** Every image the views, model panels and popups ask for: the shared archive's, then each model's panel
+    strips as its table cuts them (a fader's thumb is one image), its background and its thumbnail in the
+    model selector. */
+std::vector<Required> requiredImages()
+{
+    std::vector<Required> required(std::begin(commonImages), std::end(commonImages));
+    const auto add = [&required](const Required& image)
+    {
+        const auto same = [&image](const Required& r)
+        { return std::strcmp(r.archive, image.archive) == 0 && std::strcmp(r.name, image.name) == 0; };
+        if (std::none_of(required.begin(), required.end(), same))
+            required.push_back(image);
+    };
+    for (const Kavaro::ModelRecord& record : Kavaro::ModelRecords::all())
+    {
+        for (const PanelControl& row : ModuleEditors::tableOf(record.model).controls)
+            add({record.name, row.strip, row.kind == PanelControl::Kind::fader ? 1 : row.frames});
+        const auto own =
+            std::find_if(std::begin(twoBackgrounds), std::end(twoBackgrounds),
+                         [&record](const Required& r) { return r.archive == std::string(record.name); });
+        if (own == std::end(twoBackgrounds))
+            add({record.name, "Background.png", 1});
+        for (const Required& background : twoBackgrounds)
+            if (background.archive == std::string(record.name))
+                add(background);
+        add({record.name, "Selector.png", 1});
+    }
+    return required;
+}
 
 const juce::File resources(KAVARO_RESOURCES_DIR);
 
@@ -194,6 +124,9 @@ bool framesDiffer(const juce::Image& strip, int frameHeight, int a, int b)
 TEST(ArtArchives, HoldEveryImageWithItsFrames)
 {
     std::map<juce::String, std::unique_ptr<juce::ZipFile>> archives;
+    const std::vector<Required> required = requiredImages();
+    // The panels ask for more than the shared archive: every model's strips are among them.
+    ASSERT_GT(required.size(), std::size(commonImages) + Kavaro::Model::numModels * 3);
     for (const auto& r : required)
     {
         auto& zip = archives[r.archive];
