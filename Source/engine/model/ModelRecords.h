@@ -14,7 +14,10 @@ namespace Kavaro
  * One record per model of the catalogue: everything the program, the render tool and the manual know of a
  * model apart from its processor and its panel. The catalogue's descriptors, the model factory's builders and
  * module types, the slot voicing and the render tool's models are all read from here. A new model is its
- * processor, its panel, its value in Model::Value and one row of the table in ModelRecords.cpp.
+ * processor, its value in Model::Value, one row of the table in ModelRecords.cpp, its panel (a table of
+ * controls with their captions and the manual's sentences, registered with ModuleEditors), its look and
+ * images in the art catalogue and the manual's words on its panel; every table with a row per model is
+ * checked at compile time with isOneRowPerModel.
  */
 struct ModelRecord
 {

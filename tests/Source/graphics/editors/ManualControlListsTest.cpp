@@ -74,6 +74,29 @@ TEST(ManualControlLists, EveryModelRecordHasItsPanelArtCaptionsAndList)
     }
 }
 
+// The manual lists each control its panel's table gives a sentence, once, in the order the manual gives (a
+// row left out of that order, or named twice, would drop or repeat a line).
+TEST(ManualControlLists, ListEachDescribedRowOfThePanelsTableOnce)
+{
+    for (const Kavaro::ModelRecord& record : Kavaro::ModelRecords::all())
+    {
+        SCOPED_TRACE(record.name);
+        const auto controls = ManualControls::controlsOf(record.model);
+        size_t described = 0;
+        for (const PanelControl& row : ModuleEditors::tableOf(record.model).controls)
+        {
+            if (row.manual.what == nullptr)
+                continue;
+            ++described;
+            const auto lines = std::count_if(controls.begin(), controls.end(),
+                                             [&row](const ManualControls::Control& control)
+                                             { return control.what == row.manual.what; });
+            EXPECT_EQ(lines, 1) << row.name;
+        }
+        EXPECT_EQ(controls.size(), described);
+    }
+}
+
 TEST(ManualControlLists, NameEveryControlByACaptionOfItsPanel)
 {
     for (int m = 0; m < Model::numModels; ++m)
