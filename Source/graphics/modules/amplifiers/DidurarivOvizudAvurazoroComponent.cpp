@@ -27,22 +27,17 @@ constexpr PanelControl controls[] = {
     {"reset",            Kind::kick,     "ButtonStatus.png",     2,   unbound,                    s, 202,  579, {}, inverted, captionAt("RESET", 0, 41, 44),
          says("Sets every control of the amplifier back to its own first settings.")},
     {"boostStatus",      Kind::toggle,   "ButtonTsStatus.png",   2,   Amp::boostStatusParameter,  s, 1225, 630, noLabel, upright, captionAt("BOOST", 0, 28),
-         says("Switches the built-in overdrive in front of the amplifier in "
-              "and out.")},
+         says("Switches the built-in overdrive in front of the amplifier in and out.")},
     {"channel",          Kind::toggle,   "ButtonChannel.png",    2,   Amp::channelParameter,      s, 729,  579, {}, inverted, captionAt("CLEAN", -8, -75, 38),
-         saysOfSwitch("The switch between the CLEAN and LEAD lamps chooses the channel: "
-                      "the upper row of knobs is the clean channel, the lower the lead "
-                      "channel; the lamp of the channel playing lights.", "clean or lead")},
+         saysOfSwitch("The switch between the CLEAN and LEAD lamps chooses the channel: the upper row of knobs is the clean channel, the lower the lead channel; the lamp of the channel playing lights.", "clean or lead")},
     {"cleanMode",        Kind::toggle,   "ButtonMode1.png",      2,   Amp::cleanModeParameter,    s, 1114, 545, noLabel, upright, captionAt("MODE", 0, -41),
          saysOfSwitch("Bright: adds sparkle to the clean channel.", "normal or bright", "clean")},
     {"leadMode",         Kind::toggle,   "ButtonMode2.png",      2,   Amp::leadModeParameter,     s, 1114, 613, noLabel, upright, captionAt("MODE", 0, 39),
          saysOfSwitch("Crunch (one stage less) or lead (the full gain).", "crunch or lead", "lead")},
     {"masterSelect",     Kind::toggle,   "ButtonMaster2.png",    2,   Amp::masterSelectParameter, s, 528,  620, noLabel, upright, captionAt("SELECT", 0, 38),
-         saysOfSwitch("Chooses MASTER 1 or MASTER 2; the lamp beside MASTER 2 "
-                      "lights while it is chosen.", "master 1 or master 2")},
+         saysOfSwitch("Chooses MASTER 1 or MASTER 2; the lamp beside MASTER 2 lights while it is chosen.", "master 1 or master 2")},
     {"sharpCap",         Kind::selector, "ButtonSharpCap.png",   3,   Amp::sharpCapParameter,     s, 665,  620, noLabel, upright, captionAt("SHARP CAP", -2, 38, 74),
-         saysOfSwitch("Three voicings of the network SHARP works in: each click "
-                      "steps to the next.", "three positions")},
+         saysOfSwitch("Three voicings of the network SHARP works in: each click steps to the next.", "three positions")},
     {"boostGain",        Kind::knob,     "KnobTsGain.png",       111, Amp::boostGainParameter,    s, 1296, 579, valueLabelAt(1296, 535, zeroToTen), upright, captionAt("DRIVE", 0, -40),
          says("How hard the boost clips.", "boost")},
     {"boostTone",        Kind::knob,     "KnobTsTone.png",       111, Amp::boostToneParameter,    s, 1226, 579, valueLabelAt(1226, 535, zeroToTen), upright, captionAt("TONE", 0, -40),
@@ -70,8 +65,7 @@ constexpr PanelControl controls[] = {
     {"leadVolume",       Kind::knob,     "KnobVolume2.png",      111, Amp::leadVolumeParameter,   s, 775,  613, valueLabelAt(775, 657, zeroToTen), upright, captionAt("VOLUME", 0, 39, 52),
          says("The lead channel's level.", "lead")},
     {"master1",          Kind::knob,     "KnobMaster1.png",      111, Amp::master1Parameter,      s, 459,  579, valueLabelAt(459, 535, zeroToTen), upright, captionAt("MASTER 1", 0, -40, 60),
-         says("The first master volume: the amplifier's loudness while SELECT "
-              "chooses it.")},
+         says("The first master volume: the amplifier's loudness while SELECT chooses it.")},
     {"master2",          Kind::knob,     "KnobMaster2.png",      111, Amp::master2Parameter,      s, 528,  579, valueLabelAt(528, 535, zeroToTen), upright, captionAt("MASTER 2", 0, -40, 60),
          says("The second master volume, one switch away from the first.")},
     {"sharp",            Kind::knob,     "KnobSharp.png",        111, Amp::sharpParameter,        s, 665,  579, valueLabelAt(665, 535, zeroToTen), upright, captionAt("SHARP", 0, -40),

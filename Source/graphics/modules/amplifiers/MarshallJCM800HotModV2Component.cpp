@@ -20,11 +20,9 @@ constexpr PanelControl controls[] = {
     {"hotModGainLamp", Kind::lamp,   "IndicatorHotModGain.png", 2,   Amp::hotModGainParameter, s, 517, 572},
     {"hotModDeepLamp", Kind::lamp,   "IndicatorHotModGain.png", 2,   Amp::hotModDeepParameter, s, 556, 572},
     {"hotModGain",     Kind::toggle, "ButtonHotModGain.png",    2,   Amp::hotModGainParameter, s, 517, 613, noLabel, upright, captionAt("GAIN", 0, -64),
-         says("Adds the modification's extra gain stage; the lamp over it "
-              "lights.", "HOT MOD")},
+         says("Adds the modification's extra gain stage; the lamp over it lights.", "HOT MOD")},
     {"hotModDeep",     Kind::toggle, "ButtonHotModDeep.png",    2,   Amp::hotModDeepParameter, s, 556, 613, noLabel, upright, captionAt("DEEP", 0, -64),
-         says("Adds the modification's low-end boost; the lamp over it "
-              "lights.", "HOT MOD")},
+         says("Adds the modification's low-end boost; the lamp over it lights.", "HOT MOD")},
     {"gain",           Kind::knob,   "KnobGain.png",            111, Amp::gainParameter,       s, 989, 613, valueLabelAt(989, 569, zeroToTen), upright, captionAt("GAIN", 0, 43),
          says("The preamp's gain.")},
     {"bass",           Kind::knob,   "KnobBass.png",            111, Amp::bassParameter,       s, 686, 613, valueLabelAt(686, 569, zeroToTen), upright, captionAt("BASS", 0, 43),
@@ -34,8 +32,7 @@ constexpr PanelControl controls[] = {
     {"treble",         Kind::knob,   "KnobTreble.png",          111, Amp::trebleParameter,     s, 838, 613, valueLabelAt(838, 569, zeroToTen), upright, captionAt("TREBLE", 0, 43),
          says("The highs of the tone stack.")},
     {"volume",         Kind::knob,   "KnobVolume.png",          111, Amp::volumeParameter,     s, 913, 613, valueLabelAt(913, 569, zeroToTen), upright, captionAt("MASTER", 0, 43),
-         says("The master volume: the amplifier's loudness and how hard the power "
-              "amplifier works.")},
+         says("The master volume: the amplifier's loudness and how hard the power amplifier works.")},
     {"presence",       Kind::knob,   "KnobPresence.png",        111, Amp::presenceParameter,   s, 610, 613, valueLabelAt(610, 569, zeroToTen), upright, captionAt("PRESENCE", 0, 43),
          says("The power amplifier's upper highs.")},
 };

@@ -18,26 +18,21 @@ constexpr PanelControl controls[] = {
     {"reset",            Kind::kick,   "ButtonStatus.png",        2,   unbound,                    s,    1405, 608, noLabel, upright, captionAt("RESET", 0, -37),
          says("Sets every control of the amplifier back to its own first settings.")},
     {"ch2Mode",          Kind::toggle, "ButtonMode2.png",         2,   Amp::ch2ModeParameter,      s,    372,  654, noLabel, upright, captionAt("MODE", 0, 32),
-         says("Up gives channel 2 a fuller, hotter second stage (its cathode "
-              "bypassed), down a tighter one.", "CHANNEL 2")},
+         says("Up gives channel 2 a fuller, hotter second stage (its cathode bypassed), down a tighter one.", "CHANNEL 2")},
     {"midCut",           Kind::toggle, "ButtonMidCut.png",        2,   Amp::midCutSwitchParameter, s,    904,  608, noLabel, upright, captionAt("MID CUT", 0, -37),
-         says("Switches the mid-cut filter in (its lamp lights): a scooped "
-              "sound for both channels.")},
+         says("Switches the mid-cut filter in (its lamp lights): a scooped sound for both channels.")},
     {"masterSelect",     Kind::toggle, "ButtonMaster2.png",       2,   Amp::masterSelectParameter, s,    1039, 608, noLabel, upright, captionAt("SELECT", 0, 37),
-         saysOfSwitch("Chooses the master volume: MASTER 1 or MASTER 2 (the lamp "
-                      "over MASTER 2 lights while it is chosen).", "master 1 or master 2")},
+         saysOfSwitch("Chooses the master volume: MASTER 1 or MASTER 2 (the lamp over MASTER 2 lights while it is chosen).", "master 1 or master 2")},
     {"midCutLamp",       Kind::lamp,   "IndicatorMidCut.png",     2,   Amp::midCutSwitchParameter, 1.0f, 916,  547},
     {"masterSelectLamp", Kind::lamp,   "IndicatorMaster2.png",    2,   Amp::masterSelectParameter, 1.0f, 1056, 547},
     {"channel2",         Kind::kick,   "ButtonChannel2.png",      2,   unbound,                    s,    304,  608, noLabel, upright, captionAt("CH 2", 0, -37),
          PanelControl::Manual{.what = "Plays channel 2; its lamp lights while channel 2 plays.", .positions = "", .sets = Amp::channelParameter}},
     {"channel3",         Kind::kick,   "ButtonChannel3.png",      2,   unbound,                    s,    604,  608, noLabel, upright, captionAt("CH 3", 0, -37),
-         PanelControl::Manual{.what = "Plays channel 3, the high-gain channel; its lamp lights while "
-                  "channel 3 plays.", .positions = "", .sets = Amp::channelParameter}},
+         PanelControl::Manual{.what = "Plays channel 3, the high-gain channel; its lamp lights while channel 3 plays.", .positions = "", .sets = Amp::channelParameter}},
     {"channel2Lamp",     Kind::lamp,   "IndicatorChannel2.png",   2,   unbound,                    1.0f, 321,  547},
     {"channel3Lamp",     Kind::lamp,   "IndicatorChannel3.png",   2,   unbound,                    1.0f, 622,  547},
     {"ch2Gain",          Kind::knob,   "KnobGain2.png",           111, Amp::ch2GainParameter,      s,    345,  608, valueLabelAt(345, 554, zeroToTen), upright, captionAt("GAIN", 0, -37),
-         says("Channel 2's preamp gain: crunch at the left, saturated at the "
-              "right.", "CHANNEL 2")},
+         says("Channel 2's preamp gain: crunch at the left, saturated at the right.", "CHANNEL 2")},
     {"ch2Bass",          Kind::knob,   "KnobBass2.png",           111, Amp::ch2BassParameter,      s,    561,  608, valueLabelAt(561, 554, zeroToTen), upright, captionAt("BASS", 0, 37),
          says("Channel 2's lows.", "CHANNEL 2")},
     {"ch2Mid",           Kind::knob,   "KnobMids2.png",           111, Amp::ch2MidParameter,       s,    507,  608, valueLabelAt(507, 554, zeroToTen), upright, captionAt("MID", 0, -37),
@@ -61,11 +56,9 @@ constexpr PanelControl controls[] = {
     {"midCutLevel",      Kind::knob,   "KnobMidCutLevel.png",     111, Amp::midCutPotAParameter,   s,    999,  608, valueLabelAt(999, 554, zeroToTen), upright, captionAt("LEVEL", 0, -37),
          says("The level after the mid cut, to match the sound without it.", "mid cut")},
     {"master1",          Kind::knob,   "KnobMaster1.png",         111, Amp::master1Parameter,      s,    1243, 608, valueLabelAt(1243, 554, zeroToTen), upright, captionAt("MASTER 1", 0, 37),
-         says("The first master volume: the amplifier's loudness while SELECT "
-              "chooses it.")},
+         says("The first master volume: the amplifier's loudness while SELECT chooses it.")},
     {"master2",          Kind::knob,   "KnobMaster2.png",         111, Amp::master2Parameter,      s,    1078, 608, valueLabelAt(1078, 554, zeroToTen), upright, captionAt("MASTER 2", 0, -37),
-         says("The second master volume, for a louder or quieter setting one "
-              "switch away.")},
+         says("The second master volume, for a louder or quieter setting one switch away.")},
     {"presence",         Kind::knob,   "KnobPresence.png",        111, Amp::presenceParameter,     s,    1133, 608, valueLabelAt(1133, 554, zeroToTen), upright, captionAt("PRESENCE", 0, 37),
          says("The power amplifier's upper highs.")},
     {"deep",             Kind::knob,   "KnobDeep.png",            111, Amp::deepParameter,         s,    1188, 608, valueLabelAt(1188, 554, zeroToTen), upright, captionAt("DEEP", 0, -37),

@@ -31,13 +31,11 @@ constexpr PanelControl controls[] = {
     {"wetLevel",        Kind::knob,       "Knob.png",             128, Delay::wetLevelParameter,        0.8f, 160, 134, valueLabelAt(160, 80, percent), upright, captionAt("MIX", 0, 50),
          says("The level of the repeats beside the dry sound.")},
     {"feedback",        Kind::knob,       "Knob.png",             128, Delay::feedbackParameter,        0.8f, 270, 134, valueLabelAt(270, 80, percent), upright, captionAt("FEEDBACK", 0, 50),
-         says("How much of each repeat comes back: more repeats to the "
-              "right.")},
+         says("How much of each repeat comes back: more repeats to the right.")},
     {"delayTime",       Kind::knob,       "Knob.png",             128, Delay::delayTimeParameter,       0.8f, 380, 134, valueLabelAt(435, 220, milliseconds), upright, captionAt("TIME", 0, 50),
          says("The time between repeats; the box under the knob shows it.", "SYNC off")},
     {"delayTempo",      Kind::knob,       "Knob.png",             128, Delay::delayTempoParameter,      0.8f, 380, 134, namesLabelAt(435, 220), upright, {},
-         PanelControl::Manual{.what = "The time between repeats as a note value of the tempo (TEMPO "
-                  "in the header): T a triplet, D a dotted note.", .where = "SYNC on", .caption = "TIME"}},
+         PanelControl::Manual{.what = "The time between repeats as a note value of the tempo (TEMPO in the header): T a triplet, D a dotted note.", .where = "SYNC on", .caption = "TIME"}},
     {"modulationDepth", Kind::knob,       "Knob.png",             128, Delay::modulationDepthParameter, 0.8f, 104, 302, valueLabelAt(104, 248, percent), upright, captionAt("DEPTH", -4, 50),
          says("How far the repeats' pitch wavers.")},
     {"modulationRate",  Kind::knob,       "Knob.png",             128, Delay::modulationRateParameter,  0.8f, 215, 302, valueLabelAt(215, 248, rate), upright, captionAt("RATE", 0, 50),
@@ -45,16 +43,14 @@ constexpr PanelControl controls[] = {
     {"hpf",             Kind::knob,       "Knob.png",             128, Delay::hpfFrequencyParameter,    0.8f, 324, 302, valueLabelAt(324, 248, hertz), upright, captionAt("LOW CUT", -8, 50, 60),
          says("Removes the repeats' lows below this frequency.")},
     {"lpf",             Kind::knob,       "Knob.png",             128, Delay::lpfFrequencyParameter,    0.8f, 435, 302, valueLabelAt(435, 248, kilohertz), upright, captionAt("HIGH CUT", 9, 50, 64),
-         says("Removes the repeats' highs above this frequency: darker "
-              "repeats sit behind the playing.")},
+         says("Removes the repeats' highs above this frequency: darker repeats sit behind the playing.")},
     {"lamp",            Kind::lamp,       "IndicatorPower.png",   2,   Delay::statusParameter,          0.5f, 266, 270},
     {"footswitch",      Kind::footswitch, "ButtonFootswitch.png", 2,   Delay::statusParameter,          0.5f, 158, 378, noLabel, upright, captionAt("ON", 0, 40),
          says("Switches the delay on and off; the lamp shows it.")},
     {"bpmSync",         Kind::toggle,     "ButtonSync.png",       2,   Delay::bpmSyncParameter,         0.5f, 434, 381, {}, inverted, captionAt("SYNC", 0, 37),
          says("Sets TIME as a note value of the tempo instead of in milliseconds.")},
     {"pingPong",        Kind::toggle,     "ButtonSync.png",       2,   Delay::pingPongParameter,        0.5f, 102, 381, {}, inverted, captionAt("PING PONG", 0, 37),
-         says("The repeats bounce between left and right (with ROUTING in "
-              "stereo).")},
+         says("The repeats bounce between left and right (with ROUTING in stereo).")},
     {"tap",             Kind::kick,       "ButtonFootswitch.png", 2,   unbound,                         0.5f, 378, 378, noLabel, upright, captionAt("TAP", 0, 40),
          says("Tap it three times in the rhythm: the time between the taps becomes TIME.")},
 };

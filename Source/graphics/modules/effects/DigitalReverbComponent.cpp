@@ -20,8 +20,7 @@ const PanelControl controls[] = {
     {"wetLevel",        Kind::knob,       "Knob.png",             128, Reverb::wetLevelParameter,        0.8f, 160, 134, valueLabelAt(160, 80, percent), upright, captionAt("MIX", 0, 50),
          says("The level of the reverb beside the dry sound.")},
     {"preDelay",        Kind::knob,       "Knob.png",             128, Reverb::preDelayParameter,        0.8f, 270, 134, valueLabelAt(270, 80, milliseconds), upright, captionAt("PRE DELAY", 0, 50),
-         says("The gap before the reverb's tail starts, to which the plate itself adds about 9 ms (its early "
-              "reflections come before it): more keeps the notes clear.")},
+         says("The gap before the reverb's tail starts, to which the plate itself adds about 9 ms (its early reflections come before it): more keeps the notes clear.")},
     {"time",            Kind::knob,       "Knob.png",             128, Reverb::timeParameter,            0.8f, 380, 134, valueLabelAt(380, 80, percent), upright, captionAt("TIME", 0, 50),
          says("How long the reverb rings.")},
     {"modulationDepth", Kind::knob,       "Knob.png",             128, Reverb::modulationDepthParameter, 0.8f, 104, 240, valueLabelAt(104, 186, percent), upright, captionAt("DEPTH", 0, 50),

@@ -45,8 +45,7 @@ constexpr PanelControl controls[] = {
     {"subLows",    Kind::knob,       "Knob.png",             99,  Equaliser::subLowsParameter,   0.6f, 100, 396, valueLabelAt(100, 360, percent), upright, captionAt("SUB LOWS", 0, 42),
          PanelControl::Manual{.what = "Lifts the deepest lows, around 22 Hz below the 31 Hz band.", .claims = {{"Lifts", 22.0}}}},
     {"highNotch",  Kind::knob,       "Knob.png",             99,  Equaliser::highNotchParameter, 0.6f, 433, 396, valueLabelAt(433, 360, percent), upright, captionAt("HIGH NOTCH", 0, 42),
-         PanelControl::Manual{.what = "Cuts a narrow band of the highs around 6.3 kHz, where fizz sits, by about 7 dB, and lifts the presence "
-                  "around 2.5 kHz a little (under 1 dB).", .claims = {{"Cuts", 6300.0}, {"lifts", 2500.0}}}},
+         PanelControl::Manual{.what = "Cuts a narrow band of the highs around 6.3 kHz, where fizz sits, by about 7 dB, and lifts the presence around 2.5 kHz a little (under 1 dB).", .claims = {{"Cuts", 6300.0}, {"lifts", 2500.0}}}},
     {"lamp",       Kind::lamp,       "IndicatorPower.png",   2,   Equaliser::statusParameter,    0.5f, 266, 94},
     {"footswitch", Kind::footswitch, "ButtonFootswitch.png", 2,   Equaliser::statusParameter,    0.5f, 266, 396},
 };

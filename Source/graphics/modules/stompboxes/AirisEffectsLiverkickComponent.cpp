@@ -20,8 +20,7 @@ constexpr PanelControl controls[] = {
     {"bass",       Kind::knob,       "KnobLow.png",          111, Pedal::bassParameter,   0.5f,  196, 140, valueLabelAt(196, 86, zeroToTen), upright, captionAt("BASS", 0, 48),
          PanelControl::Manual{.what = "Cuts or boosts the low end of the boosted signal.", .claims = {{"Cuts or boosts", 80.0}}}},
     {"volume",     Kind::knob,       "KnobVolume.png",       111, Pedal::volumeParameter, 0.45f, 266, 222, valueLabelAt(266, 168, zeroToTen), upright, captionAt("VOLUME", 0, 48),
-         PanelControl::Manual{.what = "How much the pedal boosts: into a driven amplifier, more gain "
-                  "and sustain; into a clean one, more level.", .claims = {{"boosts", 1000.0}}}},
+         PanelControl::Manual{.what = "How much the pedal boosts: into a driven amplifier, more gain and sustain; into a clean one, more level.", .claims = {{"boosts", 1000.0}}}},
     {"lamp",       Kind::lamp,       "IndicatorPower.png",   2,   Pedal::statusParameter, 0.5f,  266, 355},
     {"footswitch", Kind::footswitch, "ButtonFootswitch.png", 2,   Pedal::statusParameter, 0.5f,  266, 410},
 };

@@ -31,8 +31,7 @@ constexpr PanelControl controls[] = {
     {"6.4k",       Kind::fader,      "FaderThumb.png",       254, band + 6,               0.5f, 341, 174, valueLabelAt(341, 76, printed), upright, captionAt("6.4k", 0, 76),
          says("The band around 6.4 kHz: air and fizz.")},
     {"level",      Kind::fader,      "FaderThumb.png",       254, Pedal::levelParameter,  0.5f, 371, 174, valueLabelAt(371, 76, printed), upright, captionAt("LEVEL", 0, 94),
-         says("The pedal's output level: set it so that switching on adds what you "
-              "want, not just loudness.")},
+         says("The pedal's output level: set it so that switching on adds what you want, not just loudness.")},
     {"lamp",       Kind::lamp,       "IndicatorPower.png",   2,   Pedal::statusParameter, 0.5f, 266, 70},
     {"footswitch", Kind::footswitch, "ButtonFootswitch.png", 2,   Pedal::statusParameter, 0.5f, 266, 382},
 };

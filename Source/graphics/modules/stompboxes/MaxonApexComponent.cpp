@@ -15,8 +15,7 @@ constexpr PanelControl controls[] = {
     {"drive",      Kind::knob,       "KnobDrive.png",        111, Pedal::overdriveParameter, 0.5f, 208, 122, valueLabelAt(207, 61, zeroToTen), upright, captionAt("DRIVE", -3, 48),
          says("How hard the pedal clips: from a light edge to a full overdrive.")},
     {"level",      Kind::knob,       "KnobLevel.png",        111, Pedal::balanceParameter,   0.5f, 327, 122, valueLabelAt(326, 61, zeroToTen), upright, captionAt("LEVEL", 2, 48),
-         says("The pedal's output level: with DRIVE low and LEVEL high it "
-              "pushes the amplifier's input like a boost.")},
+         says("The pedal's output level: with DRIVE low and LEVEL high it pushes the amplifier's input like a boost.")},
     {"tone",       Kind::knob,       "KnobTone.png",         111, Pedal::toneParameter,      0.5f, 266, 202, valueLabelAt(266, 145, zeroToTen), upright, captionAt("TONE", 0, 48),
          says("Darker to the left, brighter to the right.")},
     {"lamp",       Kind::lamp,       "IndicatorPower.png",   2,   Pedal::statusParameter,    0.5f, 266, 94},
