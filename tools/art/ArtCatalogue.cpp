@@ -5,7 +5,6 @@
 #include "graphics/modules/ModuleEditors.h"
 
 #include <algorithm>
-
 #include <tuple>
 
 namespace KavaroArt
@@ -219,7 +218,6 @@ void addDodud(std::vector<Entry>& list)
     const char* const dodud = archiveOf(Model::VudaveDuzeder);
     const Look* s = lookOf(Model::VudaveDuzeder).look;
     add(list, dodud, "Background.png", Kind::Panel, s, 1, 3200, 1800, dodud,
-        // Twenty controls 40 to 55 units apart: the captions take turns over and under the row of knobs.
         panelCaptions(Model::VudaveDuzeder,
                       {{"CHANNEL 2", 480, 515, captionSize}, {"CHANNEL 3", 780, 515, captionSize}}));
     addKnobs(list, dodud, s,
@@ -242,7 +240,6 @@ void addDodud(std::vector<Entry>& list)
 void addDidurariv(std::vector<Entry>& list)
 {
     const char* const didurariv = archiveOf(Model::DidurarivOvizudAvurazoro);
-    // The channel names stand over and under their lamps, a word's gap from the volume captions.
     const auto captions = panelCaptions(Model::DidurarivOvizudAvurazoro);
     const ModelLook& looks = lookOf(Model::DidurarivOvizudAvurazoro);
     for (const auto& [style, name] :
@@ -272,7 +269,7 @@ void addPedals(std::vector<Entry>& list)
     const char* const liverkick = archiveOf(Model::AirisEffectsLiverkick);
     const char* const overdrive = archiveOf(Model::MaxonApex);
     add(list, ge7, "Background.png", Kind::Panel, lookOf(Model::BossGE7).look, 1, 1066, 1066, ge7,
-        // Faders 30 units apart: the captions take turns on two lines. Left of them, the scale's marks.
+        // Left of the faders, the marks of their scale.
         panelCaptions(
             Model::BossGE7,
             {{"+15", 132, 118, captionSize}, {"0", 132, 174, captionSize}, {"-15", 132, 230, captionSize}}));
@@ -331,7 +328,6 @@ void addEffects(std::vector<Entry>& list)
     add(list, reverb, "Selector.png", Kind::Selector, lookOf(Model::DigitalReverb).look, 1, 240, 135, reverb);
 
     add(list, delay, "Background.png", Kind::Panel, lookOf(Model::DigitalDelay).look, 1, 1066, 1066, delay,
-        // The lower knobs' captions keep clear of the footswitches under them.
         panelCaptions(Model::DigitalDelay));
     ringsAroundKnobs(list, Model::DigitalDelay, 33.0f);
     add(list, delay, "Knob.png", Kind::Knob, lookOf(Model::DigitalDelay).look, 128, effectKnob, effectKnob);

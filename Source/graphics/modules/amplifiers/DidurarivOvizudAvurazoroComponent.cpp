@@ -14,6 +14,8 @@ using Amp = Pyravin::DidurarivOvizudAvurazoro;
 constexpr float s = 0.45f;
 
 // The channel lamps follow "Channel" through the panel's own code.
+// The channel names stand over the channel switch and under the lead lamp, a word's gap from the volume
+// captions.
 // clang-format off
 constexpr PanelControl controls[] = {
     // name, kind, strip, frames, parameter, scale, centre x and y on the reference canvas, value label,

@@ -11,6 +11,7 @@ using Amp = Pyravin::VudaveDuzeder;
 constexpr float s = 0.4f;
 
 // The channel buttons and their lamps act through the panel's own code on "Channel".
+// Twenty controls 40 to 55 units apart: the captions take turns over and under the row of knobs.
 // clang-format off
 constexpr PanelControl controls[] = {
     // name, kind, strip, frames, parameter, scale, centre x and y on the reference canvas, value label,

@@ -24,6 +24,7 @@ constexpr ValueDisplay rate{1, "Hz"};
 
 // Every numeric label shows its parameter over the range the slot's delay processors work in. The time and
 // tempo knobs share one place and one readout: "BPM Sync" shows one of them.
+// The lower knobs' captions keep clear of the footswitches under them.
 // clang-format off
 constexpr PanelControl controls[] = {
     // name, kind, strip, frames, parameter, scale, centre x and y on the reference canvas, value label,

@@ -12,6 +12,7 @@ using Pedal = Pyravin::BossGE7;
 constexpr ValueDisplay printed{1, "dB", 30.0, -15.0};
 constexpr int band = Pedal::firstBandParameter;
 
+// Faders 30 units apart: the captions take turns on two lines.
 // clang-format off
 constexpr PanelControl controls[] = {
     // name, kind, strip, frames, parameter, scale, centre x and y on the reference canvas, value label,
