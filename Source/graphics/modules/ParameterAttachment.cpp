@@ -1,16 +1,13 @@
 #include "graphics/modules/ParameterAttachment.h"
 
-#include "KavaroModuleEditor.h"
-#include "pyravin_core/text/JuceStringBridge.h"
-
-ParameterAttachment::ParameterAttachment(KavaroModuleEditor& owner, juce::Slider& control, int index)
-    : panel(owner), slider(&control), parameter(index)
+ParameterAttachment::ParameterAttachment(Target& owner, juce::Slider& control, int index)
+    : target(owner), slider(&control), parameter(index)
 {
     slider->addListener(this);
 }
 
-ParameterAttachment::ParameterAttachment(KavaroModuleEditor& owner, juce::Button& control, int index)
-    : panel(owner), button(&control), parameter(index)
+ParameterAttachment::ParameterAttachment(Target& owner, juce::Button& control, int index)
+    : target(owner), button(&control), parameter(index)
 {
     button->addListener(this);
 }
@@ -32,7 +29,7 @@ void ParameterAttachment::takeDefinition(const Pyravin::ProgrammableComponent& p
 {
     if (parameter < 0 || parameter >= processor.getNumParameters())
         return;
-    const juce::String title = panel.getAudioProcessorParameterName(parameter).toJuceString();
+    const juce::String title = target.getParameterTitle(parameter);
     if (button != nullptr)
     {
         button->setTitle(title);
@@ -51,14 +48,14 @@ void ParameterAttachment::refresh()
 {
     if (button != nullptr)
     {
-        const bool on = panel.getAudioProcessorParameterValue(parameter) >= 0.5f;
+        const bool on = target.getParameterValue(parameter) >= 0.5f;
         if (button->getToggleState() != on)
             button->setToggleState(on, juce::dontSendNotification);
         return;
     }
     if (slider == nullptr)
         return;
-    const auto value = static_cast<double>(panel.getAudioProcessorParameterValue(parameter));
+    const auto value = static_cast<double>(target.getParameterValue(parameter));
     if (value == shown.parameter && slider->getValue() == shown.control &&
         slider->getMinimum() == shown.minimum && slider->getMaximum() == shown.maximum)
         return;
@@ -80,7 +77,7 @@ void ParameterAttachment::sliderDragEnded(juce::Slider*)
 {
     dragging = false;
     if (gestureOpen)
-        panel.endGesture(parameter);
+        target.endGesture(parameter);
     gestureOpen = false;
 }
 
@@ -91,16 +88,15 @@ void ParameterAttachment::buttonClicked(juce::Button*)
 
 void ParameterAttachment::change(float value)
 {
-    if (value == panel.getAudioProcessorParameterValue(parameter) ||
-        !panel.acceptsParameterValue(parameter, value))
+    if (value == target.getParameterValue(parameter) || !target.acceptsParameterValue(parameter, value))
         return;
     if (!gestureOpen)
-        panel.beginGesture(parameter);
+        target.beginGesture(parameter);
     gestureOpen = true;
-    panel.sendParameterValue(parameter, value);
+    target.setParameter(parameter, value);
     if (!dragging)
     {
-        panel.endGesture(parameter);
+        target.endGesture(parameter);
         gestureOpen = false;
     }
 }

@@ -6,20 +6,33 @@
 
 #include <limits>
 
-class KavaroModuleEditor;
-
 /** Ties one control of a model panel to one parameter of its model; the only way a control's change leaves
    the panel. A value the parameter already holds, or one a processor would refuse, goes nowhere; any other is
-    handed to the panel's listeners (the slot controller, which sets the slot's host parameter and the two
-    processors). A drag is one gesture, from its first value that goes out to its end; any other change (a
-    click, a typed value, a double-click) is framed by a gesture of its own. From the parameter it takes the
-    control's title and double-click default when a processor arrives, and at every idle step the value shown,
-    touching a slider only when the parameter or the slider itself (value or range) moved since. */
+    handed to its Target (the panel, which hands it to the slot controller: the two processors, then the
+   slot's host parameter). A drag is one gesture, from its first value that goes out to its end; any other
+   change (a click, a typed value, a double-click) is framed by a gesture of its own. From the parameter it
+   takes the control's title and double-click default when a processor arrives, and at every idle step the
+   value shown, touching a slider only when the parameter or the slider itself (value or range) moved since.
+ */
 class ParameterAttachment final : private juce::Slider::Listener, private juce::Button::Listener
 {
 public:
-    ParameterAttachment(KavaroModuleEditor& panel, juce::Slider& slider, int parameter);
-    ParameterAttachment(KavaroModuleEditor& panel, juce::Button& button, int parameter);
+    /** What the attached parameters belong to: it reads them and takes their changes, framed by gestures. */
+    class Target
+    {
+    public:
+        virtual ~Target() = default;
+        virtual juce::String getParameterTitle(int parameter) const = 0;
+        virtual float getParameterValue(int parameter) const = 0;
+        /** Whether the value would be taken, setting nothing. */
+        virtual bool acceptsParameterValue(int parameter, float value) const = 0;
+        virtual void beginGesture(int parameter) = 0;
+        virtual void setParameter(int parameter, float value) = 0;
+        virtual void endGesture(int parameter) = 0;
+    };
+
+    ParameterAttachment(Target& target, juce::Slider& slider, int parameter);
+    ParameterAttachment(Target& target, juce::Button& button, int parameter);
     ~ParameterAttachment() override;
 
     ParameterAttachment(const ParameterAttachment&) = delete;
@@ -41,7 +54,7 @@ private:
     void buttonClicked(juce::Button*) override;
     void change(float value);
 
-    KavaroModuleEditor& panel;
+    Target& target;
     // Safe pointers: a control that is a member of a derived panel leaves before the attachment does.
     juce::Component::SafePointer<juce::Slider> slider;
     juce::Component::SafePointer<juce::Button> button;
