@@ -1,7 +1,10 @@
 #include "engine/slots/KavaroController.h"
 
-#include "engine/application/KavaroAudioApplication.h"
+#include "engine/application/KavaroApplicationMessage.h"
+#include "engine/application/KavaroProgramLayout.h"
+#include "engine/chain/KavaroAudioProcessor.h"
 #include "engine/slots/ModelFactory.h"
+#include "pyravin_audio/application/AudioApplication.h"
 #include "pyravin_components/midi/MidiLearnRequest.h"
 #include "pyravin_core/threads/AudioThread.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
@@ -54,13 +57,6 @@ void KavaroController::registerModule(Model::Value model)
     const Model::Descriptor* descriptor = Model::getDescriptor(model);
     modules.emplace_back(model, Kavaro::ModelFactory::getModuleType(model), descriptor->name,
                          Kavaro::ModelFactory::getBuilder(model));
-}
-
-void KavaroController::setAudioApplication(KavaroAudioApplication* app)
-{
-    application = app;
-    if (app != nullptr)
-        app->attachListener(this);
 }
 
 void KavaroController::setAudioProcessor(KavaroAudioProcessor* processor)
@@ -337,11 +333,11 @@ void KavaroController::synchronizeAutomatableParameters(int slot, KavaroModule::
         return;
     const auto& processor = instance.getProcessor(0);
     const int count = std::min(processor.getNumParameters(), Layout::getSlotBlockSize(slot));
-    application->setSlotParameterForwarding(false);
+    slotParameterForwarding.store(false);
     for (int i = 0; i < count; ++i)
         application->setHostParameterValueNotifyingHost(Layout::getSlotBlockStart(slot) + i,
                                                         processor.getParameterValue(i));
-    application->setSlotParameterForwarding(true);
+    slotParameterForwarding.store(true);
 }
 
 String KavaroController::resolveParameterName(int index) const
@@ -499,25 +495,25 @@ void KavaroController::onMessage(Pyravin::MessageBroadcaster* sender, const Pyra
         onWindowMessage(message);
         return;
     }
-    if (application == nullptr || sender != static_cast<Pyravin::MessageBroadcaster*>(application))
+    if (application == nullptr || message.category != KavaroApplicationMessage::getCategory())
         return;
     switch (message.type)
     {
-    case KavaroAudioApplication::Message::ProgramReloaded:
+    case KavaroApplicationMessage::ProgramReloaded:
         synchronizeModules();
         break;
-    case KavaroAudioApplication::Message::CurrentStateRequested:
+    case KavaroApplicationMessage::CurrentStateRequested:
         synchronizeState();
         break;
-    case KavaroAudioApplication::Message::TunerShowHide:
+    case KavaroApplicationMessage::TunerShowHide:
         if (window != nullptr)
             window->changeTunerVisibility();
         break;
-    case KavaroAudioApplication::Message::SlotParameterChanged:
+    case KavaroApplicationMessage::SlotParameterChanged:
         if (message.payload != nullptr)
         {
             const auto* change =
-                static_cast<const KavaroAudioApplication::SlotParameterChange*>(message.payload);
+                static_cast<const KavaroApplicationMessage::SlotParameterChange*>(message.payload);
             onSlotParameterChanged(change->index, change->value);
         }
         break;

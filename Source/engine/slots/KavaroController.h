@@ -10,8 +10,12 @@
 #include <memory>
 #include <vector>
 
-class KavaroAudioApplication;
 class KavaroAudioProcessor;
+
+namespace Pyravin
+{
+class AudioApplication;
+}
 
 /**
  * Fills the ten slots with module instances and keeps in step: its own slot table, the chain processor's, the
@@ -37,7 +41,15 @@ public:
     KavaroController();
     ~KavaroController() override;
 
-    void setAudioApplication(KavaroAudioApplication* application);
+    /** The application whose host parameters, current program, undo history and MIDI learn the controller
+        works with; the application attaches the controller to its messages (KavaroApplicationMessage). */
+    void setAudioApplication(Pyravin::AudioApplication* application) noexcept
+    {
+        this->application = application;
+    }
+    /** Whether a host parameter of a slot's block that changes reaches the controller (message 6): not while
+       it brings the host parameters up to a slot itself. Any thread. */
+    bool isForwardingSlotParameters() const noexcept { return slotParameterForwarding.load(); }
     void setAudioProcessor(KavaroAudioProcessor* processor);
     /** Listens to the window's messages and refreshes its views; null forgets the window. The window's
        closing message (type 3) makes the controller forget it as well. */
@@ -122,7 +134,7 @@ private:
     void markPresetModified();
     void adoptEditor(KavaroModule::Instance& instance);
 
-    KavaroAudioApplication* application = nullptr;
+    Pyravin::AudioApplication* application = nullptr;
     Pyravin::juce_ext::AudioApplicationEditor* moduleMasterEditor = nullptr;
     KavaroAudioProcessor* audioProcessor = nullptr;
     KavaroApplicationWindow* window = nullptr;
@@ -133,4 +145,5 @@ private:
     /** The host parameter the controller is setting to a panel's value, whose report back (message 6) writes
         nothing: the processors took the value already (message thread only). */
     int ownHostWrite = -1;
+    std::atomic<bool> slotParameterForwarding{false};
 };
