@@ -1,5 +1,7 @@
 #include "graphics/modules/ParameterAttachment.h"
 
+#include <algorithm>
+
 ParameterAttachment::ParameterAttachment(Target& owner, juce::Slider& control, int index)
     : target(owner), slider(&control), parameter(index)
 {
@@ -76,9 +78,7 @@ void ParameterAttachment::sliderDragStarted(juce::Slider*)
 void ParameterAttachment::sliderDragEnded(juce::Slider*)
 {
     dragging = false;
-    if (gestureOpen)
-        target.endGesture(parameter);
-    gestureOpen = false;
+    gestures.endAll();
 }
 
 void ParameterAttachment::buttonClicked(juce::Button*)
@@ -90,13 +90,63 @@ void ParameterAttachment::change(float value)
 {
     if (value == target.getParameterValue(parameter) || !target.acceptsParameterValue(parameter, value))
         return;
-    if (!gestureOpen)
-        target.beginGesture(parameter);
-    gestureOpen = true;
-    target.setParameter(parameter, value);
-    if (!dragging)
+    gestures.write(parameter, value, dragging);
+}
+
+void ParameterGestures::write(int parameter, float value, bool held)
+{
+    if (std::find(open.begin(), open.end(), parameter) == open.end())
     {
-        target.endGesture(parameter);
-        gestureOpen = false;
+        if (target.getParameterValue(parameter) == value)
+            return;
+        target.beginGesture(parameter);
+        open.insert(std::upper_bound(open.begin(), open.end(), parameter), parameter);
     }
+    target.setParameter(parameter, value);
+    if (!held)
+        endAll();
+}
+
+void ParameterGestures::endAll()
+{
+    // Taken first: a target may write again while it closes a gesture.
+    const std::vector<int> closing = std::move(open);
+    open.clear();
+    for (const int parameter : closing)
+        target.endGesture(parameter);
+}
+
+juce::String HostParameterTarget::getParameterTitle(int index) const
+{
+    const auto* parameter = getParameter(index);
+    return parameter != nullptr ? parameter->getName(72) : juce::String();
+}
+
+float HostParameterTarget::getParameterValue(int index) const
+{
+    const auto* parameter = getParameter(index);
+    return parameter != nullptr ? parameter->getValue() : 0.0f;
+}
+
+bool HostParameterTarget::acceptsParameterValue(int index, float) const
+{
+    return getParameter(index) != nullptr;
+}
+
+void HostParameterTarget::beginGesture(int index)
+{
+    if (auto* parameter = getParameter(index))
+        parameter->beginChangeGesture();
+}
+
+void HostParameterTarget::setParameter(int index, float value)
+{
+    if (auto* parameter = getParameter(index))
+        parameter->setValueNotifyingHost(value);
+}
+
+void HostParameterTarget::endGesture(int index)
+{
+    if (auto* parameter = getParameter(index))
+        parameter->endChangeGesture();
 }

@@ -262,31 +262,13 @@ void CabinetComponent::drawCabinetPicture(juce::Graphics& g, const CabinetHalf& 
 
 void CabinetComponent::copyToPartner(int partnerParameter, float value, bool dragging)
 {
-    auto* partner = hostParameter(partnerParameter);
-    if (partner == nullptr)
-        return;
-    auto& open = partnerGestures[partnerParameter];
-    if (!open)
-    {
-        if (partner->getValue() == value)
-            return;
-        partner->beginChangeGesture();
-        open = true;
-    }
-    partner->setValueNotifyingHost(value);
-    if (!dragging)
-        endPartnerGestures();
+    if (hostParameter(partnerParameter) != nullptr)
+        partnerGestures.write(partnerParameter, value, dragging);
 }
 
 void CabinetComponent::endPartnerGestures()
 {
-    for (auto& [index, open] : partnerGestures)
-        if (open)
-        {
-            open = false;
-            if (auto* partner = hostParameter(index))
-                partner->endChangeGesture();
-        }
+    partnerGestures.endAll();
 }
 
 void CabinetComponent::sliderValueChanged(juce::Slider* slider)
