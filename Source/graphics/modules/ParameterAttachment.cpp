@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-ParameterAttachment::ParameterAttachment(Target& owner, juce::Slider& control, int index)
-    : target(owner), slider(&control), parameter(index)
+ParameterAttachment::ParameterAttachment(Target& owner, juce::Slider& control, int index,
+                                         SliderScale sliderScale)
+    : target(owner), slider(&control), parameter(index), scale(sliderScale)
 {
     slider->addListener(this);
 }
@@ -67,7 +68,15 @@ void ParameterAttachment::refresh()
 
 void ParameterAttachment::sliderValueChanged(juce::Slider*)
 {
-    change(static_cast<float>(slider->getValue()));
+    const auto value = static_cast<float>(slider->getValue());
+    if (scale == SliderScale::asIs)
+    {
+        change(value);
+        return;
+    }
+    const juce::NormalisableRange<float> range(static_cast<float>(slider->getMinimum()),
+                                               static_cast<float>(slider->getMaximum()));
+    change(juce::jlimit(0.0f, 1.0f, range.convertTo0to1(value)));
 }
 
 void ParameterAttachment::sliderDragStarted(juce::Slider*)
@@ -149,4 +158,23 @@ void HostParameterTarget::endGesture(int index)
 {
     if (auto* parameter = getParameter(index))
         parameter->endChangeGesture();
+}
+
+void HostParameterBindings::bind(juce::Slider& slider, int index)
+{
+    if (const auto* parameter = target.getParameter(index))
+    {
+        const double value = slider.getMinimum() + static_cast<double>(parameter->getDefaultValue()) *
+                                                       (slider.getMaximum() - slider.getMinimum());
+        slider.setDoubleClickReturnValue(true, value, juce::ModifierKeys::altModifier);
+    }
+    attachments.push_back(std::make_unique<ParameterAttachment>(
+        target, slider, index, ParameterAttachment::SliderScale::proportion));
+    slider.setTitle(target.getParameterTitle(index));
+}
+
+void HostParameterBindings::bind(juce::Button& button, int index)
+{
+    attachments.push_back(std::make_unique<ParameterAttachment>(target, button, index));
+    button.setTitle(target.getParameterTitle(index));
 }

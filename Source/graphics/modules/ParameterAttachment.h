@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <limits>
+#include <memory>
 #include <vector>
 
 /** What attached parameters belong to: it reads them and takes their changes, framed by gestures. */
@@ -60,7 +61,8 @@ private:
     juce::AudioProcessor& processor;
 };
 
-/** Ties one control of a model panel to one parameter of its model; the only way a control's change leaves
+/** Ties one control to one parameter: a model panel's control to its model's parameter, or a view's control
+    to a host parameter (HostParameterBindings). For a panel it is the only way a control's change leaves
     the panel. A value the parameter already holds, or one a processor would refuse, goes nowhere; any other
     is handed to its Target (the panel, which hands it to the slot controller: the two processors, then the
     slot's host parameter), inside the parameter's gesture (ParameterGestures): a drag is one gesture, from
@@ -73,7 +75,17 @@ class ParameterAttachment final : private juce::Slider::Listener, private juce::
 public:
     using Target = ParameterTarget;
 
-    ParameterAttachment(Target& target, juce::Slider& slider, int parameter);
+    /** How a slider's value becomes the parameter's: as it is (a panel's controls, 0 to 1), or as its
+        proportion of the slider's range, held to 0 to 1 (a view's controls of host parameters, which show
+        their own units). */
+    enum class SliderScale
+    {
+        asIs,
+        proportion
+    };
+
+    ParameterAttachment(Target& target, juce::Slider& slider, int parameter,
+                        SliderScale scale = SliderScale::asIs);
     ParameterAttachment(Target& target, juce::Button& button, int parameter);
     ~ParameterAttachment() override;
 
@@ -101,6 +113,7 @@ private:
     juce::Component::SafePointer<juce::Slider> slider;
     juce::Component::SafePointer<juce::Button> button;
     int parameter;
+    SliderScale scale = SliderScale::asIs;
     bool dragging = false;
     ParameterGestures gestures{target};
 
@@ -113,4 +126,22 @@ private:
         double maximum = 0.0;
     };
     ShownValue shown;
+};
+
+/** A view's controls bound to host parameters by index: each slider sends the proportion of its range and
+    returns to the parameter's default on an alt-double-click, each button 1 or 0, through a
+    ParameterAttachment, so inside the gestures of ParameterGestures; each takes its parameter's name as its
+    title. The view shows the values itself. */
+class HostParameterBindings
+{
+public:
+    explicit HostParameterBindings(juce::AudioProcessor& processor) : target(processor) {}
+
+    void bind(juce::Slider& slider, int index);
+    void bind(juce::Button& button, int index);
+    HostParameterTarget& getTarget() noexcept { return target; }
+
+private:
+    HostParameterTarget target;
+    std::vector<std::unique_ptr<ParameterAttachment>> attachments;
 };

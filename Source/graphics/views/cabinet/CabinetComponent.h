@@ -93,7 +93,7 @@ private:
     CabinetHalf::ShownSlider shownBlend;
     int shownShare = -1;
     juce::Slider* draggedKnob = nullptr;
-    HostParameterTarget hostParameters{processor};
-    ParameterGestures partnerGestures{hostParameters};
+    HostParameterBindings bindings{processor};
+    ParameterGestures partnerGestures{bindings.getTarget()};
     std::map<juce::String, juce::String> cabinetImageNames;
 };
