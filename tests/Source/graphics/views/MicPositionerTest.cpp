@@ -355,8 +355,8 @@ TEST(CabinetView, AKnobPressThatChangesNothingIsNoUndoStepAndADoubleClickIsOne)
     Application app;
     CabinetComponent view(app.application(), "CabinetView");
     ViewsTest::showAt(view, 1600, 900);
-    for (const auto* link : {&KavaroAudioApplication::Metadata::CabsLinkHPF,
-                             &KavaroAudioApplication::Metadata::CabsLinkLPF})
+    for (const auto* link :
+         {&KavaroAudioApplication::Metadata::CabsLinkHPF, &KavaroAudioApplication::Metadata::CabsLinkLPF})
         app.application().setMetadataValue(*link, Pyravin::Variant(false));
     struct Case
     {
