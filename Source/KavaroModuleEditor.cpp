@@ -1,6 +1,7 @@
 #include "KavaroModuleEditor.h"
 
 #include "graphics/resources/BinaryResources.h"
+#include "pyravin_core/text/JuceStringBridge.h"
 #include "pyravin_gui_basics/controls/FilmStripButtons.h"
 #include "pyravin_gui_basics/controls/FilmStripKnob.h"
 #include "pyravin_gui_basics/controls/FilmStripMultiStateButton.h"
@@ -162,7 +163,8 @@ void KavaroModuleEditor::enableMidiLearn(juce::Component& control, int parameter
 void KavaroModuleEditor::addControlAndBind(juce::Slider* slider, int parameterIndex, bool visible,
                                            bool midiLearnable)
 {
-    attachments.push_back(std::make_unique<ParameterAttachment>(*this, *slider, parameterIndex));
+    ParameterAttachment::Target& target = *this;
+    attachments.push_back(std::make_unique<ParameterAttachment>(target, *slider, parameterIndex));
     if (visible)
         addAndMakeVisible(slider, -1);
     else
@@ -173,7 +175,8 @@ void KavaroModuleEditor::addControlAndBind(juce::Slider* slider, int parameterIn
 void KavaroModuleEditor::addControlAndBind(juce::Button* button, int parameterIndex, bool visible,
                                            bool midiLearnable)
 {
-    attachments.push_back(std::make_unique<ParameterAttachment>(*this, *button, parameterIndex));
+    ParameterAttachment::Target& target = *this;
+    attachments.push_back(std::make_unique<ParameterAttachment>(target, *button, parameterIndex));
     if (visible)
         addAndMakeVisible(button, -1);
     else
@@ -219,22 +222,32 @@ bool KavaroModuleEditor::acceptsParameterValue(int index, float value) const
     return true;
 }
 
-void KavaroModuleEditor::beginGesture(int index)
+juce::String KavaroModuleEditor::getParameterTitle(int index) const
 {
-    ParameterValuePayload payload{index, 0.0f};
-    broadcast(Message::GestureBegin, Message::getCategory(), &payload);
+    return getAudioProcessorParameterName(index).toJuceString();
 }
 
-void KavaroModuleEditor::sendParameterValue(int index, float value)
+float KavaroModuleEditor::getParameterValue(int index) const
 {
-    ParameterValuePayload payload{index, value};
-    broadcast(Message::ParameterValue, Message::getCategory(), &payload);
+    return getAudioProcessorParameterValue(index);
+}
+
+void KavaroModuleEditor::beginGesture(int index)
+{
+    if (slotEditing != nullptr)
+        slotEditing->beginGesture(slotHandle, index);
+}
+
+void KavaroModuleEditor::setParameter(int index, float value)
+{
+    if (slotEditing != nullptr)
+        slotEditing->setParameter(slotHandle, index, value);
 }
 
 void KavaroModuleEditor::endGesture(int index)
 {
-    ParameterValuePayload payload{index, 0.0f};
-    broadcast(Message::GestureEnd, Message::getCategory(), &payload);
+    if (slotEditing != nullptr)
+        slotEditing->endGesture(slotHandle, index);
 }
 
 Pyravin::Result KavaroModuleEditor::setAudioProcessorParameterValue(int index, float value, bool)
@@ -242,7 +255,7 @@ Pyravin::Result KavaroModuleEditor::setAudioProcessorParameterValue(int index, f
     if (!acceptsParameterValue(index, value))
         return failure();
     beginGesture(index);
-    sendParameterValue(index, value);
+    setParameter(index, value);
     endGesture(index);
     return Pyravin::Result(true, "OK", 0);
 }
@@ -255,19 +268,15 @@ Pyravin::Result KavaroModuleEditor::setAudioProcessorMetadataValue(const Pyravin
         return failure();
     auto result =
         Pyravin::juce_ext::AudioProcessorEditor::setAudioProcessorMetadataValue(key, value, withGesture);
-    if (result.isSuccess())
-    {
-        MetadataValuePayload payload{key, value};
-        broadcast(Message::MetadataValue, Message::getCategory(), &payload);
-    }
+    if (result.isSuccess() && slotEditing != nullptr)
+        slotEditing->metadataChanged(slotHandle, key);
     return result;
 }
 
 void KavaroModuleEditor::restoreDefaultSettings()
 {
-    if (processors.empty())
-        return;
-    broadcast(Message::DefaultsRequested, Message::getCategory(), nullptr);
+    if (!processors.empty() && slotEditing != nullptr)
+        slotEditing->resetToDefaults(slotHandle);
 }
 
 void KavaroModuleEditor::onControlledInstanceAdded(Pyravin::ProgrammableComponent* instance)
@@ -306,11 +315,8 @@ void KavaroModuleEditor::onControlledInstanceRemoved(Pyravin::ProgrammableCompon
 
 void KavaroModuleEditor::onMidiLearn(const Pyravin::MidiLearnRequest& request)
 {
-    auto data = request.data;
-    if (request.scope == 0)
-        broadcast(Message::MidiLearnPreset, Message::getCategory(), &data);
-    else if (request.scope == 1)
-        broadcast(Message::MidiLearnGlobal, Message::getCategory(), &data);
+    if ((request.scope == 0 || request.scope == 1) && slotEditing != nullptr)
+        slotEditing->learnMidi(slotHandle, request.scope, request.data);
 }
 
 void KavaroModuleEditor::paintStretchedWithFade(juce::Graphics& g, const juce::Image& background)

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "engine/slots/KavaroModuleEditorMessage.h"
+#include "engine/slots/KavaroSlotEditing.h"
 #include "graphics/modules/PanelControl.h"
 #include "graphics/modules/ParameterAttachment.h"
-#include "pyravin_core/messaging/MessageBroadcaster.h"
 #include "pyravin_gui_basics/controls/KnobListeningValueLabel.h"
 #include "pyravin_gui_basics/editors/AudioProcessorEditor.h"
 
@@ -13,18 +12,14 @@
 
 /** Base of every model panel. A model editor builds its controls from a table with one row per control
     (PanelControl) and binds each to its model's parameter through a ParameterAttachment. The panel writes no
-   parameter itself: a change that both processors of the slot would take is broadcast, framed by a gesture on
-   its parameter (a drag from its first value sent to its end, any other change around its one value), and the
-   slot controller sets the slot's host parameter and, once each, the two processors. Every idle step brings
-   the controls to the first processor's values; the controls' MIDI learn requests, metadata changes and the
-   reset are broadcast too. Messages carry the category "KavaroModuleEditor" (KavaroModuleEditorMessage). */
-class KavaroModuleEditor : public Pyravin::juce_ext::AudioProcessorEditor, public Pyravin::MessageBroadcaster
+   parameter itself: a change that both processors of the slot would take goes to the one it reports to
+   (KavaroSlotEditing: the slot controller), framed by a gesture on its parameter (a drag from its first value
+   sent to its end, any other change around its one value), and the slot controller sets, once each, the two
+   processors, then the slot's host parameter. Every idle step brings the controls to the first processor's
+   values; the controls' MIDI learn requests, metadata changes and the reset go to the controller too. */
+class KavaroModuleEditor : public Pyravin::juce_ext::AudioProcessorEditor, private ParameterAttachment::Target
 {
 public:
-    using Message = KavaroModuleEditorMessage;
-    using ParameterValuePayload = KavaroModuleEditorMessage::ParameterValuePayload;
-    using MetadataValuePayload = KavaroModuleEditorMessage::MetadataValuePayload;
-
     /** A panel without controls of its own yet (its owner binds them). */
     explicit KavaroModuleEditor(Pyravin::juce_ext::AudioApplicationEditor* masterEditor);
     /** A panel with the controls of the table: each row's control is made from its strip, added in row order
@@ -33,13 +28,23 @@ public:
     KavaroModuleEditor(Pyravin::juce_ext::AudioApplicationEditor* masterEditor, const PanelTable& table);
     ~KavaroModuleEditor() override;
 
+    /** The one the panel's changes go to from now on (null: nobody), and the handle that names the panel to
+        it (null for a panel outside a slot instance). */
+    void reportTo(KavaroSlotEditing* editing, const KavaroModuleEditorHandle* handle) noexcept
+    {
+        slotEditing = editing;
+        slotHandle = handle;
+    }
+    KavaroSlotEditing* getSlotEditing() const noexcept { return slotEditing; }
+    const KavaroModuleEditorHandle* getSlotHandle() const noexcept { return slotHandle; }
+
     void addControlAndBind(juce::Slider* slider, int parameterIndex, bool visible, bool midiLearnable);
     void addControlAndBind(juce::Button* button, int parameterIndex, bool visible, bool midiLearnable);
 
     void idle(bool force) override;
     /** Places the table's controls and labels; a panel with more to place calls it first. */
     void onResize() override;
-    /** A change that is no control's (Tap, the channel buttons): broadcast around its own gesture when both
+    /** A change that is no control's (Tap, the channel buttons): sent around its own gesture when both
         processors would take it; "KO" otherwise, and before there are processors. */
     Pyravin::Result setAudioProcessorParameterValue(int index, float value, bool withGesture);
     Pyravin::Result setAudioProcessorMetadataValue(const Pyravin::String& key, const Pyravin::Variant& value,
@@ -48,13 +53,13 @@ public:
     void onControlledInstanceRemoved(Pyravin::ProgrammableComponent* instance) override;
     void onMidiLearn(const Pyravin::MidiLearnRequest& request) override;
 
-    /** The amplifier panels' reset: the listeners hear once that the defaults are asked for (the slot
-        controller gives both processors their prototype programs and brings the host parameters along). */
+    /** The amplifier panels' reset: the slot controller hears once that the defaults are asked for (it gives
+        both processors their prototype programs and brings the host parameters along). */
     void restoreDefaultSettings();
 
     /** Whether every processor that has the parameter would take the value (its lock and its veto asked,
         nothing set); false before there is a processor. */
-    bool acceptsParameterValue(int index, float value) const;
+    bool acceptsParameterValue(int index, float value) const override;
 
     /** The index a control is bound to, or -1. */
     int getBinding(const juce::Component& control) const;
@@ -131,10 +136,12 @@ private:
     size_t indexOf(std::string_view name) const;
     void enableMidiLearn(juce::Component& control, int parameterIndex, bool midiLearnable);
 
-    friend class ParameterAttachment;
-    void beginGesture(int index);
-    void sendParameterValue(int index, float value);
-    void endGesture(int index);
+    // What the attachments read and send.
+    juce::String getParameterTitle(int index) const override;
+    float getParameterValue(int index) const override;
+    void beginGesture(int index) override;
+    void setParameter(int index, float value) override;
+    void endGesture(int index) override;
 
     PanelTable table{};
     /** One control per table row, and one label per row (null where the row has none), declared after
@@ -146,4 +153,6 @@ private:
     /** One per bound control, in the order bound. */
     std::vector<std::unique_ptr<ParameterAttachment>> attachments;
     std::vector<Pyravin::ProgrammableComponent*> processors;
+    KavaroSlotEditing* slotEditing = nullptr;
+    const KavaroModuleEditorHandle* slotHandle = nullptr;
 };

@@ -13,12 +13,6 @@ using Pyravin::String;
 using Pyravin::Variant;
 using Layout = KavaroProgramLayout;
 
-const char* KavaroAudioApplication::Message::getCategory() noexcept
-{
-    static const char* const category = "KavaroAudioApplication";
-    return category;
-}
-
 KavaroAudioApplication::KavaroAudioApplication(bool standaloneProgram, const ServiceLayerFactory& services,
                                                KavaroCabinetManager& cabinetManager)
     : Pyravin::AudioApplication(PluginProperties::getInstance()), chainProcessor(cabinetManager, 44100.0f),
@@ -68,6 +62,7 @@ KavaroAudioApplication::KavaroAudioApplication(bool standaloneProgram, const Ser
     updateProgramBanksToLatestVersion();
 
     controller.setAudioApplication(this);
+    attachListener(&controller);
     controller.setAudioProcessor(&chainProcessor);
     reloadCurrentProgram();
 }
@@ -87,7 +82,7 @@ void KavaroAudioApplication::parameterValueChanged(int index, float value)
     // Inside a block (a MIDI binding) the program belongs to the message thread: the change is forwarded
     // without comparing it with the program's value.
     if (index >= Layout::Index::firstStompbox && index <= Layout::Index::lastSlotParameter &&
-        slotParameterForwarding.load() &&
+        controller.isForwardingSlotParameters() &&
         (Pyravin::AudioThread::isCurrent() ||
          (hasCurrentProgram() && !(getCurrentProgram().getParameterValue(index) == value))))
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/application/KavaroApplicationMessage.h"
 #include "engine/application/KavaroProgramLayout.h"
 #include "engine/application/PluginProperties.h"
 #include "engine/application/StartUpReport.h"
@@ -29,9 +30,9 @@
  * It owns the service layer (the usage reporter and the service facade) when the program that builds it
  * supplies one; the audio block's first step hands that layer one usage report.
  *
- * Scalars shared with the audio thread (gains, routing, meter levels, held peak, slot-parameter forwarding,
- * sample rate) are atomics. The audio block allocates nothing and takes no lock, MIDI included: what MIDI
- * asks of the message thread goes through the framework's hand-over queue.
+ * Scalars shared with the audio thread (gains, routing, meter levels, held peak, sample rate) are atomics.
+ * The audio block allocates nothing and takes no lock, MIDI included: what MIDI asks of the message thread
+ * goes through the framework's hand-over queue.
  */
 class KavaroAudioApplication : public Pyravin::AudioApplication, public Pyravin::MessageBroadcaster
 {
@@ -48,28 +49,9 @@ public:
         it was built; the first window shows them. */
     const StartUpReport& getStartUpReport() const noexcept { return startUpReport; }
 
-    struct Message
-    {
-        enum Type : int32_t
-        {
-            ProgramReloaded = 0,
-            CurrentStateRequested = 1,
-            SampleRateChanged = 2,
-            BlockSizeChanged = 3,
-            TempoChanged = 4,
-            MemoryReset = 5,
-            SlotParameterChanged = 6,
-            TunerShowHide = 7
-        };
-        static const char* getCategory() noexcept;
-    };
-
+    using Message = KavaroApplicationMessage;
     /** Payload of message 6. */
-    struct SlotParameterChange
-    {
-        int index;
-        float value;
-    };
+    using SlotParameterChange = KavaroApplicationMessage::SlotParameterChange;
 
     /** The preset-sharing service and usage reporting as the application holds them; the program builds them
         (they need JUCE), the application owns them. Destroying it stops the service's threads. */
@@ -112,8 +94,6 @@ public:
     /** Any thread: sets the peak to 0. A block running meanwhile raises it with its own samples only, never
         back to a peak from before the clear. */
     void clearInputPeak() noexcept { inputPeak.store(0.0f); }
-    void setSlotParameterForwarding(bool enabled) noexcept { slotParameterForwarding.store(enabled); }
-    bool isSlotParameterForwarding() const noexcept { return slotParameterForwarding.load(); }
     /** The sample rate the host set last, 0 before it set one; safe on the audio thread. */
     double getSampleRate() const noexcept { return sampleRate.load(std::memory_order_relaxed); }
     /** The display name of the model in the amplifier slot (slot 4), or empty text; safe on the audio thread,
@@ -169,7 +149,6 @@ private:
     KavaroController controller;
     KavaroAudioProcessor chainProcessor;
     Pyravin::ParameterBinder parameterBinder;
-    std::atomic<bool> slotParameterForwarding{false};
     std::unique_ptr<ServiceLayer> serviceLayer;
     std::atomic<int> guardTrips{0};
     /** Message thread: a program reload is pushing the program's values into the application. */

@@ -1,8 +1,10 @@
 #include "engine/slots/KavaroController.h"
 
-#include "engine/application/KavaroAudioApplication.h"
-#include "engine/slots/KavaroModuleEditorMessage.h"
+#include "engine/application/KavaroApplicationMessage.h"
+#include "engine/application/KavaroProgramLayout.h"
+#include "engine/chain/KavaroAudioProcessor.h"
 #include "engine/slots/ModelFactory.h"
+#include "pyravin_audio/application/AudioApplication.h"
 #include "pyravin_components/midi/MidiLearnRequest.h"
 #include "pyravin_core/threads/AudioThread.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
@@ -55,13 +57,6 @@ void KavaroController::registerModule(Model::Value model)
     const Model::Descriptor* descriptor = Model::getDescriptor(model);
     modules.emplace_back(model, Kavaro::ModelFactory::getModuleType(model), descriptor->name,
                          Kavaro::ModelFactory::getBuilder(model));
-}
-
-void KavaroController::setAudioApplication(KavaroAudioApplication* app)
-{
-    application = app;
-    if (app != nullptr)
-        app->attachListener(this);
 }
 
 void KavaroController::setAudioProcessor(KavaroAudioProcessor* processor)
@@ -121,9 +116,7 @@ void KavaroController::adoptEditor(KavaroModule::Instance& instance)
     if (editor == nullptr)
         return;
     editor->setMasterEditor(moduleMasterEditor);
-    // Attached once: a reused instance's editor already has the controller among its listeners.
-    editor->getMessageBroadcaster().detachListener(this);
-    editor->getMessageBroadcaster().attachListener(this);
+    editor->reportTo(this);
 }
 
 void KavaroController::setModuleMasterEditor(Pyravin::juce_ext::AudioApplicationEditor* editor)
@@ -340,11 +333,11 @@ void KavaroController::synchronizeAutomatableParameters(int slot, KavaroModule::
         return;
     const auto& processor = instance.getProcessor(0);
     const int count = std::min(processor.getNumParameters(), Layout::getSlotBlockSize(slot));
-    application->setSlotParameterForwarding(false);
+    slotParameterForwarding.store(false);
     for (int i = 0; i < count; ++i)
         application->setHostParameterValueNotifyingHost(Layout::getSlotBlockStart(slot) + i,
                                                         processor.getParameterValue(i));
-    application->setSlotParameterForwarding(true);
+    slotParameterForwarding.store(true);
 }
 
 String KavaroController::resolveParameterName(int index) const
@@ -365,6 +358,9 @@ String KavaroController::resolveParameterName(int index) const
 
 void KavaroController::onSlotParameterChanged(int index, float value)
 {
+    // The report of the controller's own write of a panel's value: the processors hold it already.
+    if (index == ownHostWrite && !Pyravin::AudioThread::isCurrent())
+        return;
     int parameter = 0;
     const int slot = Layout::findSlotOfHostParameter(index, parameter);
     if (slot < 0)
@@ -376,25 +372,19 @@ void KavaroController::onSlotParameterChanged(int index, float value)
         return;
     instance->getProcessor(0).setParameterValue(parameter, value);
     instance->getProcessor(1).setParameterValue(parameter, value);
-    if (!Pyravin::AudioThread::isCurrent() && index == editorHostIndex)
-        editorValueApplied = true;
 }
 
 void KavaroController::setParameterFromEditor(int slot, int parameter, float value)
 {
-    KavaroModule::Instance* instance = getInstance(slot);
+    KavaroModule::Instance& instance = *getInstance(slot);
+    KavaroModule::setOnBothProcessors(instance.getProcessor(0), instance.getProcessor(1), parameter, value);
     const int hostIndex = Layout::getSlotBlockStart(slot) + parameter;
-    editorValueApplied = false;
-    if (parameter >= 0 && parameter < Layout::getSlotBlockSize(slot) &&
-        hostIndex < application->getNumHostParameters())
-    {
-        editorHostIndex = hostIndex;
-        application->setHostParameterValueNotifyingHost(hostIndex, value); // comes back as message 6
-        editorHostIndex = -1;
-    }
-    if (!editorValueApplied)
-        KavaroModule::setOnBothProcessors(instance->getProcessor(0), instance->getProcessor(1), parameter,
-                                          value);
+    if (parameter < 0 || parameter >= Layout::getSlotBlockSize(slot) ||
+        hostIndex >= application->getNumHostParameters())
+        return;
+    ownHostWrite = hostIndex;
+    application->setHostParameterValueNotifyingHost(hostIndex, value);
+    ownHostWrite = -1;
 }
 
 void KavaroController::setAudioApplicationEditor(KavaroApplicationWindow* newWindow)
@@ -429,76 +419,73 @@ void KavaroController::onWindowMessage(const Pyravin::Message& message)
     }
 }
 
-int KavaroController::findSlotOfEditor(const Pyravin::MessageBroadcaster* sender) const
+int KavaroController::findSlotOfEditor(const KavaroModuleEditorHandle* editor) const
 {
-    for (int slot = 0; slot < numSlots; ++slot)
+    for (int slot = 0; slot < numSlots && editor != nullptr; ++slot)
         if (KavaroModule::Instance* instance = getInstance(slot);
-            instance != nullptr && instance->getEditor() != nullptr &&
-            &instance->getEditor()->getMessageBroadcaster() == sender)
+            instance != nullptr && instance->getEditor() == editor)
             return slot;
     return -1;
 }
 
-void KavaroController::onModuleEditorMessage(Pyravin::MessageBroadcaster* sender,
-                                             const Pyravin::Message& message)
+int KavaroController::findHostParameterOfEditor(const KavaroModuleEditorHandle* editor, int parameter) const
 {
-    using EditorMessage = KavaroModuleEditorMessage;
-    if (application == nullptr)
-        return;
-    const bool marksModified = message.type == EditorMessage::ParameterValue ||
-                               message.type == EditorMessage::MetadataValue ||
-                               message.type == EditorMessage::DefaultsRequested;
-    if (marksModified && application->hasCurrentProgram())
-        application->getCurrentProgram().markAsModified();
-
-    const int slot = findSlotOfEditor(sender);
-    if (slot < 0 || message.type == EditorMessage::MetadataValue)
-        return;
-    if (message.type == EditorMessage::DefaultsRequested)
-    {
-        KavaroModule::Instance& instance = *getInstance(slot);
-        instance.getProcessor(0).resetToPrototypeProgram();
-        instance.getProcessor(1).resetToPrototypeProgram();
-        synchronizeAutomatableParameters(slot, instance);
-        return;
-    }
-    if (message.payload == nullptr)
-        return;
-    if (message.type == EditorMessage::ParameterValue)
-    {
-        const auto* change = static_cast<const EditorMessage::ParameterValuePayload*>(message.payload);
-        setParameterFromEditor(slot, change->index, change->value);
-        return;
-    }
-    // Types 2 and 3 carry the learn request, whose target is the model parameter; the others its index first.
-    const int parameter =
-        message.type == EditorMessage::MidiLearnPreset || message.type == EditorMessage::MidiLearnGlobal
-            ? static_cast<const Pyravin::MidiLearnRequest::Data*>(message.payload)->parameterId
-            : static_cast<const EditorMessage::ParameterValuePayload*>(message.payload)->index;
-    if (parameter < 0 || parameter >= Layout::getSlotBlockSize(slot))
-        return;
+    const int slot = application != nullptr ? findSlotOfEditor(editor) : -1;
+    if (slot < 0 || parameter < 0 || parameter >= Layout::getSlotBlockSize(slot))
+        return -1;
     const int hostIndex = Layout::getSlotBlockStart(slot) + parameter;
-    if (hostIndex >= application->getNumHostParameters())
-        return;
-    switch (message.type)
-    {
-    case EditorMessage::GestureBegin:
+    return hostIndex < application->getNumHostParameters() ? hostIndex : -1;
+}
+
+void KavaroController::markPresetModified()
+{
+    if (application != nullptr && application->hasCurrentProgram())
+        application->getCurrentProgram().markAsModified();
+}
+
+void KavaroController::beginGesture(const KavaroModuleEditorHandle* from, int parameter)
+{
+    if (const int hostIndex = findHostParameterOfEditor(from, parameter); hostIndex >= 0)
         application->beginHostParameterGesture(hostIndex);
-        break;
-    case EditorMessage::GestureEnd:
+}
+
+void KavaroController::setParameter(const KavaroModuleEditorHandle* from, int parameter, float value)
+{
+    markPresetModified();
+    if (const int slot = application != nullptr ? findSlotOfEditor(from) : -1; slot >= 0)
+        setParameterFromEditor(slot, parameter, value);
+}
+
+void KavaroController::endGesture(const KavaroModuleEditorHandle* from, int parameter)
+{
+    if (const int hostIndex = findHostParameterOfEditor(from, parameter); hostIndex >= 0)
         application->endHostParameterGesture(hostIndex);
-        break;
-    case EditorMessage::MidiLearnPreset:
-    case EditorMessage::MidiLearnGlobal:
-    {
-        const auto* data = static_cast<const Pyravin::MidiLearnRequest::Data*>(message.payload);
-        application->enableMidiLearn(message.type == EditorMessage::MidiLearnPreset ? 0 : 1, hostIndex,
-                                     data->min, data->max, data->value, data->tap, nullptr);
-        break;
-    }
-    default:
-        break;
-    }
+}
+
+void KavaroController::resetToDefaults(const KavaroModuleEditorHandle* from)
+{
+    markPresetModified();
+    const int slot = application != nullptr ? findSlotOfEditor(from) : -1;
+    if (slot < 0)
+        return;
+    KavaroModule::Instance& instance = *getInstance(slot);
+    instance.getProcessor(0).resetToPrototypeProgram();
+    instance.getProcessor(1).resetToPrototypeProgram();
+    synchronizeAutomatableParameters(slot, instance);
+}
+
+void KavaroController::metadataChanged(const KavaroModuleEditorHandle*, const String&)
+{
+    markPresetModified();
+}
+
+void KavaroController::learnMidi(const KavaroModuleEditorHandle* from, int scope,
+                                 const Pyravin::MidiLearnRequest::Data& request)
+{
+    // The request's target is the model parameter; MIDI binds the slot's host parameter of it.
+    if (const int hostIndex = findHostParameterOfEditor(from, request.parameterId); hostIndex >= 0)
+        application->enableMidiLearn(scope, hostIndex, request.min, request.max, request.value, request.tap,
+                                     nullptr);
 }
 
 void KavaroController::onMessage(Pyravin::MessageBroadcaster* sender, const Pyravin::Message& message)
@@ -508,30 +495,25 @@ void KavaroController::onMessage(Pyravin::MessageBroadcaster* sender, const Pyra
         onWindowMessage(message);
         return;
     }
-    if (message.category == KavaroModuleEditorMessage::getCategory())
-    {
-        onModuleEditorMessage(sender, message);
-        return;
-    }
-    if (application == nullptr || sender != static_cast<Pyravin::MessageBroadcaster*>(application))
+    if (application == nullptr || message.category != KavaroApplicationMessage::getCategory())
         return;
     switch (message.type)
     {
-    case KavaroAudioApplication::Message::ProgramReloaded:
+    case KavaroApplicationMessage::ProgramReloaded:
         synchronizeModules();
         break;
-    case KavaroAudioApplication::Message::CurrentStateRequested:
+    case KavaroApplicationMessage::CurrentStateRequested:
         synchronizeState();
         break;
-    case KavaroAudioApplication::Message::TunerShowHide:
+    case KavaroApplicationMessage::TunerShowHide:
         if (window != nullptr)
             window->changeTunerVisibility();
         break;
-    case KavaroAudioApplication::Message::SlotParameterChanged:
+    case KavaroApplicationMessage::SlotParameterChanged:
         if (message.payload != nullptr)
         {
             const auto* change =
-                static_cast<const KavaroAudioApplication::SlotParameterChange*>(message.payload);
+                static_cast<const KavaroApplicationMessage::SlotParameterChange*>(message.payload);
             onSlotParameterChanged(change->index, change->value);
         }
         break;

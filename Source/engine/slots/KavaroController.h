@@ -2,6 +2,7 @@
 
 #include "engine/slots/KavaroApplicationWindow.h"
 #include "engine/slots/KavaroModule.h"
+#include "engine/slots/KavaroSlotEditing.h"
 #include "pyravin_core/containers/OwnedPointersArray.h"
 #include "pyravin_core/messaging/MessageListener.h"
 
@@ -9,8 +10,12 @@
 #include <memory>
 #include <vector>
 
-class KavaroAudioApplication;
 class KavaroAudioProcessor;
+
+namespace Pyravin
+{
+class AudioApplication;
+}
 
 /**
  * Fills the ten slots with module instances and keeps in step: its own slot table, the chain processor's, the
@@ -18,16 +23,17 @@ class KavaroAudioProcessor;
  * slot's block. Replaced instances wait in a cache for reuse. A slot whose program names a model that is not
  * available yet stays empty and reports the model's name (getUnavailableModel), instead of failing.
  *
- * Message thread, except application message 6 (a slot parameter changed), which also arrives on the audio
- * thread when MIDI moves a host parameter: it only reads the slot table (single atomic pointers) and sets two
- * processor parameters. Module-editor messages (KavaroModuleEditorMessage) mark the preset modified and reach
- * the slot's host parameters: values, the gestures that frame a drag (so the undo history records it), MIDI
- * learn and a reset to the defaults. The controller alone writes a panel's changes into the processors:
- * through the host parameter (message 6), or directly for a value that has no host parameter or that the host
- * parameter does not pass on (it holds that value already). Every rearrangement of the chain runs with the
- * application's processing suspended.
+ * Message thread, except application message 6 (a host parameter of a slot changed: MIDI, automation, undo),
+ * which also arrives on the audio thread when MIDI moves a host parameter: it only reads the slot table
+ * (single atomic pointers) and sets two processor parameters. The slots' panels report to it
+ * (KavaroSlotEditing): values, the gestures that frame a drag (so the undo history records it), MIDI learn
+ * and a reset to the defaults reach the slot's host parameters; values, metadata changes and a reset mark
+ * the preset modified. The
+ * controller alone writes a panel's value into the processors, once each, then sets the host parameter,
+ * whose report back writes nothing more. Every rearrangement of the chain runs with the application's
+ * processing suspended.
  */
-class KavaroController : public Pyravin::MessageListener
+class KavaroController : public Pyravin::MessageListener, public KavaroSlotEditing
 {
 public:
     static constexpr int numSlots = 10;
@@ -35,7 +41,15 @@ public:
     KavaroController();
     ~KavaroController() override;
 
-    void setAudioApplication(KavaroAudioApplication* application);
+    /** The application whose host parameters, current program, undo history and MIDI learn the controller
+        works with; the application attaches the controller to its messages (KavaroApplicationMessage). */
+    void setAudioApplication(Pyravin::AudioApplication* application) noexcept
+    {
+        this->application = application;
+    }
+    /** Whether a host parameter of a slot's block that changes reaches the controller (message 6): not while
+       it brings the host parameters up to a slot itself. Any thread. */
+    bool isForwardingSlotParameters() const noexcept { return slotParameterForwarding.load(); }
     void setAudioProcessor(KavaroAudioProcessor* processor);
     /** Listens to the window's messages and refreshes its views; null forgets the window. The window's
        closing message (type 3) makes the controller forget it as well. */
@@ -77,6 +91,17 @@ public:
 
     void onMessage(Pyravin::MessageBroadcaster* sender, const Pyravin::Message& message) override;
 
+    /** A slot's panel: the gestures go to the slot's host parameter, a value to setParameterFromEditor, a
+        reset to both processors; a value, a metadata change and a reset mark the preset modified. A cached
+        instance's panel reaches nothing else. */
+    void beginGesture(const KavaroModuleEditorHandle* from, int parameter) override;
+    void setParameter(const KavaroModuleEditorHandle* from, int parameter, float value) override;
+    void endGesture(const KavaroModuleEditorHandle* from, int parameter) override;
+    void resetToDefaults(const KavaroModuleEditorHandle* from) override;
+    void metadataChanged(const KavaroModuleEditorHandle* from, const Pyravin::String& key) override;
+    void learnMidi(const KavaroModuleEditorHandle* from, int scope,
+                   const Pyravin::MidiLearnRequest::Data& request) override;
+
 private:
     void registerModule(Kavaro::Model::Value model);
     KavaroModule::Instance* createModule(Kavaro::Model::Value model);
@@ -96,15 +121,20 @@ private:
     };
     void writeSlotMetadata(int slot, Record record);
     void onSlotParameterChanged(int index, float value);
-    /** A panel's value: the slot's host parameter when the parameter has one, and both processors, once. */
+    /** A panel's value: both processors once (KavaroModule::setOnBothProcessors, neither keeps a value one of
+        them refuses), then the slot's host parameter when the parameter has one, whose report back writes
+        nothing more. */
     void setParameterFromEditor(int slot, int parameter, float value);
     void onWindowMessage(const Pyravin::Message& message);
-    void onModuleEditorMessage(Pyravin::MessageBroadcaster* sender, const Pyravin::Message& message);
-    /** The slot whose instance's editor is the broadcaster, or -1 (a cached instance's editor). */
-    int findSlotOfEditor(const Pyravin::MessageBroadcaster* sender) const;
+    /** The slot whose instance has the editor, or -1 (a cached instance's editor, or none). */
+    int findSlotOfEditor(const KavaroModuleEditorHandle* editor) const;
+    /** The host parameter of the editor's slot for its parameter, or -1 (none, or beyond the slot's block).
+     */
+    int findHostParameterOfEditor(const KavaroModuleEditorHandle* editor, int parameter) const;
+    void markPresetModified();
     void adoptEditor(KavaroModule::Instance& instance);
 
-    KavaroAudioApplication* application = nullptr;
+    Pyravin::AudioApplication* application = nullptr;
     Pyravin::juce_ext::AudioApplicationEditor* moduleMasterEditor = nullptr;
     KavaroAudioProcessor* audioProcessor = nullptr;
     KavaroApplicationWindow* window = nullptr;
@@ -112,8 +142,8 @@ private:
     std::atomic<KavaroModule::Instance*> instances[numSlots] = {};
     std::vector<std::unique_ptr<KavaroModule::Instance>> instanceCache;
     Pyravin::String unavailableModels[numSlots];
-    /** The host parameter a panel's value is being set through, and whether the processors took it on its
-        way (message thread only). */
-    int editorHostIndex = -1;
-    bool editorValueApplied = false;
+    /** The host parameter the controller is setting to a panel's value, whose report back (message 6) writes
+        nothing: the processors took the value already (message thread only). */
+    int ownHostWrite = -1;
+    std::atomic<bool> slotParameterForwarding{false};
 };

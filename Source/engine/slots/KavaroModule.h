@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/model/KavaroModel.h"
+#include "engine/slots/KavaroSlotEditing.h"
 #include "pyravin_audio/processors/ProgrammableSpecializedAudioProcessor.h"
-#include "pyravin_core/messaging/MessageBroadcaster.h"
 #include "pyravin_core/text/String.h"
 
 #include <memory>
@@ -14,16 +14,18 @@ class AudioApplicationEditor;
 
 /** What a slot instance keeps of its model's editor, seen from the engine. The user interface makes the
     editors (it registers its maker with Kavaro::ModelFactory); without a maker, as in the engine's own tests
-    and the render tool, instances have no editor. The engine needs three things of an editor: the broadcaster
-    its messages come from, the hand-over of the slot's two processors (which the editor shows, reading the
-   first one; its changes reach them through the slot controller), and the main window it reports to, which
-   the slot controller hands over. */
+    and the render tool, instances have no editor. The engine needs three things of an editor: the one its
+    changes go to (the slot controller, KavaroSlotEditing, to which the handle names the editor), the
+    hand-over of the slot's two processors (which the editor shows, reading the first one; its changes reach
+    them through the slot controller), and the main window it reports to, which the slot controller hands
+    over. */
 class KavaroModuleEditorHandle
 {
 public:
     virtual ~KavaroModuleEditorHandle() = default;
 
-    virtual Pyravin::MessageBroadcaster& getMessageBroadcaster() noexcept = 0;
+    /** The one the editor's changes go to from now on; null: nobody. */
+    virtual void reportTo(KavaroSlotEditing* editing) = 0;
     /** Hands the editor the two processors, first then second. */
     virtual void attachProcessors(Pyravin::ProgrammableComponent& first,
                                   Pyravin::ProgrammableComponent& second) = 0;

@@ -14,7 +14,7 @@ public:
     explicit ModuleEditorHandle(std::unique_ptr<KavaroModuleEditor> editor);
     ~ModuleEditorHandle() override;
 
-    Pyravin::MessageBroadcaster& getMessageBroadcaster() noexcept override { return *editor; }
+    void reportTo(KavaroSlotEditing* editing) override { editor->reportTo(editing, this); }
     void attachProcessors(Pyravin::ProgrammableComponent& first,
                           Pyravin::ProgrammableComponent& second) override;
     void setMasterEditor(Pyravin::juce_ext::AudioApplicationEditor* masterEditor) override;

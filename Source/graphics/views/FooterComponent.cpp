@@ -117,8 +117,10 @@ FooterComponent::FooterComponent(KavaroAudioApplication& app, const juce::String
         addAndMakeVisible(caption, -1);
 
     addMakeVisibleAndListen(inputKnob, -1);
-    addMakeVisibleAndBind(outputKnob, Index::outputLevel, -1);
-    addMakeVisibleAndBind(gateKnob, Index::noiseGateThreshold, -1);
+    addAndMakeVisible(outputKnob, -1);
+    bindings.bind(outputKnob, Index::outputLevel);
+    addAndMakeVisible(gateKnob, -1);
+    bindings.bind(gateKnob, Index::noiseGateThreshold);
 
     inputKnob.attachValueLabel(&inputValueLabel, Mapper(-12.0, 12.0, Pyravin::ScaleType::Linear, 1, "dB"));
     outputKnob.attachValueLabel(&outputValueLabel, Mapper(-24.0, 24.0, Pyravin::ScaleType::Linear, 1, "dB"));

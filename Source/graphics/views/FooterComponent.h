@@ -1,7 +1,7 @@
 #pragma once
 
+#include "graphics/modules/ParameterAttachment.h"
 #include "graphics/popups/InputLevelListenerComponent.h"
-#include "pyravin_gui_basics/dialogs/MidiLearnAlertWindow.h"
 #include "graphics/popups/MidiSettingsComponent.h"
 #include "graphics/popups/TunerComponent.h"
 #include "graphics/popups/TunerMiniComponent.h"
@@ -10,6 +10,7 @@
 #include "pyravin_gui_basics/controls/FilmStripKnob.h"
 #include "pyravin_gui_basics/controls/IconButtons.h"
 #include "pyravin_gui_basics/controls/KnobListeningValueLabel.h"
+#include "pyravin_gui_basics/dialogs/MidiLearnAlertWindow.h"
 #include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
 #include "pyravin_gui_basics/meters/VectorVerticalMeter.h"
 
@@ -79,4 +80,6 @@ private:
 
     KavaroAudioApplication& application;
     juce::AudioProcessor& processor;
+    /** The output and gate knobs' host parameters; declared last, so that they let go of the knobs first. */
+    HostParameterBindings bindings{processor};
 };

@@ -3,7 +3,6 @@
 // host parameters of its slot, the undo history and MIDI learn.
 
 #include "engine/application/KavaroAudioApplication.h"
-#include "engine/slots/KavaroModuleEditorMessage.h"
 #include "engine/slots/ModelFactory.h"
 #include "pyravin_components/midi/MidiLearnRequest.h"
 
@@ -12,18 +11,17 @@
 #include <vector>
 
 using Kavaro::Model;
-using Message = KavaroModuleEditorMessage;
 using Layout = KavaroProgramLayout;
 
 namespace
 {
-class StandInEditor final : public KavaroModuleEditorHandle, public Pyravin::MessageBroadcaster
+class StandInEditor final : public KavaroModuleEditorHandle
 {
 public:
     StandInEditor() { made.push_back(this); }
     ~StandInEditor() override { std::erase(made, this); }
 
-    Pyravin::MessageBroadcaster& getMessageBroadcaster() noexcept override { return *this; }
+    void reportTo(KavaroSlotEditing* editing) override { controller = editing; }
     void attachProcessors(Pyravin::ProgrammableComponent& a, Pyravin::ProgrammableComponent& b) override
     {
         first = &a;
@@ -31,21 +29,16 @@ public:
     }
     void setMasterEditor(Pyravin::juce_ext::AudioApplicationEditor* editor) override { master = editor; }
 
-    using Pyravin::MessageBroadcaster::broadcast;
-
-    void send(Message::Type type, int index, float value = 0.0f)
-    {
-        Message::ParameterValuePayload payload{index, value};
-        broadcast(type, Message::getCategory(), &payload);
-    }
-    /** A knob turned: the messages of one drag (the controller sets the processors). */
+    void set(int index, float value) { controller->setParameter(this, index, value); }
+    /** A knob turned: one drag (the controller sets the processors). */
     void drag(int index, float value)
     {
-        send(Message::GestureBegin, index);
-        send(Message::ParameterValue, index, value);
-        send(Message::GestureEnd, index);
+        controller->beginGesture(this, index);
+        set(index, value);
+        controller->endGesture(this, index);
     }
 
+    KavaroSlotEditing* controller = nullptr;
     Pyravin::ProgrammableComponent* first = nullptr;
     Pyravin::ProgrammableComponent* second = nullptr;
     Pyravin::juce_ext::AudioApplicationEditor* master = nullptr;
@@ -169,7 +162,7 @@ TEST_F(ControllerWithEditors, APanelsValueReachesEachProcessorOnceWhicheverWayIt
         WriteCounter counters[2];
         for (int i = 0; i < 2; ++i)
             instance->getProcessor(i).attachParameterChangeListener(&counters[i]);
-        editorOf(c.slot).send(Message::ParameterValue, c.index, value);
+        editorOf(c.slot).set(c.index, value);
         for (int i = 0; i < 2; ++i)
         {
             EXPECT_EQ(counters[i].writes, 1);
@@ -181,18 +174,38 @@ TEST_F(ControllerWithEditors, APanelsValueReachesEachProcessorOnceWhicheverWayIt
     }
 }
 
+TEST_F(ControllerWithEditors, AValueTheFirstProcessorRefusesWritesNeither)
+{
+    // The reverb's first processor keeps "Early Reflections" (6) locked, the second does not; a panel asks
+    // before it sends, this caller does not.
+    KavaroModule::Instance* instance = application->getController().insertModule(Model::DigitalReverb, 7);
+    ASSERT_NE(instance, nullptr);
+    const float before[2] = {instance->getProcessor(0).getParameterValue(6),
+                             instance->getProcessor(1).getParameterValue(6)};
+    WriteCounter counters[2];
+    for (int i = 0; i < 2; ++i)
+        instance->getProcessor(i).attachParameterChangeListener(&counters[i]);
+    editorOf(7).drag(6, before[0] > 0.5f ? 0.1f : 0.9f);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(counters[i].writes, 0);
+        EXPECT_EQ(instance->getProcessor(i).getParameterValue(6), before[i]);
+        instance->getProcessor(i).detachParameterChangeListener(&counters[i]);
+    }
+}
+
 TEST_F(ControllerWithEditors, IndexesBeyondTheRowAndCachedEditorsStayOutside)
 {
     auto& controller = application->getController();
     controller.insertModule(Model::DigitalDelay, 6);
     StandInEditor& delay = editorOf(6);
     const float host = application->getHostParameterValue(101 + 17);
-    delay.send(Message::ParameterValue, 18, 0.7f); // beyond the 18 of an effect row
+    delay.set(18, 0.7f); // beyond the 18 of an effect row
     EXPECT_EQ(application->getHostParameterValue(101 + 17), host);
 
     controller.removeModule(6);
     const float first = application->getHostParameterValue(101 + 1);
-    delay.send(Message::ParameterValue, 1, first > 0.5f ? 0.1f : 0.9f);
+    delay.set(1, first > 0.5f ? 0.1f : 0.9f);
     EXPECT_EQ(application->getHostParameterValue(101 + 1), first)
         << "a cached editor reaches no host parameter";
 }
@@ -204,7 +217,7 @@ TEST_F(ControllerWithEditors, ADefaultsRequestResetsBothProcessorsAndBringsTheHo
     StandInEditor& editor = editorOf(4);
     editor.drag(7, 1.0f);
     EXPECT_EQ(application->getHostParameterValue(53 + 7), 1.0f);
-    editor.broadcast(Message::DefaultsRequested, Message::getCategory(), nullptr);
+    editor.controller->resetToDefaults(&editor);
     EXPECT_EQ(instance->getProcessor(0).getParameterValue(7), 0.0f);
     EXPECT_EQ(instance->getProcessor(1).getParameterValue(7), 0.0f);
     EXPECT_EQ(application->getHostParameterValue(53 + 7), 0.0f);
@@ -217,7 +230,7 @@ TEST_F(ControllerWithEditors, LearnRequestsArmTheMappedHostParameter)
     StandInEditor& editor = editorOf(0);
     Pyravin::MidiLearnRequest::Data data;
     data.parameterId = 8;
-    editor.broadcast(Message::MidiLearnPreset, Message::getCategory(), &data);
+    editor.controller->learnMidi(&editor, 0, data);
     application->commitMidiLearn(Pyravin::MidiEvent::controller(1, 21, 0), true);
     application->dispatchPostedCalls();
     application->onMidiMessage(Pyravin::MidiEvent::controller(1, 21, 0));

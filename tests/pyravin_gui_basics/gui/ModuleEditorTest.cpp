@@ -39,54 +39,51 @@ private:
     bool refusing;
 };
 
-struct Recorder : Pyravin::MessageListener
+/** What the panel sends, as short texts: "parameter 0 0.3000", "metadata Style", "learn preset 2". */
+struct Recorder
 {
-    void onMessage(Pyravin::MessageBroadcaster*, const Pyravin::Message& message) override
-    {
-        EXPECT_EQ(message.category, KavaroModuleEditor::Message::getCategory());
-        if (message.type == KavaroModuleEditor::Message::ParameterValue)
-        {
-            const auto* p = static_cast<const KavaroModuleEditor::ParameterValuePayload*>(message.payload);
-            events.push_back("parameter " + std::to_string(p->index) + " " +
-                             juce::String(p->value, 4).toStdString());
-        }
-        else if (message.type == KavaroModuleEditor::Message::MetadataValue)
-        {
-            const auto* p = static_cast<const KavaroModuleEditor::MetadataValuePayload*>(message.payload);
-            events.push_back("metadata " + p->key.toStdString());
-        }
-        else if (message.type == KavaroModuleEditor::Message::MidiLearnPreset ||
-                 message.type == KavaroModuleEditor::Message::MidiLearnGlobal)
-        {
-            const auto* d = static_cast<const Pyravin::MidiLearnRequest::Data*>(message.payload);
-            events.push_back("learn " + std::to_string(message.type) + " " + std::to_string(d->parameterId));
-        }
-    }
     std::vector<std::string> events;
 };
 
-/** Plays the slot controller's part: a value the panel sends reaches both processors, once each. */
-struct SlotStandIn : Pyravin::MessageListener
+/** Plays the slot controller's part: a value the panel sends reaches both processors, once each, and what the
+    panel sends besides the gestures is recorded. */
+struct SlotStandIn : KavaroSlotEditing
 {
     SlotStandIn(KavaroModuleEditor& panel, Pyravin::ProgrammableComponent& first,
-                Pyravin::ProgrammableComponent& second)
-        : panel(panel), first(first), second(second)
+                Pyravin::ProgrammableComponent& second, Recorder& recorder)
+        : panel(panel), first(first), second(second), recorder(recorder)
     {
-        panel.attachListener(this);
+        panel.reportTo(this, nullptr);
         panel.addControlledInstance(&first);
         panel.addControlledInstance(&second);
     }
-    ~SlotStandIn() override { panel.detachListener(this); }
-    void onMessage(Pyravin::MessageBroadcaster*, const Pyravin::Message& message) override
+    ~SlotStandIn() override { panel.reportTo(nullptr, nullptr); }
+
+    void beginGesture(const KavaroModuleEditorHandle*, int) override {}
+    void setParameter(const KavaroModuleEditorHandle* from, int parameter, float value) override
     {
-        if (message.type != KavaroModuleEditor::Message::ParameterValue)
-            return;
-        const auto* p = static_cast<const KavaroModuleEditor::ParameterValuePayload*>(message.payload);
-        KavaroModule::setOnBothProcessors(first, second, p->index, p->value);
+        EXPECT_EQ(from, nullptr);
+        recorder.events.push_back("parameter " + std::to_string(parameter) + " " +
+                                  juce::String(value, 4).toStdString());
+        KavaroModule::setOnBothProcessors(first, second, parameter, value);
     }
+    void endGesture(const KavaroModuleEditorHandle*, int) override {}
+    void resetToDefaults(const KavaroModuleEditorHandle*) override { recorder.events.push_back("defaults"); }
+    void metadataChanged(const KavaroModuleEditorHandle*, const Pyravin::String& key) override
+    {
+        recorder.events.push_back("metadata " + key.toStdString());
+    }
+    void learnMidi(const KavaroModuleEditorHandle*, int scope,
+                   const Pyravin::MidiLearnRequest::Data& request) override
+    {
+        recorder.events.push_back(std::string("learn ") + (scope == 0 ? "preset " : "global ") +
+                                  std::to_string(request.parameterId));
+    }
+
     KavaroModuleEditor& panel;
     Pyravin::ProgrammableComponent& first;
     Pyravin::ProgrammableComponent& second;
+    Recorder& recorder;
 };
 
 struct ModelPanel : KavaroModuleEditor
@@ -111,8 +108,7 @@ TEST(KavaroModuleEditor, AKnobTurnSetsBothProcessorsAndSendsOneMessage)
     Processor left, right;
     ModelPanel panel;
     Recorder recorder;
-    panel.attachListener(&recorder);
-    SlotStandIn slot(panel, left, right);
+    SlotStandIn slot(panel, left, right, recorder);
     EXPECT_EQ(panel.gain.getTitle(), "Gain");
 
     panel.gain.setValue(0.3, juce::sendNotificationSync);
@@ -135,7 +131,6 @@ TEST(KavaroModuleEditor, AKnobTurnSetsBothProcessorsAndSendsOneMessage)
     panel.gain.mouseDoubleClick(PyravinTest::mouseEventOn(
         panel.gain, {5.0f, 5.0f}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 2));
     EXPECT_FLOAT_EQ(static_cast<float>(panel.gain.getValue()), 0.75f) << "the default of the model";
-    panel.detachListener(&recorder);
 }
 
 TEST(KavaroModuleEditor, RefusalsRangesMetadataAndLearnRequests)
@@ -143,8 +138,7 @@ TEST(KavaroModuleEditor, RefusalsRangesMetadataAndLearnRequests)
     Processor accepting, refusing(true);
     ModelPanel panel;
     Recorder recorder;
-    panel.attachListener(&recorder);
-    SlotStandIn slot(panel, refusing, accepting);
+    SlotStandIn slot(panel, refusing, accepting, recorder);
 
     const float before = accepting.getParameterValue(2);
     EXPECT_EQ(panel.setAudioProcessorParameterValue(2, 1.0f, true).getMessage().toStdString(), "KO");
@@ -161,15 +155,14 @@ TEST(KavaroModuleEditor, RefusalsRangesMetadataAndLearnRequests)
         request.data.parameterId = 2;
         panel.onMidiLearn(request);
     }
-    const std::vector<std::string> expected = {"parameter 7 1.0000", "metadata Style", "learn 2 2",
-                                               "learn 3 2"};
+    const std::vector<std::string> expected = {"parameter 7 1.0000", "metadata Style", "learn preset 2",
+                                               "learn global 2"};
     EXPECT_EQ(recorder.events, expected);
     EXPECT_EQ(panel.plain.isVisible(), false);
     EXPECT_GT(panel.gain.getConfigurationMenu().getNumItems(), 0);
     EXPECT_EQ(panel.notLearnable.getConfigurationMenu().getNumItems(), 0);
     EXPECT_EQ(panel.gain.getMidiLearnData().parameterId, 0);
     EXPECT_EQ(panel.gain.getMidiLearnListener(), &panel);
-    panel.detachListener(&recorder);
 }
 
 TEST(AudioProcessorEditor, AudioSettingChangesAreReportedOnce)

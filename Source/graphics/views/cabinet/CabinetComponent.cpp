@@ -70,6 +70,7 @@ CabinetComponent::CabinetComponent(KavaroAudioApplication& app, const juce::Stri
     populateIRSelector(1);
     addControls();
     listenToControls();
+    bindControls();
     setUpMidiLearn();
     for (auto& half : halves)
         half.setTitles();
@@ -87,16 +88,16 @@ CabinetComponent::~CabinetComponent()
     endPartnerGestures();
 }
 
-/** Adds every control in the stacking order of the view (later ones in front), binding those that drive a
-    host parameter: a value label in front of the knob and link button it overlaps, a model label in front
-    of its selector, the blend labels in front of the blend slider. */
+/** Adds every control in the stacking order of the view (later ones in front): a value label in front of the
+   knob and link button it overlaps, a model label in front of its selector, the blend labels in front of the
+   blend slider. */
 void CabinetComponent::addControls()
 {
-    addMakeVisibleAndBind(blendSlider, Index::cabsBalance, -1);
+    addAndMakeVisible(blendSlider, -1);
     for (auto& half : halves)
-        addMakeVisibleAndBind(half.levelSlider, half.parameter(Offset::level), -1);
+        addAndMakeVisible(half.levelSlider, -1);
     for (auto& half : halves)
-        addMakeVisibleAndBind(half.phaseButton, half.parameter(Offset::phase), -1);
+        addAndMakeVisible(half.phaseButton, -1);
     for (auto icon : {&CabinetHalf::modelWarningIcon, &CabinetHalf::irWarningIcon})
         for (auto& half : halves)
             addChildComponent(half.*icon, -1);
@@ -113,10 +114,24 @@ void CabinetComponent::addControls()
 
     for (auto& half : halves)
         for (const auto& knob : CabinetHalf::knobs)
-            addMakeVisibleAndBind(half.*knob.knob, half.parameter(knob.offset), -1);
+            addAndMakeVisible(half.*knob.knob, -1);
     for (auto& half : halves)
         for (const auto& knob : CabinetHalf::knobs)
             addChildComponent(half.*knob.valueLabel, -1);
+}
+
+/** Binds the knobs, sliders and phase switches to their host parameters, after the view listens to them: a
+    linked knob's copy goes out before the knob's own value, as the knob's listeners hear a change first. */
+void CabinetComponent::bindControls()
+{
+    bindings.bind(blendSlider, Index::cabsBalance);
+    for (auto& half : halves)
+        bindings.bind(half.levelSlider, half.parameter(Offset::level));
+    for (auto& half : halves)
+        bindings.bind(half.phaseButton, half.parameter(Offset::phase));
+    for (auto& half : halves)
+        for (const auto& knob : CabinetHalf::knobs)
+            bindings.bind(half.*knob.knob, half.parameter(knob.offset));
 }
 
 void CabinetComponent::listenToControls()
@@ -262,31 +277,13 @@ void CabinetComponent::drawCabinetPicture(juce::Graphics& g, const CabinetHalf& 
 
 void CabinetComponent::copyToPartner(int partnerParameter, float value, bool dragging)
 {
-    auto* partner = hostParameter(partnerParameter);
-    if (partner == nullptr)
-        return;
-    auto& open = partnerGestures[partnerParameter];
-    if (!open)
-    {
-        if (partner->getValue() == value)
-            return;
-        partner->beginChangeGesture();
-        open = true;
-    }
-    partner->setValueNotifyingHost(value);
-    if (!dragging)
-        endPartnerGestures();
+    if (hostParameter(partnerParameter) != nullptr)
+        partnerGestures.write(partnerParameter, value, dragging);
 }
 
 void CabinetComponent::endPartnerGestures()
 {
-    for (auto& [index, open] : partnerGestures)
-        if (open)
-        {
-            open = false;
-            if (auto* partner = hostParameter(index))
-                partner->endChangeGesture();
-        }
+    partnerGestures.endAll();
 }
 
 void CabinetComponent::sliderValueChanged(juce::Slider* slider)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/modules/ParameterAttachment.h"
 #include "graphics/views/cabinet/CabinetHalf.h"
 #include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
 
@@ -92,6 +93,7 @@ private:
     CabinetHalf::ShownSlider shownBlend;
     int shownShare = -1;
     juce::Slider* draggedKnob = nullptr;
-    std::map<int, bool> partnerGestures;
+    HostParameterBindings bindings{processor};
+    ParameterGestures partnerGestures{bindings.getTarget()};
     std::map<juce::String, juce::String> cabinetImageNames;
 };

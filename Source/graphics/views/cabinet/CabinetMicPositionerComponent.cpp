@@ -72,31 +72,13 @@ float CabinetMicPositionerComponent::valueAt(int positionerIndex) const
 
 void CabinetMicPositionerComponent::write(int positionerIndex, float value)
 {
-    auto* parameter = parameterAt(positionerIndex);
-    if (parameter == nullptr)
-        return;
-    if (!gestureOpen[positionerIndex])
-    {
-        // A write that changes nothing opens no gesture, so an unchanged value adds no undo step.
-        if (parameter->getValue() == value)
-            return;
-        parameter->beginChangeGesture();
-        gestureOpen[positionerIndex] = true;
-    }
-    parameter->setValueNotifyingHost(value);
-    if (!pressed)
-        endGestures();
+    if (parameterAt(positionerIndex) != nullptr)
+        gestures.write(binder.getReverseBinding(positionerIndex), value, pressed);
 }
 
 void CabinetMicPositionerComponent::endGestures()
 {
-    for (int i = 0; i < 4; ++i)
-        if (gestureOpen[i])
-        {
-            gestureOpen[i] = false;
-            if (auto* parameter = parameterAt(i))
-                parameter->endChangeGesture();
-        }
+    gestures.endAll();
 }
 
 void CabinetMicPositionerComponent::notifyPositionChanged()

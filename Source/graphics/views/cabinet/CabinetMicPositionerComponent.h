@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/modules/ParameterAttachment.h"
 #include "graphics/views/ViewSupport.h"
 #include "pyravin_components/parameters/ParameterBinder.h"
 #include "pyravin_core/containers/Set.h"
@@ -89,5 +90,7 @@ private:
     float dragStartZ = 0.0f, dragStartAngle = 0.0f;
     Pyravin::ParameterBinder binder;
     Pyravin::Set<MicPositionListener*> listeners;
-    bool gestureOpen[4] = {false, false, false, false};
+    HostParameterTarget hostParameters{processor};
+    /** The press's gestures, one per host parameter it changed, open from its first change to the release. */
+    ParameterGestures gestures{hostParameters};
 };

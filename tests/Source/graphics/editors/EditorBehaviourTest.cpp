@@ -43,12 +43,12 @@ TEST(EditorFrame, SettersFailBeforeTheProcessorsAndWhenOneRefuses)
     auto instance = EditorTest::makeInstance(Model::DigitalReverb);
     KavaroModuleEditor& panel = EditorTest::panelOf(*instance);
     EditorTest::MessageLog log;
-    panel.attachListener(&log);
+    log.listenTo(panel);
     const float second = instance->getProcessor(1).getParameterValue(6);
     EXPECT_FALSE(panel.setAudioProcessorParameterValue(6, 0.9f, true).isSuccess());
     EXPECT_EQ(instance->getProcessor(1).getParameterValue(6), second) << "set on neither";
     EXPECT_TRUE(log.events.empty());
-    panel.detachListener(&log);
+    log.stopListening();
 }
 
 TEST(EditorFrame, ADragIsOneGestureAndAClickFramesItsValue)
@@ -56,7 +56,7 @@ TEST(EditorFrame, ADragIsOneGestureAndAClickFramesItsValue)
     auto instance = EditorTest::makeInstance(Model::MarshallJCM800HotModV2);
     auto& panel = panelAs<MarshallJCM800HotModV2Component>(*instance);
     EditorTest::MessageLog log;
-    panel.attachListener(&log);
+    log.listenTo(panel);
     EditorTest::dragAt(panel, 989, 613, -40.0f);
     ASSERT_GE(log.events.size(), 3u);
     EXPECT_EQ(log.events.front(), "begin 1");
@@ -74,7 +74,7 @@ TEST(EditorFrame, ADragIsOneGestureAndAClickFramesItsValue)
     EXPECT_EQ(log.events, std::vector<std::string>{"defaults"});
     EXPECT_EQ(instance->getProcessor(0).getParameterValue(7), 0.0f);
     EXPECT_FLOAT_EQ(instance->getProcessor(1).getParameterValue(1), 0.6f);
-    panel.detachListener(&log);
+    log.stopListening();
 }
 
 TEST(VereRuzirir, LabelsAndLayoutAtTwoSizes)
@@ -116,7 +116,7 @@ TEST(DodudOridud, ChannelButtonsLampsAndMidCut)
     auto instance = EditorTest::makeInstance(Model::VudaveDuzeder);
     auto& panel = panelAs<VudaveDuzederComponent>(*instance);
     EditorTest::MessageLog log;
-    panel.attachListener(&log);
+    log.listenTo(panel);
     panel.channel3Button.onClick();
     EXPECT_EQ(instance->getProcessor(1).getParameterValue(1), 1.0f);
     panel.channel2Button.onClick();
@@ -126,7 +126,7 @@ TEST(DodudOridud, ChannelButtonsLampsAndMidCut)
     EXPECT_EQ(panel.midCutIntensityKnob.getDoubleClickReturnValue(), 0.0) << "the slot's default of index 18";
     EXPECT_EQ(panel.midCutLevelKnob.getDoubleClickReturnValue(), 0.5);
     EXPECT_EQ(panel.midCutSwitch.getTitle(), "Parameter 17");
-    panel.detachListener(&log);
+    log.stopListening();
 }
 
 TEST(DidurarivOvizudAvurazoro, SharpCapWrapsAndLampsFollowTheChannel)

@@ -143,7 +143,7 @@ TEST_F(EndToEnd, EachKnobStepWritesEachProcessorOnceAndAnEqualValueNothing)
     for (int i = 0; i < 2; ++i)
         instance->getProcessor(i).attachParameterChangeListener(&counters[i]);
     EditorTest::MessageLog log;
-    panel.attachListener(&log);
+    log.listenTo(panel);
 
     EditorTest::dragAt(panel, 989, 613, -40.0f); // Gain (1)
     const auto steps =
@@ -163,7 +163,7 @@ TEST_F(EndToEnd, EachKnobStepWritesEachProcessorOnceAndAnEqualValueNothing)
     EXPECT_EQ(counters[0].writes, 0);
     EXPECT_EQ(counters[1].writes, 0);
 
-    panel.detachListener(&log);
+    log.stopListening();
     for (int i = 0; i < 2; ++i)
         instance->getProcessor(i).detachParameterChangeListener(&counters[i]);
 }
@@ -176,7 +176,7 @@ TEST_F(EndToEnd, ADragReachesTheHostAsOneGestureAndEachStepOnce)
     juce::AudioProcessorParameter* gain = filter->getParameters()[Layout::getSlotBlockStart(4) + 1];
     gain->addListener(&host);
     EditorTest::MessageLog log;
-    panel.attachListener(&log);
+    log.listenTo(panel);
 
     EditorTest::dragAt(panel, 989, 613, -40.0f);
     const auto steps =
@@ -198,7 +198,7 @@ TEST_F(EndToEnd, ADragReachesTheHostAsOneGestureAndEachStepOnce)
     EXPECT_EQ(host.ends, 1);
     hotMod->removeListener(&host);
 
-    panel.detachListener(&log);
+    log.stopListening();
     gain->removeListener(&host);
 }
 

@@ -7,7 +7,6 @@
 #include "KavaroModuleEditor.h"
 #include "engine/slots/ModelFactory.h"
 #include "graphics/modules/ModuleEditorHandle.h"
-#include "pyravin_core/messaging/MessageListener.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +20,9 @@ namespace EditorTest
 {
 
 /** Plays the slot controller's part for the panels of instances built without one: a value a panel sends
-    reaches its instance's two processors as the controller writes a value that has no host parameter, and
-    a reset gives both their defaults. */
-class ControllerStandIn final : public Pyravin::MessageListener
+    reaches its instance's two processors as the controller writes it, and a reset gives both their defaults.
+ */
+class ControllerStandIn final : public KavaroSlotEditing
 {
 public:
     static ControllerStandIn& get()
@@ -33,31 +32,32 @@ public:
     }
     void serve(KavaroModule::Instance& instance)
     {
-        auto& panel = instance.getEditor()->getMessageBroadcaster();
-        served[&panel] = &instance;
-        panel.attachListener(this);
+        served[instance.getEditor()] = &instance;
+        instance.getEditor()->reportTo(this);
     }
-    void onMessage(Pyravin::MessageBroadcaster* sender, const Pyravin::Message& message) override
+    void beginGesture(const KavaroModuleEditorHandle*, int) override {}
+    void setParameter(const KavaroModuleEditorHandle* from, int parameter, float value) override
     {
-        const auto found = served.find(sender);
-        if (found == served.end())
-            return;
-        if (message.type == KavaroModuleEditorMessage::DefaultsRequested)
+        if (const auto found = served.find(from); found != served.end())
+            KavaroModule::setOnBothProcessors(found->second->getProcessor(0), found->second->getProcessor(1),
+                                              parameter, value);
+    }
+    void endGesture(const KavaroModuleEditorHandle*, int) override {}
+    void resetToDefaults(const KavaroModuleEditorHandle* from) override
+    {
+        if (const auto found = served.find(from); found != served.end())
         {
             found->second->getProcessor(0).resetToPrototypeProgram();
             found->second->getProcessor(1).resetToPrototypeProgram();
         }
-        if (message.type != KavaroModuleEditorMessage::ParameterValue)
-            return;
-        const auto* change =
-            static_cast<const KavaroModuleEditorMessage::ParameterValuePayload*>(message.payload);
-        KavaroModule::setOnBothProcessors(found->second->getProcessor(0), found->second->getProcessor(1),
-                                          change->index, change->value);
     }
+    void metadataChanged(const KavaroModuleEditorHandle*, const Pyravin::String&) override {}
+    void learnMidi(const KavaroModuleEditorHandle*, int, const Pyravin::MidiLearnRequest::Data&) override {}
 
 private:
-    /** Keyed by panel; an entry outlives its instance until a panel at the same address replaces it. */
-    std::map<const Pyravin::MessageBroadcaster*, KavaroModule::Instance*> served;
+    /** Keyed by editor handle; an entry outlives its instance until a handle at the same address replaces it.
+     */
+    std::map<const KavaroModuleEditorHandle*, KavaroModule::Instance*> served;
 };
 
 /** A slot instance of the model, its processors at their slot defaults, with its panel, whose values reach
@@ -126,33 +126,70 @@ inline std::vector<float> valuesOf(const Pyravin::ProgrammableComponent& process
     return values;
 }
 
-/** Records the panel's messages as short texts: "value 3 0.5000", "begin 3", "end 3", "learn 2 1", ... */
-struct MessageLog : Pyravin::MessageListener
+/** Records what a panel sends as short texts ("value 3 0.5000", "begin 3", "end 3", "defaults", "learn 0 2",
+    "metadata Style") while it listens to it, passing everything on to the one the panel reported to before.
+ */
+struct MessageLog final : KavaroSlotEditing
 {
-    void onMessage(Pyravin::MessageBroadcaster*, const Pyravin::Message& message) override
+    ~MessageLog() override { stopListening(); }
+    void listenTo(KavaroModuleEditor& panel)
     {
-        using M = KavaroModuleEditorMessage;
-        const auto* value = static_cast<const M::ParameterValuePayload*>(message.payload);
-        switch (message.type)
-        {
-        case M::ParameterValue:
-            events.push_back("value " + std::to_string(value->index) + " " +
-                             juce::String(value->value, 4).toStdString());
-            break;
-        case M::GestureBegin:
-            events.push_back("begin " + std::to_string(value->index));
-            break;
-        case M::GestureEnd:
-            events.push_back("end " + std::to_string(value->index));
-            break;
-        case M::DefaultsRequested:
-            events.push_back("defaults");
-            break;
-        default:
-            events.push_back("type " + std::to_string(message.type));
-        }
+        stopListening();
+        listened = &panel;
+        next = panel.getSlotEditing();
+        panel.reportTo(this, panel.getSlotHandle());
     }
+    void stopListening()
+    {
+        if (listened != nullptr)
+            listened->reportTo(next, listened->getSlotHandle());
+        listened = nullptr;
+        next = nullptr;
+    }
+
+    void beginGesture(const KavaroModuleEditorHandle* from, int parameter) override
+    {
+        events.push_back("begin " + std::to_string(parameter));
+        if (next != nullptr)
+            next->beginGesture(from, parameter);
+    }
+    void setParameter(const KavaroModuleEditorHandle* from, int parameter, float value) override
+    {
+        events.push_back("value " + std::to_string(parameter) + " " + juce::String(value, 4).toStdString());
+        if (next != nullptr)
+            next->setParameter(from, parameter, value);
+    }
+    void endGesture(const KavaroModuleEditorHandle* from, int parameter) override
+    {
+        events.push_back("end " + std::to_string(parameter));
+        if (next != nullptr)
+            next->endGesture(from, parameter);
+    }
+    void resetToDefaults(const KavaroModuleEditorHandle* from) override
+    {
+        events.push_back("defaults");
+        if (next != nullptr)
+            next->resetToDefaults(from);
+    }
+    void metadataChanged(const KavaroModuleEditorHandle* from, const Pyravin::String& key) override
+    {
+        events.push_back("metadata " + key.toStdString());
+        if (next != nullptr)
+            next->metadataChanged(from, key);
+    }
+    void learnMidi(const KavaroModuleEditorHandle* from, int scope,
+                   const Pyravin::MidiLearnRequest::Data& request) override
+    {
+        events.push_back("learn " + std::to_string(scope) + " " + std::to_string(request.parameterId));
+        if (next != nullptr)
+            next->learnMidi(from, scope, request);
+    }
+
     std::vector<std::string> events;
+
+private:
+    KavaroModuleEditor* listened = nullptr;
+    KavaroSlotEditing* next = nullptr;
 };
 
 } // namespace EditorTest

@@ -347,3 +347,41 @@ TEST(CabinetView, KnobDragsAndLinkedCopiesAreUndoable)
     }
     view.removeFromDesktop();
 }
+
+// A press on a knob of the view that changes nothing adds no undo step; a double-click back to the default is
+// one, which takes the knob's value back.
+TEST(CabinetView, AKnobPressThatChangesNothingIsNoUndoStepAndADoubleClickIsOne)
+{
+    Application app;
+    CabinetComponent view(app.application(), "CabinetView");
+    ViewsTest::showAt(view, 1600, 900);
+    for (const auto* link :
+         {&KavaroAudioApplication::Metadata::CabsLinkHPF, &KavaroAudioApplication::Metadata::CabsLinkLPF})
+        app.application().setMetadataValue(*link, Pyravin::Variant(false));
+    struct Case
+    {
+        juce::Slider* knob;
+        int parameter;
+    };
+    for (const Case& c : {Case{&view.cabinet(0).hpfKnob, 178}, Case{&view.cabinet(1).lpfKnob, 188}})
+    {
+        SCOPED_TRACE(c.parameter);
+        app.set(c.parameter, 0.3f);
+        view.idle(true);
+        const int steps = app.undoSteps();
+        juce::Slider& knob = *c.knob;
+        const juce::Point<float> centre(knob.getWidth() / 2.0f, knob.getHeight() / 2.0f);
+        knob.mouseDown(PyravinTest::mouseEventOn(knob, centre, left, 1, centre));
+        knob.mouseUp(PyravinTest::mouseEventOn(knob, centre, {}, 1, centre));
+        EXPECT_EQ(app.undoSteps(), steps) << "a press that changes nothing";
+        EXPECT_FLOAT_EQ(app.value(c.parameter), 0.3f);
+
+        knob.mouseDoubleClick(PyravinTest::mouseEventOn(knob, centre, left, 2, centre));
+        const float byDefault = app.value(c.parameter);
+        ASSERT_NE(byDefault, 0.3f);
+        EXPECT_EQ(app.undoSteps(), steps + 1);
+        app.application().getUndoRedoHandler().undo();
+        EXPECT_NEAR(app.value(c.parameter), 0.3f, 1e-6);
+    }
+    view.removeFromDesktop();
+}

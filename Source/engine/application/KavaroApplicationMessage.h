@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+/** What the application tells its listeners (the slot controller among them): one static category text, told
+    apart by pointer, the message types and the payload of type 6, valid only during the broadcast. */
+struct KavaroApplicationMessage
+{
+    enum Type : int32_t
+    {
+        ProgramReloaded = 0,
+        CurrentStateRequested = 1,
+        SampleRateChanged = 2,
+        BlockSizeChanged = 3,
+        TempoChanged = 4,
+        MemoryReset = 5,
+        /** A host parameter of a slot's block changed (MIDI, automation, undo); also on the audio thread. */
+        SlotParameterChanged = 6,
+        TunerShowHide = 7
+    };
+
+    static const char* getCategory() noexcept
+    {
+        static const char* const category = "KavaroAudioApplication";
+        return category;
+    }
+
+    /** Payload of type 6. */
+    struct SlotParameterChange
+    {
+        int index;
+        float value;
+    };
+};
