@@ -3,15 +3,11 @@
 #include "Product.h"
 
 #include "engine/application/PlayerFiles.h"
-#include "engine/application/PluginProperties.h"
 #include "engine/application/StartUpReport.h"
 #include "graphics/window/ProgramNotices.h"
 #include "juce_ext/AudioApplication.h"
-#include "pyravin_components/banks/BankFiles.h"
 #include "pyravin_core/files/RegularFileReader.h"
-#include "pyravin_core/files/StaleSaveFiles.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
-#include "pyravin_core/platform/PlatformFolders.h"
 #include "pyravin_gui_basics/dialogs/AsyncDialogs.h"
 
 #include <csignal>
@@ -34,65 +30,6 @@ void installQuitSignalHandlers()
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
-}
-
-/** The folder a player file lies in. */
-Pyravin::File folderOf(const PlayerFiles::PlayerFile& file)
-{
-    using Location = Pyravin::File::SpecialLocation;
-    const Location::Value base = file.folder == PlayerFiles::Folder::documents ? Location::documents
-                                 : file.folder == PlayerFiles::Folder::userApplicationData
-                                     ? Location::userApplicationData
-                                     : Location::sharedFolder;
-    const Pyravin::String folder = Pyravin::File::getSpecialLocation(base).getFullPath();
-    return Pyravin::File(file.inProductFolder ? folder + "/" + Product::folder : folder);
-}
-
-/** Removes the temporary files that saves of earlier runs left when they were killed, beside every file the
-    whole-file writer saves (PlayerFiles::savedWhole). Only the holder of the instance locks calls it, so no
-    save of this user's is running; the folders in the documents folder (the banks', the bindings') are also
-    locked, as their saves lock them, for another program may share them. Files a link leads to elsewhere and
-    other names stay. */
-void removeStaleSaveFiles()
-{
-    using Pyravin::StaleSaveFiles;
-    for (const PlayerFiles::SavedWhole& saved : PlayerFiles::savedWhole)
-    {
-        const PlayerFiles::PlayerFile& file = *saved.file;
-        const std::string name =
-            file.name != nullptr ? file.name : std::string(Product::name) + PlayerFiles::settingsSuffix;
-        Pyravin::File folder = folderOf(file);
-        if (saved.filesEndingIn != nullptr)
-            folder = Pyravin::File(folder.getFullPath() + "/" + name.c_str());
-        if (!folder.existsAsDirectory())
-            continue;
-        const auto isStale = [&](const std::string& candidate)
-        {
-            const auto target = StaleSaveFiles::targetOfSavingFile(candidate);
-            if (saved.filesEndingIn != nullptr)
-            {
-                const std::string ending = saved.filesEndingIn;
-                return target && target->size() > ending.size() && target->ends_with(ending);
-            }
-            return target == name ||
-                   (saved.juceTemporaryToo && StaleSaveFiles::isJuceTemporaryFileOf(candidate, name));
-        };
-        if (file.folder != PlayerFiles::Folder::documents)
-        {
-            StaleSaveFiles::removeFrom(folder.getFullPath().toStdString(), isStale);
-            continue;
-        }
-        const Pyravin::FileLock folderLock = Pyravin::BankFiles::lockFolder(folder);
-        if (folderLock.isHeld())
-            StaleSaveFiles::removeFrom(folder.getFullPath().toStdString(), isStale);
-    }
-}
-
-/** The program's folder in the user's application data, which holds the instance lock and the note below. */
-std::string programDataFolder()
-{
-    return Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::userApplicationData) + "/" +
-           Product::folder;
 }
 
 /** Bytes of the note on settings not saved that are read: a few lines. */
@@ -149,7 +86,7 @@ void takeNoteOnSettingsNotSaved(const juce::File& settingsFile)
 
 juce::String StandalonePluginWrapper::getSettingsNoteFile()
 {
-    return juce::String(programDataFolder()) + "/" + PlayerFiles::settingsNote.name;
+    return juce::String(PlayerFiles::pathOf(PlayerFiles::settingsNote).getFullPath().toStdString());
 }
 
 StandalonePluginWrapper::StandalonePluginWrapper()
@@ -165,8 +102,7 @@ juce::PropertiesFile::Options StandalonePluginWrapper::getSettingsFileOptions()
     options.osxLibrarySubFolder = "Application Support";
     // JUCE places the file below the home folder on Linux; an absolute folder name puts it into the user's
     // application data folder instead, where the program keeps its other per-user files.
-    options.folderName =
-        juce::String(Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::userApplicationData));
+    options.folderName = juce::String(PlayerFiles::folderOf(PlayerFiles::settings).getFullPath().toStdString());
     return options;
 }
 
@@ -190,20 +126,15 @@ bool StandalonePluginWrapper::moreThanOneInstanceAllowed()
 void StandalonePluginWrapper::initialise(const juce::String&)
 {
     instanceLock.emplace(Pyravin::FileLock::Kind::userFile,
-                         programDataFolder() + "/" + PlayerFiles::instanceLock.name);
+                         PlayerFiles::pathOf(PlayerFiles::instanceLock).getFullPath().toStdString());
     // The banks and the global MIDI bindings lie in the documents folder, which the settings' folder does not
     // follow: one instance per documents folder as well. A documents folder where no lock file can be made
     // (read-only) does not stop the start; its saves fail and say so.
     std::string refusal = InstanceLock::refusal(*instanceLock);
     if (instanceLock->isHeld())
     {
-        const std::string documentsFolder = PluginProperties::getInstance()
-                                                .getGlobalMidiBindingsFile()
-                                                .getParentDirectory()
-                                                .getFullPath()
-                                                .toStdString();
         documentsLock.emplace(Pyravin::FileLock::Kind::userFile,
-                              documentsFolder + "/" + PlayerFiles::documentsInstanceLock.name);
+                              PlayerFiles::pathOf(PlayerFiles::documentsInstanceLock).getFullPath().toStdString());
         if (documentsLock->isHeldByAnother())
             refusal = InstanceLock::refusal(*documentsLock);
         else if (!documentsLock->isHeld())
@@ -225,7 +156,7 @@ void StandalonePluginWrapper::initialise(const juce::String&)
                                                               nullptr, [this](int) { quit(); });
         return;
     }
-    removeStaleSaveFiles();
+    PlayerFiles::removeStaleSaveFiles();
     takeNoteOnSettingsNotSaved(getSettingsFileOptions().getDefaultFile());
     installQuitSignalHandlers();
     startTimer(100);

@@ -3,9 +3,11 @@
 #include "Product.h"
 #include "pyravin_components/banks/BankFiles.h"
 #include "pyravin_components/midi/MidiLearnHandler.h"
+#include "pyravin_core/files/File.h"
 #include "pyravin_core/streams/FileOutputStream.h"
 
 #include <cstdint>
+#include <string>
 
 /**
  * Every file the program writes for the player, in one place: the folder it lies in (the product's folder,
@@ -14,10 +16,12 @@
  *
  * Every save replaces its file whole through Pyravin::WholeFileWriter, which writes a temporary file beside
  * it named after it with savingSuffix (six letters or digits in place of the X's); the start removes such
- * files that a killed save left (Pyravin::StaleSaveFiles), beside each file of savedWhole. The settings file,
+ * files that a killed save left (removeStaleSaveFiles), beside each file of savedWhole. The settings file,
  * written by JUCE's properties layout before, may also have JUCE's temporary name. Every change of a folder's
  * bank files and of the global bindings holds that folder's lock (Pyravin::BankFiles::lockFolder); one
  * instance runs per user data folder and per documents folder (the instance locks below).
+ *
+ * Every path of a player file is built by folderOf, nameOf and pathOf below.
  */
 namespace PlayerFiles
 {
@@ -100,4 +104,17 @@ inline constexpr SavedWhole savedWhole[] = {
     {&serviceSession, nullptr, false},
     {&serviceSessionKey, nullptr, false},
 };
+
+/** The folder the file lies in: the user's folder, then the product's folder when the file lies in that. */
+Pyravin::File folderOf(const PlayerFile& file);
+/** The file's name: its own, or for the settings Product::name followed by settingsSuffix. */
+std::string nameOf(const PlayerFile& file);
+/** Where the file lies (for the banks, the folder that holds them). */
+Pyravin::File pathOf(const PlayerFile& file);
+
+/** Removes the temporary files that saves of earlier runs left when they were killed, beside every file of
+    savedWhole. Only the holder of the instance locks calls it, so no save of this user's is running; the
+    folders in the documents folder (the banks', the bindings') are also locked, as their saves lock them, for
+    another program may share them. Files a link leads to elsewhere and other names stay. */
+void removeStaleSaveFiles();
 } // namespace PlayerFiles

@@ -1,0 +1,58 @@
+#include "engine/application/PlayerFiles.h"
+
+#include "pyravin_core/files/StaleSaveFiles.h"
+
+namespace PlayerFiles
+{
+Pyravin::File folderOf(const PlayerFile& file)
+{
+    using Location = Pyravin::File::SpecialLocation;
+    const Location::Value base = file.folder == Folder::documents             ? Location::documents
+                                 : file.folder == Folder::userApplicationData ? Location::userApplicationData
+                                                                              : Location::sharedFolder;
+    const Pyravin::String folder = Pyravin::File::getSpecialLocation(base).getFullPath();
+    return Pyravin::File(file.inProductFolder ? folder + "/" + Product::folder : folder);
+}
+
+std::string nameOf(const PlayerFile& file)
+{
+    return file.name != nullptr ? file.name : std::string(Product::name) + settingsSuffix;
+}
+
+Pyravin::File pathOf(const PlayerFile& file)
+{
+    return Pyravin::File(folderOf(file).getFullPath() + "/" + nameOf(file).c_str());
+}
+
+void removeStaleSaveFiles()
+{
+    using Pyravin::StaleSaveFiles;
+    for (const SavedWhole& saved : savedWhole)
+    {
+        const PlayerFile& file = *saved.file;
+        const std::string name = nameOf(file);
+        const Pyravin::File folder = saved.filesEndingIn != nullptr ? pathOf(file) : folderOf(file);
+        if (!folder.existsAsDirectory())
+            continue;
+        const auto isStale = [&](const std::string& candidate)
+        {
+            const auto target = StaleSaveFiles::targetOfSavingFile(candidate);
+            if (saved.filesEndingIn != nullptr)
+            {
+                const std::string ending = saved.filesEndingIn;
+                return target && target->size() > ending.size() && target->ends_with(ending);
+            }
+            return target == name ||
+                   (saved.juceTemporaryToo && StaleSaveFiles::isJuceTemporaryFileOf(candidate, name));
+        };
+        if (file.folder != Folder::documents)
+        {
+            StaleSaveFiles::removeFrom(folder.getFullPath().toStdString(), isStale);
+            continue;
+        }
+        const Pyravin::FileLock folderLock = Pyravin::BankFiles::lockFolder(folder);
+        if (folderLock.isHeld())
+            StaleSaveFiles::removeFrom(folder.getFullPath().toStdString(), isStale);
+    }
+}
+} // namespace PlayerFiles
