@@ -3,8 +3,7 @@
 #include "Product.h"
 
 #include "engine/application/PlayerFiles.h"
-#include "engine/application/StartUpReport.h"
-#include "graphics/window/ProgramNotices.h"
+#include "engine/application/KavaroAudioApplication.h"
 #include "juce_ext/AudioApplication.h"
 #include "pyravin_core/files/RegularFileReader.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
@@ -64,7 +63,7 @@ void leaveNoteOnSettingsNotSaved(const juce::File& settingsFile, const juce::Str
 
 /** The note a quit left on settings it could not save, for the start-up notice; the note is then removed. A
     note without its text (a disk with no room left even for it) still tells that the save failed. */
-void takeNoteOnSettingsNotSaved(const juce::File& settingsFile)
+void takeNoteOnSettingsNotSaved(const juce::File& settingsFile, StartUpReport& startUpLines)
 {
     const juce::File note(StandalonePluginWrapper::getSettingsNoteFile());
     if (!note.existsAsFile())
@@ -79,7 +78,7 @@ void takeNoteOnSettingsNotSaved(const juce::File& settingsFile)
         told.isNotEmpty() ? told
                           : "The settings could not be saved, and no room was left to keep the reason\n" +
                                 settingsFile.getFullPathName() + lastCloseSentence(settingsFile);
-    StartUpReport::program().addLine(Pyravin::String(line.toStdString()), Pyravin::String());
+    startUpLines.addLine(Pyravin::String(line.toStdString()), Pyravin::String());
     note.deleteFile();
 }
 } // namespace
@@ -157,7 +156,7 @@ void StandalonePluginWrapper::initialise(const juce::String&)
         return;
     }
     PlayerFiles::removeStaleSaveFiles();
-    takeNoteOnSettingsNotSaved(getSettingsFileOptions().getDefaultFile());
+    takeNoteOnSettingsNotSaved(getSettingsFileOptions().getDefaultFile(), startUpLines);
     installQuitSignalHandlers();
     startTimer(100);
     mainWindow.reset(createWindow());
@@ -199,29 +198,41 @@ StandalonePluginEditor* StandalonePluginWrapper::createWindow()
             Pyravin::String(settingsFile.getFullPathName().toStdString()), maximumSettingsFileBytes);
         if (!usable.success)
         {
-            StartUpReport::program().addLine(
+            startUpLines.addLine(
                 Pyravin::String("The settings could not be read and are not saved: ") + usable.message +
                     "\nThis session's settings are lost when the program closes.",
                 Pyravin::String("Settings not loaded nor saved: ") + usable.message);
             return new StandalonePluginEditor(getApplicationName(), background, new juce::PropertySet(), true,
-                                              {}, channels);
+                                              {}, channels, &startUpLines);
         }
     }
     settings = std::make_unique<SettingsFile>(settingsFile, options.millisecondsBeforeSaving);
     if (settings->getLoadNotice().isNotEmpty())
         // The settings file printed it as it read the file.
-        StartUpReport::program().addLine(Pyravin::String(settings->getLoadNotice().toStdString()),
-                                         Pyravin::String());
+        startUpLines.addLine(Pyravin::String(settings->getLoadNotice().toStdString()), Pyravin::String());
     // A save that fails while the window is open is told there at once.
-    settings->onSaved = [file = settingsFile](const juce::Result& outcome)
+    settings->onSaved = [this, file = settingsFile](const juce::Result& outcome)
     {
-        ProgramNotices::get().setSettingsSaveOutcome(
-            outcome.wasOk() ? juce::String()
-                            : settingsSaveFailure(file, outcome) +
-                                  "\nThe settings are kept while the program runs; it tries again at the "
-                                  "next change and when it closes.");
+        if (ProgramNotices* notices = applicationNotices())
+            notices->setSettingsSaveOutcome(
+                outcome.wasOk() ? std::string()
+                                : (settingsSaveFailure(file, outcome) +
+                                   "\nThe settings are kept while the program runs; it tries again at the "
+                                   "next change and when it closes.")
+                                      .toStdString());
     };
-    return new StandalonePluginEditor(getApplicationName(), background, settings.get(), false, {}, channels);
+    return new StandalonePluginEditor(getApplicationName(), background, settings.get(), false, {}, channels,
+                                      &startUpLines);
+}
+
+ProgramNotices* StandalonePluginWrapper::applicationNotices()
+{
+    StandalonePluginHolder* holder = mainWindow != nullptr ? mainWindow->getPluginHolder() : nullptr;
+    auto* bridge =
+        holder != nullptr ? dynamic_cast<Pyravin::juce_ext::AudioApplication*>(holder->processor.get()) : nullptr;
+    auto* application =
+        bridge != nullptr ? dynamic_cast<KavaroAudioApplication*>(&bridge->getApplication()) : nullptr;
+    return application != nullptr ? &application->getNotices() : nullptr;
 }
 
 void StandalonePluginWrapper::systemRequestedQuit()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/application/PlayerFiles.h"
+#include "engine/application/ProgramNotices.h"
+#include "engine/application/StartUpReport.h"
 #include "integrations/quenlo/utils/InstanceLock.h"
 #include "standalone/SettingsFile.h"
 #include "standalone/StandalonePluginEditor.h"
@@ -46,9 +48,14 @@ public:
 
 private:
     void timerCallback() override;
+    /** The notices of the application behind the main window; null while there is none. */
+    ProgramNotices* applicationNotices();
 
     /** Null when the settings file is left alone (see createWindow). */
     std::unique_ptr<SettingsFile> settings;
+    /** What the start has to tell before the application exists (settings not saved at the last quit, not
+        read); the main window hands it to the application. */
+    StartUpReport startUpLines;
     std::unique_ptr<StandalonePluginEditor> mainWindow;
     /** One instance per user; JUCE's own lock is one file for the whole machine. */
     std::optional<Pyravin::FileLock> instanceLock;
