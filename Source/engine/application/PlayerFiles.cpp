@@ -27,23 +27,26 @@ Pyravin::File pathOf(const PlayerFile& file)
 void removeStaleSaveFiles()
 {
     using Pyravin::StaleSaveFiles;
-    for (const SavedWhole& saved : savedWhole)
+    for (const PlayerFile* listed : all)
     {
-        const PlayerFile& file = *saved.file;
+        const PlayerFile& file = *listed;
+        if (file.saved == Saved::notWhole)
+            continue;
+        const bool folderOfFiles = file.saved == Saved::eachWholeInTheFolder;
         const std::string name = nameOf(file);
-        const Pyravin::File folder = saved.filesEndingIn != nullptr ? pathOf(file) : folderOf(file);
+        const Pyravin::File folder = folderOfFiles ? pathOf(file) : folderOf(file);
         if (!folder.existsAsDirectory())
             continue;
         const auto isStale = [&](const std::string& candidate)
         {
             const auto target = StaleSaveFiles::targetOfSavingFile(candidate);
-            if (saved.filesEndingIn != nullptr)
+            if (folderOfFiles)
             {
-                const std::string ending = saved.filesEndingIn;
+                const std::string ending = file.filesEndingIn;
                 return target && target->size() > ending.size() && target->ends_with(ending);
             }
-            return target == name ||
-                   (saved.juceTemporaryToo && StaleSaveFiles::isJuceTemporaryFileOf(candidate, name));
+            return target == name || (file.saved == Saved::wholeWithJucesToo &&
+                                      StaleSaveFiles::isJuceTemporaryFileOf(candidate, name));
         };
         if (file.folder != Folder::documents)
         {

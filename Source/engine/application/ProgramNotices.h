@@ -21,7 +21,10 @@ public:
     /** A file the application left out at start, in the log's words and the window's. */
     void addLeftOutFile(const Pyravin::String& line) { startUp.addLeftOutFile(line); }
     /** A line of the shell: printed as printed (nothing when that is empty), shown as shown. */
-    void addLine(const Pyravin::String& shown, const Pyravin::String& printed) { startUp.addLine(shown, printed); }
+    void addLine(const Pyravin::String& shown, const Pyravin::String& printed)
+    {
+        startUp.addLine(shown, printed);
+    }
     /** The shell's lines of the other report, moved to the end of these (the other is then empty). */
     void takeLines(StartUpReport& other) { startUp.takeFrom(other); }
 
@@ -29,7 +32,8 @@ public:
         the files left out to every window. */
     Pyravin::String takeStartUpNotice();
 
-    /** The outcome of a save of the settings: empty when they were saved, else what the window says (UTF-8). */
+    /** The outcome of a save of the settings: empty when they were saved, else what the window says (UTF-8).
+     */
     void setSettingsSaveOutcome(const std::string& failure);
     /** A failure not taken yet (a repeat of the one taken last is none). */
     std::optional<std::string> takeSettingsSaveFailure();

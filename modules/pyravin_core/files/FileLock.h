@@ -47,8 +47,8 @@ protected:
     - folder: on a folder itself, which is created when missing. Running instances that change the files of
       the folder under it do so one after another.
     - userFile: on a file readable by the user only, created when missing and never through a link planted at
-      its name; the file stays when the lock ends (removing it would let a third holder lock a new file while a
-      second still waits on the old one). Its folder is created when missing.
+      its name; the file stays when the lock ends (removing it would let a third holder lock a new file while
+   a second still waits on the old one). Its folder is created when missing.
 
     Another holder is waited for up to waitMs, trying again every retryMs; waitMs 0 tries once. A holder that
     keeps the lock longer, such as a process stopped in the middle of a save, leaves it not held. The lock

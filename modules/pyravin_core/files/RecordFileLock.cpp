@@ -10,7 +10,8 @@
 namespace Pyravin
 {
 
-RecordFileLock::RecordFileLock(const std::string& pathToLock, int waitMs, int retryMs) : LockOutcome(pathToLock)
+RecordFileLock::RecordFileLock(const std::string& pathToLock, int waitMs, int retryMs)
+    : LockOutcome(pathToLock)
 {
     if (path.empty())
     {

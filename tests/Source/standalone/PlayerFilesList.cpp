@@ -1,7 +1,7 @@
 // Writes the player's files as the program names them, for the program tests in Python, as JSON to the file
 // named by its one argument: the product's name and folder, the suffix of a save's temporary file, the ending
-// of a bank file's name, and per player file the user's folder it lies in, whether it lies in the product's
-// folder there and its name.
+// of a bank file's name, and per player file of the program's list (by its key) the user's folder it lies in,
+// whether it lies in the product's folder there and its name.
 
 #include "Product.h"
 #include "engine/application/PlayerFiles.h"
@@ -39,24 +39,6 @@ const char* folderName(PlayerFiles::Folder folder)
     return "";
 }
 
-/** The player files by the names the tests know them by. */
-struct Listed
-{
-    const char* key;
-    const PlayerFiles::PlayerFile* file;
-};
-
-constexpr Listed listed[] = {
-    {"banks", &PlayerFiles::banks},
-    {"globalMidiBindings", &PlayerFiles::globalMidiBindings},
-    {"settings", &PlayerFiles::settings},
-    {"settingsNote", &PlayerFiles::settingsNote},
-    {"instanceLock", &PlayerFiles::instanceLock},
-    {"documentsInstanceLock", &PlayerFiles::documentsInstanceLock},
-    {"serviceSession", &PlayerFiles::serviceSession},
-    {"serviceSessionKey", &PlayerFiles::serviceSessionKey},
-    {"usageDatabase", &PlayerFiles::usageDatabase},
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,15 +48,16 @@ int main(int argc, char** argv)
         std::cerr << "Usage: " << argv[0] << " OUTPUT.json\n";
         return 2;
     }
-    std::string json = "{\n  \"product\": " + quoted(Product::name) + ",\n  \"productFolder\": " +
-                       quoted(Product::folder) + ",\n  \"savingSuffix\": " + quoted(PlayerFiles::savingSuffix) +
-                       ",\n  \"bankExtension\": " + quoted(Pyravin::BankFiles::extension) + ",\n  \"files\": {";
+    std::string json =
+        "{\n  \"product\": " + quoted(Product::name) + ",\n  \"productFolder\": " + quoted(Product::folder) +
+        ",\n  \"savingSuffix\": " + quoted(PlayerFiles::savingSuffix) +
+        ",\n  \"bankExtension\": " + quoted(Pyravin::BankFiles::extension) + ",\n  \"files\": {";
     const char* separator = "\n";
-    for (const Listed& entry : listed)
+    for (const PlayerFiles::PlayerFile* listed : PlayerFiles::all)
     {
-        const PlayerFiles::PlayerFile& file = *entry.file;
-        json += separator + std::string("    ") + quoted(entry.key) + ": {\"folder\": " +
-                quoted(folderName(file.folder)) +
+        const PlayerFiles::PlayerFile& file = *listed;
+        json += separator + std::string("    ") + quoted(file.key) +
+                ": {\"folder\": " + quoted(folderName(file.folder)) +
                 ", \"inProductFolder\": " + (file.inProductFolder ? "true" : "false") +
                 ", \"name\": " + quoted(PlayerFiles::nameOf(file)) + "}";
         separator = ",\n";
