@@ -1,7 +1,7 @@
 #include "standalone/SettingsFile.h"
 
+#include "engine/application/PlayerFiles.h"
 #include "pyravin_core/files/File.h"
-#include "pyravin_core/files/UnreadableFiles.h"
 #include "pyravin_core/files/WholeFileWriter.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
 
@@ -59,7 +59,7 @@ void SettingsFile::load()
 bool SettingsFile::keepUnreadableFileAside()
 {
     const std::string path = file.getFullPathName().toStdString();
-    const Pyravin::UnreadableFiles::KeptAside kept = Pyravin::UnreadableFiles::keepAside(path);
+    const Pyravin::UnreadableFiles::KeptAside kept = PlayerFiles::keepAside(PlayerFiles::settings, path);
     if (kept.done)
     {
         loadNotice = "The settings file " + juce::String(path) + " could not be read; it was kept as " +

@@ -2,10 +2,9 @@
 
 #include "Product.h"
 
-#include "engine/application/PlayerFiles.h"
 #include "engine/application/KavaroAudioApplication.h"
+#include "engine/application/PlayerFiles.h"
 #include "juce_ext/AudioApplication.h"
-#include "pyravin_core/files/RegularFileReader.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
 #include "pyravin_gui_basics/dialogs/AsyncDialogs.h"
 
@@ -30,9 +29,6 @@ void installQuitSignalHandlers()
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
 }
-
-/** Bytes of the note on settings not saved that are read: a few lines. */
-constexpr juce::int64 maximumNoteBytes = PlayerFiles::settingsNote.maximumBytes;
 
 /** The window's text for a save of the settings that failed. */
 juce::String settingsSaveFailure(const juce::File& file, const juce::Result& outcome)
@@ -69,8 +65,9 @@ void takeNoteOnSettingsNotSaved(const juce::File& settingsFile, StartUpReport& s
     if (!note.existsAsFile())
         return;
     Pyravin::String text;
-    const Pyravin::Result read = Pyravin::RegularFileReader::readText(
-        Pyravin::File(Pyravin::String(note.getFullPathName().toStdString())), maximumNoteBytes, text);
+    const Pyravin::Result read =
+        PlayerFiles::readWhole(PlayerFiles::settingsNote,
+                               Pyravin::File(Pyravin::String(note.getFullPathName().toStdString())), text);
     const juce::String told =
         read.success ? juce::String::fromUTF8(text.getCharPointer()).trim() : juce::String();
     // Printed when the quit failed to save; told now.
@@ -101,7 +98,8 @@ juce::PropertiesFile::Options StandalonePluginWrapper::getSettingsFileOptions()
     options.osxLibrarySubFolder = "Application Support";
     // JUCE places the file below the home folder on Linux; an absolute folder name puts it into the user's
     // application data folder instead, where the program keeps its other per-user files.
-    options.folderName = juce::String(PlayerFiles::folderOf(PlayerFiles::settings).getFullPath().toStdString());
+    options.folderName =
+        juce::String(PlayerFiles::folderOf(PlayerFiles::settings).getFullPath().toStdString());
     return options;
 }
 
@@ -132,8 +130,9 @@ void StandalonePluginWrapper::initialise(const juce::String&)
     std::string refusal = InstanceLock::refusal(*instanceLock);
     if (instanceLock->isHeld())
     {
-        documentsLock.emplace(Pyravin::FileLock::Kind::userFile,
-                              PlayerFiles::pathOf(PlayerFiles::documentsInstanceLock).getFullPath().toStdString());
+        documentsLock.emplace(
+            Pyravin::FileLock::Kind::userFile,
+            PlayerFiles::pathOf(PlayerFiles::documentsInstanceLock).getFullPath().toStdString());
         if (documentsLock->isHeldByAnother())
             refusal = InstanceLock::refusal(*documentsLock);
         else if (!documentsLock->isHeld())
@@ -194,14 +193,14 @@ StandalonePluginEditor* StandalonePluginWrapper::createWindow()
     const juce::File settingsFile = options.getDefaultFile();
     if (settingsFile.exists() || settingsFile.isSymbolicLink())
     {
-        const Pyravin::Result usable = Pyravin::RegularFileReader::check(
-            Pyravin::String(settingsFile.getFullPathName().toStdString()), maximumSettingsFileBytes);
+        const Pyravin::Result usable = PlayerFiles::checkWhole(
+            PlayerFiles::settings, Pyravin::String(settingsFile.getFullPathName().toStdString()));
         if (!usable.success)
         {
-            startUpLines.addLine(
-                Pyravin::String("The settings could not be read and are not saved: ") + usable.message +
-                    "\nThis session's settings are lost when the program closes.",
-                Pyravin::String("Settings not loaded nor saved: ") + usable.message);
+            startUpLines.addLine(Pyravin::String("The settings could not be read and are not saved: ") +
+                                     usable.message +
+                                     "\nThis session's settings are lost when the program closes.",
+                                 Pyravin::String("Settings not loaded nor saved: ") + usable.message);
             return new StandalonePluginEditor(getApplicationName(), background, new juce::PropertySet(), true,
                                               {}, channels, &startUpLines);
         }
@@ -228,8 +227,9 @@ StandalonePluginEditor* StandalonePluginWrapper::createWindow()
 ProgramNotices* StandalonePluginWrapper::applicationNotices()
 {
     StandalonePluginHolder* holder = mainWindow != nullptr ? mainWindow->getPluginHolder() : nullptr;
-    auto* bridge =
-        holder != nullptr ? dynamic_cast<Pyravin::juce_ext::AudioApplication*>(holder->processor.get()) : nullptr;
+    auto* bridge = holder != nullptr
+                       ? dynamic_cast<Pyravin::juce_ext::AudioApplication*>(holder->processor.get())
+                       : nullptr;
     auto* application =
         bridge != nullptr ? dynamic_cast<KavaroAudioApplication*>(&bridge->getApplication()) : nullptr;
     return application != nullptr ? &application->getNotices() : nullptr;

@@ -40,8 +40,6 @@ public:
     /** The settings file's options: the product name with ".settings", in the user's application data, saved
         three seconds after a change and at quit. */
     static juce::PropertiesFile::Options getSettingsFileOptions();
-    /** Bytes of a settings file that is read: the stored state and the audio setup take some kilobytes. */
-    static constexpr juce::int64 maximumSettingsFileBytes = PlayerFiles::settings.maximumBytes;
     /** Where a quit that could not save the settings leaves a note for the next start's notice:
         "settings-not-saved.txt" beside the instance lock. */
     static juce::String getSettingsNoteFile();

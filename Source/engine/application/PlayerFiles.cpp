@@ -1,5 +1,6 @@
 #include "engine/application/PlayerFiles.h"
 
+#include "pyravin_core/files/RegularFileReader.h"
 #include "pyravin_core/files/StaleSaveFiles.h"
 
 namespace PlayerFiles
@@ -22,6 +23,23 @@ std::string nameOf(const PlayerFile& file)
 Pyravin::File pathOf(const PlayerFile& file)
 {
     return Pyravin::File(folderOf(file).getFullPath() + "/" + nameOf(file).c_str());
+}
+
+Pyravin::Result readWhole(const PlayerFile& file, const Pyravin::File& path, Pyravin::String& text)
+{
+    return Pyravin::RegularFileReader::readText(path, file.maximumBytes, text);
+}
+
+Pyravin::Result checkWhole(const PlayerFile& file, const Pyravin::String& path)
+{
+    return Pyravin::RegularFileReader::check(path, file.maximumBytes);
+}
+
+Pyravin::UnreadableFiles::KeptAside keepAside(const PlayerFile& file, const std::string& path)
+{
+    if (file.whenUnreadable != WhenUnreadable::keptAside)
+        return {false, {}, "it is not one the program keeps aside"};
+    return Pyravin::UnreadableFiles::keepAside(path);
 }
 
 void removeStaleSaveFiles()

@@ -4,6 +4,8 @@
 #include "pyravin_components/banks/BankFiles.h"
 #include "pyravin_components/midi/MidiLearnHandler.h"
 #include "pyravin_core/files/File.h"
+#include "pyravin_core/files/UnreadableFiles.h"
+#include "pyravin_core/services/Result.h"
 #include "pyravin_core/streams/FileOutputStream.h"
 
 #include <cstdint>
@@ -159,6 +161,15 @@ Pyravin::File folderOf(const PlayerFile& file);
 std::string nameOf(const PlayerFile& file);
 /** Where the file lies (for the banks, the folder that holds them). */
 Pyravin::File pathOf(const PlayerFile& file);
+
+/** Reads the file at path whole as text: a regular file within the file's maximumBytes
+    (Pyravin::RegularFileReader); anything else is left alone, and the Result says why. */
+Pyravin::Result readWhole(const PlayerFile& file, const Pyravin::File& path, Pyravin::String& text);
+/** Whether the file at path can be read whole, as readWhole would read it. */
+Pyravin::Result checkWhole(const PlayerFile& file, const Pyravin::String& path);
+/** A file at path whose text the program cannot use, as the file's policy says: one kept aside is renamed
+    aside (Pyravin::UnreadableFiles), never over an earlier one; any other is not. */
+Pyravin::UnreadableFiles::KeptAside keepAside(const PlayerFile& file, const std::string& path);
 
 /** Removes the temporary files that saves of earlier runs left when they were killed, beside every file of
     the list saved whole. Only the holder of the instance locks calls it, so no save of this user's is
