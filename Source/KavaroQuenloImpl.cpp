@@ -72,10 +72,11 @@ QuenloClient::Config KavaroQuenloImpl::getQuenloClientConfig() const
     // Linux has no folder of documents shared by all users: the data folder of the locations layer stands in.
     const auto juceFile = [](const Pyravin::File& file)
     { return juce::File(juce::String(file.getFullPath().toStdString())); };
-    return QuenloClient::Config(productType, baseUrl, productName, version, version,
-                                juceFile(PlayerFiles::pathOf(PlayerFiles::serviceSession)),
-                                juceFile(PlayerFiles::pathOf(PlayerFiles::usageDatabase)),
-                                juceFile(PlayerFiles::folderOf(PlayerFiles::serviceSession)).getChildFile("img_cache"));
+    return QuenloClient::Config(
+        productType, baseUrl, productName, version, version,
+        juceFile(PlayerFiles::pathOf(PlayerFiles::serviceSession)),
+        juceFile(PlayerFiles::pathOf(PlayerFiles::usageDatabase)),
+        juceFile(PlayerFiles::folderOf(PlayerFiles::serviceSession)).getChildFile("img_cache"));
 }
 
 std::string KavaroQuenloImpl::getPresetName(const ProgramInterface& preset) const

@@ -12,8 +12,8 @@
    the main editor and remembers its screen position ("windowX", "windowY"; -100 for none, which centres it).
     A restored position and every change of size keep the window on a display that is present.
     Its content shows the application's main editor and, while the audio input is muted, a strip above it.
-    The program's application gets the shell's start-up lines (startUpLines, when given) as the window is made,
-    then the window's own (a data folder not found).
+    The program's application gets the shell's start-up lines (startUpLines, when given) as the window is
+    made, then the window's own (a data folder not found).
 */
 class StandalonePluginEditor : public juce::DocumentWindow, private juce::Button::Listener
 {
