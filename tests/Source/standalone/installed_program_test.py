@@ -23,8 +23,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_harness import (PRODUCT, PRODUCT_FOLDER, fail, home_environment, private_display, quit_cleanly,  # noqa: E402
-                             read_log, start_program, visible_windows)
+from program_harness import (PRODUCT, PRODUCT_FOLDER, fail, home_environment, private_display,  # noqa: E402
+                             quit_cleanly, read_log, start_program, visible_windows)
 
 CABINETS = PRODUCT_FOLDER + "/Resources/Cabinet"
 COPYRIGHT = "Copyright (C) 2026 The " + PRODUCT + " developers"

@@ -16,8 +16,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_harness import (BANK_EXTENSION, fail, new_home, peak_resident_kb, private_display, quit_cleanly,  # noqa: E402
-                             read_log, start_program, wait_for_painted_window, write_bank)
+from program_harness import (BANK_EXTENSION, fail, new_home, peak_resident_kb, private_display,  # noqa: E402
+                             quit_cleanly, read_log, start_program, wait_for_painted_window, write_bank)
 
 WINDOW_DEADLINE_S = 10.0
 # The start with no bank that the goal is weighed against: a start that takes longer than this has failed.

@@ -14,8 +14,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_harness import (BANK_EXTENSION, UserFiles, click, fail, home_environment, photograph_screen, private_display,  # noqa: E402
-                             quit_cleanly, reference_points, start_program, wait_for_settled_window,
+from program_harness import (BANK_EXTENSION, UserFiles, click, fail, home_environment, photograph_screen,  # noqa: E402
+                             private_display, quit_cleanly, reference_points, start_program, wait_for_settled_window,
                              xdotool)
 
 # Places in the window at its reference size (1600 x 900).

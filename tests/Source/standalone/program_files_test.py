@@ -18,9 +18,9 @@ import stat
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_harness import (BANK_EXTENSION, decode_state, fail, new_home, peak_resident_kb, private_display,  # noqa: E402
-                             quit_cleanly, read_log, read_settings, start_program, wait_for_painted_window,
-                             write_bank, write_state)
+from program_harness import (BANK_EXTENSION, decode_state, fail, new_home, peak_resident_kb,  # noqa: E402
+                             private_display, quit_cleanly, read_log, read_settings, start_program,
+                             wait_for_painted_window, write_bank, write_state)
 
 WINDOW_DEADLINE_S = 10.0
 PEAK_RESIDENT_LIMIT_KB = 500 * 1024

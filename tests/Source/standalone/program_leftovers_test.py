@@ -15,8 +15,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_harness import (BANK_EXTENSION, SAVING_SUFFIX, fail, kill_program, launch, new_home, private_display,  # noqa: E402
-                             quit_cleanly, start_program, wait_for_box_or_end, write_bank)
+from program_harness import (BANK_EXTENSION, SAVING_SUFFIX, fail, kill_program, launch, new_home,  # noqa: E402
+                             private_display, quit_cleanly, start_program, wait_for_box_or_end, write_bank)
 
 REFUSAL_TIMEOUT_S = 60
 
