@@ -30,6 +30,11 @@ Pyravin::Result readWhole(const PlayerFile& file, const Pyravin::File& path, Pyr
     return Pyravin::RegularFileReader::readText(path, file.maximumBytes, text);
 }
 
+Pyravin::Result readWholeBytes(const PlayerFile& file, const Pyravin::String& path, std::string& bytes)
+{
+    return Pyravin::RegularFileReader::read(path, file.maximumBytes, bytes);
+}
+
 Pyravin::Result checkWhole(const PlayerFile& file, const Pyravin::String& path)
 {
     return Pyravin::RegularFileReader::check(path, file.maximumBytes);
@@ -40,6 +45,14 @@ Pyravin::UnreadableFiles::KeptAside keepAside(const PlayerFile& file, const std:
     if (file.whenUnreadable != WhenUnreadable::keptAside)
         return {false, {}, "it is not one the program keeps aside"};
     return Pyravin::UnreadableFiles::keepAside(path);
+}
+
+Pyravin::WholeFileWriter::Outcome saveWhole(const PlayerFile& file, const Pyravin::File& path,
+                                            const void* data, std::int64_t size)
+{
+    using Access = Pyravin::WholeFileWriter::Access;
+    return Pyravin::WholeFileWriter::replace(path, data, size,
+                                             file.userOnly ? Access::userOnly : Access::asTarget);
 }
 
 void removeStaleSaveFiles()

@@ -5,6 +5,7 @@
 #include "pyravin_components/midi/MidiLearnHandler.h"
 #include "pyravin_core/files/File.h"
 #include "pyravin_core/files/UnreadableFiles.h"
+#include "pyravin_core/files/WholeFileWriter.h"
 #include "pyravin_core/services/Result.h"
 #include "pyravin_core/streams/FileOutputStream.h"
 
@@ -67,6 +68,8 @@ struct PlayerFile
     Saved saved;
     /** For a folder of files saved whole: the ending of their names. */
     const char* filesEndingIn = nullptr;
+    /** Whether it is readable by the user only (saved so, a link at its name replaced). */
+    bool userOnly = false;
 };
 
 /** The suffix of a save's temporary file beside its target. */
@@ -130,7 +133,8 @@ inline constexpr PlayerFile serviceSession{.key = "serviceSession",
                                            .name = ".qo",
                                            .maximumBytes = 64 * 1024,
                                            .whenUnreadable = WhenUnreadable::replaced,
-                                           .saved = Saved::whole};
+                                           .saved = Saved::whole,
+                                           .userOnly = true};
 /** The key the service session is sealed with, beside it: the session's name followed by "key". */
 inline constexpr PlayerFile serviceSessionKey{.key = "serviceSessionKey",
                                               .folder = Folder::sharedData,
@@ -138,7 +142,8 @@ inline constexpr PlayerFile serviceSessionKey{.key = "serviceSessionKey",
                                               .name = ".qokey",
                                               .maximumBytes = 32,
                                               .whenUnreadable = WhenUnreadable::replaced,
-                                              .saved = Saved::whole};
+                                              .saved = Saved::whole,
+                                              .userOnly = true};
 /** The usage reports' database (SQLite, with its own lock, Pyravin::RecordFileLock); a damaged file is moved
     aside to ".damaged" and made anew. */
 inline constexpr PlayerFile usageDatabase{.key = "usageDatabase",
@@ -165,11 +170,18 @@ Pyravin::File pathOf(const PlayerFile& file);
 /** Reads the file at path whole as text: a regular file within the file's maximumBytes
     (Pyravin::RegularFileReader); anything else is left alone, and the Result says why. */
 Pyravin::Result readWhole(const PlayerFile& file, const Pyravin::File& path, Pyravin::String& text);
+/** Reads the file at path whole as bytes, as readWhole reads it as text. */
+Pyravin::Result readWholeBytes(const PlayerFile& file, const Pyravin::String& path, std::string& bytes);
 /** Whether the file at path can be read whole, as readWhole would read it. */
 Pyravin::Result checkWhole(const PlayerFile& file, const Pyravin::String& path);
 /** A file at path whose text the program cannot use, as the file's policy says: one kept aside is renamed
     aside (Pyravin::UnreadableFiles), never over an earlier one; any other is not. */
 Pyravin::UnreadableFiles::KeptAside keepAside(const PlayerFile& file, const std::string& path);
+
+/** Replaces the file at path with the bytes through Pyravin::WholeFileWriter, readable by the user only when
+    the file is one of those. */
+Pyravin::WholeFileWriter::Outcome saveWhole(const PlayerFile& file, const Pyravin::File& path,
+                                            const void* data, std::int64_t size);
 
 /** Removes the temporary files that saves of earlier runs left when they were killed, beside every file of
     the list saved whole. Only the holder of the instance locks calls it, so no save of this user's is
