@@ -70,12 +70,13 @@ QuenloClient::Config KavaroQuenloImpl::getQuenloClientConfig() const
         chooseServiceBaseUrl(overrideFile, settings.mServiceBaseUrl, settings.mServiceAlternativeBaseUrl);
 
     // Linux has no folder of documents shared by all users: the data folder of the locations layer stands in.
-    const juce::String shared(Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::sharedFolder));
-    const juce::String product = shared + "/" + Product::folder;
-    return QuenloClient::Config(productType, baseUrl, productName, version, version,
-                                juce::File(product + "/" + PlayerFiles::serviceSession.name),
-                                juce::File(product + "/" + PlayerFiles::usageDatabase.name),
-                                juce::File(product).getChildFile("img_cache"));
+    const auto juceFile = [](const Pyravin::File& file)
+    { return juce::File(juce::String(file.getFullPath().toStdString())); };
+    return QuenloClient::Config(
+        productType, baseUrl, productName, version, version,
+        juceFile(PlayerFiles::pathOf(PlayerFiles::serviceSession)),
+        juceFile(PlayerFiles::pathOf(PlayerFiles::usageDatabase)),
+        juceFile(PlayerFiles::folderOf(PlayerFiles::serviceSession)).getChildFile("img_cache"));
 }
 
 std::string KavaroQuenloImpl::getPresetName(const ProgramInterface& preset) const

@@ -1,8 +1,7 @@
 #include "standalone/SettingsFile.h"
 
+#include "engine/application/PlayerFiles.h"
 #include "pyravin_core/files/File.h"
-#include "pyravin_core/files/UnreadableFiles.h"
-#include "pyravin_core/files/WholeFileWriter.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
 
 #include <string>
@@ -59,7 +58,7 @@ void SettingsFile::load()
 bool SettingsFile::keepUnreadableFileAside()
 {
     const std::string path = file.getFullPathName().toStdString();
-    const Pyravin::UnreadableFiles::KeptAside kept = Pyravin::UnreadableFiles::keepAside(path);
+    const Pyravin::UnreadableFiles::KeptAside kept = PlayerFiles::keepAside(PlayerFiles::settings, path);
     if (kept.done)
     {
         loadNotice = "The settings file " + juce::String(path) + " could not be read; it was kept as " +
@@ -106,9 +105,9 @@ juce::Result SettingsFile::save()
     if (result.wasOk())
     {
         const juce::MemoryBlock document = createDocument();
-        const Pyravin::WholeFileWriter::Outcome saved = Pyravin::WholeFileWriter::replace(
-            Pyravin::File(Pyravin::String(file.getFullPathName().toStdString())), document.getData(),
-            static_cast<int64_t>(document.getSize()));
+        const Pyravin::WholeFileWriter::Outcome saved = PlayerFiles::saveWhole(
+            PlayerFiles::settings, Pyravin::File(Pyravin::String(file.getFullPathName().toStdString())),
+            document.getData(), static_cast<int64_t>(document.getSize()));
         if (!saved.succeeded())
             result = juce::Result::fail(juce::String(saved.result.message.toStdString()));
     }

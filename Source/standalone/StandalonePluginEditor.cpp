@@ -3,7 +3,6 @@
 
 #include "cabinet/KavaroCabinetManager.h"
 #include "engine/application/KavaroAudioApplication.h"
-#include "engine/application/StartUpReport.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
 #include "graphics/views/FooterComponent.h"
 #include "juce_ext/AudioApplication.h"
@@ -13,9 +12,10 @@
 StandalonePluginEditor::StandalonePluginEditor(
     const juce::String& title, juce::Colour backgroundColour, juce::PropertySet* settings,
     bool takeOwnershipOfSettings, const juce::String& preferredDefaultDeviceName,
-    const juce::Array<StandalonePluginHolder::PluginInOuts>& channels)
+    const juce::Array<StandalonePluginHolder::PluginInOuts>& channels, StartUpReport* startUpLinesToHand)
     : juce::DocumentWindow(title, backgroundColour,
-                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
+                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton),
+      startUpLines(startUpLinesToHand)
 {
     setUsingNativeTitleBar(true);
     setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
@@ -120,8 +120,11 @@ StandalonePluginEditor::MainContentComponent::MainContentComponent(StandalonePlu
     holder.audioDeviceProblem.addListener(this);
     // Only the program's application plays the library's cabinets; another processor has none to miss.
     if (auto* bridge = dynamic_cast<Pyravin::juce_ext::AudioApplication*>(holder.processor.get()))
-        if (dynamic_cast<KavaroAudioApplication*>(&bridge->getApplication()) != nullptr)
+        if (auto* application = dynamic_cast<KavaroAudioApplication*>(&bridge->getApplication()))
         {
+            ProgramNotices& notices = application->getNotices();
+            if (owner.startUpLines != nullptr)
+                notices.takeLines(*owner.startUpLines);
             const KavaroCabinetManager& cabinets = KavaroCabinetManager::getInstance();
             cabinetNotice = juce::String::fromUTF8(cabinets.getMissingArchivesNotice().toStdString().c_str());
             // Without its data folder the window has no artwork either: the start-up notice says it in full,
@@ -129,7 +132,7 @@ StandalonePluginEditor::MainContentComponent::MainContentComponent(StandalonePlu
             if (cabinets.isDataFolderMissing())
             {
                 // The cabinet library printed it when it looked for its folder.
-                StartUpReport::program().addLine(cabinets.getMissingArchivesNotice(), Pyravin::String());
+                notices.addLine(cabinets.getMissingArchivesNotice(), Pyravin::String());
                 cabinetNotice =
                     juce::String::fromUTF8(cabinets.getMissingDataFolderSummary().toStdString().c_str());
             }

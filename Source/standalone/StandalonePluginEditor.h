@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/application/StartUpReport.h"
 #include "standalone/StandalonePluginHolder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,6 +12,8 @@
    the main editor and remembers its screen position ("windowX", "windowY"; -100 for none, which centres it).
     A restored position and every change of size keep the window on a display that is present.
     Its content shows the application's main editor and, while the audio input is muted, a strip above it.
+    The program's application gets the shell's start-up lines (startUpLines, when given) as the window is
+    made, then the window's own (a data folder not found).
 */
 class StandalonePluginEditor : public juce::DocumentWindow, private juce::Button::Listener
 {
@@ -18,7 +21,8 @@ public:
     StandalonePluginEditor(const juce::String& title, juce::Colour backgroundColour,
                            juce::PropertySet* settings, bool takeOwnershipOfSettings,
                            const juce::String& preferredDefaultDeviceName,
-                           const juce::Array<StandalonePluginHolder::PluginInOuts>& channels);
+                           const juce::Array<StandalonePluginHolder::PluginInOuts>& channels,
+                           StartUpReport* startUpLines = nullptr);
     ~StandalonePluginEditor() override;
 
     void resized() override;
@@ -92,4 +96,6 @@ private:
 
     juce::TextButton ioSetupButton{"I/O SETUP"};
     std::unique_ptr<StandalonePluginHolder> pluginHolder;
+    /** The shell's lines found before the application existed, handed to it by the content; may be null. */
+    StartUpReport* startUpLines;
 };

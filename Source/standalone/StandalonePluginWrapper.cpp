@@ -2,16 +2,10 @@
 
 #include "Product.h"
 
+#include "engine/application/KavaroAudioApplication.h"
 #include "engine/application/PlayerFiles.h"
-#include "engine/application/PluginProperties.h"
-#include "engine/application/StartUpReport.h"
-#include "graphics/window/ProgramNotices.h"
 #include "juce_ext/AudioApplication.h"
-#include "pyravin_components/banks/BankFiles.h"
-#include "pyravin_core/files/RegularFileReader.h"
-#include "pyravin_core/files/StaleSaveFiles.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
-#include "pyravin_core/platform/PlatformFolders.h"
 #include "pyravin_gui_basics/dialogs/AsyncDialogs.h"
 
 #include <csignal>
@@ -35,68 +29,6 @@ void installQuitSignalHandlers()
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
 }
-
-/** The folder a player file lies in. */
-Pyravin::File folderOf(const PlayerFiles::PlayerFile& file)
-{
-    using Location = Pyravin::File::SpecialLocation;
-    const Location::Value base = file.folder == PlayerFiles::Folder::documents ? Location::documents
-                                 : file.folder == PlayerFiles::Folder::userApplicationData
-                                     ? Location::userApplicationData
-                                     : Location::sharedFolder;
-    const Pyravin::String folder = Pyravin::File::getSpecialLocation(base).getFullPath();
-    return Pyravin::File(file.inProductFolder ? folder + "/" + Product::folder : folder);
-}
-
-/** Removes the temporary files that saves of earlier runs left when they were killed, beside every file the
-    whole-file writer saves (PlayerFiles::savedWhole). Only the holder of the instance locks calls it, so no
-    save of this user's is running; the folders in the documents folder (the banks', the bindings') are also
-    locked, as their saves lock them, for another program may share them. Files a link leads to elsewhere and
-    other names stay. */
-void removeStaleSaveFiles()
-{
-    using Pyravin::StaleSaveFiles;
-    for (const PlayerFiles::SavedWhole& saved : PlayerFiles::savedWhole)
-    {
-        const PlayerFiles::PlayerFile& file = *saved.file;
-        const std::string name =
-            file.name != nullptr ? file.name : std::string(Product::name) + PlayerFiles::settingsSuffix;
-        Pyravin::File folder = folderOf(file);
-        if (saved.filesEndingIn != nullptr)
-            folder = Pyravin::File(folder.getFullPath() + "/" + name.c_str());
-        if (!folder.existsAsDirectory())
-            continue;
-        const auto isStale = [&](const std::string& candidate)
-        {
-            const auto target = StaleSaveFiles::targetOfSavingFile(candidate);
-            if (saved.filesEndingIn != nullptr)
-            {
-                const std::string ending = saved.filesEndingIn;
-                return target && target->size() > ending.size() && target->ends_with(ending);
-            }
-            return target == name ||
-                   (saved.juceTemporaryToo && StaleSaveFiles::isJuceTemporaryFileOf(candidate, name));
-        };
-        if (file.folder != PlayerFiles::Folder::documents)
-        {
-            StaleSaveFiles::removeFrom(folder.getFullPath().toStdString(), isStale);
-            continue;
-        }
-        const Pyravin::FileLock folderLock = Pyravin::BankFiles::lockFolder(folder);
-        if (folderLock.isHeld())
-            StaleSaveFiles::removeFrom(folder.getFullPath().toStdString(), isStale);
-    }
-}
-
-/** The program's folder in the user's application data, which holds the instance lock and the note below. */
-std::string programDataFolder()
-{
-    return Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::userApplicationData) + "/" +
-           Product::folder;
-}
-
-/** Bytes of the note on settings not saved that are read: a few lines. */
-constexpr juce::int64 maximumNoteBytes = PlayerFiles::settingsNote.maximumBytes;
 
 /** The window's text for a save of the settings that failed. */
 juce::String settingsSaveFailure(const juce::File& file, const juce::Result& outcome)
@@ -127,14 +59,15 @@ void leaveNoteOnSettingsNotSaved(const juce::File& settingsFile, const juce::Str
 
 /** The note a quit left on settings it could not save, for the start-up notice; the note is then removed. A
     note without its text (a disk with no room left even for it) still tells that the save failed. */
-void takeNoteOnSettingsNotSaved(const juce::File& settingsFile)
+void takeNoteOnSettingsNotSaved(const juce::File& settingsFile, StartUpReport& startUpLines)
 {
     const juce::File note(StandalonePluginWrapper::getSettingsNoteFile());
     if (!note.existsAsFile())
         return;
     Pyravin::String text;
-    const Pyravin::Result read = Pyravin::RegularFileReader::readText(
-        Pyravin::File(Pyravin::String(note.getFullPathName().toStdString())), maximumNoteBytes, text);
+    const Pyravin::Result read =
+        PlayerFiles::readWhole(PlayerFiles::settingsNote,
+                               Pyravin::File(Pyravin::String(note.getFullPathName().toStdString())), text);
     const juce::String told =
         read.success ? juce::String::fromUTF8(text.getCharPointer()).trim() : juce::String();
     // Printed when the quit failed to save; told now.
@@ -142,14 +75,14 @@ void takeNoteOnSettingsNotSaved(const juce::File& settingsFile)
         told.isNotEmpty() ? told
                           : "The settings could not be saved, and no room was left to keep the reason\n" +
                                 settingsFile.getFullPathName() + lastCloseSentence(settingsFile);
-    StartUpReport::program().addLine(Pyravin::String(line.toStdString()), Pyravin::String());
+    startUpLines.addLine(Pyravin::String(line.toStdString()), Pyravin::String());
     note.deleteFile();
 }
 } // namespace
 
 juce::String StandalonePluginWrapper::getSettingsNoteFile()
 {
-    return juce::String(programDataFolder()) + "/" + PlayerFiles::settingsNote.name;
+    return juce::String(PlayerFiles::pathOf(PlayerFiles::settingsNote).getFullPath().toStdString());
 }
 
 StandalonePluginWrapper::StandalonePluginWrapper()
@@ -166,7 +99,7 @@ juce::PropertiesFile::Options StandalonePluginWrapper::getSettingsFileOptions()
     // JUCE places the file below the home folder on Linux; an absolute folder name puts it into the user's
     // application data folder instead, where the program keeps its other per-user files.
     options.folderName =
-        juce::String(Pyravin::PlatformFolders::getFolder(Pyravin::PlatformFolders::userApplicationData));
+        juce::String(PlayerFiles::folderOf(PlayerFiles::settings).getFullPath().toStdString());
     return options;
 }
 
@@ -190,20 +123,16 @@ bool StandalonePluginWrapper::moreThanOneInstanceAllowed()
 void StandalonePluginWrapper::initialise(const juce::String&)
 {
     instanceLock.emplace(Pyravin::FileLock::Kind::userFile,
-                         programDataFolder() + "/" + PlayerFiles::instanceLock.name);
+                         PlayerFiles::pathOf(PlayerFiles::instanceLock).getFullPath().toStdString());
     // The banks and the global MIDI bindings lie in the documents folder, which the settings' folder does not
     // follow: one instance per documents folder as well. A documents folder where no lock file can be made
     // (read-only) does not stop the start; its saves fail and say so.
     std::string refusal = InstanceLock::refusal(*instanceLock);
     if (instanceLock->isHeld())
     {
-        const std::string documentsFolder = PluginProperties::getInstance()
-                                                .getGlobalMidiBindingsFile()
-                                                .getParentDirectory()
-                                                .getFullPath()
-                                                .toStdString();
-        documentsLock.emplace(Pyravin::FileLock::Kind::userFile,
-                              documentsFolder + "/" + PlayerFiles::documentsInstanceLock.name);
+        documentsLock.emplace(
+            Pyravin::FileLock::Kind::userFile,
+            PlayerFiles::pathOf(PlayerFiles::documentsInstanceLock).getFullPath().toStdString());
         if (documentsLock->isHeldByAnother())
             refusal = InstanceLock::refusal(*documentsLock);
         else if (!documentsLock->isHeld())
@@ -225,8 +154,8 @@ void StandalonePluginWrapper::initialise(const juce::String&)
                                                               nullptr, [this](int) { quit(); });
         return;
     }
-    removeStaleSaveFiles();
-    takeNoteOnSettingsNotSaved(getSettingsFileOptions().getDefaultFile());
+    PlayerFiles::removeStaleSaveFiles();
+    takeNoteOnSettingsNotSaved(getSettingsFileOptions().getDefaultFile(), startUpLines);
     installQuitSignalHandlers();
     startTimer(100);
     mainWindow.reset(createWindow());
@@ -264,33 +193,46 @@ StandalonePluginEditor* StandalonePluginWrapper::createWindow()
     const juce::File settingsFile = options.getDefaultFile();
     if (settingsFile.exists() || settingsFile.isSymbolicLink())
     {
-        const Pyravin::Result usable = Pyravin::RegularFileReader::check(
-            Pyravin::String(settingsFile.getFullPathName().toStdString()), maximumSettingsFileBytes);
+        const Pyravin::Result usable = PlayerFiles::checkWhole(
+            PlayerFiles::settings, Pyravin::String(settingsFile.getFullPathName().toStdString()));
         if (!usable.success)
         {
-            StartUpReport::program().addLine(
-                Pyravin::String("The settings could not be read and are not saved: ") + usable.message +
-                    "\nThis session's settings are lost when the program closes.",
-                Pyravin::String("Settings not loaded nor saved: ") + usable.message);
+            startUpLines.addLine(Pyravin::String("The settings could not be read and are not saved: ") +
+                                     usable.message +
+                                     "\nThis session's settings are lost when the program closes.",
+                                 Pyravin::String("Settings not loaded nor saved: ") + usable.message);
             return new StandalonePluginEditor(getApplicationName(), background, new juce::PropertySet(), true,
-                                              {}, channels);
+                                              {}, channels, &startUpLines);
         }
     }
     settings = std::make_unique<SettingsFile>(settingsFile, options.millisecondsBeforeSaving);
     if (settings->getLoadNotice().isNotEmpty())
         // The settings file printed it as it read the file.
-        StartUpReport::program().addLine(Pyravin::String(settings->getLoadNotice().toStdString()),
-                                         Pyravin::String());
+        startUpLines.addLine(Pyravin::String(settings->getLoadNotice().toStdString()), Pyravin::String());
     // A save that fails while the window is open is told there at once.
-    settings->onSaved = [file = settingsFile](const juce::Result& outcome)
+    settings->onSaved = [this, file = settingsFile](const juce::Result& outcome)
     {
-        ProgramNotices::get().setSettingsSaveOutcome(
-            outcome.wasOk() ? juce::String()
-                            : settingsSaveFailure(file, outcome) +
-                                  "\nThe settings are kept while the program runs; it tries again at the "
-                                  "next change and when it closes.");
+        if (ProgramNotices* notices = applicationNotices())
+            notices->setSettingsSaveOutcome(
+                outcome.wasOk() ? std::string()
+                                : (settingsSaveFailure(file, outcome) +
+                                   "\nThe settings are kept while the program runs; it tries again at the "
+                                   "next change and when it closes.")
+                                      .toStdString());
     };
-    return new StandalonePluginEditor(getApplicationName(), background, settings.get(), false, {}, channels);
+    return new StandalonePluginEditor(getApplicationName(), background, settings.get(), false, {}, channels,
+                                      &startUpLines);
+}
+
+ProgramNotices* StandalonePluginWrapper::applicationNotices()
+{
+    StandalonePluginHolder* holder = mainWindow != nullptr ? mainWindow->getPluginHolder() : nullptr;
+    auto* bridge = holder != nullptr
+                       ? dynamic_cast<Pyravin::juce_ext::AudioApplication*>(holder->processor.get())
+                       : nullptr;
+    auto* application =
+        bridge != nullptr ? dynamic_cast<KavaroAudioApplication*>(&bridge->getApplication()) : nullptr;
+    return application != nullptr ? &application->getNotices() : nullptr;
 }
 
 void StandalonePluginWrapper::systemRequestedQuit()

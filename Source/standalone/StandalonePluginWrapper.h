@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/application/PlayerFiles.h"
+#include "engine/application/ProgramNotices.h"
+#include "engine/application/StartUpReport.h"
 #include "integrations/quenlo/utils/InstanceLock.h"
 #include "standalone/SettingsFile.h"
 #include "standalone/StandalonePluginEditor.h"
@@ -38,17 +40,20 @@ public:
     /** The settings file's options: the product name with ".settings", in the user's application data, saved
         three seconds after a change and at quit. */
     static juce::PropertiesFile::Options getSettingsFileOptions();
-    /** Bytes of a settings file that is read: the stored state and the audio setup take some kilobytes. */
-    static constexpr juce::int64 maximumSettingsFileBytes = PlayerFiles::settings.maximumBytes;
     /** Where a quit that could not save the settings leaves a note for the next start's notice:
         "settings-not-saved.txt" beside the instance lock. */
     static juce::String getSettingsNoteFile();
 
 private:
     void timerCallback() override;
+    /** The notices of the application behind the main window; null while there is none. */
+    ProgramNotices* applicationNotices();
 
     /** Null when the settings file is left alone (see createWindow). */
     std::unique_ptr<SettingsFile> settings;
+    /** What the start has to tell before the application exists (settings not saved at the last quit, not
+        read); the main window hands it to the application. */
+    StartUpReport startUpLines;
     std::unique_ptr<StandalonePluginEditor> mainWindow;
     /** One instance per user; JUCE's own lock is one file for the whole machine. */
     std::optional<Pyravin::FileLock> instanceLock;

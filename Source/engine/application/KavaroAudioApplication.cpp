@@ -48,11 +48,11 @@ KavaroAudioApplication::KavaroAudioApplication(bool standaloneProgram, const Ser
     registerProgramBanks(PluginProperties::getInstance().getProgramBanksFolder(), ".bank", "Default",
                          prototype, true);
     for (const String& issue : getBankLoadingIssues())
-        startUpReport.addLeftOutFile(issue);
+        notices.addLeftOutFile(issue);
     registerMidiLearnHandler(std::make_unique<Pyravin::MidiLearnHandler>(
         prototype, PluginProperties::getInstance().getGlobalMidiBindingsFile(), Metadata::MidiBindings));
     if (const String& issue = getMidiLearnHandler()->getGlobalFileIssue(); !issue.isNullOrEmpty())
-        startUpReport.addLeftOutFile(issue);
+        notices.addLeftOutFile(issue);
     registerSessionMetadata(Metadata::Session::InputLevel, Variant(0.5));
     registerSessionMetadata(Metadata::Session::TunerSensitivity, Variant(0.5));
     registerSessionMetadata(Metadata::Session::TunerMiniVisibility, Variant(false));

@@ -3,7 +3,7 @@
 #include "engine/application/KavaroApplicationMessage.h"
 #include "engine/application/KavaroProgramLayout.h"
 #include "engine/application/PluginProperties.h"
-#include "engine/application/StartUpReport.h"
+#include "engine/application/ProgramNotices.h"
 #include "engine/chain/KavaroAudioProcessor.h"
 #include "engine/slots/KavaroController.h"
 #include "models/gate/NoiseGate.h"
@@ -45,9 +45,9 @@ public:
     /** The input peak that fills an input meter: the input side runs hotter than the output. */
     static constexpr float inputMeterScalingFactor = 3.0f;
 
-    /** The files this application left out at start (bank files, the global MIDI bindings file), printed when
-        it was built; the first window shows them. */
-    const StartUpReport& getStartUpReport() const noexcept { return startUpReport; }
+    /** What its windows tell the player: the files this application left out at start (bank files, the global
+        MIDI bindings file), printed when it was built, and what the program's shell adds. */
+    ProgramNotices& getNotices() noexcept { return notices; }
 
     using Message = KavaroApplicationMessage;
     /** Payload of message 6. */
@@ -156,5 +156,5 @@ private:
     /** The "Tap Tempo" action's taps, on the message thread. */
     Pyravin::TapTempoCalculator tapTempo{3, 3000, 2.0, 960.0};
     bool standalone;
-    StartUpReport startUpReport;
+    ProgramNotices notices;
 };

@@ -38,8 +38,7 @@ PluginProperties::PluginProperties()
 
 const File& PluginProperties::getProgramBanksFolder() const
 {
-    static const File folder(
-        belowProductFolder(File::SpecialLocation::documents, String("/") + PlayerFiles::banks.name));
+    static const File folder(PlayerFiles::pathOf(PlayerFiles::banks));
     return folder;
 }
 
@@ -74,7 +73,6 @@ const File& PluginProperties::getBinaryResourcesFolder() const
 
 const File& PluginProperties::getGlobalMidiBindingsFile() const
 {
-    static const File file(belowProductFolder(File::SpecialLocation::documents,
-                                              String("/") + PlayerFiles::globalMidiBindings.name));
+    static const File file(PlayerFiles::pathOf(PlayerFiles::globalMidiBindings));
     return file;
 }

@@ -4,12 +4,6 @@
 
 #include <iterator>
 
-StartUpReport& StartUpReport::program()
-{
-    static StartUpReport report;
-    return report;
-}
-
 void StartUpReport::addLeftOutFile(const Pyravin::String& line)
 {
     Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN, line);

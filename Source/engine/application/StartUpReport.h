@@ -11,15 +11,12 @@
  * added, unless the part that found it printed it already in its own words (the settings file, the cabinet
  * library); the first window shows them all in one notice.
  *
- * The application keeps the report of its own files; the program's report (program()) holds the shell's
- * lines until a window takes them. Message thread only.
+ * The application keeps the report in its notices (ProgramNotices); the shell gathers the lines it finds
+ * before the application exists in one of its own and hands them over. Message thread only.
  */
 class StartUpReport
 {
 public:
-    /** The shell's lines for the next window that opens. */
-    static StartUpReport& program();
-
     /** A file left out at start, in the log's words and the window's. */
     void addLeftOutFile(const Pyravin::String& line);
     /** A line of the shell: printed as printed (nothing when that is empty), shown as shown. */
@@ -28,6 +25,8 @@ public:
 
     /** The lines of the other report, moved to the end of this one's (the other is then empty). */
     void takeFrom(StartUpReport& other);
+    /** Drops the shell's lines, keeping the files left out. */
+    void dropLines() { lines.clear(); }
 
     /** The notice: "Some files were left out at start:", a blank line and the files a line each; then the
         shell's lines, a blank line apart. Empty when there is nothing to tell. */

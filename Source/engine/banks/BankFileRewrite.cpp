@@ -1,9 +1,8 @@
 #include "engine/banks/BankFileRewrite.h"
 
+#include "engine/application/PlayerFiles.h"
 #include "pyravin_components/banks/BankFiles.h"
 #include "pyravin_components/banks/ProgramBankPersistenceManager.h"
-#include "pyravin_core/files/RegularFileReader.h"
-#include "pyravin_core/files/UnreadableFiles.h"
 #include "pyravin_core/json/JSONParser.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
 
@@ -73,7 +72,7 @@ bool BankFileRewrite::fileOf(const Pyravin::File& banksFolder, const Pyravin::Pr
 
 Pyravin::Result BankFileRewrite::readText(const Pyravin::File& bankFile, Pyravin::String& text)
 {
-    return Pyravin::RegularFileReader::readText(bankFile, Pyravin::BankFiles::maximumFileBytes, text);
+    return PlayerFiles::readWhole(PlayerFiles::banks, bankFile, text);
 }
 
 Pyravin::Result BankFileRewrite::readOrKeepAside(const Pyravin::File& bankFile, Pyravin::ProgramBank& bank,
@@ -90,7 +89,7 @@ Pyravin::Result BankFileRewrite::readOrKeepAside(const Pyravin::File& bankFile, 
         return filled;
     }
     const std::string path = bankFile.getFullPath().toStdString();
-    const Pyravin::UnreadableFiles::KeptAside kept = Pyravin::UnreadableFiles::keepAside(path);
+    const Pyravin::UnreadableFiles::KeptAside kept = PlayerFiles::keepAside(PlayerFiles::banks, path);
     if (!kept.done && unreadable != nullptr)
         *unreadable = true;
     if (!kept.done)

@@ -4,9 +4,7 @@
 // of the global MIDI bindings or of the settings that could not be saved, which would otherwise be gone after
 // a restart without a word; and an unreadable global bindings file that a save kept aside.
 
-#include "engine/application/StartUpReport.h"
 #include "graphics/KavaroAudioApplicationEditor.h"
-#include "graphics/window/ProgramNotices.h"
 #include "juce_ext/AudioApplication.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
 #include "pyravin_gui_basics/dialogs/AsyncDialogs.h"
@@ -31,9 +29,7 @@ void KavaroAudioApplicationEditor::tellUnseenFailures()
     {
         startUpNoticeShown = true;
         // The application's files left out, then the program's own lines (taken: the next window has none).
-        StartUpReport report = application.getStartUpReport();
-        report.takeFrom(StartUpReport::program());
-        const juce::String notice = toJuceString(report.notice());
+        const juce::String notice = toJuceString(application.getNotices().takeStartUpNotice());
         if (notice.isNotEmpty())
         {
             logNotice(notice);
@@ -43,10 +39,11 @@ void KavaroAudioApplicationEditor::tellUnseenFailures()
     }
 
     // A box for each new reason; the settings stay in memory and the next save tries again.
-    if (const auto settingsFailure = ProgramNotices::get().takeSettingsSaveFailure())
+    if (const auto settingsFailure = application.getNotices().takeSettingsSaveFailure())
     {
-        logNotice(*settingsFailure);
-        showError(*settingsFailure, nullptr);
+        const juce::String failure(*settingsFailure);
+        logNotice(failure);
+        showError(failure, nullptr);
     }
 
     if (handler == nullptr)

@@ -8,15 +8,28 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace Pyravin
 {
 
+void LockOutcome::hold(int fd)
+{
+    handle = fd;
+    refusal = LockRefusal::none;
+    reason.clear();
+}
+
+void LockOutcome::refuse(LockRefusal why, int error)
+{
+    refusal = why;
+    reason = std::strerror(error);
+    errno = error;
+}
+
 FileLock::FileLock(Kind kindToUse, const std::string& pathToLock, int waitMs, int retryMs)
-    : kind(kindToUse), path(pathToLock)
+    : LockOutcome(pathToLock), kind(kindToUse)
 {
     if (path.empty())
     {
@@ -25,7 +38,7 @@ FileLock::FileLock(Kind kindToUse, const std::string& pathToLock, int waitMs, in
     }
     if (kind == Kind::folder)
         File(String(path.c_str())).createDirectory();
-    else if (kind == Kind::userFile)
+    else
     {
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
@@ -37,11 +50,9 @@ FileLock::FileLock(Kind kindToUse, const std::string& pathToLock, int waitMs, in
         if (tryOnce())
             return;
         // A path that cannot be opened refuses every time: waiting would only delay the answer. A flock
-        // refused for another cause than a holder is final too; a record lock is tried again whatever the
-        // cause.
+        // refused for another cause than a holder is final too.
         const int error = errno;
-        const bool final = refusal == Refusal::cannotOpen ||
-                           (kind != Kind::recordFile && error != EWOULDBLOCK && error != EINTR);
+        const bool final = refusal == Refusal::cannotOpen || (error != EWOULDBLOCK && error != EINTR);
         if (final || std::chrono::steady_clock::now() >= deadline)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(retryMs));
@@ -50,26 +61,8 @@ FileLock::FileLock(Kind kindToUse, const std::string& pathToLock, int waitMs, in
 
 FileLock::~FileLock()
 {
-    if (handle == -1)
-        return;
-    if (kind == Kind::recordFile)
-    {
-        struct flock unlock = {};
-        unlock.l_type = F_UNLCK;
-        unlock.l_whence = SEEK_SET;
-        ::fcntl(handle, F_SETLK, &unlock);
+    if (handle != -1)
         ::close(handle);
-        ::unlink(path.c_str());
-    }
-    else
-        ::close(handle);
-}
-
-void FileLock::refuse(Refusal why, int error)
-{
-    refusal = why;
-    reason = std::strerror(error);
-    errno = error;
 }
 
 bool FileLock::tryOnce()
@@ -80,51 +73,17 @@ bool FileLock::tryOnce()
     if (fd == -1)
     {
         const int error = errno;
-        if (kind == Kind::recordFile && error == EINTR)
-            refuse(Refusal::cannotLock, error);
-        else
-            refuse(kind == Kind::folder && error == ENOTDIR ? Refusal::notAFolder : Refusal::cannotOpen,
-                   error);
+        refuse(kind == Kind::folder && error == ENOTDIR ? Refusal::notAFolder : Refusal::cannotOpen, error);
         return false;
     }
-
-    if (kind != Kind::recordFile)
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
     {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        {
-            handle = fd;
-            refusal = Refusal::none;
-            reason.clear();
-            return true;
-        }
-        const int error = errno;
-        ::close(fd);
-        refuse(error == EWOULDBLOCK ? Refusal::heldElsewhere : Refusal::cannotLock, error);
-        return false;
+        hold(fd);
+        return true;
     }
-
-    struct flock request = {};
-    request.l_type = F_WRLCK;
-    request.l_whence = SEEK_SET;
-    request.l_start = 0;
-    request.l_len = 0;
-    if (::fcntl(fd, F_SETLK, &request) == 0)
-    {
-        // A holder that releases removes the file; a lock taken on a removed file excludes nobody, so the
-        // descriptor must still name the file that now lies at the path.
-        struct stat held = {};
-        struct stat current = {};
-        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &current) == 0 && held.st_dev == current.st_dev &&
-            held.st_ino == current.st_ino)
-        {
-            handle = fd;
-            refusal = Refusal::none;
-            reason.clear();
-            return true;
-        }
-    }
+    const int error = errno;
     ::close(fd);
-    refuse(Refusal::heldElsewhere, EWOULDBLOCK);
+    refuse(error == EWOULDBLOCK ? Refusal::heldElsewhere : Refusal::cannotLock, error);
     return false;
 }
 

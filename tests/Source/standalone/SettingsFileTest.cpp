@@ -1,5 +1,9 @@
 #include "standalone/SettingsFile.h"
 
+#include "engine/application/PlayerFiles.h"
+#include "engine/application/PluginProperties.h"
+#include "standalone/StandalonePluginWrapper.h"
+
 #include "FailingWrites.h"
 #include "FileContents.h"
 #include "GuiTestEnvironment.h"
@@ -105,6 +109,30 @@ private:
     std::string refusal;
 };
 } // namespace
+
+// JUCE builds the settings file's path from the shell's options; it, the note beside the instance lock and
+// the banks' and bindings' paths are those of the player files' list, which the start's sweep of killed saves
+// and the program tests go by.
+TEST(SettingsFile, LiesWhereThePlayerFilesListSaysAsDoTheShellsOtherFiles)
+{
+    const auto listed = [](const PlayerFiles::PlayerFile& file)
+    { return juce::File(juce::String(PlayerFiles::pathOf(file).getFullPath().toStdString())); };
+    const auto juceFile = [](const Pyravin::File& file)
+    { return juce::File(juce::String(file.getFullPath().toStdString())); };
+    const PluginProperties& properties = PluginProperties::getInstance();
+    const struct
+    {
+        juce::File used;
+        juce::File listed;
+    } cases[] = {
+        {StandalonePluginWrapper::getSettingsFileOptions().getDefaultFile(), listed(PlayerFiles::settings)},
+        {juce::File(StandalonePluginWrapper::getSettingsNoteFile()), listed(PlayerFiles::settingsNote)},
+        {juceFile(properties.getProgramBanksFolder()), listed(PlayerFiles::banks)},
+        {juceFile(properties.getGlobalMidiBindingsFile()), listed(PlayerFiles::globalMidiBindings)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.used.getFullPathName(), c.listed.getFullPathName());
+}
 
 // JUCE's own PropertiesFile is the reference: a file it writes reads back value for value, and the same
 // values are saved byte for byte as it saves them, so existing settings files keep loading either way.

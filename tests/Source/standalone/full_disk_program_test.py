@@ -17,8 +17,9 @@ import sys
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_harness import (UserFiles, fail, home_environment, leave_free, place_window_off_screen,  # noqa: E402
-                             private_display, quit_program, read_log, small_disk_home, start_program)
+from program_harness import (SAVING_SUFFIX, UserFiles, fail, home_environment, leave_free,  # noqa: E402
+                             place_window_off_screen, private_display, quit_program, read_log, small_disk_home,
+                             start_program)
 
 SKIPPED = 77
 FREE_BYTES = [4096, 8192, 4096, 8192, 4096]
@@ -61,7 +62,7 @@ def main():
             except ElementTree.ParseError:
                 readable = False
             logged = "Settings not saved to " + settings_path in output
-            leftovers = sorted(n for n in os.listdir(os.path.dirname(settings_path)) if ".saving-" in n)
+            leftovers = sorted(n for n in os.listdir(os.path.dirname(settings_path)) if SAVING_SUFFIX in n)
             print(f"run {run}: {wanted} bytes free at quit, settings file {len(before)} -> {len(after)} bytes, "
                   f"{'unchanged' if after == before else 'CHANGED'}, {'reads' if readable else 'UNREADABLE'}, "
                   f"{'failure logged' if logged else 'NO LOG LINE'}, exit code {code}")

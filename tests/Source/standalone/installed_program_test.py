@@ -23,11 +23,11 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_harness import (PRODUCT_FOLDER, fail, home_environment, private_display, quit_cleanly,  # noqa: E402
-                             read_log, start_program, visible_windows)
+from program_harness import (PRODUCT, PRODUCT_FOLDER, fail, home_environment, private_display,  # noqa: E402
+                             quit_cleanly, read_log, start_program, visible_windows)
 
 CABINETS = PRODUCT_FOLDER + "/Resources/Cabinet"
-COPYRIGHT = "Copyright (C) 2026 The QVN Veloria - Marrowind developers"
+COPYRIGHT = "Copyright (C) 2026 The " + PRODUCT + " developers"
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 
 
@@ -169,11 +169,11 @@ def main():
         entry = os.path.join(prefix, "share", "applications", "marrowind.desktop")
         icon = os.path.join(prefix, "share", "icons", "hicolor", "256x256", "apps", "marrowind.png")
         program = os.path.join(prefix, "bin", "marrowind")
-        manual = os.path.join(prefix, "share", "doc", "marrowind", "QVN Veloria - Marrowind - User Manual.pdf")
+        manual = os.path.join(prefix, "share", "doc", "marrowind", PRODUCT + " - User Manual.pdf")
         doc_folder = os.path.join(prefix, "share", "doc", "marrowind")
         for path in [program, entry, icon, manual, os.path.join(doc_folder, "LICENSE"),
                      os.path.join(doc_folder, "THIRD-PARTY-NOTICES.md"),
-                     os.path.join(prefix, "share", "QVN/Veloria/Marrowind/Resources", "Commons.rsc")]:
+                     os.path.join(prefix, "share", PRODUCT_FOLDER, "Resources", "Commons.rsc")]:
             if not os.path.isfile(path):
                 fail(f"{path} was not installed")
         with open(os.path.join(doc_folder, "LICENSE"), encoding="utf-8") as licence:

@@ -16,8 +16,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_harness import (fail, new_home, peak_resident_kb, private_display, quit_cleanly,  # noqa: E402
-                             read_log, start_program, wait_for_painted_window, write_bank)
+from program_harness import (BANK_EXTENSION, fail, new_home, peak_resident_kb, private_display,  # noqa: E402
+                             quit_cleanly, read_log, start_program, wait_for_painted_window, write_bank)
 
 WINDOW_DEADLINE_S = 10.0
 # The start with no bank that the goal is weighed against: a start that takes longer than this has failed.
@@ -60,7 +60,7 @@ def main():
         if measuring:
             presets, bank_count = int(sys.argv[2]), int(sys.argv[3]) if len(sys.argv) > 3 else 1
             for b in range(bank_count):
-                write_many_presets(os.path.join(banks, f"Bank {b:03d}.bank"), f"Bank {b:03d}", presets)
+                write_many_presets(os.path.join(banks, f"Bank {b:03d}{BANK_EXTENSION}"), f"Bank {b:03d}", presets)
             seconds, peak, _ = timed_start(executable, environment, log_path, 120.0)
             print(f"{bank_count} banks x {presets} presets: painted window after {seconds:.2f} s, "
                   f"peak resident {peak / 1024:.0f} MB")
@@ -70,7 +70,7 @@ def main():
         # machine that takes longer than half the goal, and the goal then stands at twice what it took.
         empty_seconds, _, _ = timed_start(executable, environment, log_path, REFERENCE_DEADLINE_S)
         deadline = max(WINDOW_DEADLINE_S, 2.0 * empty_seconds)
-        write_many_presets(os.path.join(banks, "Rock.bank"), "Rock", 100000, UNREADABLE)
+        write_many_presets(os.path.join(banks, "Rock" + BANK_EXTENSION), "Rock", 100000, UNREADABLE)
         seconds, peak, log = timed_start(executable, environment, log_path, deadline)
         expected = 'Bank "Rock": 2 presets could not be read and were skipped; they stay in its file'
         if expected not in log:

@@ -14,8 +14,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_harness import (UserFiles, click, fail, home_environment, photograph_screen, private_display,  # noqa: E402
-                             quit_cleanly, reference_points, start_program, wait_for_settled_window,
+from program_harness import (BANK_EXTENSION, UserFiles, click, fail, home_environment, photograph_screen,  # noqa: E402
+                             private_display, quit_cleanly, reference_points, start_program, wait_for_settled_window,
                              xdotool)
 
 # Places in the window at its reference size (1600 x 900).
@@ -41,7 +41,7 @@ def main():
     executable = sys.argv[1]
     with private_display() as display, tempfile.TemporaryDirectory() as home:
         environment = home_environment(display, home)
-        bank = os.path.join(UserFiles(home).banks, "Default.bank")
+        bank = os.path.join(UserFiles(home).banks, "Default" + BANK_EXTENSION)
         program, window = start_program(executable, environment)
         wait_for_settled_window(window, environment)
         at = reference_points(window, environment)

@@ -22,7 +22,7 @@ from program_harness import PRODUCT, PRODUCT_FOLDER, fail, home_environment  # n
 RUN_TIMEOUT_S = 60
 
 ABOUT = [
-    "Copyright (C) 2026 The QVN Veloria - Marrowind developers",
+    "Copyright (C) 2026 The " + PRODUCT + " developers",
     "GPL-3.0-or-later",
     "This program comes with ABSOLUTELY NO WARRANTY.",
     "This is free software, and you are welcome to redistribute it under certain conditions; see the GNU General "

@@ -19,8 +19,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_harness import (UserFiles, fail, home_environment, kill_program, launch, private_display,  # noqa: E402
-                             quit_program, read_log, start_program, wait_for_box_or_end)
+from program_harness import (SAVING_SUFFIX, UserFiles, fail, home_environment, kill_program, launch,  # noqa: E402
+                             private_display, quit_program, read_log, start_program, wait_for_box_or_end)
 
 REFUSAL_TIMEOUT_S = 60
 
@@ -41,7 +41,7 @@ def main():
             os.makedirs(product)
             with open(bindings, "w") as f:
                 f.write("{  }")
-            in_progress = bindings + ".saving-Q1w2E3"
+            in_progress = bindings + SAVING_SUFFIX + "Q1w2E3"
             with open(in_progress, "w") as f:
                 f.write("a save in progress")
 

@@ -18,9 +18,9 @@ import stat
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_harness import (decode_state, fail, new_home, peak_resident_kb, private_display,  # noqa: E402
-                             quit_cleanly, read_log, read_settings, start_program, wait_for_painted_window,
-                             write_bank, write_state)
+from program_harness import (BANK_EXTENSION, decode_state, fail, new_home, peak_resident_kb,  # noqa: E402
+                             private_display, quit_cleanly, read_log, read_settings, start_program,
+                             wait_for_painted_window, write_bank, write_state)
 
 WINDOW_DEADLINE_S = 10.0
 PEAK_RESIDENT_LIMIT_KB = 500 * 1024
@@ -69,11 +69,11 @@ def main():
         files, environment = new_home(display, "pyravin-files-")
         banks = files.banks
         # Two ordinary banks, each of one preset with the prototype's values.
-        write_bank(os.path.join(banks, "Alpha.bank"), "Alpha", [{"Name": "Alpha Clean", "Parameters": []}])
-        write_bank(os.path.join(banks, "Bravo.bank"), "Bravo", [{"Name": "Bravo Lead", "Parameters": []}])
-        fifo = os.path.join(banks, "Pipe.bank")
+        write_bank(os.path.join(banks, "Alpha" + BANK_EXTENSION), "Alpha", [{"Name": "Alpha Clean", "Parameters": []}])
+        write_bank(os.path.join(banks, "Bravo" + BANK_EXTENSION), "Bravo", [{"Name": "Bravo Lead", "Parameters": []}])
+        fifo = os.path.join(banks, "Pipe" + BANK_EXTENSION)
         os.mkfifo(fifo)
-        huge = os.path.join(banks, "Huge.bank")
+        huge = os.path.join(banks, "Huge" + BANK_EXTENSION)
         with open(huge, "wb") as f:
             f.truncate(32 << 30)
         settings_path = files.settings

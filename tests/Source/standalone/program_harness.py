@@ -25,10 +25,30 @@ import zlib
 
 import numpy
 
+
+def _player_files():
+    """The program's own list of the player's files, which the build writes as JSON (marrowind-player-files)
+    and CTest names in MARROWIND_PLAYER_FILES."""
+    path = os.environ.get("MARROWIND_PLAYER_FILES", "")
+    try:
+        with open(path) as f:
+            return json.load(f)
+    except (OSError, ValueError) as error:
+        print(f"FAILED: the list of the player's files (MARROWIND_PLAYER_FILES={path!r}, written when "
+              f"marrowind-player-files is built) cannot be read: {error}")
+        sys.exit(1)
+
+
+PLAYER_FILES = _player_files()
+
 # The product's name (its window's title, its settings file's name, the application its banks name) and the
 # folder below the documents, user data and common data folders that holds its files.
-PRODUCT = "QVN Veloria - Marrowind"
-PRODUCT_FOLDER = "QVN/Veloria/Marrowind"
+PRODUCT = PLAYER_FILES["product"]
+PRODUCT_FOLDER = PLAYER_FILES["productFolder"]
+# What a save's temporary file adds to its target's name: the suffix up to its six random letters or digits.
+SAVING_SUFFIX = PLAYER_FILES["savingSuffix"].rstrip("X")
+# The ending of a bank file's name.
+BANK_EXTENSION = PLAYER_FILES["bankExtension"]
 
 # Bounds of a start's window and of a quit on a loaded machine.
 WINDOW_TIMEOUT_S = 60
@@ -51,20 +71,36 @@ class UserFiles:
     """Where the program keeps its files for a user whose home folder is home, with home_environment's
     variables (HOME and PYRAVIN_HOME set to home, no XDG_ folder variable)."""
 
+    # The user's folders of the program's list, as they lie below the home folder with those variables.
+    FOLDERS = {"documents": "Documents", "userApplicationData": ".config",
+               "sharedData": os.path.join(".local", "share")}
+
     def __init__(self, home):
         self.home = home
-        self.config = os.path.join(home, ".config")
-        self.settings = os.path.join(self.config, PRODUCT + ".settings")
+        self.config = self.folder_of("settings")
+        self.settings = self.path_of("settings")
         # The program's own folder in the user's data: the instance lock and the note on settings not saved.
-        self.program_data = os.path.join(self.config, PRODUCT_FOLDER)
-        self.instance_lock = os.path.join(self.program_data, "marrowind.lock")
-        self.documents = os.path.join(home, "Documents", PRODUCT_FOLDER)
-        self.documents_lock = os.path.join(self.documents, ".marrowind.lock")
-        self.bindings = os.path.join(self.documents, "GlobalMidiBindings.kvmb")
-        self.banks = os.path.join(self.documents, "Banks")
+        self.program_data = self.folder_of("instanceLock")
+        self.instance_lock = self.path_of("instanceLock")
+        self.documents = self.folder_of("globalMidiBindings")
+        self.documents_lock = self.path_of("documentsInstanceLock")
+        self.bindings = self.path_of("globalMidiBindings")
+        self.banks = self.path_of("banks")
         # The program's own folder in the user's shared data: the service's session and its key.
-        self.shared = os.path.join(home, ".local", "share", PRODUCT_FOLDER)
-        self.session = os.path.join(self.shared, ".qo")
+        self.shared = self.folder_of("serviceSession")
+        self.session = self.path_of("serviceSession")
+        self.session_key = self.path_of("serviceSessionKey")
+        self.usage_database = self.path_of("usageDatabase")
+
+    def folder_of(self, key):
+        """The folder the player file of the program's list named key lies in."""
+        file = PLAYER_FILES["files"][key]
+        folder = os.path.join(self.home, self.FOLDERS[file["folder"]])
+        return os.path.join(folder, PRODUCT_FOLDER) if file["inProductFolder"] else folder
+
+    def path_of(self, key):
+        """Where the player file of the program's list named key lies."""
+        return os.path.join(self.folder_of(key), PLAYER_FILES["files"][key]["name"])
 
 
 def resources_folder(data_folder):

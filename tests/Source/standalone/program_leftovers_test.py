@@ -15,8 +15,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_harness import (PRODUCT, fail, kill_program, launch, new_home, private_display,  # noqa: E402
-                             quit_cleanly, start_program, wait_for_box_or_end, write_bank)
+from program_harness import (BANK_EXTENSION, SAVING_SUFFIX, fail, kill_program, launch, new_home,  # noqa: E402
+                             private_display, quit_cleanly, start_program, wait_for_box_or_end, write_bank)
 
 REFUSAL_TIMEOUT_S = 60
 
@@ -41,29 +41,35 @@ def main():
         product, banks, config, shared = files.documents, files.banks, files.config, files.shared
         os.makedirs(config)
         os.makedirs(shared)
-        session_saves = [files.session + ".saving-Kx81Qz", files.session + "key.saving-Lm0Pq4"]
+        saving = SAVING_SUFFIX
+        session_saves = [files.session + saving + "Kx81Qz", files.session_key + saving + "Lm0Pq4"]
         for path in session_saves:
             create_cut_session_save(path)
-        write_bank(os.path.join(banks, "Alpha.bank"), "Alpha", [{"Name": "Clean", "Parameters": []}])
+        alpha = os.path.join(banks, "Alpha" + BANK_EXTENSION)
+        write_bank(alpha, "Alpha", [{"Name": "Clean", "Parameters": []}])
+        # JUCE's writer named its temporary file after the settings file: its name, "_temp" and hex digits (and
+        # a number when taken), then its ending.
+        settings_name, settings_ending = os.path.splitext(files.settings)
+        bindings_ending = os.path.splitext(files.bindings)[1]
 
-        ours = [os.path.join(banks, "Alpha.bank.saving-Ab12Cd"),
-                os.path.join(banks, "Gone.bank.saving-000000"),
-                os.path.join(product, "GlobalMidiBindings.kvmb.saving-Q1w2E3"),
-                os.path.join(config, PRODUCT + ".settings.saving-Zx9Yw8"),
-                os.path.join(config, PRODUCT + "_temp3fa9c01e.settings"),
-                os.path.join(config, PRODUCT + "_temp3fa9c01e 2.settings"),
-                os.path.join(config, PRODUCT + "_temp7_2.settings"),
+        ours = [alpha + saving + "Ab12Cd",
+                os.path.join(banks, "Gone" + BANK_EXTENSION + saving + "000000"),
+                files.bindings + saving + "Q1w2E3",
+                files.settings + saving + "Zx9Yw8",
+                settings_name + "_temp3fa9c01e" + settings_ending,
+                settings_name + "_temp3fa9c01e 2" + settings_ending,
+                settings_name + "_temp7_2" + settings_ending,
                 *session_saves]
-        others = [os.path.join(banks, "notes.txt.saving-Ab12Cd"),
-                  os.path.join(banks, "Alpha.bank.saving-Ab12Cd7"),
-                  os.path.join(banks, "Alpha.bank.bak"),
-                  os.path.join(product, "Exported.kvmb.saving-Q1w2E3"),
-                  os.path.join(config, "Other_temp3fa9c01e.settings"),
-                  os.path.join(config, PRODUCT + ".settings.bak"),
-                  os.path.join(config, PRODUCT + "_tempXYZ.settings"),
-                  files.session + ".saving-Kx81Qz7",
-                  os.path.join(shared, ".dbqo.saving-Ab12Cd"),
-                  os.path.join(shared, "img_cache.saving-Ab12Cd")]
+        others = [os.path.join(banks, "notes.txt" + saving + "Ab12Cd"),
+                  alpha + saving + "Ab12Cd7",
+                  alpha + ".bak",
+                  os.path.join(product, "Exported" + bindings_ending + saving + "Q1w2E3"),
+                  os.path.join(config, "Other_temp3fa9c01e" + settings_ending),
+                  files.settings + ".bak",
+                  settings_name + "_tempXYZ" + settings_ending,
+                  files.session + saving + "Kx81Qz7",
+                  files.usage_database + saving + "Ab12Cd",
+                  os.path.join(shared, "img_cache" + saving + "Ab12Cd")]
         for path in ours + others:
             if path not in session_saves:
                 create(path)

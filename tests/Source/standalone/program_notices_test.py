@@ -27,7 +27,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_harness import (UserFiles, fail, home_environment, leave_free, new_home,  # noqa: E402
+from program_harness import (PRODUCT_FOLDER, UserFiles, fail, home_environment, leave_free, new_home,  # noqa: E402
                              place_window_off_screen, private_display, quit_cleanly, quit_program, read_log,
                              resources_folder, small_disk_home, start_program, wait_for_settled_window,
                              write_png)
@@ -209,7 +209,7 @@ def no_data_folder(executable, display, output):
     environment["PYRAVIN_COMMON_DATA_DIR"] = empty
     resources = resources_folder(empty)
     expected = (f"The program's data folder (artwork and cabinets) was not found: it looked for {resources}. "
-                "Set PYRAVIN_COMMON_DATA_DIR to the folder that holds QVN/Veloria/Marrowind/Resources")
+                f"Set PYRAVIN_COMMON_DATA_DIR to the folder that holds {PRODUCT_FOLDER}/Resources")
     photograph = os.path.join(output, "standalone-no-data-folder.png") if output else None
     log = run(executable, environment, os.path.join(files.home, "program.log"), [expected], photograph)
     if not any(expected in line and TOLD not in line for line in log.splitlines()):

@@ -1,7 +1,7 @@
 #include "DbStorage.h"
 
 #include "integrations/quenlo/config_sync/SyncConfigNamespace.h"
-#include "pyravin_core/files/FileLock.h"
+#include "pyravin_core/files/RecordFileLock.h"
 
 #include <algorithm>
 #include <cctype>
@@ -378,8 +378,8 @@ void DbStorage::tryToMakeConsistent()
     // Other processes only (a record lock belongs to the process), on "<database>.qvnlock", which the holder
     // removes when it is done.
     const std::string lockPath = mPath + lockFileSuffix;
-    const Pyravin::FileLock guard(Pyravin::FileLock::Kind::recordFile, lockPath, startupBoundMs, 100);
-    if (guard.getRefusal() == Pyravin::FileLock::Refusal::cannotOpen)
+    const Pyravin::RecordFileLock guard(lockPath, startupBoundMs, 100);
+    if (guard.getRefusal() == Pyravin::RecordFileLock::Refusal::cannotOpen)
         throw std::runtime_error("Cannot create the lock file " + lockPath + ": " + guard.getReason());
     if (!guard.isHeld())
         throw std::runtime_error("Failed to acquire file lock");

@@ -1,8 +1,6 @@
 #include "SessionFile.h"
 
 #include "pyravin_core/crypto/AES128Encryptor.h"
-#include "pyravin_core/files/RegularFileReader.h"
-#include "pyravin_core/files/WholeFileWriter.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -41,12 +39,13 @@ bool writeAll(int fd, const void* data, size_t size)
     only when there is none (O_EXCL | O_NOFOLLOW: a planted link is never followed); otherwise the file is
     replaced whole through the program's one writer, which replaces a link at the name rather than following
     it. */
-bool writeUserOnly(const juce::File& target, const void* data, size_t size, bool exclusive)
+bool writeUserOnly(const PlayerFiles::PlayerFile& listed, const juce::File& target, const void* data,
+                   size_t size, bool exclusive)
 {
     if (!exclusive)
-        return Pyravin::WholeFileWriter::replace(
-                   Pyravin::File(Pyravin::String(target.getFullPathName().toStdString())), data,
-                   static_cast<int64_t>(size), Pyravin::WholeFileWriter::Access::userOnly)
+        return PlayerFiles::saveWhole(listed,
+                                      Pyravin::File(Pyravin::String(target.getFullPathName().toStdString())),
+                                      data, static_cast<int64_t>(size))
             .succeeded();
     const int fd = ::open(target.getFullPathName().toRawUTF8(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -103,7 +102,7 @@ std::optional<juce::MemoryBlock> readKey(const juce::File& keyFile, bool createW
     if (RAND_bytes(static_cast<unsigned char*>(key.getData()), static_cast<int>(keySize)) != 1)
         return std::nullopt;
     const bool replacing = keyFileExists(keyFile);
-    if (!writeUserOnly(keyFile, key.getData(), keySize, !replacing))
+    if (!writeUserOnly(PlayerFiles::serviceSessionKey, keyFile, key.getData(), keySize, !replacing))
     {
         // Another process may have created it meanwhile: use the one that is there.
         return readUsableKey(keyFile);
@@ -218,8 +217,8 @@ std::optional<SessionFile::Contents> SessionFile::read(const juce::File& file)
 {
     // A session line is short: a large file, or anything but a regular file, is not one of ours.
     std::string bytes;
-    if (!Pyravin::RegularFileReader::read(Pyravin::String(file.getFullPathName().toStdString()), maxFileBytes,
-                                          bytes)
+    if (!PlayerFiles::readWholeBytes(PlayerFiles::serviceSession,
+                                     Pyravin::String(file.getFullPathName().toStdString()), bytes)
              .success ||
         bytes.empty())
         return std::nullopt;
@@ -258,7 +257,8 @@ juce::Result SessionFile::write(const juce::File& file, const juce::String& text
     if (!key)
         return juce::Result::fail("Error writing file: " + getKeyFile(file).getFullPathName());
     const auto sealed = encryptCurrentForm(text, *key);
-    if (!sealed || !writeUserOnly(file, sealed->getData(), sealed->getSize(), false))
+    if (!sealed ||
+        !writeUserOnly(PlayerFiles::serviceSession, file, sealed->getData(), sealed->getSize(), false))
         return juce::Result::fail("Error writing file: " + file.getFullPathName());
     return juce::Result::ok();
 }

@@ -33,8 +33,6 @@ public:
 
     static juce::File getKeyFile(const juce::File& sessionFile);
 
-    static constexpr juce::int64 maxFileBytes = PlayerFiles::serviceSession.maximumBytes;
-
     /** The older form's key: the first 16 characters of the lower-case MD5 digest of the path. */
     static juce::MemoryBlock oldFormKey(const juce::File& file);
     /** The older form (for reading it, and for tests that write one). */

@@ -5,9 +5,7 @@
 #include "FailingWrites.h"
 #include "KavaroWindowFixture.h"
 #include "OpenBoxes.h"
-#include "engine/application/StartUpReport.h"
 #include "graphics/popups/alerts/AlertManagerDialogs.h"
-#include "graphics/window/ProgramNotices.h"
 #include "popups/MidiPopupsFixture.h"
 
 #include <gtest/gtest.h>
@@ -138,9 +136,10 @@ TEST_F(StartUpNoticeFaults, UnsavedSettingsAreToldAtStartAndAtOnce)
 {
     const juce::String lastQuit =
         "The settings could not be saved: No space left on device\n/home/p/x.settings";
-    StartUpReport::program().addLine(Pyravin::String(lastQuit.toStdString()), Pyravin::String());
     MidiPopupsTest::globalBindingsFile().replaceWithText("not json");
     start(true, 0.5);
+    ProgramNotices& notices = application().getNotices();
+    notices.addLine(Pyravin::String(lastQuit.toStdString()), Pyravin::String());
     tick(2);
     juce::AlertWindow* box = PyravinTest::modalBox();
     ASSERT_NE(box, nullptr);
@@ -154,7 +153,7 @@ TEST_F(StartUpNoticeFaults, UnsavedSettingsAreToldAtStartAndAtOnce)
     const juce::String failed = "The settings could not be saved: File too large\n/home/p/x.settings";
     for (const bool shown : {true, false})
     {
-        ProgramNotices::get().setSettingsSaveOutcome(failed);
+        notices.setSettingsSaveOutcome(failed.toStdString());
         tick();
         box = PyravinTest::modalBox();
         ASSERT_EQ(box != nullptr, shown);
@@ -165,10 +164,9 @@ TEST_F(StartUpNoticeFaults, UnsavedSettingsAreToldAtStartAndAtOnce)
             close(*box);
         }
     }
-    ProgramNotices::get().setSettingsSaveOutcome({});
-    ProgramNotices::get().setSettingsSaveOutcome(failed);
+    notices.setSettingsSaveOutcome({});
+    notices.setSettingsSaveOutcome(failed.toStdString());
     tick();
     ASSERT_NE(PyravinTest::modalBox(), nullptr) << "again after a save succeeded";
     close(*PyravinTest::modalBox());
-    ProgramNotices::get().setSettingsSaveOutcome({});
 }

@@ -1,5 +1,5 @@
 #include "integrations/quenlo/usage_reporting/DbStorage.h"
-#include "pyravin_core/files/FileLock.h"
+#include "pyravin_core/files/RecordFileLock.h"
 
 #include "TempFolder.h"
 
@@ -256,8 +256,7 @@ TEST(DbStorage, TheFileItsJournalAndItsLockAreTheUsersOnly)
             EXPECT_EQ(modeOf(path + "-journal"), 0600u);
         }
         // The lock file lives while the database is opened; it is made the same way as a held one.
-        const Pyravin::FileLock guard(Pyravin::FileLock::Kind::recordFile, path + DbStorage::lockFileSuffix,
-                                      1000, 100);
+        const Pyravin::RecordFileLock guard(path + DbStorage::lockFileSuffix, 1000, 100);
         ASSERT_TRUE(guard.isHeld());
         EXPECT_EQ(modeOf(path + DbStorage::lockFileSuffix), 0600u);
     }

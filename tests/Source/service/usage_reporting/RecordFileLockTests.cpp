@@ -1,4 +1,4 @@
-#include "pyravin_core/files/FileLock.h"
+#include "pyravin_core/files/RecordFileLock.h"
 
 #include "TempFolder.h"
 
@@ -14,12 +14,12 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
-using Pyravin::FileLock;
+using Pyravin::RecordFileLock;
 
 /** The lock the usage database's opening holds: a record lock on "<database>.qvnlock", tried every 100 ms. */
-bool lockBeside(const std::string& guarded, int timeoutMs, FileLock::Refusal* refusal = nullptr)
+bool lockBeside(const std::string& guarded, int timeoutMs, RecordFileLock::Refusal* refusal = nullptr)
 {
-    const FileLock lock(FileLock::Kind::recordFile, guarded + ".qvnlock", timeoutMs, 100);
+    const RecordFileLock lock(guarded + ".qvnlock", timeoutMs, 100);
     if (refusal != nullptr)
         *refusal = lock.getRefusal();
     return lock.isHeld();
@@ -36,7 +36,7 @@ pid_t holdLockInChild(const std::string& guarded, int holdMs)
     {
         ::close(ready[0]);
         {
-            const FileLock lock(FileLock::Kind::recordFile, guarded + ".qvnlock");
+            const RecordFileLock lock(guarded + ".qvnlock");
             if (!lock.isHeld())
                 ::_exit(1);
             const char byte = 1;
@@ -66,7 +66,7 @@ TEST(RecordFileLock, IsTakenAndRemovesItsUserOnlyLockFile)
     const std::string guarded = folder.file(".dbqo");
     const std::string lockFile = guarded + ".qvnlock";
     {
-        const FileLock guard(FileLock::Kind::recordFile, lockFile, 20000, 100);
+        const RecordFileLock guard(lockFile, 20000, 100);
         ASSERT_TRUE(guard.isHeld());
         struct stat info = {};
         ASSERT_EQ(::stat(lockFile.c_str(), &info), 0);
@@ -93,7 +93,7 @@ TEST(RecordFileLock, WaitsForAnotherProcessToRelease)
     ASSERT_GT(child, 0);
     const auto start = Clock::now();
     {
-        const FileLock guard(FileLock::Kind::recordFile, guarded + ".qvnlock", 20000, 100);
+        const RecordFileLock guard(guarded + ".qvnlock", 20000, 100);
         EXPECT_TRUE(guard.isHeld());
         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(500));
     }
@@ -115,10 +115,10 @@ TEST(RecordFileLock, FailsWhenAnotherProcessHoldsItPastTheTimeout)
     for (const Case& c : {Case{0, std::chrono::milliseconds(0)}, Case{300, std::chrono::milliseconds(300)}})
     {
         const auto start = Clock::now();
-        FileLock::Refusal refusal = FileLock::Refusal::none;
+        RecordFileLock::Refusal refusal = RecordFileLock::Refusal::none;
         EXPECT_FALSE(lockBeside(guarded, c.timeoutMs, &refusal))
             << "lock taken while held elsewhere, time-out " << c.timeoutMs;
-        EXPECT_EQ(refusal, FileLock::Refusal::heldElsewhere);
+        EXPECT_EQ(refusal, RecordFileLock::Refusal::heldElsewhere);
         EXPECT_GE(Clock::now() - start, c.minimumWait);
     }
     EXPECT_EQ(waitChild(child), 0);
@@ -128,8 +128,8 @@ TEST(RecordFileLock, MissingFolderFailsAfterTheTimeoutAndCreatesNothing)
 {
     PyravinTest::TempFolder folder;
     const std::string guarded = folder.file("missing/.dbqo");
-    FileLock::Refusal refusal = FileLock::Refusal::none;
+    RecordFileLock::Refusal refusal = RecordFileLock::Refusal::none;
     EXPECT_FALSE(lockBeside(guarded, 200, &refusal));
-    EXPECT_EQ(refusal, FileLock::Refusal::cannotOpen);
+    EXPECT_EQ(refusal, RecordFileLock::Refusal::cannotOpen);
     EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
 }
