@@ -2,12 +2,12 @@
 
 #include "KavaroPluginFilter.h"
 
-#include "KavaroApplicationServices.h"
-#include "KavaroVersionChecker.h"
 #include "graphics/KavaroAudioApplicationEditor.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
 #include "graphics/modules/ModuleEditors.h"
 #include "graphics/popups/alerts/AlertManagerDialogs.h"
+#include "services/KavaroApplicationServices.h"
+#include "services/KavaroVersionChecker.h"
 #include "standalone/StandalonePluginHolder.h"
 
 KavaroPluginFilter::KavaroPluginFilter(std::unique_ptr<KavaroAudioApplication> application)

@@ -171,9 +171,9 @@ public:
 
 } // namespace PyravinTest
 
-#include "KavaroServiceHost.h"
 #include "pyravin_components/banks/ProgramBank.h"
 #include "pyravin_components/compatibility/DummyProgramBackwardCompatibilityHandler.h"
+#include "services/KavaroServiceHost.h"
 
 namespace PyravinTest
 {

@@ -14,7 +14,6 @@
 // window runs on a private X server at its default size (1200 x 675), on the factory preset, with an empty
 // home folder; the pictures are RGB PNG files, which the manual's PDF generator embeds as they are.
 
-#include "KavaroModuleEditor.h"
 #include "KavaroPluginFilter.h"
 #include "PanelControlLists.h"
 #include "XvfbServer.h"
@@ -26,6 +25,7 @@
 #include "engine/slots/ModelFactory.h"
 #include "graphics/KavaroAudioApplicationEditor.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
+#include "graphics/modules/KavaroModuleEditor.h"
 #include "graphics/modules/ModuleEditorHandle.h"
 #include "graphics/modules/ModuleEditors.h"
 #include "graphics/popups/UpdatedVersionAvailableComponent.h"

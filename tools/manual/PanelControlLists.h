@@ -4,9 +4,9 @@
 // printed beside it, with the range its value label writes (read from the panel or view itself) and one line
 // on what it does; for a model, then the stored settings that no control of its panel sets.
 
-#include "KavaroModuleEditor.h"
 #include "engine/model/KavaroModel.h"
 #include "engine/slots/KavaroModule.h"
+#include "graphics/modules/KavaroModuleEditor.h"
 #include "graphics/modules/PanelControl.h"
 #include "graphics/views/cabinet/CabinetComponent.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KavaroModuleEditor.h"
 #include "engine/slots/KavaroModule.h"
+#include "graphics/modules/KavaroModuleEditor.h"
 
 #include <memory>
 

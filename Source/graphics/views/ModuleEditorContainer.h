@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KavaroModuleEditor.h"
 #include "engine/slots/KavaroController.h"
+#include "graphics/modules/KavaroModuleEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,8 +4,8 @@
 // editor of a slot instance, the application as the listener of the learn requests of controls bound to host
 // parameters, and the reading of the session's numbers.
 
-#include "KavaroModuleEditor.h"
 #include "engine/application/KavaroAudioApplication.h"
+#include "graphics/modules/KavaroModuleEditor.h"
 #include "pyravin_components/midi/MidiLearnRequest.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

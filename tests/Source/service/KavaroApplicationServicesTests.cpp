@@ -1,8 +1,8 @@
-#include "KavaroApplicationServices.h"
 #include "engine/application/KavaroAudioApplication.h"
 #include "integrations/quenlo/usage_reporting/AutoLoginManager.h"
 #include "integrations/quenlo/usage_reporting/DbStorage.h"
 #include "integrations/quenlo/utils/QuenloSettings.h"
+#include "services/KavaroApplicationServices.h"
 
 #include "TempFolder.h"
 

@@ -1,10 +1,10 @@
-#include "KavaroQuenloImpl.h"
-#include "KavaroUsageReportManager.h"
-#include "QuenloProgram.h"
 #include "engine/application/PluginProperties.h"
 #include "integrations/quenlo/usage_reporting/AutoLoginManager.h"
 #include "integrations/quenlo/usage_reporting/ReportHandler.h"
 #include "integrations/quenlo/utils/QuenloSettings.h"
+#include "services/KavaroQuenloImpl.h"
+#include "services/KavaroUsageReportManager.h"
+#include "services/QuenloProgram.h"
 
 #include "FailingWrites.h"
 #include "QuenloTestDoubles.h"

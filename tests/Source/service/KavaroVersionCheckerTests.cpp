@@ -1,4 +1,4 @@
-#include "KavaroVersionChecker.h"
+#include "services/KavaroVersionChecker.h"
 
 #include "LocalHttpServer.h"
 #include "QuenloTestDoubles.h"

@@ -1,7 +1,7 @@
 #include "FakeAudioApplication.h"
 #include "GuiTestEnvironment.h"
-#include "KavaroModuleEditor.h"
 #include "engine/slots/KavaroModule.h"
+#include "graphics/modules/KavaroModuleEditor.h"
 #include "pyravin_gui_basics/controls/FilmStripButtons.h"
 #include "pyravin_gui_basics/controls/FilmStripKnob.h"
 

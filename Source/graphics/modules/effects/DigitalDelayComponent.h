@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KavaroModuleEditor.h"
+#include "graphics/modules/KavaroModuleEditor.h"
 #include "pyravin_core/text/String.h"
 #include "pyravin_gui_basics/controls/FilmStripButtons.h"
 #include "pyravin_gui_basics/controls/FilmStripKnob.h"

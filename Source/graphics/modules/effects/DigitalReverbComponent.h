@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KavaroModuleEditor.h"
+#include "graphics/modules/KavaroModuleEditor.h"
 #include "pyravin_gui_basics/controls/FilmStripKnob.h"
 
 /** The panel of the plate reverb (model 8) on its 533 x 533 canvas: seven knobs with their labels, the

@@ -4,8 +4,8 @@
 // maker, their panels, and synthetic drags and clicks at reference-canvas points.
 
 #include "GuiTestEnvironment.h"
-#include "KavaroModuleEditor.h"
 #include "engine/slots/ModelFactory.h"
+#include "graphics/modules/KavaroModuleEditor.h"
 #include "graphics/modules/ModuleEditorHandle.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // size range, the versions read at each showing, which download addresses it offers and how it hands one to
 // the opener, and its closing.
 
-#include "KavaroVersionChecker.h"
 #include "KavaroWindowFixture.h"
 #include "LocalHttpServer.h"
 #include "popups/PopupInput.h"
 #include "pyravin_core/platform/CompilationInfo.h"
+#include "services/KavaroVersionChecker.h"
 #include "window/WindowTestAccess.h"
 
 #include <filesystem>

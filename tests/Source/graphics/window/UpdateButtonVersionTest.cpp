@@ -1,8 +1,8 @@
 // The update button against the version checker asking a local server (never the network).
 
-#include "KavaroVersionChecker.h"
 #include "KavaroWindowFixture.h"
 #include "LocalHttpServer.h"
+#include "services/KavaroVersionChecker.h"
 #include "window/WindowTestAccess.h"
 
 #include "pyravin_core/platform/CompilationInfo.h"

@@ -1,7 +1,7 @@
-#include "KavaroVersionChecker.h"
 #include "integrations/quenlo/api/QuenloClient.h"
 #include "integrations/quenlo/config_sync/SyncConfigNamespace.h"
 #include "integrations/quenlo/utils/QuenloSettings.h"
+#include "services/KavaroVersionChecker.h"
 
 #include "LocalHttpServer.h"
 #include "QuenloTestTokens.h"

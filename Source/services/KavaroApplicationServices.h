@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KavaroApplicationServiceHost.h"
-#include "KavaroUsageReportManager.h"
 #include "engine/application/KavaroAudioApplication.h"
 #include "integrations/quenlo/QuenloManager.h"
+#include "services/KavaroApplicationServiceHost.h"
+#include "services/KavaroUsageReportManager.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "KavaroUsageReportManager.h"
+#include "services/KavaroUsageReportManager.h"
 
-#include "KavaroQuenloImpl.h"
+#include "services/KavaroQuenloImpl.h"
 
 KavaroUsageReportManager::KavaroUsageReportManager(KavaroServiceHost& host)
     : mApplication(&host), mQuenloManager(std::make_unique<KavaroQuenloImpl>(host)),

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KavaroServiceHost.h"
 #include "engine/application/KavaroAudioApplication.h"
+#include "services/KavaroServiceHost.h"
 
 /** The running application as the service layer sees it: its sample rate and amplifier slot for the usage
     reports, its banks for the preset exchange, and the process's account provider. Holds no state of its

@@ -1,4 +1,4 @@
-#include "QuenloProgram.h"
+#include "services/QuenloProgram.h"
 
 #include "integrations/quenlo/QuenloManager.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KavaroServiceHost.h"
 #include "Product.h"
 #include "integrations/quenlo/QuenloPluginInterface.h"
+#include "services/KavaroServiceHost.h"
 
 /** The application's side of the service layer: the client configuration (service address from the
     settings or the override file, data files in the shared data folder), the account provider, and the

@@ -1,4 +1,4 @@
-#include "KavaroModuleEditor.h"
+#include "graphics/modules/KavaroModuleEditor.h"
 
 #include "graphics/resources/BinaryResources.h"
 #include "pyravin_core/text/JuceStringBridge.h"

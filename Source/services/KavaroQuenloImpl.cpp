@@ -1,6 +1,5 @@
-#include "KavaroQuenloImpl.h"
+#include "services/KavaroQuenloImpl.h"
 
-#include "QuenloProgram.h"
 #include "engine/application/PlayerFiles.h"
 #include "engine/application/PluginProperties.h"
 #include "engine/banks/BankStore.h"
@@ -12,6 +11,7 @@
 #include "pyravin_core/json/JSONSerializer.h"
 #include "pyravin_core/platform/PlatformFolders.h"
 #include "pyravin_core/text/JuceStringBridge.h"
+#include "services/QuenloProgram.h"
 
 namespace
 {

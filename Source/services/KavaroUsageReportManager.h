@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KavaroServiceHost.h"
 #include "integrations/quenlo/QuenloManager.h"
 #include "integrations/quenlo/usage_reporting/PluginProcessorReporter.h"
+#include "services/KavaroServiceHost.h"
 
 /** The application's usage reporter: its own service facade, and one report per processed block, built on
     the audio thread and handed to the shared report handler without a lock. */

@@ -1,4 +1,4 @@
-#include "KavaroVersionChecker.h"
+#include "services/KavaroVersionChecker.h"
 
 #include "engine/application/PluginProperties.h"
 #include "integrations/quenlo/api/BoundedRequest.h"

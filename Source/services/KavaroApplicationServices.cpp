@@ -1,6 +1,6 @@
-#include "KavaroApplicationServices.h"
+#include "services/KavaroApplicationServices.h"
 
-#include "KavaroQuenloImpl.h"
+#include "services/KavaroQuenloImpl.h"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "KavaroApplicationServiceHost.h"
+#include "services/KavaroApplicationServiceHost.h"
 
 #include "engine/application/PluginProperties.h"
 
