@@ -160,28 +160,28 @@ void KavaroModuleEditor::enableMidiLearn(juce::Component& control, int parameter
     configurable->setMidiLearn(this, data, nullptr);
 }
 
+template <typename Control>
+void KavaroModuleEditor::attachAndAdd(Control& control, int parameterIndex, bool visible, bool midiLearnable)
+{
+    ParameterAttachment::Target& target = *this;
+    attachments.push_back(std::make_unique<ParameterAttachment>(target, control, parameterIndex));
+    if (visible)
+        addAndMakeVisible(&control, -1);
+    else
+        addChildComponent(&control, -1);
+    enableMidiLearn(control, parameterIndex, midiLearnable);
+}
+
 void KavaroModuleEditor::addControlAndBind(juce::Slider* slider, int parameterIndex, bool visible,
                                            bool midiLearnable)
 {
-    ParameterAttachment::Target& target = *this;
-    attachments.push_back(std::make_unique<ParameterAttachment>(target, *slider, parameterIndex));
-    if (visible)
-        addAndMakeVisible(slider, -1);
-    else
-        addChildComponent(slider, -1);
-    enableMidiLearn(*slider, parameterIndex, midiLearnable);
+    attachAndAdd(*slider, parameterIndex, visible, midiLearnable);
 }
 
 void KavaroModuleEditor::addControlAndBind(juce::Button* button, int parameterIndex, bool visible,
                                            bool midiLearnable)
 {
-    ParameterAttachment::Target& target = *this;
-    attachments.push_back(std::make_unique<ParameterAttachment>(target, *button, parameterIndex));
-    if (visible)
-        addAndMakeVisible(button, -1);
-    else
-        addChildComponent(button, -1);
-    enableMidiLearn(*button, parameterIndex, midiLearnable);
+    attachAndAdd(*button, parameterIndex, visible, midiLearnable);
 }
 
 int KavaroModuleEditor::getBinding(const juce::Component& control) const

@@ -135,6 +135,9 @@ private:
     void attachTableLabels();
     size_t indexOf(std::string_view name) const;
     void enableMidiLearn(juce::Component& control, int parameterIndex, bool midiLearnable);
+    /** Attaches the control to the parameter, adds it (shown or hidden) and enables its MIDI learn. */
+    template <typename Control>
+    void attachAndAdd(Control& control, int parameterIndex, bool visible, bool midiLearnable);
 
     // What the attachments read and send.
     juce::String getParameterTitle(int index) const override;

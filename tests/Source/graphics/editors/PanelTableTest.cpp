@@ -76,7 +76,9 @@ TEST(PanelTable, EachRowIsOneControlOfItsKindInRowOrder)
         const bool bound = rows[i].parameter != PanelControl::unbound;
         EXPECT_EQ(configurable->getMidiLearnListener(), bound ? &panel : nullptr) << "learnable when bound";
         if (bound)
+        {
             EXPECT_EQ(configurable->getMidiLearnData().parameterId, rows[i].parameter);
+        }
     }
     EXPECT_TRUE(dynamic_cast<FilmStripToggleButton&>(*panel.getChildComponent(2)).showsDownState);
     EXPECT_FALSE(dynamic_cast<FilmStripToggleButton&>(*panel.getChildComponent(7)).showsDownState);
