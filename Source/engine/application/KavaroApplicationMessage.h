@@ -19,11 +19,9 @@ struct KavaroApplicationMessage
         TunerShowHide = 7
     };
 
-    static const char* getCategory() noexcept
-    {
-        static const char* const category = "KavaroAudioApplication";
-        return category;
-    }
+    /** Defined in one translation unit: receivers tell the category by its pointer, and an inline definition
+        could hand each of them its own copy of the text. */
+    static const char* getCategory() noexcept;
 
     /** Payload of type 6. */
     struct SlotParameterChange

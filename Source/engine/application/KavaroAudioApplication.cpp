@@ -13,6 +13,12 @@ using Pyravin::String;
 using Pyravin::Variant;
 using Layout = KavaroProgramLayout;
 
+const char* KavaroApplicationMessage::getCategory() noexcept
+{
+    static const char* const category = "KavaroAudioApplication";
+    return category;
+}
+
 KavaroAudioApplication::KavaroAudioApplication(bool standaloneProgram, const ServiceLayerFactory& services,
                                                KavaroCabinetManager& cabinetManager)
     : Pyravin::AudioApplication(PluginProperties::getInstance()), chainProcessor(cabinetManager, 44100.0f),
