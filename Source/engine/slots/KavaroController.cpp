@@ -358,8 +358,9 @@ String KavaroController::resolveParameterName(int index) const
 
 void KavaroController::onSlotParameterChanged(int index, float value)
 {
-    // The report of the controller's own write of a panel's value: the processors hold it already.
-    if (index == ownHostWrite && !Pyravin::AudioThread::isCurrent())
+    // The report of the controller's own write of a panel's value: the processors hold it already. The audio
+    // thread never reads ownHostWrite, which the message thread writes.
+    if (!Pyravin::AudioThread::isCurrent() && index == ownHostWrite)
         return;
     int parameter = 0;
     const int slot = Layout::findSlotOfHostParameter(index, parameter);
