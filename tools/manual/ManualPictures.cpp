@@ -4,9 +4,10 @@
 //   marrowind-manual-pictures <common data folder> <output folder>
 //
 // The common data folder holds the build's resource archives (<build>/share). Into the output folder go
-// view-<view>.png (the four views), popup-<popup>.png (the window with each popup open), panel-<model>.png
-// (each pedal and effect panel as its view shows it), panel-<model>-<n>.png (each amplifier's control plate
-// alone, painted larger and cut into parts side by side, so that its captions read on the manual's page),
+// view-<view>.png (the four views), popup-<popup>.png (the window with each popup open), menu-presets.png
+// (the preset menu with a sub-menu open), panel-<model>.png (each pedal and effect panel as its view shows
+// it), panel-<model>-<n>.png (each amplifier's control plate alone, painted larger and cut into parts side
+// by side, so that its captions read on the manual's page),
 // PanelCaptions.txt (for each of those parts, the cap height of its smallest caption in the picture's
 // pixels), audio-settings.png (the "Audio/MIDI Settings" dialog), Controls.txt (one section per model, one
 // line per control by its caption on the panel, in the manual source's form), CabinetControls.txt (the
@@ -32,6 +33,7 @@
 #include "graphics/views/AmplifierComponent.h"
 #include "graphics/views/FooterComponent.h"
 #include "graphics/views/cabinet/CabinetComponent.h"
+#include "pyravin_gui_basics/controls/ComboBoxWithClickCallback.h"
 #include "standalone/StandalonePluginHolder.h"
 
 #include <algorithm>
@@ -75,6 +77,17 @@ Type* findChild(juce::Component& parent)
             return found;
     }
     return nullptr;
+}
+
+template <typename Type, typename Visit>
+void forEachChild(juce::Component& parent, Visit&& visit)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Type*>(child))
+            visit(*found);
+        forEachChild<Type>(*child, visit);
+    }
 }
 
 /** "Digital Delay" -> "digital-delay". */
@@ -318,6 +331,8 @@ public:
             return false;
         notice->setVisible(false);
         dispatchPendingMessages();
+        if (!writePresetMenu())
+            return false;
 
         window->removeFromDesktop();
         window.reset();
@@ -386,6 +401,49 @@ private:
                               .expanded(40)
                               .getIntersection(window->getLocalBounds());
         return paint().getClippedImage(area);
+    }
+
+    /** menu-presets.png: the preset selector's menu with its "Current preset" sub-menu open, as a click on
+        the selector and the keys Down, Down and Right open them; both menus lie inside the window, so that
+        they are painted with it. */
+    bool writePresetMenu()
+    {
+        const juce::String current(application()
+                                       .getProgramBanks()
+                                       .getDefaultProgramBank()
+                                       .getDefaultProgram()
+                                       .getName()
+                                       .toStdString());
+        ComboBoxWithClickCallback* selector = nullptr;
+        forEachChild<ComboBoxWithClickCallback>(*window, [&](ComboBoxWithClickCallback& box)
+                                                { selector = box.getText() == current ? &box : selector; });
+        auto* label = selector != nullptr ? findChild<juce::Label>(*selector) : nullptr;
+        if (label == nullptr)
+            return failed("the window has no preset selector");
+        window->refreshPresetSelector(false);
+        const int before = window->getNumChildComponents();
+        selector->getRootMenu()->showMenuAsync(window->getLookAndFeel()
+                                                   .getOptionsForComboBoxPopupMenu(*selector, *label)
+                                                   .withParentComponent(window.get()));
+        dispatchPendingMessages();
+        if (window->getNumChildComponents() != before + 1)
+            return failed("the preset menu does not open");
+        juce::Component* menu = window->getChildComponent(before);
+        for (const int key : {juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::rightKey})
+            menu->keyPressed(juce::KeyPress(key));
+        dispatchPendingMessages();
+        if (window->getNumChildComponents() != before + 2)
+            return failed("the preset menu opens no sub-menu");
+        tick();
+        juce::Rectangle<int> area = window->getLocalArea(selector, selector->getLocalBounds());
+        for (int i = before; i < window->getNumChildComponents(); ++i)
+            area = area.getUnion(window->getChildComponent(i)->getBounds());
+        const bool written =
+            write("menu-presets",
+                  paint().getClippedImage(area.expanded(24).getIntersection(window->getLocalBounds())));
+        juce::PopupMenu::dismissAllActiveMenus();
+        dispatchPendingMessages();
+        return written;
     }
 
     /** The window's picture painted `scale` times larger than the window. */

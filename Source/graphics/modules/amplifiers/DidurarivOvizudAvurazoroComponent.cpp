@@ -21,7 +21,7 @@ constexpr PanelControl controls[] = {
     // name, kind, strip, frames, parameter, scale, centre x and y on the reference canvas, value label,
     // frames inverted, caption, the manual's sentence
     {"statusLamp",       Kind::lamp,     "IndicatorStatus.png",  2,   Amp::statusParameter,       s, 252,  579, noLabel, upright, captionAt("POWER", 0, 41, 44),
-         saysOfSwitch("Lights while the amplifier plays.", "lamp")},
+         saysOfSwitch("Stays lit, also while AMP in the footer has the amplifier section switched off.", "lamp")},
     {"boostStatusLamp",  Kind::lamp,     "IndicatorTs.png",      2,   Amp::boostStatusParameter,  s, 1225, 618},
     {"masterSelectLamp", Kind::lamp,     "IndicatorMaster2.png", 2,   Amp::masterSelectParameter, s, 500,  580},
     {"cleanChannelLamp", Kind::lamp,     "IndicatorCh1.png",     2,   unbound,                    s, 729,  545},
