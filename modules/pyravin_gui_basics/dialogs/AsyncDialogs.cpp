@@ -1,5 +1,7 @@
 #include "pyravin_gui_basics/dialogs/AsyncDialogs.h"
 
+#include "pyravin_gui_basics/dialogs/DesktopFileDialog.h"
+
 #include <memory>
 
 namespace Pyravin::juce_ext
@@ -11,6 +13,15 @@ AsyncDialogs*& installed()
 {
     static AsyncDialogs* dialogs = nullptr;
     return dialogs;
+}
+
+/** The X11 window of the program's active window, which the desktop's dialog is shown above; 0 for none. */
+juce::uint64 activeWindowId()
+{
+    if (auto* window = juce::TopLevelWindow::getActiveTopLevelWindow())
+        return static_cast<juce::uint64>(
+            reinterpret_cast<juce::pointer_sized_uint>(window->getWindowHandle()));
+    return 0;
 }
 
 juce::ModalComponentManager::Callback* callbackFor(std::function<void(int)> completion)
@@ -45,7 +56,16 @@ void AsyncDialogs::chooseFile(bool forSaving, const juce::String& title, const j
                               const juce::String& pattern, std::function<void(const juce::File&)> completion)
 {
     static std::unique_ptr<juce::FileChooser> chooser;
-    chooser = std::make_unique<juce::FileChooser>(title, start, pattern, true, false, nullptr);
+    chooser.reset();
+
+    // The desktop's own dialog where one is installed.
+    DesktopFileDialog::Request request{forSaving, title, start, pattern, activeWindowId()};
+    if (DesktopFileDialog::open(request, completion))
+        return;
+
+    // Else JUCE's own. It is asked for without the desktop's, which JUCE would look for by running `which`
+    // through fork().
+    chooser = std::make_unique<juce::FileChooser>(title, start, pattern, false, false, nullptr);
     const int flags =
         (forSaving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
                    : juce::FileBrowserComponent::openMode) |

@@ -30,7 +30,8 @@ public:
     /** A file chooser for opening (or, with forSaving, saving) one file: it starts at the given file or
         folder and shows the files matching the pattern (e.g. "*.wav"). The completion gets the picked file,
         or a default juce::File when the user cancelled. One chooser at a time: a new one replaces an open
-        one, whose completion is then never called. */
+        one, whose completion is then never called. The default is the desktop's own dialog where one is
+        installed (DesktopFileDialog), else JUCE's own window. */
     virtual void chooseFile(bool forSaving, const juce::String& title, const juce::File& start,
                             const juce::String& pattern, std::function<void(const juce::File&)> completion);
 

@@ -8,8 +8,8 @@ namespace Pyravin::juce_ext
 {
 
 /** Opens a document or a web address in the desktop's viewer or browser (the user manual, an update
-    download). On Linux that is xdg-open, started directly with the target as its single argument: no shell
-    sees the text, so a path or address with blanks, quotes or ';' is passed on as it is.
+    download). On Linux that is xdg-open, started directly (SpawnedProcess) with the target as its single
+    argument: no shell sees the text, so a path or address with blanks, quotes or ';' is passed on as it is.
 
     The opener's outcome is learned off the message thread: a thread of its own waits for the opener to end,
     reaps it (no process is left behind as a zombie) and hands the outcome to the message thread. */
