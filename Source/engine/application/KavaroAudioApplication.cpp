@@ -67,8 +67,6 @@ KavaroAudioApplication::KavaroAudioApplication(bool standaloneProgram, const Ser
     registerSessionMetadata(Metadata::Session::RoutingLocked, Variant());
     registerSessionMetadata(Metadata::Session::ActiveView, Variant(Metadata::Session::Value::ActiveViewAmp));
     updateProgramBanksToLatestVersion();
-    if (standalone)
-        storeCreatedBank();
 
     controller.setAudioApplication(this);
     attachListener(&controller);

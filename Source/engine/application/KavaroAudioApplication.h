@@ -66,11 +66,8 @@ public:
 
     /** Builds everything; banks come from PluginProperties' banks folder, the global MIDI bindings from its
         file, cabinet models from the cabinet library (the product's cabinet folder unless another is given).
-        standalone installs the standalone play head, and writes the bank "Default" it creates when the banks
-        folder yields no bank into that folder at once, so that it stays once the player has banks of their
-       own (a tool built on the application leaves the player's files alone). services, when given, builds the
-        service layer after the parameter binder; it may return null (the application then runs without one).
-     */
+        standalone installs the standalone play head. services, when given, builds the service layer after
+        the parameter binder; it may return null (the application then runs without one). */
     explicit KavaroAudioApplication(
         bool standalone = false, const ServiceLayerFactory& services = {},
         KavaroCabinetManager& cabinetManager = KavaroCabinetManager::getInstance());
@@ -80,6 +77,12 @@ public:
     {
         return PluginProperties::getInstance();
     }
+
+    /** Writes the bank "Default" that the construction made when the banks folder yielded no bank to that
+        folder, so that it stays once the player has banks of their own (BankStore::storeNewBank); a failure
+        is logged. The program's processor calls it; a tool built on the application leaves the player's
+        files alone. */
+    void storeCreatedBank();
 
     void parameterValueChanged(int index, float value) override;
     void reloadCurrentProgram() override;
@@ -130,8 +133,6 @@ protected:
     void onTempoHandedOver(double bpm) override;
 
 private:
-    /** Writes the bank the start created, when it did, to the banks folder. */
-    void storeCreatedBank();
     void applyRoutingText(const Pyravin::Variant& value);
     void feedMeter(Meter& meter, int index, const float* samples, int n) noexcept;
     /** Audio thread: raises the input peak to the block's largest magnitude, if larger. */

@@ -203,15 +203,16 @@ TEST_F(BankFileFaults, BanksAreListedByName)
 // it again, with the factory preset.
 TEST_F(BankFileFaults, TheBankAFirstStartMakesIsWrittenAndComesBackWhenNoBankIsLeft)
 {
-    const Pyravin::Program factory = KavaroProgramLayout::buildPrototype();
-    const std::string factoryBank = "Default.bank: Default [" + factory.getName().toStdString() + "]";
+    const std::string factory = KavaroProgramLayout::buildPrototype().getName().toStdString();
     start(true, 1.0);
-    EXPECT_EQ(PyravinTest::storedBanks(PyravinTest::banksFolder()), factoryBank);
+    EXPECT_EQ(PyravinTest::storedBanks(PyravinTest::banksFolder()),
+              "Default.bank: Default [" + factory + "]");
+    const std::string firstWritten = contentOf(inFolder("Default.bank"));
     window->addBank();
     answerDialog(1, "BankName", "New Bank");
     restart();
     EXPECT_EQ(bankNames(), (std::vector<std::string>{"Default", "New Bank"}));
-    EXPECT_TRUE(currentPreset().getName().equals(factory.getName()));
+    EXPECT_TRUE(currentPreset().getName().toStdString() == factory);
 
     // Deleted, it stays deleted while another bank is there.
     window->removeBank();
@@ -219,19 +220,14 @@ TEST_F(BankFileFaults, TheBankAFirstStartMakesIsWrittenAndComesBackWhenNoBankIsL
     restart();
     EXPECT_EQ(bankNames(), std::vector<std::string>{"New Bank"});
 
-    // With the bank files moved out of the folder, the start writes it again, with the factory preset's
-    // values; moved back, both are there.
+    // With the bank files moved out of the folder, the start writes it again as the first start did; moved
+    // back, both are there.
     const auto aside = PyravinTest::banksFolder().parent_path() / "New Bank.bank";
     std::filesystem::rename(inFolder("New Bank.bank"), aside);
     restart();
-    EXPECT_EQ(PyravinTest::storedBanks(PyravinTest::banksFolder()), factoryBank);
-    Pyravin::ProgramBank stored("Stored", factory, &PluginProperties::getInstance());
-    ASSERT_TRUE(Pyravin::JSONProgramBankPersistenceManager()
-                    .loadFromFile(Pyravin::File(inFolder("Default.bank").c_str()), stored, nullptr)
-                    .success);
-    for (int i = 0; i < factory.getNumParameters(); ++i)
-        EXPECT_EQ(stored.getProgram(0).getParameterValue(i), factory.getParameterValue(i))
-            << factory.getParameterName(i).toStdString();
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"Default.bank"});
+    EXPECT_TRUE(contentOf(inFolder("Default.bank")) == firstWritten)
+        << "not the factory bank the first start wrote";
     std::filesystem::rename(aside, inFolder("New Bank.bank"));
     restart();
     EXPECT_EQ(bankNames(), (std::vector<std::string>{"Default", "New Bank"}));

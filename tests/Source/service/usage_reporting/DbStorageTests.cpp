@@ -138,7 +138,7 @@ TEST(DbStorageFaults, ADamagedFileIsKeptBesideTheOnesKeptBefore)
         const std::string output =
             capture([&] { EXPECT_TRUE(DbStorage::getInstance(path, key)->isIntegrityCheckOk()); });
         EXPECT_NE(output.find("kept as " + path + kept), std::string::npos) << output;
-        EXPECT_EQ(bytesOf(path + kept), damaged);
+        EXPECT_TRUE(bytesOf(path + kept) == damaged) << "not kept whole";
     }
     EXPECT_EQ(bytesOf(path + ".damaged"), "kept by an earlier repair");
 }
