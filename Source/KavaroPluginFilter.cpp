@@ -13,6 +13,8 @@
 KavaroPluginFilter::KavaroPluginFilter(std::unique_ptr<KavaroAudioApplication> application)
     : Pyravin::juce_ext::AudioApplication(std::move(application))
 {
+    // The bank offered in place of none is a bank like any other from the start.
+    getKavaroApplication().storeCreatedBank();
 }
 
 KavaroPluginFilter::~KavaroPluginFilter() = default;

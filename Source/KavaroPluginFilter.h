@@ -11,7 +11,8 @@ class KavaroAudioApplicationEditor;
 
 /**
  * The application object as JUCE's processor: the Kavaro application behind the framework's JUCE bridge, with
- * the access to the current program and its metadata that the editors ask of the application. Its editor is
+ * the access to the current program and its metadata that the editors ask of the application; it writes the
+ * bank the application made in place of none to the banks folder at once. Its editor is
  * the main window: before the first one it installs the program's look-and-feel and dialogs; it hands each
  * window to the slot controller and starts its 30 Hz idle timer.
  */

@@ -11,6 +11,7 @@
 
 #include "GuiTestEnvironment.h"
 #include "KavaroPluginFilter.h"
+#include "TestDocumentsFolder.h"
 #include "engine/application/KavaroProgramLayout.h"
 #include "engine/application/PluginProperties.h"
 #include "graphics/KavaroAudioApplicationEditor.h"
@@ -44,9 +45,7 @@ inline void pointProductFoldersAtTestFolders()
         if (const char* home = ::mkdtemp(pattern))
             ::setenv("PYRAVIN_HOME", home, 1);
     }
-    std::string pattern = std::string(std::getenv("PYRAVIN_HOME")) + "/gui-test-XXXXXX";
-    if (const char* documents = ::mkdtemp(pattern.data()))
-        ::setenv("PYRAVIN_DOCUMENTS_DIR", documents, 1);
+    pointDocumentsAtATestFolder("gui-test");
 #ifdef KAVARO_RESOURCES_DIR
     // KAVARO_RESOURCES_DIR is <build share>/QVN/Veloria/Marrowind/Resources. The run's data folder holds a link
     // to the build's QVN folder (resources, cabinets) and nothing else: tests that take the user manual away

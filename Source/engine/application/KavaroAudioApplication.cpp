@@ -1,5 +1,6 @@
 #include "engine/application/KavaroAudioApplication.h"
 
+#include "engine/banks/BankStore.h"
 #include "pyravin_components/compatibility/KavaroBackwardCompatibilityHandler.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
 #include "pyravin_core/threads/AudioThread.h"
@@ -78,6 +79,20 @@ KavaroAudioApplication::~KavaroAudioApplication()
     // The chain lets go of the module processors before the controller deletes them.
     for (int slot = 0; slot < KavaroAudioProcessor::numSlots; ++slot)
         chainProcessor.removeProcessor(slot);
+}
+
+void KavaroAudioApplication::storeCreatedBank()
+{
+    // A bank loaded from the folder has its file; the one made in place of none has not.
+    Pyravin::ProgramBankAggregator& list = getProgramBanks();
+    if (list.size() != 1 || !list.getProgramBank(0).getFile().isNull())
+        return;
+    BankStore store(*this, PluginProperties::getInstance().getProgramBanksFolder());
+    const BankStore::Result stored = store.storeNewBank(&list.getProgramBank(0));
+    if (stored.outcome == BankStore::Result::failed)
+        Pyravin::ConsoleLogger::getInstance().print(
+            Pyravin::WARN, String("The bank \"") + list.getProgramBank(0).getName() +
+                               "\" was not written to the banks folder: " + stored.message);
 }
 
 //======================================================================================================================

@@ -78,6 +78,12 @@ public:
         return PluginProperties::getInstance();
     }
 
+    /** Writes the bank "Default" that the construction made when the banks folder yielded no bank to that
+        folder, so that it stays once the player has banks of their own (BankStore::storeNewBank); a failure
+        is logged. The program's processor calls it; a tool built on the application leaves the player's
+        files alone. */
+    void storeCreatedBank();
+
     void parameterValueChanged(int index, float value) override;
     void reloadCurrentProgram() override;
     void loadProgramSettings(const Pyravin::Program& program);

@@ -40,13 +40,6 @@ Pyravin::Result checkWhole(const PlayerFile& file, const Pyravin::String& path)
     return Pyravin::RegularFileReader::check(path, file.maximumBytes);
 }
 
-Pyravin::UnreadableFiles::KeptAside keepAside(const PlayerFile& file, const std::string& path)
-{
-    if (file.whenUnreadable != WhenUnreadable::keptAside)
-        return {false, {}, "it is not one the program keeps aside"};
-    return Pyravin::UnreadableFiles::keepAside(path);
-}
-
 Pyravin::WholeFileWriter::Outcome saveWhole(const PlayerFile& file, const Pyravin::File& path,
                                             const void* data, std::int64_t size)
 {

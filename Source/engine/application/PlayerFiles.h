@@ -38,10 +38,11 @@ enum class Folder
 
 enum class WhenUnreadable
 {
-    keptAside, // renamed aside first (Pyravin::UnreadableFiles: ".unreadable", "-2", ...), then saved anew
+    keptAside, // renamed aside first (Pyravin::UnreadableFiles: keptAsideAs, "-2", ...), then saved anew
     leftAlone, // not read and never written over; saves into it fail and say why
     replaced,  // treated as absent and replaced at the next save
-    notRead    // the program never reads it back (a lock, a note it removes once told)
+    removedOnceRead, // read at the next start, then removed; one that does not read is told without its text
+    notRead          // the program never reads it back (a lock)
 };
 
 /** How a file is saved. */
@@ -70,6 +71,8 @@ struct PlayerFile
     const char* filesEndingIn = nullptr;
     /** Whether it is readable by the user only (saved so, a link at its name replaced). */
     bool userOnly = false;
+    /** For a file kept aside: what its kept copies' names add to its name, before their number. */
+    const char* keptAsideAs = Pyravin::UnreadableFiles::suffix;
 };
 
 /** The suffix of a save's temporary file beside its target. */
@@ -108,7 +111,7 @@ inline constexpr PlayerFile settingsNote{.key = "settingsNote",
                                          .inProductFolder = true,
                                          .name = "settings-not-saved.txt",
                                          .maximumBytes = 16 * 1024,
-                                         .whenUnreadable = WhenUnreadable::notRead,
+                                         .whenUnreadable = WhenUnreadable::removedOnceRead,
                                          .saved = Saved::notWhole};
 /** The single-instance locks (Pyravin::FileLock, user files): one in the user data folder, one beside the
     banks. */
@@ -144,15 +147,16 @@ inline constexpr PlayerFile serviceSessionKey{.key = "serviceSessionKey",
                                               .whenUnreadable = WhenUnreadable::replaced,
                                               .saved = Saved::whole,
                                               .userOnly = true};
-/** The usage reports' database (SQLite, with its own lock, Pyravin::RecordFileLock); a damaged file is moved
-    aside to ".damaged" and made anew. */
+/** The usage reports' database (SQLite, with its own lock, Pyravin::RecordFileLock); a damaged file is kept
+    aside as ".damaged" (".damaged-2", ...) and made anew. */
 inline constexpr PlayerFile usageDatabase{.key = "usageDatabase",
                                           .folder = Folder::sharedData,
                                           .inProductFolder = true,
                                           .name = ".dbqo",
                                           .maximumBytes = 0,
-                                          .whenUnreadable = WhenUnreadable::replaced,
-                                          .saved = Saved::notWhole};
+                                          .whenUnreadable = WhenUnreadable::keptAside,
+                                          .saved = Saved::notWhole,
+                                          .keptAsideAs = ".damaged"};
 
 /** Every file the program writes for the player. A new one is added here (and given a constant above); the
     start's sweep of killed saves and the program tests' list follow from it. */
@@ -175,8 +179,14 @@ Pyravin::Result readWholeBytes(const PlayerFile& file, const Pyravin::String& pa
 /** Whether the file at path can be read whole, as readWhole would read it. */
 Pyravin::Result checkWhole(const PlayerFile& file, const Pyravin::String& path);
 /** A file at path whose text the program cannot use, as the file's policy says: one kept aside is renamed
-    aside (Pyravin::UnreadableFiles), never over an earlier one; any other is not. */
-Pyravin::UnreadableFiles::KeptAside keepAside(const PlayerFile& file, const std::string& path);
+    aside (Pyravin::UnreadableFiles, with the file's keptAsideAs), never over an earlier one; any other is
+   not. Inline: the usage database's storage is built without the list's other users. */
+inline Pyravin::UnreadableFiles::KeptAside keepAside(const PlayerFile& file, const std::string& path)
+{
+    if (file.whenUnreadable != WhenUnreadable::keptAside)
+        return {false, {}, "it is not one the program keeps aside"};
+    return Pyravin::UnreadableFiles::keepAside(path, file.keptAsideAs);
+}
 
 /** Replaces the file at path with the bytes through Pyravin::WholeFileWriter, readable by the user only when
     the file is one of those. */

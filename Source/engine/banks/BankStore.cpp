@@ -408,6 +408,29 @@ BankStore::Result BankStore::removeBank(const ProgramBank* bank)
     return outcome(Result::done, notice);
 }
 
+BankStore::Result BankStore::storeNewBank(const ProgramBank* bank)
+{
+    const int index = indexOf(bank);
+    if (index < 0 || !bank->getFile().isNull())
+        return outcome(Result::nothingToDo);
+    // Held from the look at the name's file to the write, as a new bank's name is held.
+    const Pyravin::FileLock folderLock = Pyravin::BankFiles::lockFolder(banksFolder);
+    if (!folderLock.isHeld())
+        return failure(bankSaveError, folderNotLocked(folderLock));
+    File file;
+    if (const Pyravin::Result named = Pyravin::BankFiles::getFile(banksFolder, bank->getName(), file);
+        named.failed())
+        return outcome(Result::failed, named.message);
+    if (file.exists())
+        return outcome(Result::nothingToDo);
+    ProgramBank& live = banks().getProgramBank(index);
+    application.getCompatibilityHandler().updateProgramBankToLatestVersion(live);
+    if (const Pyravin::Result written = BankFileRewrite::writeBank(file, live); !written.success)
+        return failure(bankSaveError, written);
+    live.setFile(file);
+    return outcome(Result::done);
+}
+
 BankStore::Result BankStore::storeDownloadedPreset(Pyravin::ProgramBankAggregator& banks,
                                                    Pyravin::ProgramBackwardCompatibilityHandler& handler,
                                                    const File& banksFolder, const String& bankName,

@@ -71,6 +71,10 @@ public:
     Result renameBank(const Pyravin::ProgramBank* bank, const Pyravin::String& name);
     /** Removes the bank and its own file; the list always keeps one bank. */
     Result removeBank(const Pyravin::ProgramBank* bank);
+    /** Writes a bank never stored (the one the start makes when the banks folder yields none) to the file of
+        its name, which it keeps from then on. A file lying there already (one the start could not read) is
+        left for the bank's first save, which keeps it aside: nothingToDo. */
+    Result storeNewBank(const Pyravin::ProgramBank* bank);
     /** Stores the current preset under the name into the target bank, which then becomes current with the
         new preset loaded; the preset that was current drops its unsaved changes. */
     Result savePresetIntoBank(const Pyravin::ProgramBank* target, const Pyravin::String& name);

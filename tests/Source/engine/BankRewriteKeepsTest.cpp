@@ -8,6 +8,7 @@
 #include "engine/application/KavaroProgramLayout.h"
 #include "engine/application/PluginProperties.h"
 #include "engine/banks/BankStore.h"
+#include "pyravin_components/banks/BankFiles.h"
 #include "pyravin_components/banks/ProgramBankPersistenceManager.h"
 
 #include <gtest/gtest.h>
@@ -205,4 +206,54 @@ TEST(UnreadableBankFileFaults, SaveRenameAndDeleteKeepAnUnreadableFileAsideAndTe
         EXPECT_FALSE(std::filesystem::exists(stoneFile));
         EXPECT_EQ(application.getProgramBanks().getProgramBankIndex("Stone"), -1);
     }
+}
+
+// With a bank name at the length limit, the 100th copy kept aside had a name longer than a file name may be:
+// the copy failed, and from then on every Save into the bank was refused ("File name too long"). A kept
+// copy's name now always fits: past the limit it gives up whole characters at the end of the bank's name.
+TEST(UnreadableBankFileFaults, ACopyKeptAsideHasANameThatFitsWhateverItsNumber)
+{
+    std::string name; // two-byte characters up to the most bytes a bank name may have
+    while (name.size() + 2 <= static_cast<size_t>(Pyravin::BankFiles::maximumNameBytes))
+        name += "\xc3\xa9";
+    ASSERT_EQ(name.size(), static_cast<size_t>(Pyravin::BankFiles::maximumNameBytes));
+    const Pyravin::Program prototype = KavaroProgramLayout::buildPrototype();
+    PyravinTest::TempFolder folder;
+    const std::filesystem::path file = folder.path() / (name + ".bank");
+    Pyravin::JSONProgramBankPersistenceManager persistence;
+    ASSERT_TRUE(persistence
+                    .saveToFile(Pyravin::File(file.c_str()),
+                                Pyravin::ProgramBank(name.c_str(),
+                                                     Pyravin::Program::buildFromPrototype("One", prototype),
+                                                     &PluginProperties::getInstance()))
+                    .success);
+    KavaroAudioApplication application{false};
+    application.registerProgramBanks(Pyravin::File(folder.path().c_str()), ".bank", name.c_str(), prototype,
+                                     true);
+    BankStore store{application, Pyravin::File(folder.path().c_str())};
+    const auto copy = [&](int n)
+    { return file.string() + ".unreadable" + (n > 1 ? "-" + std::to_string(n) : ""); };
+    for (int n = 1; n < 100; ++n)
+        writeText(copy(n), "damage " + std::to_string(n));
+
+    for (const int n : {100, 101})
+    {
+        SCOPED_TRACE(n);
+        const std::string spoilt = "{\"Name\": \"cut short " + std::to_string(n);
+        writeText(file, spoilt);
+        application.setMetadataValue(Metadata::PresetBPM, Pyravin::Variant(static_cast<double>(n)));
+        const BankStore::Result saved = store.savePreset();
+        ASSERT_EQ(saved.outcome, Outcome::done) << saved.message.toStdString();
+        // One byte too many: the name loses a whole character, never half of one.
+        const std::filesystem::path kept =
+            folder.path() / (name.substr(0, name.size() - 2) + ".bank.unreadable-" + std::to_string(n));
+        EXPECT_EQ(fileText(kept), spoilt);
+        EXPECT_NE(saved.message.toStdString().find("; it was kept as " + kept.string() + "."),
+                  std::string::npos)
+            << saved.message.toStdString();
+        EXPECT_EQ(PyravinTest::storedMetadata(file, "One", Metadata::PresetBPM.toStdString()),
+                  std::to_string(n) + ".0");
+    }
+    for (int n = 1; n < 100; ++n)
+        EXPECT_EQ(fileText(copy(n)), "damage " + std::to_string(n));
 }

@@ -431,6 +431,31 @@ TEST(BankStoreFaults, ASaveKeepsThePresetsTheLoaderSkipped)
         "Three\n");
 }
 
+// The bank made in place of none goes to its name's file, which it then keeps; a file already there (one the
+// start could not read) is left as it was, for the bank's first save to keep aside.
+TEST(BankStore, ABankMadeInPlaceOfNoneIsWrittenUnlessAFileHasItsName)
+{
+    const PyravinTest::TempFolder folder;
+    const std::filesystem::path file = folder.path() / "Default.bank";
+    std::ofstream(file) << "{ cut short";
+    KavaroAudioApplication application{false};
+    application.registerProgramBanks(Pyravin::File(folder.path().c_str()), ".bank", "Default",
+                                     KavaroProgramLayout::buildPrototype(), true);
+    BankStore store{application, Pyravin::File(folder.path().c_str())};
+    const Pyravin::ProgramBank* made = &application.getProgramBanks().getDefaultProgramBank();
+    ASSERT_TRUE(made->getFile().isNull());
+
+    EXPECT_EQ(store.storeNewBank(made).outcome, Outcome::nothingToDo);
+    std::string left;
+    std::getline(std::ifstream(file), left);
+    EXPECT_EQ(left, "{ cut short");
+    std::filesystem::remove(file);
+    EXPECT_EQ(store.storeNewBank(made).outcome, Outcome::done);
+    EXPECT_EQ(storedBanks(folder.path()), "Default.bank: Default [01 Dezeroziv Zidevuvudi]");
+    EXPECT_EQ(made->getFile().getFullPath().toStdString(), file.string());
+    EXPECT_EQ(store.storeNewBank(made).outcome, Outcome::nothingToDo) << "a bank stored already";
+}
+
 // A regular file in place of the banks folder used to go unsaid at start, and Save or New Bank said that the
 // folder "cannot be locked". At start the bank loading says that the path is not a folder; every command that
 // writes leads its failure with it, before the text about permissions, and changes nothing.

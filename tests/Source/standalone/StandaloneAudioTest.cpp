@@ -1,6 +1,7 @@
 #include "DummyJackServer.h"
 #include "GuiTestEnvironment.h"
 #include "JackDeviceSetup.h"
+#include "TestDocumentsFolder.h"
 #include "engine/application/KavaroAudioApplication.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
 #include "juce_ext/AudioApplication.h"
@@ -20,6 +21,9 @@
 
 namespace
 {
+// The program's processor writes the bank it makes in place of none: into this process's own documents.
+const bool documentsOfItsOwn = (PyravinTest::pointDocumentsAtATestFolder("standalone-test"), true);
+
 using InOuts = StandalonePluginHolder::PluginInOuts;
 
 struct ApplicationLookAndFeel

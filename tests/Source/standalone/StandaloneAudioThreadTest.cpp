@@ -1,6 +1,7 @@
 #include "DummyJackServer.h"
 #include "JackDeviceSetup.h"
 #include "TempFolder.h"
+#include "TestDocumentsFolder.h"
 #include "ThreadCallProbe.h"
 #include "standalone/StandalonePluginHolder.h"
 
@@ -21,6 +22,9 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace
 {
+// The program's processor writes the bank it makes in place of none: into this process's own documents.
+const bool documentsOfItsOwn = (PyravinTest::pointDocumentsAtATestFolder("standalone-test"), true);
+
 using InOuts = StandalonePluginHolder::PluginInOuts;
 using Probe = PyravinTest::ThreadCallProbe;
 

@@ -2,6 +2,7 @@
 // and the header's resize step both leave it wholly on the screen.
 
 #include "GuiTestEnvironment.h"
+#include "TestDocumentsFolder.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
 #include "standalone/StandalonePluginEditor.h"
 
@@ -11,6 +12,9 @@
 
 namespace
 {
+// The program's processor writes the bank it makes in place of none: into this process's own documents.
+const bool documentsOfItsOwn = (PyravinTest::pointDocumentsAtATestFolder("standalone-test"), true);
+
 using InOuts = StandalonePluginHolder::PluginInOuts;
 
 struct ApplicationLookAndFeel

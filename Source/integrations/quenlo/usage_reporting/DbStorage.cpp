@@ -1,5 +1,6 @@
 #include "DbStorage.h"
 
+#include "engine/application/PlayerFiles.h"
 #include "integrations/quenlo/config_sync/SyncConfigNamespace.h"
 #include "pyravin_core/files/RecordFileLock.h"
 
@@ -407,9 +408,13 @@ void DbStorage::tryToMakeConsistent()
                                                " cannot be used: the database cipher is not available; the "
                                                "file is left as it is");
             writeLine(std::string(error.what()) + " - Moving the damaged database file aside");
-            const std::string damaged = mPath + ".damaged";
-            if (std::rename(mPath.c_str(), damaged.c_str()) != 0)
-                throw DbError(SQLITE_CANTOPEN, "The damaged database " + mPath + " cannot be moved aside");
+            // Never over a file an earlier repair kept aside.
+            const Pyravin::UnreadableFiles::KeptAside kept =
+                PlayerFiles::keepAside(PlayerFiles::usageDatabase, mPath);
+            if (!kept.done)
+                throw DbError(SQLITE_CANTOPEN,
+                              "The damaged database " + mPath + " cannot be moved aside: " + kept.reason);
+            writeLine("The damaged database file was kept as " + kept.path);
             std::remove((mPath + "-journal").c_str());
         }
     }

@@ -42,7 +42,8 @@ public:
     rows) and "config_namespaces" (per-user configuration), shared by every thread of the process through
     getInstance. Creation takes the inter-process lock, brings the schema up to date and checks the file's
     integrity, all within startupBoundMs; a damaged file (see DbError::isCorruption, and only while the
-    cipher works) is moved aside to "<file>.damaged" and created anew. Any other failure leaves the file as
+    cipher works) is kept aside as "<file>.damaged" (".damaged-2", ... never over an earlier one: the
+    player files' list, PlayerFiles::usageDatabase) and created anew. Any other failure leaves the file as
     it is and throws, in words. The file, its journal and its lock file are readable by the user only.
    Statements run on one connection, opened with the key; a transaction begun by one thread holds that
    connection until it is committed, and statements of other threads meanwhile run inside it. */

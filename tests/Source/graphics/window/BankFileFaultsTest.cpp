@@ -1,9 +1,10 @@
 // Banks and the files they came from: Save, Rename and Delete work on the file a bank was read from whatever
-// name it stores, two files of one name never stand for one bank, and the list reads in name order after
-// every change and every start.
+// name it stores, two files of one name never stand for one bank, the list reads in name order after every
+// change and every start, and the bank a start makes in place of none is a file like the others.
 
 #include "KavaroWindowFixture.h"
 #include "ScriptedDialogs.h"
+#include "StoredBankFiles.h"
 #include "engine/application/KavaroProgramLayout.h"
 #include "window/WindowTestAccess.h"
 
@@ -194,4 +195,40 @@ TEST_F(BankFileFaults, BanksAreListedByName)
 
     restart();
     EXPECT_EQ(bankNames(), (std::vector<std::string>{"Aardvark", "Alpha", "Beta", "Default", "mid"}));
+}
+
+// The bank "Default" a first start made lived in memory only: once the player had made a bank of their own,
+// the next start offered that one alone, and the factory preset was gone for good. The start now writes the
+// bank it makes, which then stays and goes as any other; a start that finds no bank at all makes and writes
+// it again, with the factory preset.
+TEST_F(BankFileFaults, TheBankAFirstStartMakesIsWrittenAndComesBackWhenNoBankIsLeft)
+{
+    const std::string factory = KavaroProgramLayout::buildPrototype().getName().toStdString();
+    start(true, 1.0);
+    EXPECT_EQ(PyravinTest::storedBanks(PyravinTest::banksFolder()),
+              "Default.bank: Default [" + factory + "]");
+    const std::string firstWritten = contentOf(inFolder("Default.bank"));
+    window->addBank();
+    answerDialog(1, "BankName", "New Bank");
+    restart();
+    EXPECT_EQ(bankNames(), (std::vector<std::string>{"Default", "New Bank"}));
+    EXPECT_TRUE(currentPreset().getName().toStdString() == factory);
+
+    // Deleted, it stays deleted while another bank is there.
+    window->removeBank();
+    answerDialog(1);
+    restart();
+    EXPECT_EQ(bankNames(), std::vector<std::string>{"New Bank"});
+
+    // With the bank files moved out of the folder, the start writes it again as the first start did; moved
+    // back, both are there.
+    const auto aside = PyravinTest::banksFolder().parent_path() / "New Bank.bank";
+    std::filesystem::rename(inFolder("New Bank.bank"), aside);
+    restart();
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"Default.bank"});
+    EXPECT_TRUE(contentOf(inFolder("Default.bank")) == firstWritten)
+        << "not the factory bank the first start wrote";
+    std::filesystem::rename(aside, inFolder("New Bank.bank"));
+    restart();
+    EXPECT_EQ(bankNames(), (std::vector<std::string>{"Default", "New Bank"}));
 }

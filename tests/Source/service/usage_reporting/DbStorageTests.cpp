@@ -118,6 +118,31 @@ TEST(DbStorage, DamagedFilesAreMovedAsideAndRecreatedEmpty)
     }
 }
 
+// A second damaged file used to be renamed over the one the first repair had kept aside: each is kept now,
+// beside the earlier ones, as the other player files are.
+TEST(DbStorageFaults, ADamagedFileIsKeptBesideTheOnesKeptBefore)
+{
+    PyravinTest::TempFolder folder;
+    const std::string path = folder.file(".dbqo");
+    const auto bytesOf = [](const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::ofstream(path + ".damaged") << "kept by an earlier repair";
+    for (const char* kept : {".damaged-2", ".damaged-3"})
+    {
+        SCOPED_TRACE(kept);
+        std::ofstream(path, std::ios::trunc) << std::string(4096, 'z') + kept;
+        const std::string damaged = bytesOf(path);
+        const std::string output =
+            capture([&] { EXPECT_TRUE(DbStorage::getInstance(path, key)->isIntegrityCheckOk()); });
+        EXPECT_NE(output.find("kept as " + path + kept), std::string::npos) << output;
+        EXPECT_TRUE(bytesOf(path + kept) == damaged) << "not kept whole";
+    }
+    EXPECT_EQ(bytesOf(path + ".damaged"), "kept by an earlier repair");
+}
+
 TEST(DbStorage, AnUnopenableFileIsNotDeletedAndTheErrorPropagates)
 {
     PyravinTest::TempFolder folder;
