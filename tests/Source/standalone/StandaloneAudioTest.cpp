@@ -494,7 +494,7 @@ TEST(StandaloneAudioFaults, OnlyTheTickedJackInputReachesTheProgram)
 
     juce::PropertySet settings;
     auto setup = jackSetup();
-    setup->setAttribute("audioDeviceInChans", juce::BigInteger(2).toString(2)); // capture_2 alone
+    setup->setAttribute("audioDeviceInChans", "10"); // capture_2 alone
     settings.setValue("audioSetup", setup.get());
     auto window = openWindow(settings);
     StandalonePluginHolder& holder = *window->getPluginHolder();
@@ -522,7 +522,7 @@ TEST(StandaloneAudioFaults, OnlyTheTickedJackInputReachesTheProgram)
     ASSERT_TRUE(dispatchUntil([&] { return probe.starts.load() > starts; })) << jackConnections();
     EXPECT_EQ(peakOfNextBlocks(probe), 0.0f) << "the tone into the unticked input reaches the program";
     EXPECT_EQ(probe.inputs.load(), 1);
-    EXPECT_EQ(holder.deviceManager.getAudioDeviceSetup().inputChannels, juce::BigInteger(2));
+    EXPECT_EQ(holder.deviceManager.getAudioDeviceSetup().inputChannels.toString(2), "10");
 
     holder.deviceManager.removeAudioCallback(&probe);
     window.reset();
