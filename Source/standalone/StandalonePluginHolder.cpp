@@ -1,5 +1,8 @@
 #include "standalone/StandalonePluginHolder.h"
 
+#include "pyravin_core/logging/ConsoleLogger.h"
+#include "standalone/JackLibraryMessages.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -108,8 +111,21 @@ void StandalonePluginHolder::updateAudioDeviceProblem(const juce::String& driver
         const juce::String driver =
             driverType.isNotEmpty() ? driverType : deviceManager.getCurrentAudioDeviceType();
         if (driver == "JACK")
+        {
             problem = "JACK is not running, so no audio device is open: start the JACK server, or choose "
                       "another driver in the Audio/MIDI Settings";
+            // libjack's own lines are kept from the console; a setup that asked for JACK is told there once.
+            const std::string jackError = JackLibraryMessages::firstError();
+            const juce::String line =
+                problem + (jackError.empty() ? juce::String()
+                                             : " (JACK: " + juce::String::fromUTF8(jackError.c_str()) + ")");
+            if (driverType == "JACK" && line != toldJackProblem)
+            {
+                Pyravin::ConsoleLogger::getInstance().print(Pyravin::WARN,
+                                                            Pyravin::String(line.toStdString()));
+                toldJackProblem = line;
+            }
+        }
         else if (driver.isNotEmpty())
             problem = "The " + driver + " driver could not open an audio device" +
                       (error.isNotEmpty() ? " (" + error + ")" : juce::String()) +

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "standalone/ProgramDeviceManager.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -106,7 +108,7 @@ public:
 
     juce::OptionalScopedPointer<juce::PropertySet> settings;
     std::unique_ptr<juce::AudioProcessor> processor;
-    juce::AudioDeviceManager deviceManager;
+    ProgramDeviceManager deviceManager;
     juce::AudioProcessorPlayer player{false};
     juce::Array<PluginInOuts> channelConfigurations;
     bool hasPotentialFeedbackLoop = true;
@@ -132,7 +134,8 @@ private:
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
     /** Sets audioDeviceProblem from the device manager's state; driverType is the driver the stored setup
-        asked for (empty on a first start), error what opening the device reported. */
+        asked for (empty on a first start), error what opening the device reported. A stored JACK setup that
+        opens nothing is also told on the console, in one line with libjack's first error. */
     void updateAudioDeviceProblem(const juce::String& driverType, const juce::String& error);
     /** Keeps the open device's setup in openedDeviceSetup while the device manager holds no chosen setup. */
     void rememberOpenedDevice();
@@ -144,6 +147,9 @@ private:
         device manager's own form: the device manager keeps only a setup that was chosen, and a first start
         that played through the default device (JACK's, when its server runs) would leave none. */
     std::unique_ptr<juce::XmlElement> openedDeviceSetup;
+    /** The last line told on the console for a JACK setup that opened nothing (the same is not told twice).
+     */
+    juce::String toldJackProblem;
     /** The device name pattern a first start prefers (may be empty). */
     juce::String preferredDeviceName;
     /** The muting flag as the audio thread reads it. */

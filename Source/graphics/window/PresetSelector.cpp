@@ -3,11 +3,30 @@
 
 #include "graphics/KavaroAudioApplicationEditor.h"
 #include "juce_ext/AudioApplication.h"
+#include "pyravin_gui_basics/dialogs/PickedMenuItem.h"
 
 namespace
 {
 using Pyravin::juce_ext::fromJuceString;
 using Pyravin::juce_ext::toJuceString;
+using Window = juce::Component::SafePointer<KavaroAudioApplicationEditor>;
+
+/** An item whose command opens a name dialog: the dialog opens as the item is picked, so that its field gets
+    every key typed straight after the click (the combo box would tell the pick only after them). */
+juce::PopupMenu::Item nameDialogItem(int id, const juce::String& text, bool enabled, Window window,
+                                     void (KavaroAudioApplicationEditor::*command)())
+{
+    juce::PopupMenu::Item item(text);
+    item.itemID = id;
+    item.isEnabled = enabled;
+    Pyravin::juce_ext::runWhenPicked(item,
+                                     [window, command]
+                                     {
+                                         if (window != nullptr)
+                                             (window.getComponent()->*command)();
+                                     });
+    return item;
+}
 } // namespace
 
 void KavaroAudioApplicationEditor::refreshPresetSelector(bool onlyShownName)
@@ -56,7 +75,9 @@ void KavaroAudioApplicationEditor::refreshPresetSelector(bool onlyShownName)
     root->addSectionHeader("Edit");
 
     juce::PopupMenu presetMenu;
-    presetMenu.addItem(MenuId::renamePreset, "Rename", !presetReadOnly);
+    const Window window(this);
+    presetMenu.addItem(nameDialogItem(MenuId::renamePreset, "Rename", !presetReadOnly, window,
+                                      &KavaroAudioApplicationEditor::renamePreset));
     presetMenu.addItem(MenuId::revert, "Revert", presetModified);
     presetMenu.addItem(MenuId::save, "Save", !presetReadOnly && presetModified);
     juce::PopupMenu saveIntoBank;
@@ -69,14 +90,17 @@ void KavaroAudioApplicationEditor::refreshPresetSelector(bool onlyShownName)
     root->addSubMenu("Current preset", presetMenu, true);
 
     juce::PopupMenu bankMenu;
-    bankMenu.addItem(MenuId::renameBank, "Rename", !bankReadOnly);
+    bankMenu.addItem(nameDialogItem(MenuId::renameBank, "Rename", !bankReadOnly, window,
+                                    &KavaroAudioApplicationEditor::renameBank));
     bankMenu.addItem(MenuId::deleteBank, "Delete", !bankReadOnly && banks().size() > 1);
     root->addSubMenu("Current bank", bankMenu, true);
 
     root->addSeparator();
     root->addSectionHeader("Create");
-    root->addItem(MenuId::newPreset, "New Preset", !bankReadOnly);
-    root->addItem(MenuId::newBank, "New Bank", true);
+    root->addItem(nameDialogItem(MenuId::newPreset, "New Preset", !bankReadOnly, window,
+                                 &KavaroAudioApplicationEditor::addPreset));
+    root->addItem(
+        nameDialogItem(MenuId::newBank, "New Bank", true, window, &KavaroAudioApplicationEditor::addBank));
 
     presetSelector.setSelectedId(MenuId::forPreset(currentBankIndex, currentPresetIndex),
                                  juce::dontSendNotification);
@@ -101,14 +125,8 @@ void KavaroAudioApplicationEditor::populateSaveIntoBankMenu(juce::PopupMenu& men
         menu.addItem(std::move(item));
     }
     menu.addSeparator();
-    juce::PopupMenu::Item newBank("New Bank...");
-    newBank.itemID = MenuId::saveIntoNewBank;
-    newBank.action = [window]
-    {
-        if (window != nullptr)
-            window->addBank();
-    };
-    menu.addItem(std::move(newBank));
+    menu.addItem(nameDialogItem(MenuId::saveIntoNewBank, "New Bank...", true, window,
+                                &KavaroAudioApplicationEditor::addBank));
 }
 
 void KavaroAudioApplicationEditor::copyPresetToClipboard()

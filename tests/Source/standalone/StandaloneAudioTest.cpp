@@ -10,10 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -369,4 +377,157 @@ TEST(StandaloneAudioFaults, AJackServerStartedAfterTheProgramPlaysOnceJackIsChos
         closeDialogs();
         window.reset();
     }
+}
+
+namespace
+{
+/** A tone of JACK's metronome client (jack_metro: a beat of 880 Hz, amplitude 0.5, every 100 ms) on the
+    running test server, its port named by port(); the client ends with the object. */
+class JackTone
+{
+public:
+    explicit JackTone(std::string clientName) : name(std::move(clientName))
+    {
+        pid = ::fork();
+        if (pid == 0)
+        {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int devNull = ::open("/dev/null", O_RDWR);
+            ::dup2(devNull, 1);
+            ::dup2(devNull, 2);
+            ::execlp("jack_metro", "jack_metro", "-n", name.c_str(), "-b", "600", "-D", "50",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+
+    ~JackTone()
+    {
+        if (pid > 0)
+        {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    JackTone(const JackTone&) = delete;
+    JackTone& operator=(const JackTone&) = delete;
+
+    std::string port() const { return name + ":600_bpm"; }
+
+private:
+    std::string name;
+    pid_t pid = -1;
+};
+
+/** Connects (or with "jack_disconnect", disconnects) two ports of the running test server, trying for up to
+    10 s while the ports come up. */
+bool jackPatch(const char* tool, const std::string& from, const std::string& to)
+{
+    const std::string command = std::string(tool) + " '" + from + "' '" + to + "' >/dev/null 2>&1";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::system(command.c_str()) != 0)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+/** What the device manager's callbacks get: the inputs of each block, their peak and the device's starts. */
+struct InputProbe : juce::AudioIODeviceCallback
+{
+    std::atomic<int> starts{0};
+    std::atomic<int64_t> blocks{0};
+    std::atomic<int> inputs{-1};
+    std::atomic<float> peak{0.0f};
+
+    void audioDeviceIOCallbackWithContext(const float* const* inputChannelData, int numInputChannels,
+                                          float* const* outputChannelData, int numOutputChannels,
+                                          int numSamples, const juce::AudioIODeviceCallbackContext&) override
+    {
+        float blockPeak = 0.0f;
+        for (int channel = 0; channel < numInputChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                blockPeak = std::max(blockPeak, std::abs(inputChannelData[channel][i]));
+        for (int channel = 0; channel < numOutputChannels; ++channel)
+            std::fill(outputChannelData[channel], outputChannelData[channel] + numSamples, 0.0f);
+        if (blockPeak > peak.load())
+            peak.store(blockPeak);
+        inputs.store(numInputChannels);
+        blocks.fetch_add(1);
+    }
+    void audioDeviceAboutToStart(juce::AudioIODevice*) override { starts.fetch_add(1); }
+    void audioDeviceStopped() override {}
+};
+
+/** Dispatches messages until condition holds, for up to 10 s; whether it holds. */
+template <typename Condition>
+bool dispatchUntil(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        PyravinTest::dispatchPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+/** The peak of the inputs the probe gets in the next 100 blocks (half a second of the test server). */
+float peakOfNextBlocks(InputProbe& probe)
+{
+    probe.peak.store(0.0f);
+    const int64_t from = probe.blocks.load();
+    dispatchUntil([&] { return probe.blocks.load() - from >= 100; });
+    return probe.peak.load();
+}
+} // namespace
+
+// Under JACK with only the second input ticked, the program gets that input alone: a tone patched into the
+// unticked input's port from outside (another program, a patchbay) stays silent, and the settings still show
+// only the second input ticked (JUCE's device passed on every connected port, so that both played).
+TEST(StandaloneAudioFaults, OnlyTheTickedJackInputReachesTheProgram)
+{
+    DummyJackServer jack(testServerName());
+    ASSERT_TRUE(jack.started());
+    ASSERT_TRUE(waitForJackPorts()) << "the JACK server did not come up";
+
+    juce::PropertySet settings;
+    auto setup = jackSetup();
+    setup->setAttribute("audioDeviceInChans", "10"); // capture_2 alone
+    settings.setValue("audioSetup", setup.get());
+    auto window = openWindow(settings);
+    StandalonePluginHolder& holder = *window->getPluginHolder();
+    juce::AudioIODevice* device = holder.deviceManager.getCurrentAudioDevice();
+    ASSERT_NE(device, nullptr) << "the JACK device did not open";
+    ASSERT_EQ(holder.deviceManager.getCurrentAudioDeviceType(), "JACK");
+    ASSERT_TRUE(dispatchUntil([&] { return device->getActiveInputChannels()[1]; }))
+        << "the ticked input was not connected";
+
+    InputProbe probe;
+    holder.deviceManager.addAudioCallback(&probe);
+    JackTone tone("pyravin-tone-" + std::to_string(::getpid()));
+
+    // The ticked input plays, as the first the program gets.
+    ASSERT_TRUE(jackPatch("jack_connect", tone.port(), "Marrowind:in_2")) << jackConnections();
+    EXPECT_TRUE(dispatchUntil([&] { return peakOfNextBlocks(probe) > 0.1f; }))
+        << "the tone into the ticked input does not reach the program";
+    EXPECT_EQ(probe.inputs.load(), 1);
+
+    // The unticked one does not.
+    ASSERT_TRUE(jackPatch("jack_disconnect", tone.port(), "Marrowind:in_2")) << jackConnections();
+    const int starts = probe.starts.load();
+    ASSERT_TRUE(jackPatch("jack_connect", tone.port(), "Marrowind:in_1")) << jackConnections();
+    // JACK's device restarts once it sees the new connection.
+    ASSERT_TRUE(dispatchUntil([&] { return probe.starts.load() > starts; })) << jackConnections();
+    EXPECT_EQ(peakOfNextBlocks(probe), 0.0f) << "the tone into the unticked input reaches the program";
+    EXPECT_EQ(probe.inputs.load(), 1);
+    EXPECT_EQ(holder.deviceManager.getAudioDeviceSetup().inputChannels.toString(2), "10");
+
+    holder.deviceManager.removeAudioCallback(&probe);
+    window.reset();
 }

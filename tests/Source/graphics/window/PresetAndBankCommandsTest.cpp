@@ -140,6 +140,65 @@ TEST_F(NameDialogFaults, KeysTypedAsTheDialogOpensNameTheNewPresetOrBank)
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.joinIntoString("\n");
 }
 
+// The preset selector's items that ask for a name, picked as JUCE's menu picks them on the click: it tells
+// the item's custom callback at once and, unless that declines, gives the item's ID to the combo box and runs
+// its action, each as a message of its own. The keys typed straight after the click come before those
+// messages (a loaded machine, the first open of a session): they name the preset or bank. The dialog used to
+// open only from the combo box's change message, and those keys had reached the window before it and were
+// lost.
+TEST_F(NameDialogFaults, KeysTypedStraightAfterTheMenuPickNameThePresetOrBank)
+{
+    startWith({makeBank("Default", {"One"}), makeBank("Other", {"Two"})});
+    ASSERT_NE(window->getPeer(), nullptr);
+    struct Case
+    {
+        const char* path;
+        const char* item;
+        const char* typed;
+        std::function<juce::String()> named;
+    };
+    const auto presetName = [this] { return Pyravin::juce_ext::toJuceString(currentPreset().getName()); };
+    const auto bankName = [this] { return Pyravin::juce_ext::toJuceString(currentBank().getName()); };
+    const Case cases[] = {
+        {"", "New Preset", "Crunch One", presetName},
+        {"/Current preset", "Rename", "Crunch Two", presetName},
+        {"", "New Bank", "Gig One", bankName},
+        {"/Current bank", "Rename", "Gig Two", bankName},
+        {"/Current preset/Save into Bank", "New Bank...", "Gig Three", bankName},
+    };
+    for (const Case& c : cases)
+    {
+        const juce::String what = juce::String(c.path) + "/" + c.item;
+        window->refreshPresetSelector(false);
+        auto& selector = Access::presetSelector(*window);
+        std::vector<WindowTest::MenuEntry> entries;
+        WindowTest::collect(*selector.getRootMenu(), "", entries);
+        const juce::PopupMenu::Item* item = WindowTest::find(entries, c.path, c.item);
+        ASSERT_NE(item, nullptr) << what;
+        ASSERT_TRUE(item->isEnabled) << what;
+        if (item->customCallback == nullptr || item->customCallback->menuItemTriggered())
+        {
+            juce::Component::SafePointer<juce::ComboBox> combo(&selector);
+            juce::MessageManager::callAsync(
+                [combo, id = item->itemID]
+                {
+                    if (combo != nullptr)
+                        combo->setSelectedId(id);
+                });
+            if (item->action)
+                juce::MessageManager::callAsync(item->action);
+        }
+        type(c.typed);
+        juce::AlertWindow* dialog = window->getAlertWindow();
+        EXPECT_TRUE(dialog == nullptr || !dialog->isCurrentlyModal(false))
+            << what << ": the dialog is still open";
+        EXPECT_EQ(c.named(), juce::String(c.typed)) << what;
+        if (dialog != nullptr && dialog->isCurrentlyModal(false))
+            answerDialog(0);
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.joinIntoString("\n");
+}
+
 TEST_F(Commands, SaveWritesThePresetIntoItsBankFile)
 {
     startWith({makeBank("Default", {"One", "Two"})});
