@@ -3,6 +3,7 @@
 #include "pyravin_core/json/JSONSerializer.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string_view>
 #include <unordered_map>
 
@@ -34,14 +35,33 @@ bool isStoredForm(const std::string& text, const Variant& form)
     return JSONParser::parseValue(text.data(), text.data() + text.size(), stored).success && stored == form;
 }
 
-bool isKnownMember(const String& member)
+bool isOneOf(const String& member, std::initializer_list<const String*> names)
 {
-    using K = ProgramBank::JSONKeys;
-    for (const String* known :
-         {&K::Name, &K::Application, &K::Attributes, &K::Metadata, &K::Programs, &K::DefaultProgram})
+    for (const String* known : names)
         if (member.equals(*known))
             return true;
     return false;
+}
+
+/** The members of the stored object that are not among the names this version reads and writes. */
+NamedVariantSet membersOtherThan(const Variant& stored, std::initializer_list<const String*> names)
+{
+    NamedVariantSet others;
+    if (!stored.isObject())
+        return others;
+    const NamedVariantSet& members = stored.objectValue();
+    for (int i = 0; i < members.size(); ++i)
+        if (!isOneOf(members.getNameAt(i), names))
+            others.set(members.getNameAt(i), members.getVariantAt(i));
+    return others;
+}
+
+/** Adds the kept members the object does not hold already, after its own. */
+void appendKept(NamedVariantSet& object, const NamedVariantSet& kept)
+{
+    for (int i = 0; i < kept.size(); ++i)
+        if (!object.contains(kept.getNameAt(i)))
+            object.set(kept.getNameAt(i), kept.getVariantAt(i));
 }
 } // namespace
 
@@ -93,6 +113,8 @@ void ProgramBank::copyFrom(const ProgramBank& other)
     readOnly = other.readOnly;
     file = other.file;
     unknownMembers = other.unknownMembers;
+    unknownApplicationMembers = other.unknownApplicationMembers;
+    unknownAttributes = other.unknownAttributes;
     unreadableAfter = other.unreadableAfter;
     readingHandler = other.readingHandler;
     updatingHandler = other.updatingHandler;
@@ -384,11 +406,13 @@ void ProgramBank::writeJSON(Variant& target, std::vector<const std::string*>* ve
                     Variant(descriptor != nullptr ? descriptor->getVendor() : String::null));
     application.set(JSONKeys::Version,
                     Variant(descriptor != nullptr ? descriptor->getVersionAsString(false) : String::null));
+    appendKept(application, unknownApplicationMembers);
     out.set(JSONKeys::Application, Variant(application));
 
     NamedVariantSet attributes;
     attributes.set(JSONKeys::ReadOnly, Variant(readOnly));
     attributes.set(JSONKeys::Version, Variant(static_cast<int>(version)));
+    appendKept(attributes, unknownAttributes);
     out.set(JSONKeys::Attributes, Variant(attributes));
 
     if (!metadata.isEmpty())
@@ -447,9 +471,7 @@ void ProgramBank::writeJSON(Variant& target, std::vector<const std::string*>* ve
         append(Variant(*unreadable), nullptr);
     out.set(JSONKeys::DefaultProgram, Variant(storedIndex));
 
-    for (int i = 0; i < unknownMembers.size(); ++i)
-        if (!out.contains(unknownMembers.getNameAt(i)))
-            out.set(unknownMembers.getNameAt(i), unknownMembers.getVariantAt(i));
+    appendKept(out, unknownMembers);
 }
 
 Result ProgramBank::fromJSON(const Variant& json, ProgramBackwardCompatibilityHandler* handler)
@@ -552,10 +574,11 @@ Result ProgramBank::read(const Variant& json, Array<Variant>* movablePrograms, c
 
     name = storedName.stringValue();
     version = versionToApply;
-    unknownMembers = NamedVariantSet();
-    for (int i = 0; i < in.size(); ++i)
-        if (!isKnownMember(in.getNameAt(i)))
-            unknownMembers.set(in.getNameAt(i), in.getVariantAt(i));
+    using K = JSONKeys;
+    unknownMembers = membersOtherThan(
+        json, {&K::Name, &K::Application, &K::Attributes, &K::Metadata, &K::Programs, &K::DefaultProgram});
+    unknownApplicationMembers = membersOtherThan(application, {&K::Name, &K::Vendor, &K::Version});
+    unknownAttributes = membersOtherThan(attributes, {&K::ReadOnly, &K::Version});
 
     // Programs stay in their stored form until they are built; one that could not be read is kept as it
     // stood, before the next readable one. The stored index counts every element of the list.

@@ -237,8 +237,11 @@ private:
     const ApplicationDescriptor* descriptor;
     bool readOnly = false;
     File file;
-    /** Top-level members of the stored form that this version does not read, written back unchanged. */
+    /** Members of the stored form that this version does not read, written back unchanged after its own: at
+        the top level, in "Application" and in "Attributes". */
     NamedVariantSet unknownMembers;
+    NamedVariantSet unknownApplicationMembers;
+    NamedVariantSet unknownAttributes;
 };
 
 } // namespace Pyravin
