@@ -28,11 +28,48 @@ Program defaultPrototype(const ApplicationDescriptor* descriptor)
                    descriptor != nullptr ? descriptor->getInternalName() : String::null, String::null);
 }
 
-/** Whether the text reads as that very form. */
-bool isStoredForm(const std::string& text, const Variant& form)
+/** Whether two JSON values are one value, kind for kind: unlike Variant's equality, a null is a null. */
+bool sameJSON(const Variant& a, const Variant& b)
 {
-    Variant stored;
-    return JSONParser::parseValue(text.data(), text.data() + text.size(), stored).success && stored == form;
+    if (a.getType() != b.getType())
+        return false;
+    if (a.isNull())
+        return true;
+    if (a.isObject())
+    {
+        const NamedVariantSet& x = a.objectValue();
+        const NamedVariantSet& y = b.objectValue();
+        if (x.size() != y.size())
+            return false;
+        for (int i = 0; i < x.size(); ++i)
+            if (!x.getNameAt(i).equals(y.getNameAt(i)) || !sameJSON(x.getVariantAt(i), y.getVariantAt(i)))
+                return false;
+        return true;
+    }
+    if (a.isArray())
+    {
+        const Array<Variant>& x = a.arrayValue();
+        const Array<Variant>& y = b.arrayValue();
+        if (x.size() != y.size())
+            return false;
+        for (int i = 0; i < x.size(); ++i)
+            if (!sameJSON(x[i], y[i]))
+                return false;
+        return true;
+    }
+    return a == b;
+}
+
+/** Whether the stored form carries that bank reference in its "Attributes". */
+bool carriesBankReference(const Variant& form, const String& bankName, int32_t bankVersion)
+{
+    const Variant& attributes = form.objectValue().get(Program::JSONKeys::Attributes);
+    if (!attributes.isObject() || bankName.isNull())
+        return false;
+    const Variant& bank = attributes.objectValue().get(Program::JSONKeys::Bank);
+    const Variant& version = attributes.objectValue().get(Program::JSONKeys::Version);
+    return bank.isString() && bank.stringValue().equals(bankName) && version.isInteger() &&
+           version.intValue() == bankVersion;
 }
 
 bool isOneOf(const String& member, std::initializer_list<const String*> names)
@@ -453,10 +490,11 @@ void ProgramBank::writeJSON(Variant& target, std::vector<const std::string*>* ve
         {
             Variant program{NamedVariantSet()};
             entry.program->toJSON(program);
-            // A program that writes as it was stored (not changed since, and already stamped as the bank
-            // stamps it) goes back as its stored bytes, whatever their layout.
+            // A program that writes as it was stored, or that is what building its stored form gives (not
+            // changed since, and already stamped as the bank stamps it), goes back as its stored bytes,
+            // whatever their layout.
             const std::string* storedText = entry.program->getStoredForm();
-            if (verbatim != nullptr && storedText != nullptr && isStoredForm(*storedText, program))
+            if (verbatim != nullptr && storedText != nullptr && writesAsStored(entry, *storedText, program))
                 append(Variant(), storedText);
             else
                 append(std::move(program), nullptr);
@@ -706,6 +744,32 @@ std::shared_ptr<const std::string> ProgramBank::StoredProgram::textForm() const
 bool ProgramBank::needsUpdateWhenWritten(const Entry& entry) const
 {
     return entry.storedVersion < version && updatingHandler != nullptr;
+}
+
+bool ProgramBank::writesAsStored(const Entry& entry, const std::string& storedText,
+                                 const Variant& written) const
+{
+    Variant stored;
+    if (!JSONParser::parseValue(storedText.data(), storedText.data() + storedText.size(), stored).success ||
+        !stored.isObject())
+        return false;
+    if (sameJSON(stored, written))
+        return true;
+    // The program's own form holds what the stored one may leave out (members, parameters, metadata
+    // entries): the bytes stand for the program when building them anew gives the same program.
+    if (needsUpdateWhenWritten(entry) || !carriesBankReference(stored, name, version))
+        return false;
+    Program rebuilt(prototype);
+    if (!rebuilt.fromJSON(stored, readingHandler).success)
+        return false;
+    rebuilt.setBankReference(name, version);
+    Program current(*entry.program);
+    current.keepStoredForm(nullptr);
+    Variant rebuiltForm{NamedVariantSet()};
+    Variant currentForm{NamedVariantSet()};
+    rebuilt.toJSON(rebuiltForm);
+    current.toJSON(currentForm);
+    return sameJSON(rebuiltForm, currentForm);
 }
 
 Variant ProgramBank::storedFormOf(const Entry& entry) const
