@@ -241,11 +241,15 @@ Result MidiLearnHandler::exportGlobalBindingsToFile(const File& file) const
     const Result r = writeGlobalBindings(file, true, false);
     if (r.success)
         return r;
-    return Result(false,
-                  String("Error writing file: ") + file.getFullPath() +
-                      "\nCheck your user permission for the selected folder and the available drive space." +
-                      "\n\n" + r.message,
-                  0);
+    // The permissions are one cause among others (a full disk, a missing folder): the system's reason comes
+    // first, and the permissions are asked about only when they are it.
+    return Result(
+        false,
+        r.message + "\n\nError writing file: " + file.getFullPath() +
+            (Result::isPermissionRefusal(r.message)
+                 ? "\nCheck your user permission for the selected folder and the available drive space."
+                 : ""),
+        0);
 }
 
 Result MidiLearnHandler::readBindingsFile(const File& file, const String& subject, BindingMap& cc,

@@ -111,9 +111,7 @@ TEST(MidiBindingsFile, ImportAndExport)
     const Result missingFolder = handler.exportGlobalBindingsToFile(fileAt(folder / "missing/exported.kvmb"));
     EXPECT_FALSE(missingFolder.success);
     EXPECT_EQ(missingFolder.message.toStdString(),
-              "Error writing file: " + folder / "missing/exported.kvmb" +
-                  "\nCheck your user permission for the selected folder and the available drive space." +
-                  "\n\nNo such file or directory");
+              "No such file or directory\n\nError writing file: " + folder / "missing/exported.kvmb");
 }
 
 TEST(MidiBindingsFile, AnEmptyExportImportsBackAndEmptiesTheGlobalScope)
@@ -691,6 +689,36 @@ TEST(GlobalBindingsFileFaults, AUsableEntryKeepsWhatTheProgramDidNotChange)
     handler.removeGlobalBinding(1, {cc, 20});
     EXPECT_EQ(stored(), changed + "\n" + nine + "\n");
     ASSERT_FALSE(handler.takeGlobalSaveFailure());
+}
+
+// A failed export put "Check your user permission for the selected folder and the available drive space"
+// before the system's reason, whatever that was. The reason comes first now, and the permissions are asked
+// about only when the system refused them.
+TEST(BindingsFileWordingFaults, AFailedExportLeadsWithTheSystemsReason)
+{
+    PyravinTest::TempFolder folder;
+    MidiLearnHandler handler(prototype(), fileAt(folder / "GlobalMidiBindings.kvmb"),
+                             String("MIDI Bindings"));
+    learn(handler, MidiBinding::Type::Global, 1, cc, 20);
+    const std::string exported = folder / "exported.kvmb";
+    {
+        PyravinTest::FailingWrites fullDisk;
+        EXPECT_EQ(handler.exportGlobalBindingsToFile(fileAt(exported)).message.toStdString(),
+                  "File too large\n\nError writing file: " + exported);
+    }
+    const int refused = exitCodeInReadOnlyFolder(
+        folder,
+        [&]
+        {
+            const Result r = handler.exportGlobalBindingsToFile(fileAt(exported));
+            return r.message.toStdString() ==
+                           "Permission denied\n\nError writing file: " + exported +
+                               "\nCheck your user permission for the selected folder and the available drive "
+                               "space."
+                       ? 0
+                       : 1;
+        });
+    EXPECT_EQ(refused, 0);
 }
 
 // A folder at the file's place was told as "File does not exist", and the start said of the global file
