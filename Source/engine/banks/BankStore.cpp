@@ -5,9 +5,6 @@
 #include "pyravin_components/banks/BankFiles.h"
 #include "pyravin_components/banks/ProgramBankPersistenceManager.h"
 
-#include <cerrno>
-#include <cstring>
-
 using Pyravin::File;
 using Pyravin::Program;
 using Pyravin::ProgramBank;
@@ -23,6 +20,13 @@ constexpr const char* bankDeleteError = "Error while deleting the bank.";
 BankStore::Result outcome(BankStore::Result::Outcome value, const String& message = String())
 {
     return BankStore::Result{value, message};
+}
+
+/** A command that was done, with what the player is to know besides (an unreadable bank file kept aside on
+    the way): then what was done comes first. */
+BankStore::Result doneWith(const char* what, const String& notice)
+{
+    return outcome(BankStore::Result::done, notice.isEmpty() ? String() : String(what) + "\n\n" + notice);
 }
 
 /** The system's reason why the file removal just made failed (the removal gives no text of its own). */
@@ -109,10 +113,7 @@ String BankStore::presetNameStoredElsewhere(const String& name)
 
 bool BankStore::isPermissionRefusal(const String& reason)
 {
-    for (const int code : {EACCES, EPERM, EROFS})
-        if (reason.contains(String(std::strerror(code))))
-            return true;
-    return false;
+    return Pyravin::Result::isPermissionRefusal(reason);
 }
 
 BankStore::Result BankStore::failure(const char* what, const Pyravin::Result& reason) const
@@ -150,7 +151,7 @@ BankStore::Result BankStore::savePreset()
     current.setCurrentParametersAsDefaultValue();
     // Stored in its bank's file now, the preset is no longer one that leaving would discard.
     current.setTemporary(false);
-    return outcome(Result::done, rewrite.notice);
+    return doneWith("The preset was saved.", rewrite.notice);
 }
 
 std::optional<Program> BankStore::addToFile(ProgramBank& live, const String& name, const Program& source,
@@ -191,7 +192,7 @@ BankStore::Result BankStore::addPreset(const ProgramBank* bank, const String& na
     live.getDefaultProgram().resetParametersToDefaultValue(true);
     live.addProgram(*created, true);
     application.getUndoRedoHandler().resetHistory();
-    return outcome(Result::done, notice);
+    return doneWith("The preset was created.", notice);
 }
 
 BankStore::Result BankStore::renamePreset(const ProgramBank* bank, const Program* preset, const String& name)
@@ -236,7 +237,7 @@ BankStore::Result BankStore::renamePreset(const ProgramBank* bank, const Program
                 break;
             }
     live.getProgram(indexOf(live, preset)).setName(name);
-    return outcome(Result::done, rewrite.notice);
+    return doneWith("The preset was renamed.", rewrite.notice);
 }
 
 BankStore::Result BankStore::removePreset(const ProgramBank* bank, const Program* preset, int start)
@@ -257,7 +258,7 @@ BankStore::Result BankStore::removePreset(const ProgramBank* bank, const Program
     }
     application.setCurrentProgram(next, false);
     live.removeProgram(start);
-    return outcome(Result::done, rewrite.notice);
+    return doneWith("The preset was removed.", rewrite.notice);
 }
 
 BankStore::Result BankStore::savePresetIntoBank(const ProgramBank* target, const String& name)
@@ -277,7 +278,7 @@ BankStore::Result BankStore::savePresetIntoBank(const ProgramBank* target, const
     application.setCurrentBank(index);
     application.setCurrentProgram(live.getDefaultProgramIndex(), true);
     application.getUndoRedoHandler().resetHistory();
-    return outcome(Result::done, notice);
+    return doneWith("The preset was saved.", notice);
 }
 
 //======================================================================================================================
@@ -376,7 +377,7 @@ BankStore::Result BankStore::renameBank(const ProgramBank* bank, const String& n
     live.setFile(newFile);
     current.restoreInto(live);
     banks().sortProgramBanksByName();
-    return outcome(Result::done, notice);
+    return doneWith("The bank was renamed.", notice);
 }
 
 BankStore::Result BankStore::removeBank(const ProgramBank* bank)
@@ -405,7 +406,7 @@ BankStore::Result BankStore::removeBank(const ProgramBank* bank)
     if (index == banks().getDefaultProgramBankIndex())
         application.setCurrentBank(index > 0 ? index - 1 : 1);
     banks().removeProgramBank(index);
-    return outcome(Result::done, notice);
+    return doneWith("The bank was deleted.", notice);
 }
 
 BankStore::Result BankStore::storeNewBank(const ProgramBank* bank)

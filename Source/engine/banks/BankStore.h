@@ -35,8 +35,8 @@ public:
             failed               // a file could not be read, written or removed, or the name is refused
         };
         Outcome outcome;
-        /** For nameStoredElsewhere and failed, the error as the user reads it; for done, what the player is
-            told besides (an unreadable bank file kept aside), or empty. */
+        /** For nameStoredElsewhere and failed, the error as the user reads it; for done, what was done and
+            what the player is told besides (an unreadable bank file kept aside), or empty. */
         Pyravin::String message;
 
         bool succeeded() const noexcept { return outcome == done; }
@@ -92,7 +92,7 @@ public:
 
     /** The error about a preset name another instance stored in the bank file meanwhile. */
     static Pyravin::String presetNameStoredElsewhere(const Pyravin::String& name);
-    /** Whether a failure's reason is the system refusing permission (the texts of EACCES, EPERM and EROFS):
+    /** Whether a failure's reason is the system refusing permission (Pyravin::Result::isPermissionRefusal):
         only then does the error ask the player to check their permissions for the bank folder. */
     static bool isPermissionRefusal(const Pyravin::String& reason);
 

@@ -203,9 +203,11 @@ void KavaroAudioApplicationEditor::conclude(const BankStore::Result& result, con
     case BankStore::Result::done:
         if (refreshSelector)
             refreshPresetSelector(true);
-        // Done, with something the player is to know (an unreadable bank file kept aside).
+        // Done, with something the player is to know (an unreadable bank file kept aside): no error.
         if (!result.message.isEmpty())
-            showError(Pyravin::juce_ext::toJuceString(result.message), nullptr);
+            Pyravin::juce_ext::AsyncDialogs::get().showMessageBox(
+                juce::MessageBoxIconType::WarningIcon, "Warning",
+                Pyravin::juce_ext::toJuceString(result.message), "OK", this, nullptr);
         break;
     case BankStore::Result::nothingToDo:
         break;

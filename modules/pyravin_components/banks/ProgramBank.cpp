@@ -3,6 +3,7 @@
 #include "pyravin_core/json/JSONSerializer.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string_view>
 #include <unordered_map>
 
@@ -27,21 +28,77 @@ Program defaultPrototype(const ApplicationDescriptor* descriptor)
                    descriptor != nullptr ? descriptor->getInternalName() : String::null, String::null);
 }
 
-/** Whether the text reads as that very form. */
-bool isStoredForm(const std::string& text, const Variant& form)
+/** Whether two JSON values are one value, kind for kind: unlike Variant's equality, a null is a null. */
+bool sameJSON(const Variant& a, const Variant& b)
 {
-    Variant stored;
-    return JSONParser::parseValue(text.data(), text.data() + text.size(), stored).success && stored == form;
+    if (a.getType() != b.getType())
+        return false;
+    if (a.isNull())
+        return true;
+    if (a.isObject())
+    {
+        const NamedVariantSet& x = a.objectValue();
+        const NamedVariantSet& y = b.objectValue();
+        if (x.size() != y.size())
+            return false;
+        for (int i = 0; i < x.size(); ++i)
+            if (!x.getNameAt(i).equals(y.getNameAt(i)) || !sameJSON(x.getVariantAt(i), y.getVariantAt(i)))
+                return false;
+        return true;
+    }
+    if (a.isArray())
+    {
+        const Array<Variant>& x = a.arrayValue();
+        const Array<Variant>& y = b.arrayValue();
+        if (x.size() != y.size())
+            return false;
+        for (int i = 0; i < x.size(); ++i)
+            if (!sameJSON(x[i], y[i]))
+                return false;
+        return true;
+    }
+    return a == b;
 }
 
-bool isKnownMember(const String& member)
+/** Whether the stored form carries that bank reference in its "Attributes". */
+bool carriesBankReference(const Variant& form, const String& bankName, int32_t bankVersion)
 {
-    using K = ProgramBank::JSONKeys;
-    for (const String* known :
-         {&K::Name, &K::Application, &K::Attributes, &K::Metadata, &K::Programs, &K::DefaultProgram})
+    const Variant& attributes = form.objectValue().get(Program::JSONKeys::Attributes);
+    if (!attributes.isObject() || bankName.isNull())
+        return false;
+    const Variant& bank = attributes.objectValue().get(Program::JSONKeys::Bank);
+    const Variant& version = attributes.objectValue().get(Program::JSONKeys::Version);
+    return bank.isString() && bank.stringValue().equals(bankName) && version.isInteger() &&
+           version.intValue() == bankVersion;
+}
+
+bool isOneOf(const String& member, std::initializer_list<const String*> names)
+{
+    for (const String* known : names)
         if (member.equals(*known))
             return true;
     return false;
+}
+
+/** The members of the stored object that are not among the names this version reads and writes. */
+NamedVariantSet membersOtherThan(const Variant& stored, std::initializer_list<const String*> names)
+{
+    NamedVariantSet others;
+    if (!stored.isObject())
+        return others;
+    const NamedVariantSet& members = stored.objectValue();
+    for (int i = 0; i < members.size(); ++i)
+        if (!isOneOf(members.getNameAt(i), names))
+            others.set(members.getNameAt(i), members.getVariantAt(i));
+    return others;
+}
+
+/** Adds the kept members the object does not hold already, after its own. */
+void appendKept(NamedVariantSet& object, const NamedVariantSet& kept)
+{
+    for (int i = 0; i < kept.size(); ++i)
+        if (!object.contains(kept.getNameAt(i)))
+            object.set(kept.getNameAt(i), kept.getVariantAt(i));
 }
 } // namespace
 
@@ -93,6 +150,8 @@ void ProgramBank::copyFrom(const ProgramBank& other)
     readOnly = other.readOnly;
     file = other.file;
     unknownMembers = other.unknownMembers;
+    unknownApplicationMembers = other.unknownApplicationMembers;
+    unknownAttributes = other.unknownAttributes;
     unreadableAfter = other.unreadableAfter;
     readingHandler = other.readingHandler;
     updatingHandler = other.updatingHandler;
@@ -384,11 +443,13 @@ void ProgramBank::writeJSON(Variant& target, std::vector<const std::string*>* ve
                     Variant(descriptor != nullptr ? descriptor->getVendor() : String::null));
     application.set(JSONKeys::Version,
                     Variant(descriptor != nullptr ? descriptor->getVersionAsString(false) : String::null));
+    appendKept(application, unknownApplicationMembers);
     out.set(JSONKeys::Application, Variant(application));
 
     NamedVariantSet attributes;
     attributes.set(JSONKeys::ReadOnly, Variant(readOnly));
     attributes.set(JSONKeys::Version, Variant(static_cast<int>(version)));
+    appendKept(attributes, unknownAttributes);
     out.set(JSONKeys::Attributes, Variant(attributes));
 
     if (!metadata.isEmpty())
@@ -429,10 +490,11 @@ void ProgramBank::writeJSON(Variant& target, std::vector<const std::string*>* ve
         {
             Variant program{NamedVariantSet()};
             entry.program->toJSON(program);
-            // A program that writes as it was stored (not changed since, and already stamped as the bank
-            // stamps it) goes back as its stored bytes, whatever their layout.
+            // A program that writes as it was stored, or that is what building its stored form gives (not
+            // changed since, and already stamped as the bank stamps it), goes back as its stored bytes,
+            // whatever their layout.
             const std::string* storedText = entry.program->getStoredForm();
-            if (verbatim != nullptr && storedText != nullptr && isStoredForm(*storedText, program))
+            if (verbatim != nullptr && storedText != nullptr && writesAsStored(entry, *storedText, program))
                 append(Variant(), storedText);
             else
                 append(std::move(program), nullptr);
@@ -447,9 +509,7 @@ void ProgramBank::writeJSON(Variant& target, std::vector<const std::string*>* ve
         append(Variant(*unreadable), nullptr);
     out.set(JSONKeys::DefaultProgram, Variant(storedIndex));
 
-    for (int i = 0; i < unknownMembers.size(); ++i)
-        if (!out.contains(unknownMembers.getNameAt(i)))
-            out.set(unknownMembers.getNameAt(i), unknownMembers.getVariantAt(i));
+    appendKept(out, unknownMembers);
 }
 
 Result ProgramBank::fromJSON(const Variant& json, ProgramBackwardCompatibilityHandler* handler)
@@ -552,10 +612,11 @@ Result ProgramBank::read(const Variant& json, Array<Variant>* movablePrograms, c
 
     name = storedName.stringValue();
     version = versionToApply;
-    unknownMembers = NamedVariantSet();
-    for (int i = 0; i < in.size(); ++i)
-        if (!isKnownMember(in.getNameAt(i)))
-            unknownMembers.set(in.getNameAt(i), in.getVariantAt(i));
+    using K = JSONKeys;
+    unknownMembers = membersOtherThan(
+        json, {&K::Name, &K::Application, &K::Attributes, &K::Metadata, &K::Programs, &K::DefaultProgram});
+    unknownApplicationMembers = membersOtherThan(application, {&K::Name, &K::Vendor, &K::Version});
+    unknownAttributes = membersOtherThan(attributes, {&K::ReadOnly, &K::Version});
 
     // Programs stay in their stored form until they are built; one that could not be read is kept as it
     // stood, before the next readable one. The stored index counts every element of the list.
@@ -683,6 +744,32 @@ std::shared_ptr<const std::string> ProgramBank::StoredProgram::textForm() const
 bool ProgramBank::needsUpdateWhenWritten(const Entry& entry) const
 {
     return entry.storedVersion < version && updatingHandler != nullptr;
+}
+
+bool ProgramBank::writesAsStored(const Entry& entry, const std::string& storedText,
+                                 const Variant& written) const
+{
+    Variant stored;
+    if (!JSONParser::parseValue(storedText.data(), storedText.data() + storedText.size(), stored).success ||
+        !stored.isObject())
+        return false;
+    if (sameJSON(stored, written))
+        return true;
+    // The program's own form holds what the stored one may leave out (members, parameters, metadata
+    // entries): the bytes stand for the program when building them anew gives the same program.
+    if (needsUpdateWhenWritten(entry) || !carriesBankReference(stored, name, version))
+        return false;
+    Program rebuilt(prototype);
+    if (!rebuilt.fromJSON(stored, readingHandler).success)
+        return false;
+    rebuilt.setBankReference(name, version);
+    Program current(*entry.program);
+    current.keepStoredForm(nullptr);
+    Variant rebuiltForm{NamedVariantSet()};
+    Variant currentForm{NamedVariantSet()};
+    rebuilt.toJSON(rebuiltForm);
+    current.toJSON(currentForm);
+    return sameJSON(rebuiltForm, currentForm);
 }
 
 Variant ProgramBank::storedFormOf(const Entry& entry) const

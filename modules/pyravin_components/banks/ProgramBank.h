@@ -216,6 +216,10 @@ private:
     Program& build(Entry& entry) const;
     /** Whether writing the program not built builds it, to bring it up to the bank's version. */
     bool needsUpdateWhenWritten(const Entry& entry) const;
+    /** Whether the built program of the entry, whose JSON form is written, goes back as the stored text it
+        was built from: the text reads as that form, or it carries the bank's reference and building it anew
+        gives the program as it is. */
+    bool writesAsStored(const Entry& entry, const std::string& storedText, const Variant& written) const;
     /** The JSON form of a program not built: its stored form with the bank's reference. */
     Variant storedFormOf(const Entry& entry) const;
     void restamp();
@@ -237,8 +241,11 @@ private:
     const ApplicationDescriptor* descriptor;
     bool readOnly = false;
     File file;
-    /** Top-level members of the stored form that this version does not read, written back unchanged. */
+    /** Members of the stored form that this version does not read, written back unchanged after its own: at
+        the top level, in "Application" and in "Attributes". */
     NamedVariantSet unknownMembers;
+    NamedVariantSet unknownApplicationMembers;
+    NamedVariantSet unknownAttributes;
 };
 
 } // namespace Pyravin

@@ -225,8 +225,9 @@ public:
 
     /** Writes the global bindings to the global file (atomically: the old file stays on failure), followed
         by the file's entries this version cannot use and its other members, as they were read (see
-        getGlobalFileIssue). A failure says "Error writing file: ", the file's full path, an empty line and
-        the system's reason.
+        getGlobalFileIssue); a binding read from an entry of the file goes back as that entry when it did not
+        change, and keeps the entry's other members and unchanged numbers when it did. A failure says "Error
+       writing file: ", the file's full path, an empty line and the system's reason.
 
         Another instance may share the file (its settings elsewhere, its documents here): the save holds the
         lock of the file's folder (BankFiles::lockFolder, which bank saves of that folder take too) from
@@ -294,6 +295,21 @@ private:
         return std::make_unique<MidiBindingTables>(getTables());
     }
     void publish(std::unique_ptr<MidiBindingTables> next);
+    /** A binding's place: its message type and number and its target. */
+    struct BindingKey
+    {
+        int32_t messageType;
+        int32_t number;
+        int32_t parameterId;
+        auto operator<=>(const BindingKey&) const = default;
+    };
+    /** A usable entry of the global file as it stood, with the binding read from it. */
+    struct StoredEntry
+    {
+        Variant entry;
+        MidiBinding read;
+    };
+    using StoredEntries = std::map<BindingKey, StoredEntry>;
     /** What an import took and what it skipped, with the reason for the first skipped entry. */
     struct ImportReport
     {
@@ -302,6 +318,8 @@ private:
         String firstSkipReason;
         /** The skipped entries that are kept (under "CC" and "PC") and the members other than those. */
         Variant unused{Variant::Type::Object};
+        /** In the global scope, the entries taken, by the place of their binding. */
+        StoredEntries takenEntries;
     };
     /** importBindingsFromJSON with its report; in the global scope, entries of which none is usable fail. */
     Result importBindings(const Variant& json, bool preset, ImportReport& report);
@@ -315,17 +333,14 @@ private:
     Result readBindingsFile(const File& file, const String& subject, BindingMap& cc, BindingMap& pc,
                             ImportReport& report) const;
     /** On failure, the message is the system's reason. With withUnused, the global file's unused entries and
-        members follow the bindings. */
+        members follow the bindings, and a binding read from one of its entries is written as that entry. */
     Result writeGlobalBindings(const File& file, bool withEmptyArrays, bool withUnused) const;
+    /** exportBindingsToJSON; with stored, a binding read from a stored entry is written as that entry:
+        unchanged when the binding is, else with the members of what changed replaced and those it lacks
+       added.
+     */
+    void writeBindings(Variant& object, bool preset, bool withEmptyArrays, const StoredEntries* stored) const;
 
-    /** A binding's place: its message type and number and its target. */
-    struct BindingKey
-    {
-        int32_t messageType;
-        int32_t number;
-        int32_t parameterId;
-        auto operator<=>(const BindingKey&) const = default;
-    };
     using KeyedBindings = std::map<BindingKey, MidiBinding>;
     static KeyedBindings keyed(const BindingMap& cc, const BindingMap& pc);
     static bool sameBinding(const MidiBinding& a, const MidiBinding& b);
@@ -348,6 +363,9 @@ private:
     KeyedBindings storedGlobal;
     /** The global file's entries and members this version does not use, as ImportReport::unused. */
     Variant unusedGlobal{Variant::Type::Object};
+    /** The global file's usable entries as this handler last read them (the members this version does not
+        know and the numbers as they were written, for the saves). */
+    StoredEntries storedGlobalEntries;
     std::optional<String> globalFileNotice;
 
     PublishedSnapshot<MidiBindingTables> tables{std::make_unique<MidiBindingTables>()};

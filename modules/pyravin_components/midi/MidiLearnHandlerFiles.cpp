@@ -38,6 +38,7 @@ MidiLearnHandler::MidiLearnHandler(const Array<String>& parameterNames, const Fi
     publish(std::move(next));
     storedGlobal = keyed(cc, pc);
     unusedGlobal = report.unused;
+    storedGlobalEntries = std::move(report.takenEntries);
     if (report.skipped > 0)
         globalFileIssue = String("Global MIDI bindings file ") + globalFile.getFullPath() + ": skipped " +
                           String::valueOf(report.skipped, "%d") +
@@ -76,7 +77,7 @@ bool MidiLearnHandler::copyPresetBindingsIntoProgram(Program& program) const
 Result MidiLearnHandler::writeGlobalBindings(const File& file, bool withEmptyArrays, bool withUnused) const
 {
     Variant object{NamedVariantSet()};
-    exportBindingsToJSON(object, false, withEmptyArrays);
+    writeBindings(object, false, withEmptyArrays, withUnused ? &storedGlobalEntries : nullptr);
     if (withUnused)
     {
         // The entries this version cannot use follow its own in their array, in the order they were read;
@@ -161,8 +162,10 @@ Result MidiLearnHandler::mergeWithGlobalFile()
         return Result(true, "OK", 0);
     }
 
-    // What the program cannot use is kept as the file holds it now, another instance's save included.
+    // What the program cannot use, and the entries as they stand, are kept as the file holds them now,
+    // another instance's save included.
     unusedGlobal = report.unused;
+    storedGlobalEntries = std::move(report.takenEntries);
     const KeyedBindings onDisk = keyed(storedCC, storedPC);
     if (sameBindings(onDisk, storedGlobal))
         return Result(true, "OK", 0); // nobody else changed the file: what is here is written as it is
@@ -214,7 +217,10 @@ Result MidiLearnHandler::persistGlobalBindings()
     BindingMap writtenPC(16, 0.75f);
     ImportReport report;
     if (readBindingsFile(globalFile, String("The file"), writtenCC, writtenPC, report).success)
+    {
         storedGlobal = keyed(writtenCC, writtenPC);
+        storedGlobalEntries = std::move(report.takenEntries);
+    }
     else
         storedGlobal = keyed(getTables().mapOf(true, MidiMessageType::ControlChange),
                              getTables().mapOf(true, MidiMessageType::ProgramChange));
@@ -235,11 +241,15 @@ Result MidiLearnHandler::exportGlobalBindingsToFile(const File& file) const
     const Result r = writeGlobalBindings(file, true, false);
     if (r.success)
         return r;
-    return Result(false,
-                  String("Error writing file: ") + file.getFullPath() +
-                      "\nCheck your user permission for the selected folder and the available drive space." +
-                      "\n\n" + r.message,
-                  0);
+    // The permissions are one cause among others (a full disk, a missing folder): the system's reason comes
+    // first, and the permissions are asked about only when they are it.
+    return Result(
+        false,
+        r.message + "\n\nError writing file: " + file.getFullPath() +
+            (Result::isPermissionRefusal(r.message)
+                 ? "\nCheck your user permission for the selected folder and the available drive space."
+                 : ""),
+        0);
 }
 
 Result MidiLearnHandler::readBindingsFile(const File& file, const String& subject, BindingMap& cc,

@@ -35,6 +35,12 @@ int messageNumberOf(const String& name)
 
 void MidiLearnHandler::exportBindingsToJSON(Variant& object, bool preset, bool withEmptyArrays) const
 {
+    writeBindings(object, preset, withEmptyArrays, nullptr);
+}
+
+void MidiLearnHandler::writeBindings(Variant& object, bool preset, bool withEmptyArrays,
+                                     const StoredEntries* stored) const
+{
     for (const int32_t messageType : {MidiMessageType::ControlChange, MidiMessageType::ProgramChange})
     {
         const BindingMap& map = getTables().mapOf(!preset, messageType);
@@ -44,12 +50,36 @@ void MidiLearnHandler::exportBindingsToJSON(Variant& object, bool preset, bool w
         for (BindingMap::Iterator it(map); it.hasNext();)
             for (const MidiBinding& binding : it.next().value)
             {
-                NamedVariantSet entry;
-                entry.set(String::valueOf(binding.data, "%d"), Variant(getTargetName(binding.parameterId)));
-                entry.set(minKey, Variant(static_cast<double>(binding.min)));
-                entry.set(maxKey, Variant(static_cast<double>(binding.max)));
-                entry.set(dataKey, binding.extraValue);
-                entry.set(tapKey, Variant(binding.tap));
+                const auto found =
+                    stored != nullptr
+                        ? stored->find(BindingKey{messageType, binding.data, binding.parameterId})
+                        : StoredEntries::const_iterator();
+                const StoredEntry* kept =
+                    stored != nullptr && found != stored->end() ? &found->second : nullptr;
+                if (kept != nullptr && sameBinding(kept->read, binding))
+                {
+                    entries.arrayValue().add(kept->entry);
+                    continue;
+                }
+                // Read from an entry and changed since, as a changed preset is: the entry, with the members
+                // of what changed and those it lacks.
+                NamedVariantSet entry = kept != nullptr ? kept->entry.objectValue() : NamedVariantSet();
+                const MidiBinding& before = kept != nullptr ? kept->read : binding;
+                const auto write = [&entry, kept](const String& key, const Variant& value, bool changed)
+                {
+                    if (kept == nullptr || changed || !entry.contains(key))
+                        entry.set(key, value);
+                };
+                // The entry's number and target are its place, which a stored entry already names.
+                if (kept == nullptr)
+                    entry.set(String::valueOf(binding.data, "%d"),
+                              Variant(getTargetName(binding.parameterId)));
+                write(minKey, Variant(static_cast<double>(binding.min)), before.min != binding.min);
+                write(maxKey, Variant(static_cast<double>(binding.max)), before.max != binding.max);
+                write(dataKey, binding.extraValue,
+                      before.extraValue.isNull() ? !binding.extraValue.isNull()
+                                                 : !(before.extraValue == binding.extraValue));
+                write(tapKey, Variant(binding.tap), before.tap != binding.tap);
                 entries.arrayValue().add(Variant(entry));
             }
         object.objectValue().set(messageType == MidiMessageType::ControlChange ? ccKey : pcKey, entries);
@@ -131,10 +161,15 @@ void MidiLearnHandler::readEntries(const Array<Variant>& entries, bool preset, i
             high = std::clamp(high, 0.0f, 1.0f);
         }
         const Variant& data = members.get(dataKey);
-        if (addToSet(into,
-                     MidiBinding(preset ? MidiBinding::Type::Preset : MidiBinding::Type::Global, target,
-                                 messageType, number, low, high, data.isNull() ? Variant() : data, tap)))
+        const MidiBinding binding(preset ? MidiBinding::Type::Preset : MidiBinding::Type::Global, target,
+                                  messageType, number, low, high, data.isNull() ? Variant() : data, tap);
+        if (addToSet(into, binding))
+        {
             ++report.taken;
+            if (!preset)
+                report.takenEntries.emplace(BindingKey{messageType, number, target},
+                                            StoredEntry{entry, binding});
+        }
         else
             skip("repeats the target and number of an earlier entry", false);
     }

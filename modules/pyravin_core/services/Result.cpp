@@ -14,4 +14,12 @@ Result Result::getResultForErrno()
     return Result(false, String(std::strerror(errno)), 0);
 }
 
+bool Result::isPermissionRefusal(const String& reason)
+{
+    for (const int code : {EACCES, EPERM, EROFS})
+        if (reason.contains(String(std::strerror(code))))
+            return true;
+    return false;
+}
+
 } // namespace Pyravin

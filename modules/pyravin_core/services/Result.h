@@ -21,6 +21,9 @@ public:
 
     /** Failure with the system's text for the current errno. */
     static Result getResultForErrno();
+    /** Whether a failure's reason is the system refusing permission (the texts of EACCES, EPERM and EROFS):
+        only then is the player asked to check their permissions. */
+    static bool isPermissionRefusal(const String& reason);
 
     bool isSuccess() const noexcept { return success; }
     bool failed() const noexcept { return !success; }

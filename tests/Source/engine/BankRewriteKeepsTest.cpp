@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -126,6 +127,69 @@ TEST(BankRewriteFaults, SaveRenameCopyAndDeleteKeepWhatThisVersionDoesNotKnow)
     EXPECT_EQ(storedKeeps(file, parameter), "1 {'x': 1}\n" + keepsLine("First", parameter) +
                                                 keepsLine("Renamed", parameter) +
                                                 keepsLine("Third", parameter));
+}
+
+// A bank saved by a later version, written compactly: the first Save of a preset used to write "Application"
+// and "Attributes" anew, without the members this version does not set, and to rewrite the file's current
+// preset, which it had built to load, in the program's own layout though nothing in it had changed. Now both
+// objects keep those members through every rewrite, and the untouched current preset keeps its bytes.
+TEST(BankRewriteFaults, ABanksOwnMembersAndItsUntouchedCurrentPresetSurviveTheSaveOfAnotherPreset)
+{
+    const Pyravin::Program prototype = KavaroProgramLayout::buildPrototype();
+    PyravinTest::TempFolder folder;
+    const std::filesystem::path file = folder.path() / "Rock.bank";
+    Pyravin::ProgramBank written("Rock", Pyravin::Program::buildFromPrototype("First", prototype),
+                                 &PluginProperties::getInstance());
+    for (const char* name : {"Second", "Third"})
+        written.addProgram(Pyravin::Program::buildFromPrototype(name, prototype), false);
+    written.setDefaultProgramIndex(0);
+    ASSERT_TRUE(Pyravin::JSONProgramBankPersistenceManager()
+                    .saveToFile(Pyravin::File(file.c_str()), written)
+                    .success);
+    // Python writes the file compactly with the later version's members, the current preset without its
+    // "Author" as a hand may leave it, and prints each preset's bytes.
+    const std::string presets = PyravinTest::shellOutput(
+        "/usr/bin/python3 -c 'import json,sys\n"
+        "b = json.load(open(sys.argv[1], encoding=\"utf-8\"))\n"
+        "b[\"Application\"].update({\"Build\": \"9.9.9-future\", \"Channel\": \"beta\"})\n"
+        "b[\"Attributes\"][\"Colour\"] = \"blue\"\n"
+        "del b[\"Programs\"][0][\"Author\"]\n"
+        "compact = lambda v: json.dumps(v, separators=(\",\", \":\"), ensure_ascii=False)\n"
+        "open(sys.argv[1], \"w\", encoding=\"utf-8\").write(compact(b))\n"
+        "for p in b[\"Programs\"]: print(compact(p))' '" +
+        file.string() + "'");
+    std::vector<std::string> presetBytes;
+    for (std::size_t at = 0, end; (end = presets.find('\n', at)) != std::string::npos; at = end + 1)
+        presetBytes.push_back(presets.substr(at, end - at));
+    ASSERT_EQ(presetBytes.size(), 3u) << presets;
+
+    KavaroAudioApplication application{false};
+    application.registerProgramBanks(Pyravin::File(folder.path().c_str()), ".bank", "Rock", prototype, true);
+    BankStore store{application, Pyravin::File(folder.path().c_str())};
+    Pyravin::ProgramBank& rock = application.getProgramBanks().getDefaultProgramBank();
+    ASSERT_EQ(rock.getDefaultProgram().getName().toStdString(), "First");
+    const auto keptMembers = [](const std::filesystem::path& bankFile)
+    {
+        return PyravinTest::shellOutput(
+            "/usr/bin/python3 -c 'import json,sys\n"
+            "b = json.load(open(sys.argv[1], encoding=\"utf-8\"))\n"
+            "print(b[\"Application\"].get(\"Build\"), b[\"Application\"].get(\"Channel\"), "
+            "b[\"Attributes\"].get(\"Colour\"))' '" +
+            bankFile.string() + "'");
+    };
+
+    application.setCurrentProgram(rock.getProgramIndex("Second"), false);
+    application.setMetadataValue(Metadata::PresetBPM, Pyravin::Variant(141.0));
+    ASSERT_EQ(store.savePreset().outcome, Outcome::done);
+    const std::string stored = fileText(file);
+    for (const std::size_t untouched : {0u, 2u})
+        EXPECT_NE(stored.find(presetBytes[untouched]), std::string::npos)
+            << presetBytes[untouched].substr(0, 80);
+    EXPECT_EQ(PyravinTest::storedMetadata(file, "Second", Metadata::PresetBPM.toStdString()), "141.0");
+    EXPECT_EQ(keptMembers(file), "9.9.9-future beta blue\n");
+
+    ASSERT_EQ(store.renameBank(&rock, "Stone").outcome, Outcome::done);
+    EXPECT_EQ(keptMembers(folder.path() / "Stone.bank"), "9.9.9-future beta blue\n");
 }
 
 // A bank file made unreadable while the program ran (cut to half, or replaced by another application's

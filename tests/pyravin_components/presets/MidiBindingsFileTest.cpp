@@ -4,6 +4,7 @@
 #include "BankFixtures.h"
 #include "FailingWrites.h"
 #include "MidiFixtures.h"
+#include "StoredBankFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -110,9 +111,7 @@ TEST(MidiBindingsFile, ImportAndExport)
     const Result missingFolder = handler.exportGlobalBindingsToFile(fileAt(folder / "missing/exported.kvmb"));
     EXPECT_FALSE(missingFolder.success);
     EXPECT_EQ(missingFolder.message.toStdString(),
-              "Error writing file: " + folder / "missing/exported.kvmb" +
-                  "\nCheck your user permission for the selected folder and the available drive space." +
-                  "\n\nNo such file or directory");
+              "No such file or directory\n\nError writing file: " + folder / "missing/exported.kvmb");
 }
 
 TEST(MidiBindingsFile, AnEmptyExportImportsBackAndEmptiesTheGlobalScope)
@@ -651,6 +650,75 @@ TEST(GlobalBindingsFileFaults, EntriesTheProgramCannotUseOutliveEverySave)
     later.removeGlobalBinding(1, {cc, 20});
     EXPECT_TRUE(keptAsPythonReadsThem(path, "CC=1:0 PC=1:0")) << readFile(path);
     EXPECT_FALSE(std::filesystem::exists(path + ".unreadable"));
+}
+
+// A usable entry with a member this version does not know lost it at the first save of the bindings, and its
+// untouched range came back through a float (0.1 as 0.10000000149011612). An entry whose binding nothing
+// changed now goes back as it was read, and a changed one, as a changed preset, keeps every member and number
+// it did not change and gains the members it lacked.
+TEST(GlobalBindingsFileFaults, AUsableEntryKeepsWhatTheProgramDidNotChange)
+{
+    PyravinTest::TempFolder folder;
+    const std::string path = folder / "GlobalMidiBindings.kvmb";
+    writeFile(path, R"({"CC": [{"7": "Output Level", "Min": 0.1, "Max": 1, "Curve": {"Shape": "log"}},)"
+                    R"( {"9": "AMP P12", "Min": 0.3, "Max": 0.7, "Tap": false}]})");
+    // The entries as Python's json reads them, by number, members sorted.
+    const auto stored = [&path]
+    {
+        return PyravinTest::shellOutput("/usr/bin/python3 -c 'import json,sys\n"
+                                        "entries = json.load(open(sys.argv[1]))[\"CC\"]\n"
+                                        "for e in sorted(entries, key=lambda e: int(list(e)[0])): "
+                                        "print(json.dumps(e, sort_keys=True))' '" +
+                                        path + "'");
+    };
+    const std::string seven = R"({"7": "Output Level", "Curve": {"Shape": "log"}, "Max": 1, "Min": 0.1})";
+    const std::string nine = R"({"9": "AMP P12", "Max": 0.7, "Min": 0.3, "Tap": false})";
+    MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+    ASSERT_EQ(handler.getBindingList(true).size(), 2);
+
+    learn(handler, MidiBinding::Type::Global, 1, cc, 20);
+    EXPECT_EQ(stored(), seven + "\n" + nine + "\n" +
+                            R"({"20": "AMP P12", "Data": null, "Max": 1.0, "Min": 0, "Tap": false})" + "\n");
+
+    handler.setGlobalBindingMaxValue(2, {cc, 7}, 0.5f);
+    const std::string changed =
+        R"({"7": "Output Level", "Curve": {"Shape": "log"}, "Data": null, "Max": 0.5, "Min": 0.1, "Tap": false})";
+    EXPECT_EQ(stored(), changed + "\n" + nine + "\n" +
+                            R"({"20": "AMP P12", "Data": null, "Max": 1.0, "Min": 0, "Tap": false})" + "\n");
+
+    handler.removeGlobalBinding(1, {cc, 20});
+    EXPECT_EQ(stored(), changed + "\n" + nine + "\n");
+    ASSERT_FALSE(handler.takeGlobalSaveFailure());
+}
+
+// A failed export put "Check your user permission for the selected folder and the available drive space"
+// before the system's reason, whatever that was. The reason comes first now, and the permissions are asked
+// about only when the system refused them.
+TEST(BindingsFileWordingFaults, AFailedExportLeadsWithTheSystemsReason)
+{
+    PyravinTest::TempFolder folder;
+    MidiLearnHandler handler(prototype(), fileAt(folder / "GlobalMidiBindings.kvmb"),
+                             String("MIDI Bindings"));
+    learn(handler, MidiBinding::Type::Global, 1, cc, 20);
+    const std::string exported = folder / "exported.kvmb";
+    {
+        PyravinTest::FailingWrites fullDisk;
+        EXPECT_EQ(handler.exportGlobalBindingsToFile(fileAt(exported)).message.toStdString(),
+                  "File too large\n\nError writing file: " + exported);
+    }
+    const int refused = exitCodeInReadOnlyFolder(
+        folder,
+        [&]
+        {
+            const Result r = handler.exportGlobalBindingsToFile(fileAt(exported));
+            return r.message.toStdString() ==
+                           "Permission denied\n\nError writing file: " + exported +
+                               "\nCheck your user permission for the selected folder and the available drive "
+                               "space."
+                       ? 0
+                       : 1;
+        });
+    EXPECT_EQ(refused, 0);
 }
 
 // A folder at the file's place was told as "File does not exist", and the start said of the global file

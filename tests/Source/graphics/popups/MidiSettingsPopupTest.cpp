@@ -488,9 +488,7 @@ TEST_F(MidiSettingsPopup, ExportAndImport)
         const juce::File missing = dir.getChildFile("none/x.kvmb");
         const Failure failures[] = {
             {true, missing, nullptr,
-             "Error writing file: " + missing.getFullPathName() +
-                 "\nCheck your user permission for the selected folder and the available drive space." +
-                 "\n\nNo such file or directory"},
+             "No such file or directory\n\nError writing file: " + missing.getFullPathName()},
             {false, dir.getChildFile("absent.kvmb"), nullptr,
              "File does not exist: " + dir.getChildFile("absent.kvmb").getFullPathName()},
             {false, dir.getChildFile("bad.kvmb"), "{ \"Other\" : 1 }",

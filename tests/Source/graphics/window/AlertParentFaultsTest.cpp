@@ -156,7 +156,9 @@ TEST_F(AlertParentFaults, TheWindowsBoxesOpenInTheWindow)
         {"import-unreadable", notBindings, [&] { popup.importButton.triggerClick(); }, "Error",
          "The selected file doesn't contain valid MIDI bindings data"},
         {"export-failing", dir.getChildFile("none/x.kvmb"), [&] { popup.exportButton.triggerClick(); },
-         "Error", "Error writing file: " + dir.getChildFile("none/x.kvmb").getFullPathName()},
+         "Error",
+         "No such file or directory\n\nError writing file: " +
+             dir.getChildFile("none/x.kvmb").getFullPathName()},
         {"impulse-response-unreadable", notAudio,
          [&] { cabinets.cabinet(0).irSelector.setSelectedId(1, juce::sendNotificationSync); }, "Error",
          "The selected audio file format is not valid for this plug-in."},

@@ -89,6 +89,10 @@ protected:
     PyravinTest::ScriptedDialogs dialogs;
 };
 
+class SaveNoticeFaults : public Commands
+{
+};
+
 class NameDialogFaults : public Commands
 {
 protected:
@@ -211,6 +215,28 @@ TEST_F(Commands, SaveWritesThePresetIntoItsBankFile)
     EXPECT_DOUBLE_EQ(numberOf(stored.getProgram(0).getMetadataValue(Metadata::PresetBPM)), 140.0);
     EXPECT_EQ(stored.getDefaultProgramIndex(), 0);
     EXPECT_TRUE(dialogs.log.isEmpty());
+}
+
+// A Save that had to keep an unreadable bank file aside used to tell it in a box titled "Error", without a
+// word of the preset, which was saved. The box is a warning now and says both.
+TEST_F(SaveNoticeFaults, ASaveThatKeptAnUnreadableFileAsideSaysThePresetWasSaved)
+{
+    startWith({makeBank("Default", {"One", "Two"})});
+    const std::string path = bankFile("Default").string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "not json";
+    application().setMetadataValue(Metadata::PresetBPM, Pyravin::Variant(140.0));
+    window->savePreset();
+    EXPECT_EQ(dialogs.log.joinIntoString("; ").toStdString(), "message Warning");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("The preset was saved.\n\nThe bank file " + path +
+                                               " could not be read ("))
+        << dialogs.messages[0];
+    EXPECT_TRUE(dialogs.messages[0].endsWith("; it was kept as " + path + ".unreadable."))
+        << dialogs.messages[0];
+    EXPECT_EQ(contentOf(path + ".unreadable"), "not json");
+    const auto stored = loadBank("Default");
+    EXPECT_EQ(namesOf(stored), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_DOUBLE_EQ(numberOf(stored.getProgram(0).getMetadataValue(Metadata::PresetBPM)), 140.0);
 }
 
 TEST_F(Commands, SavedTemporaryPresetIsNoLongerTemporary)
