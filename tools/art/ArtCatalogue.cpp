@@ -5,6 +5,7 @@
 #include "graphics/modules/ModuleEditors.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <tuple>
 
 namespace KavaroArt
@@ -40,17 +41,28 @@ constexpr Look delayLook{"Delay", Family::Effect, 0xff0f3237, 0xff164349, 0xffd7
 constexpr Look reverbLook{"Reverb", Family::Effect, 0xff311a2c, 0xff46263f, 0xfff3dfee, 0xffb8bec8, 0xff10151f, true,
                           false}; // plum
 
-// model, look, a second look of its panel
+// Frame sizes, about twice the size at which the controls are seen.
+constexpr int ampKnob = 128;
+constexpr int ampButton = 80;
+constexpr int ampLamp = 48;
+constexpr int pedalKnob = 140;
+constexpr int effectKnob = 100;
+// The buttons and lamps of the pedals' and effects' panels.
+constexpr int enclosureButton = 64;
+constexpr int enclosureLamp = 40;
+
+// model, look, its strips (knob, button, lamp, lamp colour), a second look of its panel
 constexpr ModelLook modelLooks[] = {
-    {Model::BossGE7, &ge7Look},
-    {Model::AirisEffectsLiverkick, &liverkickLook},
-    {Model::MaxonApex, &overdriveLook},
-    {Model::VudaveDuzeder, &dodudLook},
-    {Model::DidurarivOvizudAvurazoro, &didurarivPurpleLook, &didurarivGreenLook},
-    {Model::MarshallJCM800HotModV2, &jcmLook},
-    {Model::MarrowindGEQ10, &graphicEqLook},
-    {Model::DigitalDelay, &delayLook},
-    {Model::DigitalReverb, &reverbLook},
+    {Model::BossGE7, &ge7Look, {pedalKnob, enclosureButton, enclosureLamp, "red"}},
+    {Model::AirisEffectsLiverkick, &liverkickLook, {pedalKnob, enclosureButton, enclosureLamp, "red"}},
+    {Model::MaxonApex, &overdriveLook, {pedalKnob, enclosureButton, enclosureLamp, "red"}},
+    {Model::VudaveDuzeder, &dodudLook, {ampKnob, ampButton, 24, "amber"}},
+    {Model::DidurarivOvizudAvurazoro, &didurarivPurpleLook, {ampKnob, ampButton, ampLamp, "green"},
+     &didurarivGreenLook},
+    {Model::MarshallJCM800HotModV2, &jcmLook, {ampKnob, ampButton, ampLamp, "red"}},
+    {Model::MarrowindGEQ10, &graphicEqLook, {effectKnob, enclosureButton, enclosureLamp, "blue"}},
+    {Model::DigitalDelay, &delayLook, {effectKnob, enclosureButton, enclosureLamp, "blue"}},
+    {Model::DigitalReverb, &reverbLook, {effectKnob, enclosureButton, enclosureLamp, "blue"}},
 };
 // clang-format on
 
@@ -79,12 +91,10 @@ const char* archiveOf(Kavaro::Model::Value model)
 // largest window, 8.5 in the smallest) has capitals 10 units high.
 constexpr float captionSize = 17.0f;
 
-// Frame sizes, about twice the size at which the controls are seen.
-constexpr int ampKnob = 128;
-constexpr int pedalKnob = 140;
-constexpr int effectKnob = 100;
-constexpr int ampButton = 80;
-constexpr int ampLed = 48;
+// The strips alike on every panel.
+constexpr int footswitch = 120;
+constexpr int faderThumbWidth = 48;
+constexpr int faderThumbHeight = 72;
 
 void add(std::vector<Entry>& list, const char* archive, const std::string& name, Kind kind, const Look* style,
          int frames, int width, int height, std::string label = {}, std::vector<Caption> captions = {})
@@ -118,13 +128,6 @@ void ringsAroundKnobs(std::vector<Entry>& list, Kavaro::Model::Value model, floa
         if (control.kind == PanelControl::Kind::knob && std::none_of(rings.begin(), rings.end(), same))
             rings.push_back(ring);
     }
-}
-
-void addKnobs(std::vector<Entry>& list, const char* archive, const Look* style,
-              std::initializer_list<const char*> names, int frames, int size)
-{
-    for (const char* name : names)
-        add(list, archive, name, Kind::Knob, style, frames, size, size);
 }
 
 /** The cabinet view's captions, on its 1600 x 900 layout: each knob's beside it, right of its link button
@@ -196,145 +199,126 @@ void addCommons(std::vector<Entry>& list)
             add(list, commons, std::string(stem) + side, Kind::Cabinet, s, 1, 1600, 900, label);
 }
 
-void addJcm(std::vector<Entry>& list)
+/** A model's panel pictures: its background with the captions of its controls and what it prints of its
+    own, and the scale rings around the effects' knobs. An amplifier's is the window's width, a pedal's or an
+    effect's a square. */
+void addPanel(std::vector<Entry>& list, Kavaro::Model::Value model)
 {
-    const char* const jcm = archiveOf(Model::MarshallJCM800HotModV2);
-    const Look* s = lookOf(Model::MarshallJCM800HotModV2).look;
-    add(list, jcm, "Background.png", Kind::Panel, s, 1, 3200, 1800, jcm,
-        panelCaptions(Model::MarshallJCM800HotModV2, {{"HOT MOD", 536, 530, captionSize}}));
-    addKnobs(list, jcm, s,
-             {"KnobGain.png", "KnobBass.png", "KnobMids.png", "KnobTreble.png", "KnobVolume.png",
-              "KnobPresence.png"},
-             111, ampKnob);
-    add(list, jcm, "ButtonStatus.png", Kind::PushButton, s, 2, ampButton, ampButton);
-    add(list, jcm, "ButtonHotModGain.png", Kind::Lever, s, 2, ampButton, ampButton);
-    add(list, jcm, "ButtonHotModDeep.png", Kind::Lever, s, 2, ampButton, ampButton);
-    add(list, jcm, "IndicatorHotModGain.png", Kind::Led, s, 2, ampLed, ampLed, "red");
-    add(list, jcm, "Selector.png", Kind::Selector, s, 1, 240, 135, jcm);
-}
-
-void addDodud(std::vector<Entry>& list)
-{
-    const char* const dodud = archiveOf(Model::VudaveDuzeder);
-    const Look* s = lookOf(Model::VudaveDuzeder).look;
-    add(list, dodud, "Background.png", Kind::Panel, s, 1, 3200, 1800, dodud,
-        panelCaptions(Model::VudaveDuzeder,
-                      {{"CHANNEL 2", 480, 515, captionSize}, {"CHANNEL 3", 780, 515, captionSize}}));
-    addKnobs(list, dodud, s,
-             {"KnobGain2.png", "KnobBass2.png", "KnobMids2.png", "KnobTreble2.png", "KnobVolume2.png",
-              "KnobGain3.png", "KnobBass3.png", "KnobMids3.png", "KnobTreble3.png", "KnobVolume3.png",
-              "KnobMidCutLevel.png", "KnobMidCutIntensity.png", "KnobMaster1.png", "KnobMaster2.png",
-              "KnobPresence.png", "KnobDeep.png"},
-             111, ampKnob);
-    add(list, dodud, "ButtonChannel2.png", Kind::PushButton, s, 2, ampButton, ampButton);
-    add(list, dodud, "ButtonChannel3.png", Kind::PushButton, s, 2, ampButton, ampButton);
-    add(list, dodud, "ButtonStatus.png", Kind::PushButton, s, 2, ampButton, ampButton);
-    for (const char* name : {"ButtonMode2.png", "ButtonMidCut.png", "ButtonMaster2.png"})
-        add(list, dodud, name, Kind::Lever, s, 2, ampButton, ampButton);
-    for (const char* name :
-         {"IndicatorChannel2.png", "IndicatorChannel3.png", "IndicatorMidCut.png", "IndicatorMaster2.png"})
-        add(list, dodud, name, Kind::Led, s, 2, 24, 24, "amber");
-    add(list, dodud, "Selector.png", Kind::Selector, s, 1, 240, 135, dodud);
-}
-
-void addDidurariv(std::vector<Entry>& list)
-{
-    const char* const didurariv = archiveOf(Model::DidurarivOvizudAvurazoro);
-    const auto captions = panelCaptions(Model::DidurarivOvizudAvurazoro);
-    const ModelLook& looks = lookOf(Model::DidurarivOvizudAvurazoro);
-    for (const auto& [style, name] :
-         {std::pair{looks.look, "BackgroundPurple.png"}, {looks.secondLook, "BackgroundGreen.png"}})
-        add(list, didurariv, name, Kind::Panel, style, 1, 3200, 1800, didurariv, captions);
-    const Look* s = looks.look;
-    addKnobs(list, didurariv, s,
-             {"KnobTsGain.png", "KnobTsTone.png", "KnobTsVolume.png", "KnobGain1.png", "KnobBass1.png",
-              "KnobMids1.png", "KnobTreble1.png", "KnobVolume1.png", "KnobGain2.png", "KnobBass2.png",
-              "KnobMids2.png", "KnobTreble2.png", "KnobVolume2.png", "KnobMaster1.png", "KnobMaster2.png",
-              "KnobSharp.png", "KnobRumble.png"},
-             111, ampKnob);
-    add(list, didurariv, "ButtonStatus.png", Kind::PushButton, s, 2, ampButton, ampButton);
-    for (const char* name : {"ButtonChannel.png", "ButtonTsStatus.png", "ButtonMode2.png", "ButtonMode1.png",
-                             "ButtonMaster2.png"})
-        add(list, didurariv, name, Kind::Lever, s, 2, ampButton, ampButton);
-    add(list, didurariv, "ButtonSharpCap.png", Kind::MultiState, s, 3, ampButton, ampButton);
-    for (const char* name : {"IndicatorStatus.png", "IndicatorTs.png", "IndicatorCh1.png", "IndicatorCh2.png",
-                             "IndicatorMaster2.png"})
-        add(list, didurariv, name, Kind::Led, s, 2, ampLed, ampLed, "green");
-    add(list, didurariv, "Selector.png", Kind::Selector, s, 1, 240, 135, didurariv);
-}
-
-void addPedals(std::vector<Entry>& list)
-{
-    const char* const ge7 = archiveOf(Model::BossGE7);
-    const char* const liverkick = archiveOf(Model::AirisEffectsLiverkick);
-    const char* const overdrive = archiveOf(Model::MaxonApex);
-    add(list, ge7, "Background.png", Kind::Panel, lookOf(Model::BossGE7).look, 1, 1066, 1066, ge7,
+    const char* const archive = archiveOf(model);
+    const ModelLook& looks = lookOf(model);
+    const bool amplifier = looks.look->family == Family::Amplifier;
+    const int width = amplifier ? 3200 : 1066;
+    const int height = amplifier ? 1800 : 1066;
+    const auto background = [&](std::vector<Caption> own = {})
+    {
+        add(list, archive, "Background.png", Kind::Panel, looks.look, 1, width, height, archive,
+            panelCaptions(model, std::move(own)));
+    };
+    switch (model)
+    {
+    case Model::MarshallJCM800HotModV2:
+        background({{"HOT MOD", 536, 530, captionSize}});
+        break;
+    case Model::VudaveDuzeder:
+        background({{"CHANNEL 2", 480, 515, captionSize}, {"CHANNEL 3", 780, 515, captionSize}});
+        break;
+    case Model::DidurarivOvizudAvurazoro:
+        // The panel's two colours, alike in their captions.
+        for (const auto& [style, name] :
+             {std::pair{looks.look, "BackgroundPurple.png"}, {looks.secondLook, "BackgroundGreen.png"}})
+            add(list, archive, name, Kind::Panel, style, 1, width, height, archive, panelCaptions(model));
+        break;
+    case Model::BossGE7:
         // Left of the faders, the marks of their scale.
-        panelCaptions(
-            Model::BossGE7,
-            {{"+15", 132, 118, captionSize}, {"0", 132, 174, captionSize}, {"-15", 132, 230, captionSize}}));
-    add(list, ge7, "FaderThumb.png", Kind::FaderThumb, lookOf(Model::BossGE7).look, 1, 48, 72);
-    add(list, ge7, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::BossGE7).look, 2, 120, 120);
-    add(list, ge7, "IndicatorPower.png", Kind::Led, lookOf(Model::BossGE7).look, 2, 40, 40, "red");
-    add(list, ge7, "Selector.png", Kind::Selector, lookOf(Model::BossGE7).look, 1, 240, 135, ge7);
-
-    add(list, liverkick, "Background.png", Kind::Panel, lookOf(Model::AirisEffectsLiverkick).look, 1, 1066,
-        1066, liverkick, panelCaptions(Model::AirisEffectsLiverkick));
-    addKnobs(list, liverkick, lookOf(Model::AirisEffectsLiverkick).look,
-             {"KnobHigh.png", "KnobLow.png", "KnobVolume.png"}, 111, pedalKnob);
-    add(list, liverkick, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::AirisEffectsLiverkick).look,
-        2, 120, 120);
-    add(list, liverkick, "IndicatorPower.png", Kind::Led, lookOf(Model::AirisEffectsLiverkick).look, 2, 40,
-        40, "red");
-    add(list, liverkick, "Selector.png", Kind::Selector, lookOf(Model::AirisEffectsLiverkick).look, 1, 240,
-        135, liverkick);
-
-    add(list, overdrive, "Background.png", Kind::Panel, lookOf(Model::MaxonApex).look, 1, 1066, 1066,
-        overdrive, panelCaptions(Model::MaxonApex));
-    addKnobs(list, overdrive, lookOf(Model::MaxonApex).look,
-             {"KnobDrive.png", "KnobTone.png", "KnobLevel.png"}, 111, pedalKnob);
-    add(list, overdrive, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::MaxonApex).look, 2, 120,
-        120);
-    add(list, overdrive, "IndicatorPower.png", Kind::Led, lookOf(Model::MaxonApex).look, 2, 40, 40, "red");
-    add(list, overdrive, "Selector.png", Kind::Selector, lookOf(Model::MaxonApex).look, 1, 240, 135,
-        overdrive);
+        background(
+            {{"+15", 132, 118, captionSize}, {"0", 132, 174, captionSize}, {"-15", 132, 230, captionSize}});
+        break;
+    case Model::MarrowindGEQ10:
+        background();
+        ringsAroundKnobs(list, model, 25.0f);
+        break;
+    case Model::DigitalDelay:
+    case Model::DigitalReverb:
+        background();
+        ringsAroundKnobs(list, model, 33.0f);
+        break;
+    default:
+        background();
+        break;
+    }
 }
 
-void addEffects(std::vector<Entry>& list)
+/** How a strip is cut and painted: its kind, its frames, the size of one frame and its label. */
+struct Cut
 {
-    const char* const graphicEq = archiveOf(Model::MarrowindGEQ10);
-    const char* const reverb = archiveOf(Model::DigitalReverb);
-    const char* const delay = archiveOf(Model::DigitalDelay);
-    add(list, graphicEq, "Background.png", Kind::Panel, lookOf(Model::MarrowindGEQ10).look, 1, 1066, 1066,
-        graphicEq, panelCaptions(Model::MarrowindGEQ10));
-    ringsAroundKnobs(list, Model::MarrowindGEQ10, 25.0f);
-    add(list, graphicEq, "FaderThumb.png", Kind::FaderThumb, lookOf(Model::MarrowindGEQ10).look, 1, 48, 72);
-    add(list, graphicEq, "Knob.png", Kind::Knob, lookOf(Model::MarrowindGEQ10).look, 99, effectKnob,
-        effectKnob);
-    add(list, graphicEq, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::MarrowindGEQ10).look, 2, 120,
-        120);
-    add(list, graphicEq, "IndicatorPower.png", Kind::Led, lookOf(Model::MarrowindGEQ10).look, 2, 40, 40,
-        "blue");
-    add(list, graphicEq, "Selector.png", Kind::Selector, lookOf(Model::MarrowindGEQ10).look, 1, 240, 135,
-        graphicEq);
+    Kind kind;
+    int frames;
+    int width;
+    int height;
+    std::string label = {};
 
-    add(list, reverb, "Background.png", Kind::Panel, lookOf(Model::DigitalReverb).look, 1, 1066, 1066, reverb,
-        panelCaptions(Model::DigitalReverb));
-    ringsAroundKnobs(list, Model::DigitalReverb, 33.0f);
-    add(list, reverb, "Knob.png", Kind::Knob, lookOf(Model::DigitalReverb).look, 128, effectKnob, effectKnob);
-    add(list, reverb, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::DigitalReverb).look, 2, 120,
-        120);
-    add(list, reverb, "IndicatorPower.png", Kind::Led, lookOf(Model::DigitalReverb).look, 2, 40, 40, "blue");
-    add(list, reverb, "Selector.png", Kind::Selector, lookOf(Model::DigitalReverb).look, 1, 240, 135, reverb);
+    bool operator==(const Cut&) const = default;
+};
 
-    add(list, delay, "Background.png", Kind::Panel, lookOf(Model::DigitalDelay).look, 1, 1066, 1066, delay,
-        panelCaptions(Model::DigitalDelay));
-    ringsAroundKnobs(list, Model::DigitalDelay, 33.0f);
-    add(list, delay, "Knob.png", Kind::Knob, lookOf(Model::DigitalDelay).look, 128, effectKnob, effectKnob);
-    add(list, delay, "ButtonFootswitch.png", Kind::Footswitch, lookOf(Model::DigitalDelay).look, 2, 120, 120);
-    add(list, delay, "ButtonSync.png", Kind::Lever, lookOf(Model::DigitalDelay).look, 2, 64, 64);
-    add(list, delay, "IndicatorPower.png", Kind::Led, lookOf(Model::DigitalDelay).look, 2, 40, 40, "blue");
-    add(list, delay, "Selector.png", Kind::Selector, lookOf(Model::DigitalDelay).look, 1, 240, 135, delay);
+/** How the strip a row of a panel's table is drawn from is cut, at the sizes of its model's strips. A fader's
+    frames are its thumb's travel: its strip is the one thumb. A momentary button is a push button on an
+    amplifier, a footswitch on a pedal or an effect. */
+Cut cutOf(const PanelControl& control, const ModelLook& looks)
+{
+    const StripSizes& size = looks.strips;
+    switch (control.kind)
+    {
+    case PanelControl::Kind::knob:
+        return {Kind::Knob, control.frames, size.knob, size.knob};
+    case PanelControl::Kind::fader:
+        return {Kind::FaderThumb, 1, faderThumbWidth, faderThumbHeight};
+    case PanelControl::Kind::selector:
+        return {Kind::MultiState, control.frames, size.button, size.button};
+    case PanelControl::Kind::toggle:
+        return {Kind::Lever, control.frames, size.button, size.button};
+    case PanelControl::Kind::footswitch:
+        return {Kind::Footswitch, control.frames, footswitch, footswitch};
+    case PanelControl::Kind::lamp:
+        return {Kind::Led, control.frames, size.lamp, size.lamp, size.lampColour};
+    case PanelControl::Kind::kick:
+        if (looks.look->family == Family::Amplifier)
+            return {Kind::PushButton, control.frames, size.button, size.button};
+        return {Kind::Footswitch, control.frames, footswitch, footswitch};
+    }
+    throw std::logic_error("a control of no kind");
+}
+
+/** The strips of a model's panel, from its table: each once, in the order of the rows that first name it. The
+    rows that share a strip must cut it alike. */
+void addStrips(std::vector<Entry>& list, Kavaro::Model::Value model)
+{
+    const char* const archive = archiveOf(model);
+    const ModelLook& looks = lookOf(model);
+    std::vector<std::pair<std::string, Cut>> cuts;
+    for (const PanelControl& control : ModuleEditors::tableOf(model).controls)
+    {
+        const Cut cut = cutOf(control, looks);
+        const auto named = std::find_if(cuts.begin(), cuts.end(),
+                                        [&control](const auto& c) { return c.first == control.strip; });
+        if (named == cuts.end())
+        {
+            cuts.emplace_back(control.strip, cut);
+            add(list, archive, control.strip, cut.kind, looks.look, cut.frames, cut.width, cut.height,
+                cut.label);
+        }
+        else if (named->second != cut)
+            throw std::logic_error(std::string(archive) + ": the rows drawn from " + control.strip +
+                                   " cut it differently");
+    }
+}
+
+/** A model's images: its panel pictures, its panel's strips and its thumbnail in the model selector. */
+void addModel(std::vector<Entry>& list, Kavaro::Model::Value model)
+{
+    addPanel(list, model);
+    addStrips(list, model);
+    const char* const archive = archiveOf(model);
+    add(list, archive, "Selector.png", Kind::Selector, lookOf(model).look, 1, 240, 135, archive);
 }
 } // namespace
 
@@ -344,11 +328,8 @@ const std::vector<Entry>& catalogue()
     {
         std::vector<Entry> list;
         addCommons(list);
-        addJcm(list);
-        addDodud(list);
-        addDidurariv(list);
-        addPedals(list);
-        addEffects(list);
+        for (const Kavaro::ModelRecord& record : Kavaro::ModelRecords::all())
+            addModel(list, record.model);
         return list;
     }();
     return entries;

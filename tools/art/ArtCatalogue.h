@@ -109,12 +109,24 @@ struct Look
 /** The look of the main window, its views and popups. */
 extern const Look applicationLook;
 
-/** The look of a model's images: one row per model, row i model i's; a second look where a panel comes in
-    two (null otherwise). */
+/** How large a model's strips are painted: the side of one frame in pixels (about twice the size at which the
+    panel shows it) of its knobs, of its buttons (levers, push buttons, selectors) and of its lamps, and the
+    colour its lamps light in. Footswitches and fader thumbs are alike on every panel. */
+struct StripSizes
+{
+    int knob;
+    int button;
+    int lamp;
+    const char* lampColour;
+};
+
+/** The look of a model's images: one row per model, row i model i's; the sizes of its strips; a second look
+    where a panel comes in two (null otherwise). */
 struct ModelLook
 {
     int model;
     const Look* look;
+    StripSizes strips;
     const Look* secondLook = nullptr;
 };
 
@@ -135,7 +147,9 @@ struct Entry
     std::vector<Ring> rings;       // panels only
 };
 
-/** Every image the program asks for, by archive: "Commons" and one archive per model display name. */
+/** Every image the program asks for, by archive: "Commons" and one archive per model display name, which
+    holds the model's panel pictures, the strips its panel's table names (each once, in the order of the rows
+    that first name it) and its thumbnail. */
 const std::vector<Entry>& catalogue();
 
 /** The reference size of a panel's layout, which captions use; images are painted at twice that size. */

@@ -15,9 +15,10 @@ namespace Kavaro
  * model apart from its processor and its panel. The catalogue's descriptors, the model factory's builders and
  * module types, the slot voicing and the render tool's models are all read from here. A new model is its
  * processor, its value in Model::Value, one row of the table in ModelRecords.cpp, its panel (a table of
- * controls with their captions and the manual's sentences, registered with ModuleEditors), its look and
- * images in the art catalogue and the manual's words on its panel; every table with a row per model is
- * checked at compile time with isOneRowPerModel.
+ * controls with their captions and the manual's sentences, registered with ModuleEditors), its look in the
+ * art catalogue (which cuts the model's strips from the panel's table) and the manual's words on its panel;
+ * every table with a row per model is checked at compile time with isOneRowPerModel. The edits, and those
+ * only some models need, are listed in docs/developing.md ("Adding a model").
  */
 struct ModelRecord
 {

@@ -34,21 +34,6 @@ void addByHalf(juce::Component& view, CabinetHalf (&halves)[2], Controls... cont
 }
 } // namespace
 
-const juce::String CabinetComponent::cabinetLoadNotice =
-    "This cabinet could not be loaded.\n"
-    "Its file is missing or damaged, so the cabinet plays without it.\n"
-    "Reinstall the program to restore the cabinet files;\n"
-    "if the problem remains, contact support.";
-
-const juce::String CabinetComponent::impedanceNote =
-    "When using external IRs, the cabinet impedance seen by the amplifier is still defined by the current "
-    "Internal Cabinet selection.\nFor more accurate results, select an Internal Cabinet of the same model as "
-    "the one used to capture the IR whenever possible (microphone model does not affect the impedance, so "
-    "you "
-    "can choose any of the available for the selected cabinet).\nIf the same cabinet model is not available, "
-    "select one with the closest speaker model and configuration.\nIf the IR already contains the impedance "
-    "curve into it, set the Internal Cabinet to 'Disconnected' for optimal results.";
-
 CabinetComponent::CabinetComponent(KavaroAudioApplication& app, const juce::String& name)
     : AudioApplicationEditor(KavaroViews::processorOf(app), name),
       blendSlider(juce::Slider::LinearVertical, {}), application(app),

@@ -48,11 +48,6 @@ public:
      */
     void showIRLoadingErrorAlert(int cabinet);
 
-    /** The cabinet-load notice of the model warning icons and the impedance note of the information icons.
-     */
-    static const juce::String cabinetLoadNotice;
-    static const juce::String impedanceNote;
-
     /** The controls of cabinet 1 (index 0) or cabinet 2 (any other index), for the main window's tests and
         accessibility; each also answers findChildWithID with its name ("cab1HPFKnob"). */
     CabinetHalf& cabinet(int index) noexcept { return halves[index == 0 ? 0 : 1]; }

@@ -3,7 +3,6 @@
 #include "cabinet/KavaroCabinetManager.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
 #include "graphics/resources/BinaryResources.h"
-#include "graphics/views/cabinet/CabinetComponent.h"
 #include "juce_ext/AudioApplication.h"
 
 namespace
@@ -89,6 +88,21 @@ const Placement placements[] = {
 // clang-format on
 } // namespace
 
+const juce::String CabinetHalf::cabinetLoadNotice =
+    "This cabinet could not be loaded.\n"
+    "Its file is missing or damaged, so the cabinet plays without it.\n"
+    "Reinstall the program to restore the cabinet files;\n"
+    "if the problem remains, contact support.";
+
+const juce::String CabinetHalf::impedanceNote =
+    "When using external IRs, the cabinet impedance seen by the amplifier is still defined by the current "
+    "Internal Cabinet selection.\nFor more accurate results, select an Internal Cabinet of the same model as "
+    "the one used to capture the IR whenever possible (microphone model does not affect the impedance, so "
+    "you "
+    "can choose any of the available for the selected cabinet).\nIf the same cabinet model is not available, "
+    "select one with the closest speaker model and configuration.\nIf the IR already contains the impedance "
+    "curve into it, set the Internal Cabinet to 'Disconnected' for optimal results.";
+
 // clang-format off
 const CabinetHalf::Knob CabinetHalf::knobs[5] = {
     // knob                        value label                         block offset       built-in parameter           shown as x / y   decimals, unit
@@ -133,8 +147,8 @@ CabinetHalf::CabinetHalf(KavaroAudioApplication& app, int cabinetIndex)
     modelWarningIcon.setImage(image("IconWarning.png"));
     irWarningIcon.setImage(image("IconWarning.png"));
     irInfoIcon.setImage(image("IconInfo.png"));
-    modelWarningIcon.setTooltip(CabinetComponent::cabinetLoadNotice);
-    irInfoIcon.setTooltip(CabinetComponent::impedanceNote);
+    modelWarningIcon.setTooltip(cabinetLoadNotice);
+    irInfoIcon.setTooltip(impedanceNote);
 
     setUpLabels();
     setUpLevelSlider();

@@ -34,6 +34,10 @@ public:
     /** cabinet: 0 for cabinet 1, 1 for cabinet 2. */
     CabinetHalf(KavaroAudioApplication& application, int cabinet);
 
+    /** The cabinet-load notice of the model warning icon and the impedance note of the information icon. */
+    static const juce::String cabinetLoadNotice;
+    static const juce::String impedanceNote;
+
     /** One of the five knobs: its value label, its host parameter as an offset into the cabinet's block, and
         the built-in cabinet's parameter whose range the value label shows, as engine value x multiplier /
         divisor (in single precision, like the range). */

@@ -66,10 +66,24 @@ void SyncConfigNamespace::mergeFromServer(DbStorage& storage, const SyncConfigNa
 void SyncConfigNamespace::syncWithLocalDb(DbStorage& storage)
 {
     DbStorage::ExclusiveTransaction transaction(storage);
-    SyncConfigNamespace stored;
-    if (storage.readNamespace(mUserId, mNamespace, stored))
-        mergeValuesRaw(stored);
-    storage.replaceNamespace(*this);
+    if (const auto stored = storage.readNamespace(mUserId, mNamespace))
+        mergeValuesRaw(fromStorage(*stored));
+    storage.replaceNamespace(toStorage());
+}
+
+ConfigNamespaceRow SyncConfigNamespace::toStorage() const
+{
+    return {mNamespace, getItemsForStorage(), mUserId, mDirty};
+}
+
+SyncConfigNamespace SyncConfigNamespace::fromStorage(const ConfigNamespaceRow& row)
+{
+    SyncConfigNamespace ns;
+    ns.setNamespaceFromStorage(row.mNamespace);
+    ns.setItemsFromStorage(row.mItems);
+    ns.setUserIdFromStorage(row.mUserId);
+    ns.setDirtyFromStorage(row.mDirty);
+    return ns;
 }
 
 nlohmann::json SyncConfigNamespace::itemsToJson() const

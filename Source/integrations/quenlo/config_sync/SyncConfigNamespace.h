@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 class DbStorage;
+struct ConfigNamespaceRow;
 
 /** One configuration value with the wall-clock time (ms since 1970 UTC) of its change. */
 struct SyncConfigItem
@@ -46,6 +47,10 @@ public:
     void setUserIdFromStorage(std::string userId) { mUserId = std::move(userId); }
     bool getDirtyForStorage() const { return mDirty; }
     void setDirtyFromStorage(bool dirty) { mDirty = dirty; }
+    /** The namespace as its row of the table "config_namespaces". */
+    ConfigNamespaceRow toStorage() const;
+    /** The namespace a stored row holds; throws where its items are no object of items within the limits. */
+    static SyncConfigNamespace fromStorage(const ConfigNamespaceRow& row);
 
     /** The items as one JSON object, as they travel to the service. */
     nlohmann::json itemsToJson() const;

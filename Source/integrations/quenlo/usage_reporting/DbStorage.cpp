@@ -1,7 +1,6 @@
 #include "DbStorage.h"
 
 #include "engine/application/PlayerFiles.h"
-#include "integrations/quenlo/config_sync/SyncConfigNamespace.h"
 #include "pyravin_core/files/RecordFileLock.h"
 
 #include <algorithm>
@@ -625,30 +624,26 @@ std::vector<std::string> DbStorage::getMostRecentlyUsedPackNames(const std::stri
     return names;
 }
 
-bool DbStorage::readNamespace(const std::string& userId, const std::string& name, SyncConfigNamespace& into)
+std::optional<ConfigNamespaceRow> DbStorage::readNamespace(const std::string& userId, const std::string& name)
 {
     std::lock_guard<std::recursive_mutex> lock(mConnectionMutex);
     Statement select(connection(), "SELECT \"mNamespace\", \"mItems\", \"mUserId\", \"mDirty\" FROM "
                                    "\"config_namespaces\" WHERE \"mUserId\" = ? AND \"mNamespace\" = ?");
     select.bind(1, userId).bind(2, name);
     if (!select.step())
-        return false;
-    into.setNamespaceFromStorage(select.text(0));
-    into.setItemsFromStorage(select.text(1));
-    into.setUserIdFromStorage(select.text(2));
-    into.setDirtyFromStorage(select.integer(3) != 0);
-    return true;
+        return std::nullopt;
+    return ConfigNamespaceRow{select.text(0), select.text(1), select.text(2), select.integer(3) != 0};
 }
 
-void DbStorage::replaceNamespace(const SyncConfigNamespace& ns)
+void DbStorage::replaceNamespace(const ConfigNamespaceRow& row)
 {
     std::lock_guard<std::recursive_mutex> lock(mConnectionMutex);
     Statement replace(connection(),
                       "INSERT OR REPLACE INTO \"config_namespaces\" (\"mNamespace\", \"mItems\", "
                       "\"mUserId\", \"mDirty\") VALUES (?, ?, ?, ?)");
-    replace.bind(1, ns.getNamespaceForStorage())
-        .bind(2, ns.getItemsForStorage())
-        .bind(3, ns.getUserIdForStorage())
-        .bind(4, int64_t(ns.getDirtyForStorage() ? 1 : 0));
+    replace.bind(1, row.mNamespace)
+        .bind(2, row.mItems)
+        .bind(3, row.mUserId)
+        .bind(4, int64_t(row.mDirty ? 1 : 0));
     replace.step();
 }

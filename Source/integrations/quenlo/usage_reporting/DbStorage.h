@@ -14,7 +14,16 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-class SyncConfigNamespace;
+
+/** One row of the table "config_namespaces": a user's named set of configuration items, the items as the
+    JSON text they are stored as. */
+struct ConfigNamespaceRow
+{
+    std::string mNamespace;
+    std::string mItems;
+    std::string mUserId;
+    bool mDirty = false;
+};
 
 /** An error of the database engine with its SQLite result code. */
 class DbError : public std::runtime_error
@@ -110,9 +119,9 @@ public:
     std::vector<std::string> getMostRecentlyUsedPackNames(const std::string& email, int limit);
 
     // Table "config_namespaces".
-    /** Reads the row of (user id, name) into the namespace's stored fields; false when there is none. */
-    bool readNamespace(const std::string& userId, const std::string& name, SyncConfigNamespace& into);
-    void replaceNamespace(const SyncConfigNamespace& ns);
+    /** The row of (user id, name); none when there is none. */
+    std::optional<ConfigNamespaceRow> readNamespace(const std::string& userId, const std::string& name);
+    void replaceNamespace(const ConfigNamespaceRow& row);
 
     /** Runs statements without results (tests and repairs). */
     void execute(const std::string& sql);

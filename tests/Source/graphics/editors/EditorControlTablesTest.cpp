@@ -1,186 +1,163 @@
-// Per panel, the table of its controls (reference centre, model parameter, frames of its strip; 0 for a
-// fader, 2 for a two-frame switch): a drag at each knob or fader and a click on each switch moves exactly
-// that parameter, on both of the slot's processors alike, and a knob then shows the frame its value selects.
+// Per model, every row of its panel's table that a player works (a bound knob, fader, selector or switch;
+// lamps only show, the unbound buttons act through the panel's own code): a drag at its reference centre or a
+// click on it moves exactly its parameter, on both of the slot's processors alike, and a knob then shows the
+// frame its value selects. The models are every value of the catalogue, so a model without its record or its
+// panel's table fails here.
 
 #include "EditorTestSupport.h"
+#include "FakeAudioApplication.h"
+#include "engine/model/ModelRecords.h"
+#include "graphics/modules/ModuleEditors.h"
 #include "pyravin_gui_basics/controls/FilmStripButtons.h"
 #include "pyravin_gui_basics/controls/FilmStripKnob.h"
 #include "pyravin_gui_basics/controls/ImageSlider.h"
+#include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
 
 #include <cmath>
 
 using Kavaro::Model;
+using Kind = PanelControl::Kind;
 
 namespace
 {
-struct Case
+bool isWorked(const PanelControl& row)
 {
-    int x;
-    int y;
-    int parameter;
-    int frames;
-};
+    return row.parameter != PanelControl::unbound && row.kind != Kind::lamp;
+}
 
-void checkTable(Model::Value model, const std::vector<Case>& cases)
+/** Whether an enabled control of the panel bound to the parameter is shown. */
+bool isShown(KavaroModuleEditor& panel, int parameter)
 {
-    for (const Case& c : cases)
+    for (juce::Component* child : panel.getChildren())
+        if (dynamic_cast<juce::Label*>(child) == nullptr && child->isEnabled() && child->isVisible() &&
+            panel.getBinding(*child) == parameter)
+            return true;
+    return false;
+}
+
+/** Works the control of row `index` of the model's table on a panel of its own, reporting to the window, and
+    checks what moved. */
+void checkRow(Model::Value model, size_t index, Pyravin::juce_ext::AudioApplicationEditor& window)
+{
+    const PanelControl& row = ModuleEditors::tableOf(model).controls[index];
+    SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(row.x) + ", " + std::to_string(row.y));
+    auto instance = EditorTest::makeInstance(model);
+    KavaroModuleEditor& panel = EditorTest::panelOf(*instance);
+    // With a window to report to, each tick runs the panel's own idle step (which knob the delay shows).
+    panel.setMasterEditor(&window);
+    const struct Detach
     {
-        SCOPED_TRACE("control at " + std::to_string(c.x) + ", " + std::to_string(c.y));
-        auto instance = EditorTest::makeInstance(model);
-        KavaroModuleEditor& panel = EditorTest::panelOf(*instance);
-        panel.idle(true);
-        auto& first = instance->getProcessor(0);
-        auto& second = instance->getProcessor(1);
-        const auto before = EditorTest::valuesOf(first);
+        KavaroModuleEditor& panel;
+        ~Detach() { panel.setMasterEditor(nullptr); }
+    } detach{panel};
+    panel.idle(true);
+    auto& first = instance->getProcessor(0);
+    auto& second = instance->getProcessor(1);
+    const auto before = EditorTest::valuesOf(first);
 
-        juce::Component* child = EditorTest::childAt(panel, c.x, c.y);
-        ASSERT_NE(child, nullptr);
-        EXPECT_EQ(panel.getBinding(*child), c.parameter);
-        if (auto* knob = dynamic_cast<FilmStripKnob*>(child))
-        {
-            EXPECT_EQ(knob->numFrames, c.frames);
-            if (c.frames > 3)
-                EditorTest::dragAt(panel, c.x, c.y,
-                                   first.getParameterValue(c.parameter) > 0.7f ? 60.0f : -60.0f);
-            else
-                knob->mouseUp(PyravinTest::mouseEventOn(*knob, {2.0f, 2.0f}, juce::ModifierKeys()));
-        }
-        else if (dynamic_cast<ImageSlider*>(child) != nullptr)
-        {
-            EXPECT_EQ(c.frames, 0);
-            EditorTest::dragAt(panel, c.x, c.y, first.getParameterValue(c.parameter) > 0.7f ? 40.0f : -40.0f);
-        }
-        else if (auto* button = dynamic_cast<juce::Button*>(child))
-        {
-            EXPECT_EQ(c.frames, 2);
-            EditorTest::click(*button);
-        }
-        else
-        {
-            ADD_FAILURE() << "no control there";
-            continue;
-        }
+    juce::Component* control = EditorTest::childAt(panel, row.x, row.y);
+    ASSERT_NE(control, nullptr) << "no control at the row's centre";
+    if (panel.getBinding(*control) != row.parameter && !isShown(panel, row.parameter))
+        return; // shown in place of another row's control at the same centre (the delay's tempo knob)
+    ASSERT_EQ(panel.getBinding(*control), row.parameter) << "the row's control lies at its centre";
 
-        const auto after = EditorTest::valuesOf(first);
-        for (int i = 0; i < static_cast<int>(after.size()); ++i)
-        {
-            if (i == c.parameter)
-                EXPECT_NE(after[static_cast<size_t>(i)], before[static_cast<size_t>(i)]) << "parameter " << i;
-            else
-                EXPECT_EQ(after[static_cast<size_t>(i)], before[static_cast<size_t>(i)]) << "parameter " << i;
-            EXPECT_EQ(second.getParameterValue(i), after[static_cast<size_t>(i)]) << "both processors alike";
-        }
-        if (auto* knob = dynamic_cast<FilmStripKnob*>(child); knob != nullptr && c.frames > 3)
-        {
-            panel.idle(true);
-            const int expected =
-                std::min(static_cast<int>(std::floor(c.frames * after[static_cast<size_t>(c.parameter)])),
-                         c.frames - 1);
-            EXPECT_EQ(knob->getFrameIndex(), expected);
-        }
+    const float value = first.getParameterValue(row.parameter);
+    switch (row.kind)
+    {
+    case Kind::knob:
+        ASSERT_EQ(dynamic_cast<FilmStripKnob&>(*control).numFrames, row.frames);
+        EditorTest::dragAt(panel, row.x, row.y, value > 0.7f ? 60.0f : -60.0f);
+        break;
+    case Kind::fader:
+        ASSERT_NE(dynamic_cast<ImageSlider*>(control), nullptr);
+        EditorTest::dragAt(panel, row.x, row.y, value > 0.7f ? 40.0f : -40.0f);
+        break;
+    case Kind::selector:
+    {
+        auto& selector = dynamic_cast<FilmStripKnob&>(*control);
+        ASSERT_EQ(selector.numFrames, row.frames);
+        selector.mouseUp(PyravinTest::mouseEventOn(selector, {2.0f, 2.0f}, juce::ModifierKeys()));
+        break;
     }
+    case Kind::toggle:
+    case Kind::footswitch:
+    case Kind::kick:
+        ASSERT_EQ(row.frames, 2);
+        EditorTest::click(dynamic_cast<juce::Button&>(*control));
+        break;
+    case Kind::lamp:
+        FAIL() << "a lamp is not worked";
+    }
+
+    const auto after = EditorTest::valuesOf(first);
+    for (int i = 0; i < static_cast<int>(after.size()); ++i)
+    {
+        if (i == row.parameter)
+            EXPECT_NE(after[static_cast<size_t>(i)], before[static_cast<size_t>(i)]) << "parameter " << i;
+        else
+            EXPECT_EQ(after[static_cast<size_t>(i)], before[static_cast<size_t>(i)]) << "parameter " << i;
+        EXPECT_EQ(second.getParameterValue(i), after[static_cast<size_t>(i)]) << "both processors alike";
+    }
+    if (row.kind == Kind::knob)
+    {
+        panel.idle(true);
+        const int expected =
+            std::min(static_cast<int>(std::floor(row.frames * after[static_cast<size_t>(row.parameter)])),
+                     row.frames - 1);
+        EXPECT_EQ(dynamic_cast<FilmStripKnob&>(*control).getFrameIndex(), expected);
+    }
+}
+
+/** Checks every worked row of every model of the slot kind (each model's record and table must exist). */
+void checkModelsOfKind(uint64_t kind)
+{
+    PyravinTest::FakeAudioApplication host(4);
+    Pyravin::juce_ext::AudioApplicationEditor window(host, "Main");
+    int models = 0;
+    for (int id = 0; id < Model::numModels; ++id)
+    {
+        const auto model = static_cast<Model::Value>(id);
+        const Kavaro::ModelRecord* record = Kavaro::ModelRecords::find(model);
+        ASSERT_NE(record, nullptr) << "model " << id << " has no record";
+        if (record->kind != kind)
+            continue;
+        SCOPED_TRACE(record->name);
+        ++models;
+        const PanelTable table = ModuleEditors::tableOf(model);
+        ASSERT_EQ(table.model, model);
+        int worked = 0;
+        for (size_t i = 0; i < table.controls.size(); ++i)
+            if (isWorked(table.controls[i]))
+            {
+                checkRow(model, i, window);
+                ++worked;
+            }
+        EXPECT_GT(worked, 0) << "no control of the panel's table is worked";
+    }
+    EXPECT_GT(models, 0);
 }
 } // namespace
 
-TEST(EditorControlTables, VereRuzirir)
+TEST(EditorControlTables, Stompboxes)
 {
-    checkTable(Model::MarshallJCM800HotModV2, {{517, 613, 7, 2},
-                                               {556, 613, 8, 2},
-                                               {610, 613, 6, 111},
-                                               {686, 613, 2, 111},
-                                               {762, 613, 3, 111},
-                                               {838, 613, 4, 111},
-                                               {913, 613, 5, 111},
-                                               {989, 613, 1, 111}});
+    checkModelsOfKind(Model::Kind::Stompbox);
 }
 
-TEST(EditorControlTables, DodudOridud)
+TEST(EditorControlTables, Amplifiers)
 {
-    checkTable(Model::VudaveDuzeder, {{345, 608, 6, 111},
-                                      {561, 608, 7, 111},
-                                      {507, 608, 8, 111},
-                                      {453, 608, 9, 111},
-                                      {399, 608, 10, 111},
-                                      {645, 608, 12, 111},
-                                      {861, 608, 13, 111},
-                                      {807, 608, 14, 111},
-                                      {753, 608, 15, 111},
-                                      {699, 608, 16, 111},
-                                      {999, 608, 19, 111},
-                                      {944, 608, 18, 111},
-                                      {1243, 608, 21, 111},
-                                      {1078, 608, 22, 111},
-                                      {1133, 608, 23, 111},
-                                      {1188, 608, 24, 111},
-                                      {372, 654, 11, 2},
-                                      {904, 608, 17, 2},
-                                      {1039, 608, 20, 2}});
+    checkModelsOfKind(Model::Kind::Amplifier);
 }
 
-TEST(EditorControlTables, DidurarivOvizudAvurazoro)
+TEST(EditorControlTables, Effects)
 {
-    checkTable(Model::DidurarivOvizudAvurazoro,
-               {{1060, 545, 7, 111}, {846, 545, 8, 111},   {918, 545, 9, 111},  {989, 545, 10, 111},
-                {775, 545, 11, 111}, {1060, 613, 13, 111}, {846, 613, 14, 111}, {918, 613, 15, 111},
-                {989, 613, 16, 111}, {775, 613, 17, 111},  {459, 579, 19, 111}, {528, 579, 20, 111},
-                {665, 579, 21, 111}, {596, 579, 22, 111},  {1296, 579, 3, 111}, {1226, 579, 4, 111},
-                {1155, 579, 5, 111}, {729, 579, 1, 2},     {1114, 545, 6, 2},   {1114, 613, 12, 2},
-                {665, 620, 23, 3},   {528, 620, 18, 2},    {1225, 632, 2, 2}});
+    checkModelsOfKind(Model::Kind::Effect);
 }
 
-TEST(EditorControlTables, GraphicEq)
+// Every model of the catalogue fits one of the kinds above.
+TEST(EditorControlTables, EveryModelIsAStompboxAnAmplifierOrAnEffect)
 {
-    checkTable(Model::MarrowindGEQ10, {{64, 227, 1, 0},
-                                       {104, 227, 2, 0},
-                                       {145, 227, 3, 0},
-                                       {186, 227, 4, 0},
-                                       {227, 227, 5, 0},
-                                       {267, 227, 6, 0},
-                                       {308, 227, 7, 0},
-                                       {349, 227, 8, 0},
-                                       {390, 227, 9, 0},
-                                       {432, 227, 10, 0},
-                                       {473, 227, 13, 0},
-                                       {100, 396, 11, 99},
-                                       {433, 396, 12, 99},
-                                       {266, 396, 0, 2}});
-}
-
-TEST(EditorControlTables, DigitalReverb)
-{
-    checkTable(Model::DigitalReverb, {{160, 134, 4, 128},
-                                      {270, 134, 5, 128},
-                                      {380, 134, 9, 128},
-                                      {104, 240, 10, 128},
-                                      {215, 240, 11, 128},
-                                      {324, 240, 12, 128},
-                                      {435, 240, 13, 128},
-                                      {266, 396, 0, 2}});
-}
-
-TEST(EditorControlTables, DigitalDelay)
-{
-    // "BPM Sync" is off: the Delay Time knob is the one at (380, 134) after the first idle tick.
-    checkTable(Model::DigitalDelay, {{160, 134, 6, 128},
-                                     {270, 134, 4, 128},
-                                     {104, 302, 12, 128},
-                                     {215, 302, 11, 128},
-                                     {324, 302, 8, 128},
-                                     {435, 302, 9, 128},
-                                     {158, 378, 0, 2},
-                                     {434, 381, 3, 2},
-                                     {102, 381, 10, 2}});
-}
-
-TEST(EditorControlTables, Pedals)
-{
-    checkTable(Model::AirisEffectsLiverkick,
-               {{336, 140, 2, 111}, {196, 140, 1, 111}, {266, 222, 3, 111}, {266, 410, 0, 2}});
-    checkTable(Model::MaxonApex,
-               {{208, 122, 1, 111}, {266, 202, 2, 111}, {327, 122, 3, 111}, {266, 370, 0, 2}});
-    std::vector<Case> ge7;
-    for (int k = 0; k < 8; ++k)
-        ge7.push_back({161 + 30 * k, 174, k + 1, 0});
-    ge7.push_back({266, 382, 0, 2});
-    checkTable(Model::BossGE7, ge7);
+    for (const Kavaro::ModelRecord& record : Kavaro::ModelRecords::all())
+        EXPECT_TRUE(record.kind == Model::Kind::Stompbox || record.kind == Model::Kind::Amplifier ||
+                    record.kind == Model::Kind::Effect)
+            << record.name;
 }

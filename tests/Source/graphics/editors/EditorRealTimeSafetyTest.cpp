@@ -1,10 +1,11 @@
-// The panels idling at 30 Hz and a knob dragged while a thread marked as the audio thread runs the
-// application's blocks: that thread allocates nothing and takes no lock. Also gives each amplifier panel's
-// idle time per tick (printed and recorded as a test property).
+// The panels idling at 30 Hz and the amplifier's knobs dragged while a thread marked as the audio thread runs
+// the application's blocks: that thread allocates nothing and takes no lock. Also gives each amplifier
+// panel's idle time per tick (printed and recorded as a test property).
 
 #include "EditorTestSupport.h"
 #include "engine/application/KavaroAudioApplication.h"
 #include "engine/model/ModelRecords.h"
+#include "graphics/modules/ModuleEditors.h"
 #include "juce_ext/AudioApplication.h"
 #include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
 #include "render/AudioThreadProbe.h"
@@ -92,6 +93,12 @@ TEST(EditorRealTimeSafety, IdlingAndDraggingPanelsLeaveTheAudioThreadAlone)
         KavaroModule::Instance* instance = controller.insertModule(amplifier, 4);
         ASSERT_NE(instance, nullptr);
         KavaroModuleEditor& panel = EditorTest::panelOf(*instance);
+        // The knobs of the panel's table, dragged in turn, one a tick: up, then down again.
+        std::vector<const PanelControl*> knobs;
+        for (const PanelControl& row : ModuleEditors::tableOf(amplifier).controls)
+            if (row.kind == PanelControl::Kind::knob)
+                knobs.push_back(&row);
+        ASSERT_FALSE(knobs.empty()) << Model::getDescriptor(amplifier)->name.toStdString();
         Probe::reset();
         AudioThread audio(application);
         const int ticks = 30;
@@ -103,10 +110,9 @@ TEST(EditorRealTimeSafety, IdlingAndDraggingPanelsLeaveTheAudioThreadAlone)
             for (int slot : placed)
                 EditorTest::panelOf(*controller.getInstance(slot)).idle(true);
             idleSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (tick % 10 == 5)
-                EditorTest::dragAt(panel, amplifier == Model::VudaveDuzeder ? 345 : 989,
-                                   amplifier == Model::VudaveDuzeder ? 608 : 613,
-                                   tick % 20 == 5 ? -30.0f : 30.0f);
+            const PanelControl& knob = *knobs[static_cast<size_t>(tick) % knobs.size()];
+            const bool up = (static_cast<size_t>(tick) / knobs.size()) % 2 == 0;
+            EXPECT_NE(EditorTest::dragAt(panel, knob.x, knob.y, up ? -30.0f : 30.0f), nullptr) << knob.name;
             std::this_thread::sleep_for(std::chrono::milliseconds(33));
         }
         // The amplifier panel alone, many ticks for a steady figure.

@@ -29,12 +29,9 @@ struct StoredRow
 
 StoredRow readRow(DbStorage& storage, const std::string& userId, const std::string& name)
 {
-    SyncConfigNamespace row;
-    StoredRow result;
-    result.present = storage.readNamespace(userId, name, row);
-    result.items = row.getItemsForStorage();
-    result.dirty = row.getDirtyForStorage();
-    return result;
+    const auto row = storage.readNamespace(userId, name);
+    const SyncConfigNamespace read = row ? SyncConfigNamespace::fromStorage(*row) : SyncConfigNamespace();
+    return {row.has_value(), read.getItemsForStorage(), read.getDirtyForStorage()};
 }
 } // namespace
 
