@@ -123,6 +123,16 @@ sanitizer_env=(env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1)
 
 step setup run bash scripts/setup-debian.sh --tests
 
+# A JACK server that was killed leaves its entry in JACK's shared-memory registry, which holds eight servers and
+# reclaims an entry only for a server of the same name; the tests name their servers after their process, so
+# eight such kills would refuse every later server ("Too many servers already active"). With no JACK server
+# running, the registry and the segments it listed are stale: they are removed, and the first server makes them
+# anew.
+if ! pgrep -x jackd >/dev/null && ! pgrep -x jackdbus >/dev/null; then
+    find /dev/shm -maxdepth 1 -user "$(id -u)" \( -name 'jack-shm-registry' -o -name 'jack-[0-9]*' \
+        -o -name 'jack_sem.*' \) -delete 2>/dev/null || true
+fi
+
 # Every build here carries line tables only (-g1): sanitizer reports and backtraces still name file and line,
 # and the compiler takes a quarter less time than with full debug information (half less for sanitized code).
 # Every build is a unity build: each target's sources are compiled several to a file, so that the JUCE and
