@@ -6,6 +6,7 @@
 #include "engine/banks/BankStore.h"
 #include "engine/slots/KavaroApplicationWindow.h"
 #include "graphics/popups/UpdatedVersionAvailableComponent.h"
+#include "graphics/resources/ModelArtPrefetch.h"
 #include "graphics/views/AmplifierComponent.h"
 #include "graphics/views/EffectsComponent.h"
 #include "graphics/views/FooterComponent.h"
@@ -170,6 +171,12 @@ public:
 
     KavaroAudioApplication& getApplication() const noexcept { return application; }
 
+    /** Starts decoding every model's pictures on a thread of the window's own (ModelArtPrefetch), so that the
+        first choice of a model in a session neither waits for its panel's pictures nor holds the window;
+        the standalone program starts it with its window. */
+    void prefetchModelArt() { modelArt.start(); }
+    const ModelArtPrefetch& getModelArtPrefetch() const noexcept { return modelArt; }
+
 private:
     friend struct KavaroAudioApplicationEditorAccess;
 
@@ -275,6 +282,8 @@ private:
     bool bindingsSaveFailureShown = false;
     std::function<bool()> versionIsLatest;
     Pyravin::juce_ext::SystemViewer::Opener documentOpener;
+    // Last, so that its thread stops before anything else of the window goes.
+    ModelArtPrefetch modelArt;
 
     JUCE_DECLARE_NON_COPYABLE(KavaroAudioApplicationEditor)
 };
