@@ -171,10 +171,11 @@ public:
 
     KavaroAudioApplication& getApplication() const noexcept { return application; }
 
-    /** Starts decoding every model's pictures on a thread of the window's own (ModelArtPrefetch), so that the
-        first choice of a model in a session neither waits for its panel's pictures nor holds the window;
-        the standalone program starts it with its window. */
-    void prefetchModelArt() { modelArt.start(); }
+    /** Has the amplifiers' pictures decoded on a thread of the window's own (ModelArtPrefetch), started by
+        the first idle step after the window's first paint, so that the first choice of an amplifier in a
+        session neither waits for its panel's pictures nor holds the window; the standalone program asks for
+        it with its window. */
+    void prefetchModelArt() noexcept { modelArtWanted = true; }
     const ModelArtPrefetch& getModelArtPrefetch() const noexcept { return modelArt; }
 
 private:
@@ -282,6 +283,8 @@ private:
     bool bindingsSaveFailureShown = false;
     std::function<bool()> versionIsLatest;
     Pyravin::juce_ext::SystemViewer::Opener documentOpener;
+    bool modelArtWanted = false;
+    bool painted = false;
     // Last, so that its thread stops before anything else of the window goes.
     ModelArtPrefetch modelArt;
 

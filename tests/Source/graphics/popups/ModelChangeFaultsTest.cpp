@@ -78,7 +78,11 @@ protected:
 // decoded on the press (300 to 800 ms per amplifier, the old model playing on).
 TEST_F(ModelChangeFaults, TheFirstChangeToEachAmplifierIsHeardAtOnceWithoutHoldingTheWindow)
 {
+    // As the standalone program asks for it; the window's first idle step after its first paint starts it.
     window->prefetchModelArt();
+    (void)window->createComponentSnapshot(window->getLocalBounds());
+    tick();
+    ASSERT_TRUE(window->getModelArtPrefetch().isStarted());
     // The window paints all along; the pictures are decoded beside it.
     const auto before = std::chrono::steady_clock::now();
     while (!window->getModelArtPrefetch().isDone() &&
