@@ -83,7 +83,7 @@ TEST_F(ModelChangeFaults, TheFirstChangeToEachAmplifierIsHeardAtOnceWithoutHoldi
     (void)window->createComponentSnapshot(window->getLocalBounds());
     tick();
     ASSERT_TRUE(window->getModelArtPrefetch().isStarted());
-    // The window paints all along; the pictures are decoded beside it.
+    // The pictures are decoded beside the window, which goes on with its start.
     const auto before = std::chrono::steady_clock::now();
     while (!window->getModelArtPrefetch().isDone() &&
            std::chrono::steady_clock::now() - before < std::chrono::minutes(2))
