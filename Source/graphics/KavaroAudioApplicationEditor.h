@@ -6,6 +6,7 @@
 #include "engine/banks/BankStore.h"
 #include "engine/slots/KavaroApplicationWindow.h"
 #include "graphics/popups/UpdatedVersionAvailableComponent.h"
+#include "graphics/resources/ModelArtPrefetch.h"
 #include "graphics/views/AmplifierComponent.h"
 #include "graphics/views/EffectsComponent.h"
 #include "graphics/views/FooterComponent.h"
@@ -170,6 +171,13 @@ public:
 
     KavaroAudioApplication& getApplication() const noexcept { return application; }
 
+    /** Has the amplifiers' pictures decoded on a thread of the window's own (ModelArtPrefetch), started by
+        the first idle step after the window's first paint, so that the first choice of an amplifier in a
+        session neither waits for its panel's pictures nor holds the window; the standalone program asks for
+        it with its window. */
+    void prefetchModelArt() noexcept { modelArtWanted = true; }
+    const ModelArtPrefetch& getModelArtPrefetch() const noexcept { return modelArt; }
+
 private:
     friend struct KavaroAudioApplicationEditorAccess;
 
@@ -275,6 +283,10 @@ private:
     bool bindingsSaveFailureShown = false;
     std::function<bool()> versionIsLatest;
     Pyravin::juce_ext::SystemViewer::Opener documentOpener;
+    bool modelArtWanted = false;
+    bool painted = false;
+    // Last, so that its thread stops before anything else of the window goes.
+    ModelArtPrefetch modelArt;
 
     JUCE_DECLARE_NON_COPYABLE(KavaroAudioApplicationEditor)
 };

@@ -3,6 +3,7 @@
 
 #include "cabinet/KavaroCabinetManager.h"
 #include "engine/application/KavaroAudioApplication.h"
+#include "graphics/KavaroAudioApplicationEditor.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
 #include "graphics/views/FooterComponent.h"
 #include "juce_ext/AudioApplication.h"
@@ -112,6 +113,8 @@ StandalonePluginEditor::MainContentComponent::MainContentComponent(StandalonePlu
     {
         editor->addComponentListener(this);
         addAndMakeVisible(*editor);
+        if (auto* window = dynamic_cast<KavaroAudioApplicationEditor*>(editor.get()))
+            window->prefetchModelArt();
     }
     addChildComponent(notification);
 

@@ -52,6 +52,14 @@ int KavaroResourceLoader::Archive::getNumExtractedEntries()
     return static_cast<int>(entries.size());
 }
 
+std::vector<String> KavaroResourceLoader::Archive::getEntryNames() const
+{
+    std::vector<String> names;
+    for (int i = 0; i < zipFile->getNumEntries(); ++i)
+        names.push_back(zipFile->getEntry(i)->name);
+    return names;
+}
+
 KavaroResourceLoader::Archive& KavaroResourceLoader::getArchive(const String& folder,
                                                                 const String& archiveName)
 {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 /**
  * The images of the user interface, read from resource archives: zip files named after an archive name with
@@ -39,6 +40,8 @@ public:
         const Pyravin::HeapBlock<unsigned char>* getBinaryFile(const Pyravin::String& entryName);
 
         int getNumExtractedEntries();
+        /** The names of all entries, in the archive's order. */
+        std::vector<Pyravin::String> getEntryNames() const;
 
     private:
         std::unique_ptr<Pyravin::ZipFile> zipFile;

@@ -1,6 +1,7 @@
 // The main window's idle step: the header's controls follow the application's state (undo and redo, the
 // routing and its lock, previous and next, the tempo, the update button), the views run theirs, and the
-// window's scale is kept in the session.
+// window's scale is kept in the session; once the window has painted, the amplifiers' pictures are decoded
+// beside it.
 
 #include "graphics/KavaroAudioApplicationEditor.h"
 #include "juce_ext/AudioApplication.h"
@@ -13,6 +14,8 @@ using Pyravin::juce_ext::toJuceString;
 
 void KavaroAudioApplicationEditor::onIdle()
 {
+    if (modelArtWanted && painted && !modelArt.isStarted())
+        modelArt.start();
     auto& history = application.getUndoRedoHandler();
     undoButton.setEnabled(history.canUndo());
     redoButton.setEnabled(history.canRedo());

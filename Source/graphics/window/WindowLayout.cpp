@@ -7,6 +7,7 @@
 
 void KavaroAudioApplicationEditor::paint(juce::Graphics& g)
 {
+    painted = true;
     const juce::Image background = BinaryResources::getImage("Background.png");
     if (background.isValid())
         g.drawImage(background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, false);

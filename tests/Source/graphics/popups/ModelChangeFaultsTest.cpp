@@ -1,0 +1,122 @@
+// A model chosen through the selector in the running window: heard at once, the first time in a session too,
+// without holding the window.
+
+#include "KavaroWindowFixture.h"
+#include "engine/chain/KavaroAudioProcessor.h"
+#include "graphics/popups/ModelSelectorTableItem.h"
+#include "popups/PopupInput.h"
+#include "pyravin_core/text/JuceStringBridge.h"
+#include "window/WindowTestAccess.h"
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+using Kavaro::Model;
+
+namespace
+{
+using Access = KavaroAudioApplicationEditorAccess;
+
+/** What this thread has run, in milliseconds: the message thread's own work, whatever else shares the core.
+ */
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
+
+class ModelChangeFaults : public PyravinTest::KavaroWindowFixture
+{
+protected:
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 128;
+    /** A change is heard within 150 ms of the press: the press's work, then at most one block. */
+    static constexpr double heardWithinMs = 150.0 - 1000.0 * blockSize / sampleRate;
+    /** The window, refreshed at 30 Hz, may skip no more than three frames: no gap over 100 ms. */
+    static constexpr double longestFrameGapMs = 100.0;
+
+    void SetUp() override
+    {
+        KavaroWindowFixture::SetUp();
+        start(true, 1.0);
+        filter->prepareToPlay(sampleRate, blockSize);
+        window->setActiveView(KavaroAudioApplicationEditor::View::Amp);
+        tick();
+    }
+
+    AmplifierComponent& amplifierView()
+    {
+        return dynamic_cast<AmplifierComponent&>(Access::amplifierView(*window));
+    }
+
+    /** The row of a listed model, or null. */
+    ModelSelectorTableItem* rowOf(Model::Value model)
+    {
+        auto& list = amplifierView().getModelSelector().getList();
+        for (int row = 0; row < list.getNumRows(); ++row)
+            if (auto* item = dynamic_cast<ModelSelectorTableItem*>(list.getCellComponent(1, row)))
+                if (item->getModel() == model)
+                    return item;
+        return nullptr;
+    }
+
+    /** The model the chain plays in the amplifier slot (what the next block sounds like). */
+    Model::Value playing()
+    {
+        const auto* instance =
+            application().getChainProcessor().getInstance(KavaroAudioProcessor::amplifierSlot);
+        return instance != nullptr ? instance->getModel() : static_cast<Model::Value>(-1);
+    }
+};
+} // namespace
+
+// The first change to each amplifier, from the window as the program starts it: the press on the selector's
+// row puts the model into the chain within its own work, which holds the message thread no longer than the
+// longest frame gap, and the view then shows the new panel. The panel's pictures used to be inflated and
+// decoded on the press (300 to 800 ms per amplifier, the old model playing on).
+TEST_F(ModelChangeFaults, TheFirstChangeToEachAmplifierIsHeardAtOnceWithoutHoldingTheWindow)
+{
+    // As the standalone program asks for it; the window's first idle step after its first paint starts it.
+    window->prefetchModelArt();
+    (void)window->createComponentSnapshot(window->getLocalBounds());
+    tick();
+    ASSERT_TRUE(window->getModelArtPrefetch().isStarted());
+    // The pictures are decoded beside the window, which goes on with its start.
+    const auto before = std::chrono::steady_clock::now();
+    while (!window->getModelArtPrefetch().isDone() &&
+           std::chrono::steady_clock::now() - before < std::chrono::minutes(2))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(window->getModelArtPrefetch().isDone());
+    auto& view = amplifierView();
+    (void)view.createComponentSnapshot(view.getLocalBounds());
+
+    const Model::Value first = playing();
+    std::vector<Model::Value> order;
+    for (const Model::Value model : view.getModelSelector().getList().getListedModels())
+        if (model != first && Model::getDescriptor(model)->enabled)
+            order.push_back(model);
+    order.push_back(first);
+    ASSERT_GE(order.size(), 3u);
+    for (const Model::Value model : order)
+    {
+        SCOPED_TRACE(Model::getDescriptor(model)->name.toJuceString());
+        PopupTest::pressOn(*window, view.getModelButton());
+        ASSERT_TRUE(view.getModelSelector().isCurrentlyModal());
+        auto* row = rowOf(model);
+        ASSERT_NE(row, nullptr);
+
+        double started = threadMilliseconds();
+        PopupTest::pressOn(*window, *row);
+        const double pressMs = threadMilliseconds() - started;
+        EXPECT_EQ(playing(), model);
+        EXPECT_LE(pressMs, heardWithinMs) << "the press took " << pressMs << " ms of the message thread";
+        EXPECT_LE(pressMs, longestFrameGapMs);
+
+        PyravinTest::dispatchPendingMessages();
+        tick();
+        EXPECT_NE(view.getAmpEditor(), nullptr);
+        EXPECT_EQ(view.getModelButton().getButtonText(), Model::getDescriptor(model)->name.toJuceString());
+    }
+}
