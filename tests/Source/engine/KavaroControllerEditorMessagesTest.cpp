@@ -78,6 +78,10 @@ protected:
 
     std::unique_ptr<KavaroAudioApplication> application;
 };
+
+class ControllerWithEditorsFaults : public ControllerWithEditors
+{
+};
 } // namespace
 
 TEST_F(ControllerWithEditors, EditorsGetTheirProcessorsAndTheMainWindow)
@@ -195,7 +199,7 @@ TEST_F(ControllerWithEditors, AValueTheFirstProcessorRefusesWritesNeither)
     }
 }
 
-TEST_F(ControllerWithEditors, AValueTheProcessorsRefuseFromAnySourceLeavesTheHostParameterAndThePreset)
+TEST_F(ControllerWithEditorsFaults, AValueTheProcessorsRefuseFromAnySourceLeavesTheHostParameterAndThePreset)
 {
     // The reverb's first processor keeps "Early Reflections" (6) locked: whichever way a value comes, neither
     // processor, nor the host parameter, nor the preset takes it.
