@@ -26,7 +26,7 @@ struct KavaroApplicationMessage
         could hand each of them its own copy of the text. */
     static const char* getCategory() noexcept;
 
-    /** Payload of type 6: the change, and the slot's answer, which the host parameter and the preset follow. */
+    /** Payload of type 6: the change, and the slot's answer that the host parameter and the preset follow. */
     struct SlotParameterChange
     {
         int index;

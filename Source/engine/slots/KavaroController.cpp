@@ -365,9 +365,8 @@ void KavaroController::onSlotParameterChanged(KavaroApplicationMessage::SlotPara
 bool KavaroController::setSlotParameter(int slot, int parameter, float value)
 {
     KavaroModule::Instance* instance = getInstance(slot);
-    return instance == nullptr ||
-           KavaroModule::setOnBothProcessors(instance->getProcessor(0), instance->getProcessor(1), parameter,
-                                             value);
+    return instance == nullptr || KavaroModule::setOnBothProcessors(
+                                      instance->getProcessor(0), instance->getProcessor(1), parameter, value);
 }
 
 void KavaroController::setParameterFromEditor(int slot, int parameter, float value)

@@ -25,13 +25,13 @@ class AudioApplication;
  * available yet stays empty and reports the model's name (getUnavailableModel), instead of failing.
  *
  * Message thread, except application message 6 (a host parameter of a slot is changing: a panel, MIDI,
- * automation, undo), which also arrives on the audio thread when MIDI moves a host parameter: it only reads the
- * slot table (single atomic pointers) and sets two processor parameters. Every change of a slot parameter's
- * value reaches setSlotParameter once, and the host parameter and the preset keep it only when the processors
- * took it. The slots' panels report to it (KavaroSlotEditing): values, the gestures that frame a drag (so the
- * undo history records it), MIDI learn and a reset to the defaults reach the slot's host parameters; values,
- * metadata changes and a reset mark the preset modified. Every rearrangement of the chain runs with the
- * application's processing suspended.
+ * automation, undo), which also arrives on the audio thread when MIDI moves a host parameter: it only reads
+ * the slot table (single atomic pointers) and sets two processor parameters. Every change of a slot
+ * parameter's value reaches setSlotParameter once, and the host parameter and the preset keep it only when
+ * the processors took it. The slots' panels report to it (KavaroSlotEditing): values, the gestures that frame
+ * a drag (so the undo history records it), MIDI learn and a reset to the defaults reach the slot's host
+ * parameters; values, metadata changes and a reset mark the preset modified. Every rearrangement of the chain
+ * runs with the application's processing suspended.
  */
 class KavaroController : public Pyravin::MessageListener, public KavaroSlotEditing
 {

@@ -135,8 +135,9 @@ TEST(JuceAudioApplicationFaults, ABoundControllerReachesTheParametersListenersOn
 }
 
 // The host automates a slot parameter: a value the slot's processors take stays in JUCE's parameter and the
-// preset; one they refuse (the reverb's first processor locks "Early Reflections") leaves both at the value they
-// held, and the parameter's listeners hear of that value once the message thread empties the hand-over queue.
+// preset; one they refuse (the reverb's first processor locks "Early Reflections") leaves both at the value
+// they held, and the parameter's listeners hear of that value once the message thread empties the hand-over
+// queue.
 TEST(JuceAudioApplicationFaults, AHostValueTheSlotRefusesLeavesTheHostParameterAtItsValue)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -145,7 +146,8 @@ TEST(JuceAudioApplicationFaults, AHostValueTheSlotRefusesLeavesTheHostParameterA
     bridge->prepareToPlay(48000.0, 64);
     auto& application = static_cast<KavaroAudioApplication&>(bridge->getApplication());
     constexpr int slot = 7, locked = 6, free = 9;
-    KavaroModule::Instance* reverb = application.getController().insertModule(Kavaro::Model::DigitalReverb, slot);
+    KavaroModule::Instance* reverb =
+        application.getController().insertModule(Kavaro::Model::DigitalReverb, slot);
     ASSERT_NE(reverb, nullptr);
     const int start = KavaroProgramLayout::getSlotBlockStart(slot);
     juce::AudioProcessorParameter* refused = bridge->getParameters()[start + locked];
