@@ -3,7 +3,6 @@
 #include "engine/banks/BankStore.h"
 #include "pyravin_components/compatibility/KavaroBackwardCompatibilityHandler.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
-#include "pyravin_core/threads/AudioThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,15 +99,18 @@ void KavaroAudioApplication::storeCreatedBank()
 
 void KavaroAudioApplication::parameterValueChanged(int index, float value)
 {
-    // Inside a block (a MIDI binding) the program belongs to the message thread: the change is forwarded
-    // without comparing it with the program's value.
+    // Whoever moved a slot parameter (a panel, MIDI inside a block, automation, undo), the slot's processors
+    // answer first; the host parameter and the preset keep only a value they took.
     if (index >= Layout::Index::firstStompbox && index <= Layout::Index::lastSlotParameter &&
-        controller.isForwardingSlotParameters() &&
-        (Pyravin::AudioThread::isCurrent() ||
-         (hasCurrentProgram() && !(getCurrentProgram().getParameterValue(index) == value))))
+        controller.isForwardingSlotParameters())
     {
         SlotParameterChange change{index, value};
         broadcast(Message::SlotParameterChanged, Message::getCategory(), &change);
+        if (!change.taken)
+        {
+            keepHostParameterValue(index);
+            return;
+        }
     }
     Pyravin::AudioApplication::parameterValueChanged(index, value);
 }

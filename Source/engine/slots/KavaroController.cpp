@@ -6,7 +6,6 @@
 #include "engine/slots/ModelFactory.h"
 #include "pyravin_audio/application/AudioApplication.h"
 #include "pyravin_components/midi/MidiLearnRequest.h"
-#include "pyravin_core/threads/AudioThread.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 
 using Kavaro::Model;
@@ -356,36 +355,29 @@ String KavaroController::resolveParameterName(int index) const
     return processor.getName() + "/" + processor.getParameterName(parameter);
 }
 
-void KavaroController::onSlotParameterChanged(int index, float value)
+void KavaroController::onSlotParameterChanged(KavaroApplicationMessage::SlotParameterChange& change)
 {
-    // The report of the controller's own write of a panel's value: the processors hold it already. The audio
-    // thread never reads ownHostWrite, which the message thread writes.
-    if (!Pyravin::AudioThread::isCurrent() && index == ownHostWrite)
-        return;
     int parameter = 0;
-    const int slot = Layout::findSlotOfHostParameter(index, parameter);
-    if (slot < 0)
-        return;
+    if (const int slot = Layout::findSlotOfHostParameter(change.index, parameter); slot >= 0)
+        change.taken = setSlotParameter(slot, parameter, change.value);
+}
+
+bool KavaroController::setSlotParameter(int slot, int parameter, float value)
+{
     KavaroModule::Instance* instance = getInstance(slot);
-    if (instance == nullptr || parameter >= instance->getProcessor(0).getNumParameters() ||
-        (instance->getProcessor(0).getParameterFlags(parameter) &
-         Pyravin::ParametricComponent::Flags::Locked) != 0)
-        return;
-    instance->getProcessor(0).setParameterValue(parameter, value);
-    instance->getProcessor(1).setParameterValue(parameter, value);
+    return instance == nullptr || KavaroModule::setOnBothProcessors(
+                                      instance->getProcessor(0), instance->getProcessor(1), parameter, value);
 }
 
 void KavaroController::setParameterFromEditor(int slot, int parameter, float value)
 {
-    KavaroModule::Instance& instance = *getInstance(slot);
-    KavaroModule::setOnBothProcessors(instance.getProcessor(0), instance.getProcessor(1), parameter, value);
+    // A parameter with a host parameter changes through it, the way MIDI, automation and undo change it.
     const int hostIndex = Layout::getSlotBlockStart(slot) + parameter;
-    if (parameter < 0 || parameter >= Layout::getSlotBlockSize(slot) ||
-        hostIndex >= application->getNumHostParameters())
-        return;
-    ownHostWrite = hostIndex;
-    application->setHostParameterValueNotifyingHost(hostIndex, value);
-    ownHostWrite = -1;
+    if (parameter >= 0 && parameter < Layout::getSlotBlockSize(slot) &&
+        hostIndex < application->getNumHostParameters())
+        application->setHostParameterValueNotifyingHost(hostIndex, value);
+    else
+        setSlotParameter(slot, parameter, value);
 }
 
 void KavaroController::setAudioApplicationEditor(KavaroApplicationWindow* newWindow)
@@ -511,12 +503,8 @@ void KavaroController::onMessage(Pyravin::MessageBroadcaster* sender, const Pyra
             window->changeTunerVisibility();
         break;
     case KavaroApplicationMessage::SlotParameterChanged:
-        if (message.payload != nullptr)
-        {
-            const auto* change =
-                static_cast<const KavaroApplicationMessage::SlotParameterChange*>(message.payload);
-            onSlotParameterChanged(change->index, change->value);
-        }
+        if (auto* change = KavaroApplicationMessage::slotParameterChangeOf(message))
+            onSlotParameterChanged(*change);
         break;
     default:
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/application/KavaroApplicationMessage.h"
 #include "engine/slots/KavaroApplicationWindow.h"
 #include "engine/slots/KavaroModule.h"
 #include "engine/slots/KavaroSlotEditing.h"
@@ -23,15 +24,14 @@ class AudioApplication;
  * slot's block. Replaced instances wait in a cache for reuse. A slot whose program names a model that is not
  * available yet stays empty and reports the model's name (getUnavailableModel), instead of failing.
  *
- * Message thread, except application message 6 (a host parameter of a slot changed: MIDI, automation, undo),
- * which also arrives on the audio thread when MIDI moves a host parameter: it only reads the slot table
- * (single atomic pointers) and sets two processor parameters. The slots' panels report to it
- * (KavaroSlotEditing): values, the gestures that frame a drag (so the undo history records it), MIDI learn
- * and a reset to the defaults reach the slot's host parameters; values, metadata changes and a reset mark
- * the preset modified. The
- * controller alone writes a panel's value into the processors, once each, then sets the host parameter,
- * whose report back writes nothing more. Every rearrangement of the chain runs with the application's
- * processing suspended.
+ * Message thread, except application message 6 (a host parameter of a slot is changing: a panel, MIDI,
+ * automation, undo), which also arrives on the audio thread when MIDI moves a host parameter: it only reads
+ * the slot table (single atomic pointers) and sets two processor parameters. Every change of a slot
+ * parameter's value reaches setSlotParameter once, and the host parameter and the preset keep it only when
+ * the processors took it. The slots' panels report to it (KavaroSlotEditing): values, the gestures that frame
+ * a drag (so the undo history records it), MIDI learn and a reset to the defaults reach the slot's host
+ * parameters; values, metadata changes and a reset mark the preset modified. Every rearrangement of the chain
+ * runs with the application's processing suspended.
  */
 class KavaroController : public Pyravin::MessageListener, public KavaroSlotEditing
 {
@@ -48,7 +48,7 @@ public:
         this->application = application;
     }
     /** Whether a host parameter of a slot's block that changes reaches the controller (message 6): not while
-       it brings the host parameters up to a slot itself. Any thread. */
+       it brings the host parameters up to what a slot's processors hold. Any thread. */
     bool isForwardingSlotParameters() const noexcept { return slotParameterForwarding.load(); }
     void setAudioProcessor(KavaroAudioProcessor* processor);
     /** Listens to the window's messages and refreshes its views; null forgets the window. The window's
@@ -120,10 +120,15 @@ private:
         yes
     };
     void writeSlotMetadata(int slot, Record record);
-    void onSlotParameterChanged(int index, float value);
-    /** A panel's value: both processors once (KavaroModule::setOnBothProcessors, neither keeps a value one of
-        them refuses), then the slot's host parameter when the parameter has one, whose report back writes
-        nothing more. */
+    /** Message 6: a host parameter of a slot's block is changing; the answer goes back in the change. */
+    void onSlotParameterChanged(KavaroApplicationMessage::SlotParameterChange& change);
+    /** The one write of a slot parameter's value, whichever way it came (a panel, MIDI, automation, undo):
+        each processor once, through KavaroModule::setOnBothProcessors, so that neither keeps a value one of
+        them refuses (its lock or its veto); false then. An empty slot refuses nothing. Any thread: it reads
+        the slot table only. */
+    bool setSlotParameter(int slot, int parameter, float value);
+    /** A panel's value: through the slot's host parameter when the parameter has one (its change reaches
+        setSlotParameter as every other one does), else straight to setSlotParameter. */
     void setParameterFromEditor(int slot, int parameter, float value);
     void onWindowMessage(const Pyravin::Message& message);
     /** The slot whose instance has the editor, or -1 (a cached instance's editor, or none). */
@@ -142,8 +147,5 @@ private:
     std::atomic<KavaroModule::Instance*> instances[numSlots] = {};
     std::vector<std::unique_ptr<KavaroModule::Instance>> instanceCache;
     Pyravin::String unavailableModels[numSlots];
-    /** The host parameter the controller is setting to a panel's value, whose report back (message 6) writes
-        nothing: the processors took the value already (message thread only). */
-    int ownHostWrite = -1;
     std::atomic<bool> slotParameterForwarding{false};
 };

@@ -331,8 +331,16 @@ void AudioApplication::setHostParameterValueNotifyingHost(int index, float value
             hostNotificationsPending[index / 64].fetch_or(uint64_t{1} << (index % 64),
                                                           std::memory_order_release);
     }
-    hostParameters[index].value.store(value, std::memory_order_relaxed);
+    // The application's own copy keeps the value last applied until parameterValueChanged applies this one.
     parameterValueChanged(index, value);
+}
+
+void AudioApplication::keepHostParameterValue(int index) noexcept
+{
+    if (index < 0 || index >= numHostParameters || hostConnection == nullptr)
+        return;
+    hostConnection->setValue(index, hostParameters[index].value.load(std::memory_order_relaxed));
+    hostNotificationsPending[index / 64].fetch_or(uint64_t{1} << (index % 64), std::memory_order_release);
 }
 
 void AudioApplication::beginHostParameterGesture(int index)

@@ -405,6 +405,10 @@ protected:
     /** A stored or reported value as the application applies it: held to 0..1, a NaN taken as the current
         program's default of that parameter. */
     float heldParameterValue(int index, float value) const;
+    /** Inside parameterValueChanged, instead of the base's version: a value the application did not take. The
+        host parameter goes back to the value last applied (the current program keeps its own), and the host's
+        listeners hear of it when the hand-overs are next dispatched. Any thread; no lock, no allocation. */
+    void keepHostParameterValue(int index) noexcept;
     /** Message thread: a special action whose binding fired (value: the binding's extra value; timeMillis:
         when its message arrived). The framework selects presets (next, previous, user selected). */
     virtual void runSpecialAction(int32_t target, const Variant& value, int64_t timeMillis);

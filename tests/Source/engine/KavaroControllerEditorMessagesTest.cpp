@@ -5,6 +5,7 @@
 #include "engine/application/KavaroAudioApplication.h"
 #include "engine/slots/ModelFactory.h"
 #include "pyravin_components/midi/MidiLearnRequest.h"
+#include "pyravin_core/threads/AudioThread.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,10 @@ protected:
     }
 
     std::unique_ptr<KavaroAudioApplication> application;
+};
+
+class ControllerWithEditorsFaults : public ControllerWithEditors
+{
 };
 } // namespace
 
@@ -191,6 +196,70 @@ TEST_F(ControllerWithEditors, AValueTheFirstProcessorRefusesWritesNeither)
         EXPECT_EQ(counters[i].writes, 0);
         EXPECT_EQ(instance->getProcessor(i).getParameterValue(6), before[i]);
         instance->getProcessor(i).detachParameterChangeListener(&counters[i]);
+    }
+}
+
+TEST_F(ControllerWithEditorsFaults, AValueTheProcessorsRefuseFromAnySourceLeavesTheHostParameterAndThePreset)
+{
+    // The reverb's first processor keeps "Early Reflections" (6) locked: whichever way a value comes, neither
+    // processor, nor the host parameter, nor the preset takes it.
+    constexpr int slot = 7, parameter = 6;
+    const int host = Layout::getSlotBlockStart(slot) + parameter;
+    KavaroModule::Instance* instance = application->getController().insertModule(Model::DigitalReverb, slot);
+    ASSERT_NE(instance, nullptr);
+    StandInEditor& editor = editorOf(slot);
+    Pyravin::MidiLearnRequest::Data learned;
+    learned.parameterId = parameter;
+    editor.controller->learnMidi(&editor, 0, learned);
+    application->commitMidiLearn(Pyravin::MidiEvent::controller(1, 22, 0), true);
+    application->dispatchPostedCalls();
+    // An undo step whose old value differs from what the host parameter holds now.
+    application->getUndoRedoHandler().beginRecordParameterValueChange(host);
+    application->setHostParameterValue(host, application->getHostParameterValue(host) > 0.5f ? 0.1f : 0.9f);
+    application->getUndoRedoHandler().endRecordParameterValueChange(host);
+
+    struct Source
+    {
+        const char* way;
+        void (*change)(KavaroAudioApplication& application, StandInEditor& editor, int host, float value);
+    };
+    const Source sources[] = {
+        {"a panel", [](KavaroAudioApplication&, StandInEditor& editor, int, float value)
+         { editor.drag(parameter, value); }},
+        {"automation", [](KavaroAudioApplication& application, StandInEditor&, int host, float value)
+         { application.setHostParameterValueNotifyingHost(host, value); }},
+        {"MIDI inside a block",
+         [](KavaroAudioApplication& application, StandInEditor&, int, float value)
+         {
+             {
+                 const Pyravin::AudioThread::Scope audioThread;
+                 application.onMidiMessage(
+                     Pyravin::MidiEvent::controller(1, 22, static_cast<int>(value * 127.0f)));
+             }
+             application.dispatchPostedCalls();
+         }},
+        {"undo", [](KavaroAudioApplication& application, StandInEditor&, int, float)
+         { application.getUndoRedoHandler().undo(); }},
+    };
+    for (const Source& source : sources)
+    {
+        SCOPED_TRACE(source.way);
+        const float processors[2] = {instance->getProcessor(0).getParameterValue(parameter),
+                                     instance->getProcessor(1).getParameterValue(parameter)};
+        const float hostValue = application->getHostParameterValue(host);
+        const float preset = application->getCurrentProgram().getParameterValue(host);
+        WriteCounter counters[2];
+        for (int i = 0; i < 2; ++i)
+            instance->getProcessor(i).attachParameterChangeListener(&counters[i]);
+        source.change(*application, editor, host, hostValue > 0.5f ? 0.0f : 1.0f);
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(counters[i].writes, 0);
+            EXPECT_EQ(instance->getProcessor(i).getParameterValue(parameter), processors[i]);
+            instance->getProcessor(i).detachParameterChangeListener(&counters[i]);
+        }
+        EXPECT_EQ(application->getHostParameterValue(host), hostValue);
+        EXPECT_EQ(application->getCurrentProgram().getParameterValue(host), preset);
     }
 }
 

@@ -133,3 +133,46 @@ TEST(JuceAudioApplicationFaults, ABoundControllerReachesTheParametersListenersOn
     EXPECT_EQ(listener.calls.size(), 1u);
     parameter->removeListener(&listener);
 }
+
+// The host automates a slot parameter: a value the slot's processors take stays in JUCE's parameter and the
+// preset; one they refuse (the reverb's first processor locks "Early Reflections") leaves both at the value
+// they held, and the parameter's listeners hear of that value once the message thread empties the hand-over
+// queue.
+TEST(JuceAudioApplicationFaults, AHostValueTheSlotRefusesLeavesTheHostParameterAtItsValue)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    auto bridge = makeBridge();
+    bridge->setPlayConfigDetails(1, 2, 48000.0, 64);
+    bridge->prepareToPlay(48000.0, 64);
+    auto& application = static_cast<KavaroAudioApplication&>(bridge->getApplication());
+    constexpr int slot = 7, locked = 6, free = 9;
+    KavaroModule::Instance* reverb =
+        application.getController().insertModule(Kavaro::Model::DigitalReverb, slot);
+    ASSERT_NE(reverb, nullptr);
+    const int start = KavaroProgramLayout::getSlotBlockStart(slot);
+    juce::AudioProcessorParameter* refused = bridge->getParameters()[start + locked];
+    juce::AudioProcessorParameter* taken = bridge->getParameters()[start + free];
+    const float held = refused->getValue();
+    const float other = held > 0.5f ? 0.1f : 0.9f;
+
+    struct Listener : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged(int, float value) override { values.push_back(value); }
+        void parameterGestureChanged(int, bool) override {}
+        std::vector<float> values;
+    } listener;
+    refused->addListener(&listener);
+    refused->setValueNotifyingHost(other);
+    taken->setValueNotifyingHost(0.3f);
+    application.dispatchHandOvers();
+    refused->removeListener(&listener);
+
+    EXPECT_EQ(refused->getValue(), held);
+    EXPECT_EQ(application.getCurrentProgram().getParameterValue(start + locked), held);
+    EXPECT_EQ(reverb->getProcessor(1).getParameterValue(locked), held);
+    ASSERT_FALSE(listener.values.empty());
+    EXPECT_EQ(listener.values.back(), held);
+    EXPECT_FLOAT_EQ(taken->getValue(), 0.3f);
+    EXPECT_FLOAT_EQ(application.getCurrentProgram().getParameterValue(start + free), 0.3f);
+    EXPECT_FLOAT_EQ(reverb->getProcessor(1).getParameterValue(free), 0.3f);
+}
