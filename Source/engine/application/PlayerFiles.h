@@ -234,11 +234,12 @@ public:
         return PlayerFiles::saveWhole(file, path, write, bufferSize);
     }
 
+private:
     const PlayerFile& file;
 };
 
-/** The framework's access to a file of the list (Pyravin::StoredFile); a file missing from all is refused
-    where it is asked for. */
+/** The framework's access to a file of the list (Pyravin::StoredFile); asking for a file missing from all
+    does not compile. */
 template <const PlayerFile& file>
 const Pyravin::StoredFile& storeOf()
 {

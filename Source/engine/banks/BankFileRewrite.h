@@ -45,8 +45,9 @@ public:
     static bool fileOf(const Pyravin::File& banksFolder, const Pyravin::ProgramBank& bank,
                        Pyravin::File& file);
 
-    /** The bank files as the player's list keeps them (PlayerFiles::banks): every bank file is read, kept
-        aside and written whole through this. */
+    /** The bank files as the player's list keeps them (PlayerFiles::banks): the bank commands read, keep
+        aside and write every bank file through this (the start reads them through the application's own, on
+        the same store). */
     static Pyravin::JSONProgramBankPersistenceManager& bankFiles();
 
     Pyravin::ProgramBank fileCopy;
