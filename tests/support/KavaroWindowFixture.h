@@ -13,6 +13,7 @@
 #include "KavaroPluginFilter.h"
 #include "TestDocumentsFolder.h"
 #include "engine/application/KavaroProgramLayout.h"
+#include "engine/application/PlayerFiles.h"
 #include "engine/application/PluginProperties.h"
 #include "graphics/KavaroAudioApplicationEditor.h"
 #include "graphics/look_and_feel/KavaroLookAndFeel.h"
@@ -90,7 +91,7 @@ inline Pyravin::ProgramBank makeBank(const char* name, std::initializer_list<con
 inline void writeBankFile(const Pyravin::ProgramBank& bank)
 {
     std::filesystem::create_directories(banksFolder());
-    Pyravin::JSONProgramBankPersistenceManager persistence;
+    Pyravin::JSONProgramBankPersistenceManager persistence(PlayerFiles::storeOf<PlayerFiles::banks>());
     const auto file = banksFolder() / (std::string(bank.getName().getCharPointer()) + ".bank");
     ASSERT_TRUE(persistence.saveToFile(Pyravin::File(file.c_str()), bank).success);
 }

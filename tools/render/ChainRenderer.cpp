@@ -1,6 +1,7 @@
 #include "render/ChainRenderer.h"
 
 #include "engine/application/KavaroAudioApplication.h"
+#include "engine/application/PlayerFiles.h"
 #include "pyravin_components/banks/ProgramBankPersistenceManager.h"
 #include "pyravin_core/json/JSONParser.h"
 #include "pyravin_core/text/Encoding.h"
@@ -79,7 +80,8 @@ bool ChainRenderer::loadBankProgram(const std::string& path, int programIndex, s
     auto& banks = application->getProgramBanks();
     ProgramBank bank("Default", banks.getDefaultProgramBank().getPrototypeProgram(),
                      &application->getProperties());
-    JSONProgramBankPersistenceManager manager;
+    // A bank file is read as the program reads one.
+    JSONProgramBankPersistenceManager manager(PlayerFiles::storeOf<PlayerFiles::banks>());
     const Pyravin::Result loaded =
         manager.loadFromFile(File(String(path)), bank, &application->getCompatibilityHandler());
     if (!loaded.success)

@@ -1,5 +1,6 @@
 #include "engine/application/KavaroAudioApplication.h"
 
+#include "engine/application/PlayerFiles.h"
 #include "engine/banks/BankStore.h"
 #include "pyravin_components/compatibility/KavaroBackwardCompatibilityHandler.h"
 #include "pyravin_core/logging/ConsoleLogger.h"
@@ -21,8 +22,9 @@ const char* KavaroApplicationMessage::getCategory() noexcept
 
 KavaroAudioApplication::KavaroAudioApplication(bool standaloneProgram, const ServiceLayerFactory& services,
                                                KavaroCabinetManager& cabinetManager)
-    : Pyravin::AudioApplication(PluginProperties::getInstance()), chainProcessor(cabinetManager, 44100.0f),
-      serviceLayer(services ? services(*this) : nullptr), standalone(standaloneProgram)
+    : Pyravin::AudioApplication(PluginProperties::getInstance(), PlayerFiles::storeOf<PlayerFiles::banks>()),
+      chainProcessor(cabinetManager, 44100.0f), serviceLayer(services ? services(*this) : nullptr),
+      standalone(standaloneProgram)
 {
     for (int model = 0; model < Kavaro::Model::numModels; ++model)
         if (const auto* descriptor = Kavaro::Model::getDescriptor(static_cast<Kavaro::Model::Value>(model)))
@@ -56,7 +58,8 @@ KavaroAudioApplication::KavaroAudioApplication(bool standaloneProgram, const Ser
     for (const String& issue : getBankLoadingIssues())
         notices.addLeftOutFile(issue);
     registerMidiLearnHandler(std::make_unique<Pyravin::MidiLearnHandler>(
-        prototype, PluginProperties::getInstance().getGlobalMidiBindingsFile(), Metadata::MidiBindings));
+        prototype, PluginProperties::getInstance().getGlobalMidiBindingsFile(),
+        PlayerFiles::storeOf<PlayerFiles::globalMidiBindings>(), Metadata::MidiBindings));
     if (const String& issue = getMidiLearnHandler()->getGlobalFileIssue(); !issue.isNullOrEmpty())
         notices.addLeftOutFile(issue);
     registerSessionMetadata(Metadata::Session::InputLevel, Variant(0.5));

@@ -41,11 +41,21 @@ Pyravin::Result checkWhole(const PlayerFile& file, const Pyravin::String& path)
 }
 
 Pyravin::WholeFileWriter::Outcome saveWhole(const PlayerFile& file, const Pyravin::File& path,
+                                            const std::function<bool(Pyravin::OutputStream&)>& write,
+                                            std::int64_t bufferSize)
+{
+    if (file.saved == Saved::notWhole)
+        return {Pyravin::Result(false, "it is not one the program saves whole", 0), false};
+    using Access = Pyravin::WholeFileWriter::Access;
+    return Pyravin::WholeFileWriter::replace(path, write, bufferSize,
+                                             file.userOnly ? Access::userOnly : Access::asTarget);
+}
+
+Pyravin::WholeFileWriter::Outcome saveWhole(const PlayerFile& file, const Pyravin::File& path,
                                             const void* data, std::int64_t size)
 {
-    using Access = Pyravin::WholeFileWriter::Access;
-    return Pyravin::WholeFileWriter::replace(path, data, size,
-                                             file.userOnly ? Access::userOnly : Access::asTarget);
+    return saveWhole(
+        file, path, [data, size](Pyravin::OutputStream& out) { return out.write(data, size); }, 16384);
 }
 
 void removeStaleSaveFiles()

@@ -4,12 +4,14 @@
 #include "pyravin_components/banks/BankFiles.h"
 #include "pyravin_components/midi/MidiLearnHandler.h"
 #include "pyravin_core/files/File.h"
+#include "pyravin_core/files/StoredFile.h"
 #include "pyravin_core/files/UnreadableFiles.h"
 #include "pyravin_core/files/WholeFileWriter.h"
 #include "pyravin_core/services/Result.h"
 #include "pyravin_core/streams/FileOutputStream.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 /**
@@ -25,7 +27,10 @@
  * (Pyravin::BankFiles::lockFolder); one instance runs per user data folder and per documents folder (the
  * instance locks below).
  *
- * Every path of a player file is built by folderOf, nameOf and pathOf below.
+ * Every path of a player file is built by folderOf, nameOf and pathOf below, and every player file is read
+ * (readWhole), kept aside (keepAside) and saved (saveWhole) by the functions below with the list's policy:
+ * the program's own code calls them, and the framework's (the banks, the global MIDI bindings) reaches them
+ * through the Pyravin::StoredFile of the file (storeOf).
  */
 namespace PlayerFiles
 {
@@ -159,7 +164,8 @@ inline constexpr PlayerFile usageDatabase{.key = "usageDatabase",
                                           .keptAsideAs = ".damaged"};
 
 /** Every file the program writes for the player. A new one is added here (and given a constant above); the
-    start's sweep of killed saves and the program tests' list follow from it. */
+    start's sweep of killed saves, the program tests' list and the framework's access (storeOf) follow from
+    it. */
 inline constexpr const PlayerFile* all[] = {&banks,          &globalMidiBindings, &settings,
                                             &settingsNote,   &instanceLock,       &documentsInstanceLock,
                                             &serviceSession, &serviceSessionKey,  &usageDatabase};
@@ -188,10 +194,59 @@ inline Pyravin::UnreadableFiles::KeptAside keepAside(const PlayerFile& file, con
     return Pyravin::UnreadableFiles::keepAside(path, file.keptAsideAs);
 }
 
-/** Replaces the file at path with the bytes through Pyravin::WholeFileWriter, readable by the user only when
-    the file is one of those. */
+/** Replaces the file at path through Pyravin::WholeFileWriter with what write puts into the stream, readable
+    by the user only when the file is one of those. A file the list does not save whole is not written. */
+Pyravin::WholeFileWriter::Outcome saveWhole(const PlayerFile& file, const Pyravin::File& path,
+                                            const std::function<bool(Pyravin::OutputStream&)>& write,
+                                            std::int64_t bufferSize);
+/** Replaces the file at path with the bytes, as saveWhole above. */
 Pyravin::WholeFileWriter::Outcome saveWhole(const PlayerFile& file, const Pyravin::File& path,
                                             const void* data, std::int64_t size);
+
+/** Whether the file is one of all. */
+constexpr bool isListed(const PlayerFile& file)
+{
+    for (const PlayerFile* listed : all)
+        if (listed == &file)
+            return true;
+    return false;
+}
+
+/** A file of the list as the framework reads, keeps aside and saves it: through readWhole, keepAside and
+    saveWhole above, with the file's policy. */
+class Store final : public Pyravin::StoredFile
+{
+public:
+    explicit Store(const PlayerFile& fileToUse) : file(fileToUse) {}
+
+    Pyravin::Result readWhole(const Pyravin::File& path, Pyravin::String& text) const override
+    {
+        return PlayerFiles::readWhole(file, path, text);
+    }
+    Pyravin::UnreadableFiles::KeptAside keepAside(const Pyravin::File& path) const override
+    {
+        return PlayerFiles::keepAside(file, path.getFullPath().toStdString());
+    }
+    Pyravin::WholeFileWriter::Outcome saveWhole(const Pyravin::File& path,
+                                                const std::function<bool(Pyravin::OutputStream&)>& write,
+                                                std::int64_t bufferSize) const override
+    {
+        return PlayerFiles::saveWhole(file, path, write, bufferSize);
+    }
+
+private:
+    const PlayerFile& file;
+};
+
+/** The framework's access to a file of the list (Pyravin::StoredFile); asking for a file missing from all
+    does not compile. */
+template <const PlayerFile& file>
+const Pyravin::StoredFile& storeOf()
+{
+    static_assert(isListed(file), "every player file is one of PlayerFiles::all");
+    static const Store store(file);
+    return store;
+}
 
 /** Removes the temporary files that saves of earlier runs left when they were killed, beside every file of
     the list saved whole. Only the holder of the instance locks calls it, so no save of this user's is

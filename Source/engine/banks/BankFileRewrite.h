@@ -2,6 +2,7 @@
 
 #include "pyravin_audio/application/AudioApplication.h"
 #include "pyravin_components/banks/ProgramBank.h"
+#include "pyravin_components/banks/ProgramBankPersistenceManager.h"
 #include "pyravin_core/files/File.h"
 #include "pyravin_core/files/FileLock.h"
 
@@ -16,9 +17,9 @@
  * file from the first write on; a name that cannot be such a file name (Pyravin::BankFiles::checkName) makes
  * the writes of such a bank fail. A bank file that is not a regular file within the size cap is not read and
  * not written over, nor is one the user may not write. A bank file whose text cannot be read as this
- * program's bank (cut short, another application's file) is never written over nor removed: it is renamed
- * aside (Pyravin::UnreadableFiles) and the bank is written anew in its place; notice then tells where it
- * went.
+ * program's bank (cut short, another application's file) is never written over nor removed: it is kept
+ * aside as the list's policy for bank files says (renamed aside, Pyravin::UnreadableFiles) and the bank is
+ * written anew in its place; notice then tells where it went.
  *
  * The object holds the banks folder's lock (Pyravin::BankFiles::lockFolder) from the read to its end, so
  * another instance's change of the file comes wholly before the read or wholly after the write; when the lock
@@ -44,16 +45,10 @@ public:
     static bool fileOf(const Pyravin::File& banksFolder, const Pyravin::ProgramBank& bank,
                        Pyravin::File& file);
 
-    /** The text of a bank file, read within the size cap for bank files. */
-    static Pyravin::Result readText(const Pyravin::File& file, Pyravin::String& text);
-    /** Reads the existing bank file into the bank. A file whose text is not this program's bank is renamed
-        aside instead, the bank left as it was, and notice tells where it went: success, and the file is
-        gone. Failure, the file left as it was, when it cannot be read, or renamed aside (then unreadable,
-        when given, is set). */
-    static Pyravin::Result readOrKeepAside(const Pyravin::File& file, Pyravin::ProgramBank& bank,
-                                           Pyravin::String& notice, bool* unreadable = nullptr);
-    /** Writes the bank whole to the file (temporary file, sync, rename); on failure the reason. */
-    static Pyravin::Result writeBank(const Pyravin::File& file, const Pyravin::ProgramBank& bank);
+    /** The bank files as the player's list keeps them (PlayerFiles::banks): the bank commands read, keep
+        aside and write every bank file through this (the start reads them through the application's own, on
+        the same store). */
+    static Pyravin::JSONProgramBankPersistenceManager& bankFiles();
 
     Pyravin::ProgramBank fileCopy;
     Pyravin::ProgramBank workCopy;

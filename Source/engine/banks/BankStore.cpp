@@ -3,7 +3,6 @@
 #include "engine/application/PluginProperties.h"
 #include "engine/banks/BankFileRewrite.h"
 #include "pyravin_components/banks/BankFiles.h"
-#include "pyravin_components/banks/ProgramBankPersistenceManager.h"
 
 using Pyravin::File;
 using Pyravin::Program;
@@ -318,7 +317,8 @@ BankStore::Result BankStore::addBank(const ProgramBank* source, const String& na
                         sourceBank.getApplicationDescriptor());
     created.setFile(file);
     file.getParentDirectory().createDirectory();
-    if (const Pyravin::Result written = BankFileRewrite::writeBank(file, created); !written.success)
+    if (const Pyravin::Result written = BankFileRewrite::bankFiles().saveToFile(file, created);
+        !written.success)
         return failure(bankSaveError, written);
     // A temporary preset moves into the new bank, and leaves its old one only now that it is stored.
     if (sourceBank.getDefaultProgram().isTemporary())
@@ -349,7 +349,7 @@ BankStore::Result BankStore::renameBank(const ProgramBank* bank, const String& n
     String notice;
     if (oldFileUsable && oldFile.exists())
     {
-        const Pyravin::Result read = BankFileRewrite::readOrKeepAside(oldFile, reloaded, notice);
+        const Pyravin::Result read = BankFileRewrite::bankFiles().loadOrKeepAside(oldFile, reloaded, notice);
         if (!read.success)
             return outcome(Result::failed, read.message);
     }
@@ -363,7 +363,7 @@ BankStore::Result BankStore::renameBank(const ProgramBank* bank, const String& n
     ProgramBank work(reloaded);
     work.setName(name);
     application.getCompatibilityHandler().updateProgramBankToLatestVersion(work);
-    Pyravin::Result written = BankFileRewrite::writeBank(newFile, work);
+    Pyravin::Result written = BankFileRewrite::bankFiles().saveToFile(newFile, work);
     if (written.success && oldFileUsable && oldFile.exists() && !oldFile.remove().success)
         written = removalFailure();
     if (!written.success)
@@ -397,7 +397,8 @@ BankStore::Result BankStore::removeBank(const ProgramBank* bank)
     {
         ProgramBank stored(*bank);
         bool unreadable = false;
-        if (const Pyravin::Result read = BankFileRewrite::readOrKeepAside(file, stored, notice, &unreadable);
+        if (const Pyravin::Result read =
+                BankFileRewrite::bankFiles().loadOrKeepAside(file, stored, notice, &unreadable);
             read.failed() && unreadable)
             return failure(bankDeleteError, read);
     }
@@ -426,7 +427,7 @@ BankStore::Result BankStore::storeNewBank(const ProgramBank* bank)
         return outcome(Result::nothingToDo);
     ProgramBank& live = banks().getProgramBank(index);
     application.getCompatibilityHandler().updateProgramBankToLatestVersion(live);
-    if (const Pyravin::Result written = BankFileRewrite::writeBank(file, live); !written.success)
+    if (const Pyravin::Result written = BankFileRewrite::bankFiles().saveToFile(file, live); !written.success)
         return failure(bankSaveError, written);
     live.setFile(file);
     return outcome(Result::done);
@@ -443,7 +444,7 @@ BankStore::Result BankStore::storeDownloadedPreset(Pyravin::ProgramBankAggregato
     const Pyravin::FileLock folderLock = Pyravin::BankFiles::lockFolder(banksFolder);
     if (!folderLock.isHeld())
         return failedFor(folderNotLocked(folderLock));
-    Pyravin::JSONProgramBankPersistenceManager persistence;
+    Pyravin::JSONProgramBankPersistenceManager& persistence = BankFileRewrite::bankFiles();
     const int index = banks.getProgramBankIndex(bankName);
 
     if (index >= 0)
@@ -458,7 +459,8 @@ BankStore::Result BankStore::storeDownloadedPreset(Pyravin::ProgramBankAggregato
                 return failedFor(named);
         String notice;
         if (file.exists())
-            if (const auto read = BankFileRewrite::readOrKeepAside(file, copy, notice); read.failed())
+            if (const auto read = BankFileRewrite::bankFiles().loadOrKeepAside(file, copy, notice);
+                read.failed())
                 return failedFor(read);
         handler.updateProgramBankToLatestVersion(copy);
         if (copy.containsProgram(preset.getName()))

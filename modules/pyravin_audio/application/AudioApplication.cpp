@@ -260,10 +260,10 @@ bool AudioApplication::UndoRedoHandler::apply(const Action& action, bool undoing
 //======================================================================================================================
 // Construction.
 
-AudioApplication::AudioApplication(const ApplicationDescriptor& descriptorToUse)
+AudioApplication::AudioApplication(const ApplicationDescriptor& descriptorToUse, const StoredFile& bankFiles)
     : descriptor(descriptorToUse), banks(&descriptorToUse), undoRedoHandler(*this),
       compatibilityHandler(std::make_unique<ProgramBackwardCompatibilityHandler>(0)),
-      persistenceManager(std::make_unique<JSONProgramBankPersistenceManager>()),
+      persistenceManager(std::make_unique<JSONProgramBankPersistenceManager>(bankFiles)),
       lifeToken(std::make_shared<AudioApplication*>(this))
 {
 }

@@ -149,7 +149,8 @@ public:
         virtual void endGesture(int index) = 0;
     };
 
-    explicit AudioApplication(const ApplicationDescriptor& descriptor);
+    /** bankFiles: how the application's bank files are read, kept aside and saved (its list of files). */
+    AudioApplication(const ApplicationDescriptor& descriptor, const StoredFile& bankFiles);
     ~AudioApplication() override;
 
     AudioApplication(const AudioApplication&) = delete;

@@ -1,10 +1,5 @@
 #include "pyravin_components/banks/ProgramBankPersistenceManager.h"
-#include "pyravin_components/banks/BankFiles.h"
-#include "pyravin_core/files/RegularFileReader.h"
-#include "pyravin_core/files/WholeFileWriter.h"
-#include "pyravin_core/json/JSONParser.h"
-#include "pyravin_core/json/JSONSerializer.h"
-#include "pyravin_core/variant/NamedVariantSet.h"
+#include "pyravin_core/logging/ConsoleLogger.h"
 
 #include <utility>
 
@@ -25,7 +20,7 @@ Result JSONProgramBankPersistenceManager::loadFromFile(const File& file, Program
     String text;
     if (file.exists())
     {
-        const Result read = RegularFileReader::readText(file, BankFiles::maximumFileBytes, text);
+        const Result read = bankFiles.readWhole(file, text);
         if (!read.success)
             return read;
     }
@@ -37,7 +32,7 @@ Result JSONProgramBankPersistenceManager::saveToFile(const File& file, const Pro
 {
     // The text of the bank's JSON form goes to the file piece by piece: the stored bytes of the presets
     // nobody changed are written from where the bank holds them. (The text holds no line feed to convert.)
-    const WholeFileWriter::Outcome saved = WholeFileWriter::replace(
+    const WholeFileWriter::Outcome saved = bankFiles.saveWhole(
         file,
         [&bank](OutputStream& stream)
         {
@@ -53,6 +48,33 @@ Result JSONProgramBankPersistenceManager::saveToFile(const File& file, const Pro
                       ? String("Error writing file")
                       : String("Error writing file: ") + saved.result.message,
                   0);
+}
+
+Result JSONProgramBankPersistenceManager::loadOrKeepAside(const File& file, ProgramBank& bank, String& notice,
+                                                          bool* unreadable)
+{
+    String text;
+    if (const Result read = bankFiles.readWhole(file, text); !read.success)
+        return read;
+    ProgramBank read(bank);
+    const Result filled = read.fromJSONText(text, nullptr);
+    if (filled.success)
+    {
+        bank = read;
+        return filled;
+    }
+    const UnreadableFiles::KeptAside kept = bankFiles.keepAside(file);
+    if (!kept.done && unreadable != nullptr)
+        *unreadable = true;
+    if (!kept.done)
+        return Result(false,
+                      String("The bank file ") + file.getFullPath() + " cannot be read (" + filled.message +
+                          ") nor renamed aside, and is not written over: " + String(kept.reason.c_str()),
+                      0);
+    notice = String("The bank file ") + file.getFullPath() + " could not be read (" + filled.message +
+             "); it was kept as " + String(kept.path.c_str()) + ".";
+    ConsoleLogger::getInstance().print(WARN, notice);
+    return Result(true, "OK", 0);
 }
 
 } // namespace Pyravin

@@ -7,6 +7,7 @@
 #include "pyravin_core/containers/HashMap.h"
 #include "pyravin_core/containers/Set.h"
 #include "pyravin_core/files/File.h"
+#include "pyravin_core/files/StoredFile.h"
 #include "pyravin_core/services/Result.h"
 #include "pyravin_core/threads/PublishedSnapshot.h"
 
@@ -53,11 +54,14 @@ public:
         binding to it. bindingsKey is the program metadata key holding the preset bindings ("MIDI Bindings").
      */
     MidiLearnHandler(const Array<String>& parameterNames, const String& bindingsKey);
-    /** As above, with the file that keeps the global bindings; the global bindings are read from it at once
-        (a missing or unreadable file leaves them empty). */
-    MidiLearnHandler(const Array<String>& parameterNames, const File& globalFile, const String& bindingsKey);
+    /** As above, with the file that keeps the global bindings, read, kept aside and saved through
+        globalFileStore (the application's list of its files); the global bindings are read from it at once (a
+        missing or unreadable file leaves them empty). */
+    MidiLearnHandler(const Array<String>& parameterNames, const File& globalFile,
+                     const StoredFile& globalFileStore, const String& bindingsKey);
     /** The parameter names are those of program, in its parameter order. */
-    MidiLearnHandler(const Program& program, const File& globalFile, const String& bindingsKey);
+    MidiLearnHandler(const Program& program, const File& globalFile, const StoredFile& globalFileStore,
+                     const String& bindingsKey);
     ~MidiLearnHandler() override = default;
 
     const String& getBindingsKey() const noexcept { return bindingsKey; }
@@ -235,7 +239,7 @@ public:
        read or wrote it, this handler's changes since then are applied onto what the file holds (the bindings
        it removed are removed, those it added or changed replace theirs), and the result becomes the global
         bindings here as well as the file's content. A file there that cannot be read is never written over:
-        it is renamed aside first (UnreadableFiles), which is logged and told once through
+        it is kept aside first (StoredFile::keepAside), which is logged and told once through
         takeGlobalFileNotice; when it cannot be renamed, nothing is written. */
     virtual Result persistGlobalBindings();
     /** What a save did to the global file that the player should hear of (an unreadable file kept aside),
@@ -329,12 +333,14 @@ private:
                      ImportReport& report) const;
     /** Reads the bindings of a bindings file into cc and pc, with the failures importGlobalBindingsFromFile
         gives (its content named by subject: "The selected file" for an import); the tables stay as they are.
-     */
-    Result readBindingsFile(const File& file, const String& subject, BindingMap& cc, BindingMap& pc,
-                            ImportReport& report) const;
+        The global file is read through its store, a file the user chose within maximumFileBytes. */
+    Result readBindingsFile(const File& file, const StoredFile* store, const String& subject, BindingMap& cc,
+                            BindingMap& pc, ImportReport& report) const;
     /** On failure, the message is the system's reason. With withUnused, the global file's unused entries and
-        members follow the bindings, and a binding read from one of its entries is written as that entry. */
-    Result writeGlobalBindings(const File& file, bool withEmptyArrays, bool withUnused) const;
+        members follow the bindings, and a binding read from one of its entries is written as that entry. The
+        global file is saved through its store, a file the user chose by WholeFileWriter. */
+    Result writeGlobalBindings(const File& file, const StoredFile* store, bool withEmptyArrays,
+                               bool withUnused) const;
     /** exportBindingsToJSON; with stored, a binding read from a stored entry is written as that entry:
         unchanged when the binding is, else with the members of what changed replaced and those it lacks
        added.
@@ -358,6 +364,8 @@ private:
     Array<String> parameterNames;
     String bindingsKey;
     File globalFile;
+    /** How the global file is read, kept aside and saved; null without one. */
+    const StoredFile* globalStore = nullptr;
     String globalFileIssue;
     /** The global bindings as the global file held them when this handler last read or wrote it. */
     KeyedBindings storedGlobal;

@@ -17,15 +17,16 @@ namespace Pyravin
 {
 
 MidiLearnHandler::MidiLearnHandler(const Array<String>& parameterNames, const File& globalFileToUse,
-                                   const String& bindingsKey)
-    : parameterNames(parameterNames), bindingsKey(bindingsKey), globalFile(globalFileToUse)
+                                   const StoredFile& globalFileStore, const String& bindingsKey)
+    : parameterNames(parameterNames), bindingsKey(bindingsKey), globalFile(globalFileToUse),
+      globalStore(&globalFileStore)
 {
     // A missing file is a first start; anything else that cannot be read, and entries skipped, are said
     // once, by the owner's start-up report.
     BindingMap cc(16, 0.75f);
     BindingMap pc(16, 0.75f);
     ImportReport report;
-    const Result read = readBindingsFile(globalFile, globalFile.getFullPath(), cc, pc, report);
+    const Result read = readBindingsFile(globalFile, globalStore, globalFile.getFullPath(), cc, pc, report);
     if (!read.success)
     {
         if (globalFile.exists())
@@ -59,8 +60,8 @@ Array<String> parameterNamesOf(const Program& program)
 } // namespace
 
 MidiLearnHandler::MidiLearnHandler(const Program& program, const File& globalFileToUse,
-                                   const String& bindingsKey)
-    : MidiLearnHandler(parameterNamesOf(program), globalFileToUse, bindingsKey)
+                                   const StoredFile& globalFileStore, const String& bindingsKey)
+    : MidiLearnHandler(parameterNamesOf(program), globalFileToUse, globalFileStore, bindingsKey)
 {
 }
 
@@ -74,7 +75,8 @@ bool MidiLearnHandler::copyPresetBindingsIntoProgram(Program& program) const
     return true;
 }
 
-Result MidiLearnHandler::writeGlobalBindings(const File& file, bool withEmptyArrays, bool withUnused) const
+Result MidiLearnHandler::writeGlobalBindings(const File& file, const StoredFile* store, bool withEmptyArrays,
+                                             bool withUnused) const
 {
     Variant object{NamedVariantSet()};
     writeBindings(object, false, withEmptyArrays, withUnused ? &storedGlobalEntries : nullptr);
@@ -104,8 +106,9 @@ Result MidiLearnHandler::writeGlobalBindings(const File& file, bool withEmptyArr
     const String text = JSONSerializer::serialize(object);
 
     // A failed save keeps the old file.
+    const auto write = [&text](OutputStream& stream) { return stream.write(text); };
     const WholeFileWriter::Outcome saved =
-        WholeFileWriter::replace(file, [&text](OutputStream& stream) { return stream.write(text); });
+        store != nullptr ? store->saveWhole(file, write, 16384) : WholeFileWriter::replace(file, write);
     if (saved.succeeded())
         return Result(true, "OK", 0);
     // The system's reason ("No space left on device"), for the caller to add to its own text.
@@ -144,11 +147,11 @@ Result MidiLearnHandler::mergeWithGlobalFile()
     BindingMap storedCC(16, 0.75f);
     BindingMap storedPC(16, 0.75f);
     ImportReport report;
-    const Result read = readBindingsFile(globalFile, String("The file"), storedCC, storedPC, report);
+    const Result read =
+        readBindingsFile(globalFile, globalStore, String("The file"), storedCC, storedPC, report);
     if (!read.success)
     {
-        const std::string path = globalFile.getFullPath().toStdString();
-        const UnreadableFiles::KeptAside kept = UnreadableFiles::keepAside(path);
+        const UnreadableFiles::KeptAside kept = globalStore->keepAside(globalFile);
         if (!kept.done)
             return Result(false,
                           String("The file there cannot be read (") + read.message +
@@ -198,7 +201,7 @@ Result MidiLearnHandler::mergeWithGlobalFile()
 
 Result MidiLearnHandler::persistGlobalBindings()
 {
-    if (globalFile.isNull())
+    if (globalFile.isNull() || globalStore == nullptr)
         return Result(false, "No global bindings file", 0);
     const String failed = String("Error writing file: ") + globalFile.getFullPath() + "\n\n";
     // The product's documents folder may not be there yet on a first start; the lock creates it.
@@ -209,14 +212,14 @@ Result MidiLearnHandler::persistGlobalBindings()
     const Result merged = mergeWithGlobalFile();
     if (!merged.success)
         return Result(false, failed + merged.message, 0);
-    const Result r = writeGlobalBindings(globalFile, false, true);
+    const Result r = writeGlobalBindings(globalFile, globalStore, false, true);
     if (!r.success)
         return Result(false, failed + r.message, 0);
     // What the file holds as a reader sees it: the ends of a range are stored with six decimals.
     BindingMap writtenCC(16, 0.75f);
     BindingMap writtenPC(16, 0.75f);
     ImportReport report;
-    if (readBindingsFile(globalFile, String("The file"), writtenCC, writtenPC, report).success)
+    if (readBindingsFile(globalFile, globalStore, String("The file"), writtenCC, writtenPC, report).success)
     {
         storedGlobal = keyed(writtenCC, writtenPC);
         storedGlobalEntries = std::move(report.takenEntries);
@@ -238,7 +241,7 @@ void MidiLearnHandler::saveGlobalBindings()
 
 Result MidiLearnHandler::exportGlobalBindingsToFile(const File& file) const
 {
-    const Result r = writeGlobalBindings(file, true, false);
+    const Result r = writeGlobalBindings(file, nullptr, true, false);
     if (r.success)
         return r;
     // The permissions are one cause among others (a full disk, a missing folder): the system's reason comes
@@ -252,15 +255,16 @@ Result MidiLearnHandler::exportGlobalBindingsToFile(const File& file) const
         0);
 }
 
-Result MidiLearnHandler::readBindingsFile(const File& file, const String& subject, BindingMap& cc,
-                                          BindingMap& pc, ImportReport& report) const
+Result MidiLearnHandler::readBindingsFile(const File& file, const StoredFile* store, const String& subject,
+                                          BindingMap& cc, BindingMap& pc, ImportReport& report) const
 {
     if (file.isDirectory())
         return Result(false, String("Not a file but a folder: ") + file.getFullPath(), 0);
     if (!file.existsAsFile())
         return Result(false, String("File does not exist: ") + file.getFullPath(), 0);
     String text;
-    const Result read = RegularFileReader::readText(file, maximumFileBytes, text);
+    const Result read = store != nullptr ? store->readWhole(file, text)
+                                         : RegularFileReader::readText(file, maximumFileBytes, text);
     if (!read.success)
         return read;
     const String invalid = subject + " doesn't contain valid MIDI bindings data";
@@ -287,7 +291,7 @@ Result MidiLearnHandler::importGlobalBindingsFromFile(const File& file)
     BindingMap pc(16, 0.75f);
     ImportReport report;
     const String subject("The selected file");
-    const Result read = readBindingsFile(file, subject, cc, pc, report);
+    const Result read = readBindingsFile(file, nullptr, subject, cc, pc, report);
     if (!read.success)
         return read;
     // Entries of which none is usable are a mistake, not a wish to remove every binding. (The global file may

@@ -6,6 +6,7 @@
 #include "TempFolder.h"
 #include "engine/application/KavaroAudioApplication.h"
 #include "engine/application/KavaroProgramLayout.h"
+#include "engine/application/PlayerFiles.h"
 #include "engine/application/PluginProperties.h"
 #include "engine/banks/BankStore.h"
 #include "pyravin_components/banks/BankFiles.h"
@@ -143,7 +144,7 @@ TEST(BankRewriteFaults, ABanksOwnMembersAndItsUntouchedCurrentPresetSurviveTheSa
     for (const char* name : {"Second", "Third"})
         written.addProgram(Pyravin::Program::buildFromPrototype(name, prototype), false);
     written.setDefaultProgramIndex(0);
-    ASSERT_TRUE(Pyravin::JSONProgramBankPersistenceManager()
+    ASSERT_TRUE(Pyravin::JSONProgramBankPersistenceManager(PlayerFiles::storeOf<PlayerFiles::banks>())
                     .saveToFile(Pyravin::File(file.c_str()), written)
                     .success);
     // Python writes the file compactly with the later version's members, the current preset without its
@@ -209,7 +210,7 @@ TEST(UnreadableBankFileFaults, SaveRenameAndDeleteKeepAnUnreadableFileAsideAndTe
         const Pyravin::Program prototype = KavaroProgramLayout::buildPrototype();
         PyravinTest::TempFolder folder;
         const std::filesystem::path rockFile = folder.path() / "Rock.bank";
-        Pyravin::JSONProgramBankPersistenceManager persistence;
+        Pyravin::JSONProgramBankPersistenceManager persistence(PlayerFiles::storeOf<PlayerFiles::banks>());
         for (const char* name : {"Default", "Rock"})
         {
             const Pyravin::ProgramBank bank(name, Pyravin::Program::buildFromPrototype("One", prototype),
@@ -284,7 +285,7 @@ TEST(UnreadableBankFileFaults, ACopyKeptAsideHasANameThatFitsWhateverItsNumber)
     const Pyravin::Program prototype = KavaroProgramLayout::buildPrototype();
     PyravinTest::TempFolder folder;
     const std::filesystem::path file = folder.path() / (name + ".bank");
-    Pyravin::JSONProgramBankPersistenceManager persistence;
+    Pyravin::JSONProgramBankPersistenceManager persistence(PlayerFiles::storeOf<PlayerFiles::banks>());
     ASSERT_TRUE(persistence
                     .saveToFile(Pyravin::File(file.c_str()),
                                 Pyravin::ProgramBank(name.c_str(),

@@ -5,6 +5,7 @@
 #include "TempFolder.h"
 #include "engine/application/KavaroAudioApplication.h"
 #include "engine/application/KavaroProgramLayout.h"
+#include "engine/application/PlayerFiles.h"
 #include "engine/application/PluginProperties.h"
 #include "engine/banks/BankFileRewrite.h"
 #include "engine/banks/BankStore.h"
@@ -40,7 +41,7 @@ struct OneBankFolder
     {
         Pyravin::ProgramBank bank("Default", Pyravin::Program::buildFromPrototype("One", prototype),
                                   &PluginProperties::getInstance());
-        Pyravin::JSONProgramBankPersistenceManager persistence;
+        Pyravin::JSONProgramBankPersistenceManager persistence(PlayerFiles::storeOf<PlayerFiles::banks>());
         EXPECT_TRUE(persistence.saveToFile(Pyravin::File(bankFile().c_str()), bank).success);
         application.registerProgramBanks(banksFolder, ".bank", "Default", prototype, true);
         application.setCurrentProgram(0, 0, true);

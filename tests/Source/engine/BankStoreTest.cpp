@@ -8,6 +8,7 @@
 #include "TempFolder.h"
 #include "engine/application/KavaroAudioApplication.h"
 #include "engine/application/KavaroProgramLayout.h"
+#include "engine/application/PlayerFiles.h"
 #include "pyravin_components/banks/BankFiles.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ struct StoreFixture
                                   &PluginProperties::getInstance());
         for (auto it = presets.begin() + 1; it != presets.end(); ++it)
             bank.addProgram(Pyravin::Program::buildFromPrototype(*it, prototype), false);
-        Pyravin::JSONProgramBankPersistenceManager persistence;
+        Pyravin::JSONProgramBankPersistenceManager persistence(PlayerFiles::storeOf<PlayerFiles::banks>());
         ASSERT_TRUE(persistence.saveToFile(Pyravin::File(file(name).c_str()), bank).success);
     }
 

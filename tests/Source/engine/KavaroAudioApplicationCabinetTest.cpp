@@ -2,6 +2,7 @@
 #include "cabinets/Biquad.h"
 #include "engine/application/KavaroAudioApplication.h"
 #include "engine/application/KavaroProgramLayout.h"
+#include "engine/application/PlayerFiles.h"
 #include "pyravin_core/variant/NamedVariantSet.h"
 #include "render/ChainRenderer.h"
 #include "render/PluckedStringGenerator.h"
@@ -289,7 +290,8 @@ TEST(KavaroAudioApplicationCabinets, EveryKindOfMidiBindingLeavesTheAudioThreadF
         // The global bindings, in the file the render tool's application reads from its documents folder.
         Pyravin::MidiLearnHandler global(
             KavaroProgramLayout::buildPrototype(),
-            Pyravin::File(Pyravin::String(globalFolder + "/GlobalMidiBindings.kvmb")), "MIDI Bindings");
+            Pyravin::File(Pyravin::String(globalFolder + "/GlobalMidiBindings.kvmb")),
+            PlayerFiles::storeOf<PlayerFiles::globalMidiBindings>(), "MIDI Bindings");
         for (const Binding& b :
              {Binding{191, 0.0f, 1.0f, false, cc(40)}, Binding{2, 0.0f, 1.0f, false, pc(4)},
               Binding{Special::PresetNext, 0.0f, 1.0f, false, pc(10)}})

@@ -2,6 +2,7 @@
 #include "GeneratedCabinetFolder.h"
 #include "engine/application/KavaroAudioApplication.h"
 #include "engine/application/KavaroProgramLayout.h"
+#include "engine/application/PlayerFiles.h"
 #include "pyravin_audio/application/MidiEvent.h"
 
 #include <gtest/gtest.h>
@@ -295,7 +296,9 @@ TEST(KavaroThreadSafety, MidiLearnsAndBindingsWhileTheMessageThreadChangesTables
     const std::string folder = ::mkdtemp(pattern);
     const Pyravin::File importable(Pyravin::String((folder + "/bindings.kvmb").c_str()));
     {
-        Pyravin::MidiLearnHandler source(KavaroProgramLayout::buildPrototype(), importable, "MIDI Bindings");
+        Pyravin::MidiLearnHandler source(KavaroProgramLayout::buildPrototype(), importable,
+                                         PlayerFiles::storeOf<PlayerFiles::globalMidiBindings>(),
+                                         "MIDI Bindings");
         for (const auto& [target, number] :
              {std::pair{192, 40}, std::pair{192, 41}, std::pair{int{Special::TunerShowHide}, 42}})
         {

@@ -3,6 +3,7 @@
 #include "cabinets/Biquad.h"
 #include "engine/application/KavaroAudioApplication.h"
 #include "engine/application/KavaroProgramLayout.h"
+#include "engine/application/PlayerFiles.h"
 #include "pyravin_components/banks/ProgramBankPersistenceManager.h"
 #include "render/ChainRenderer.h"
 #include "render/WavFile.h"
@@ -105,7 +106,8 @@ TEST(MissingImpulseResponseFaults, ACabinetWhoseFileIsMissingPlaysItsBuiltInCabi
             withFile.setMetadataValue(pathKey, Variant(ir.c_str()));
             Pyravin::ProgramBank bank("Missing IR", internal, &application.getProperties());
             bank.addProgram(withFile, false);
-            Pyravin::JSONProgramBankPersistenceManager persistence;
+            Pyravin::JSONProgramBankPersistenceManager persistence(
+                PlayerFiles::storeOf<PlayerFiles::banks>());
             ASSERT_TRUE(persistence.saveToFile(Pyravin::File(bankFile.c_str()), bank).success);
         }
         std::string error;
@@ -155,7 +157,7 @@ TEST(MissingImpulseResponseFaults, ACabinetWhoseFileIsMissingPlaysItsBuiltInCabi
         EXPECT_EQ(application->getCurrentProgram().getMetadataValue(typeKey).stringValue().toStdString(),
                   "Cab1TypeExternal")
             << what;
-        Pyravin::JSONProgramBankPersistenceManager persistence;
+        Pyravin::JSONProgramBankPersistenceManager persistence(PlayerFiles::storeOf<PlayerFiles::banks>());
         const std::string saved = work / "saved.bank";
         ASSERT_TRUE(persistence
                         .saveToFile(Pyravin::File(saved.c_str()),

@@ -1,3 +1,4 @@
+#include "engine/application/PlayerFiles.h"
 #include "pyravin_audio/application/AudioApplication.h"
 #include "pyravin_core/streams/FileOutputStream.h"
 
@@ -23,7 +24,7 @@ namespace
 class BareApplication : public AudioApplication
 {
 public:
-    BareApplication() : AudioApplication(descriptor) {}
+    BareApplication() : AudioApplication(descriptor, PlayerFiles::storeOf<PlayerFiles::banks>()) {}
     const ApplicationDescriptor& getProperties() const override { return descriptor; }
 
     /** The thread onProgramBanksRegistered last ran on, and how often it ran. */
@@ -63,7 +64,7 @@ Program makeProgram()
 void writeBank(BareApplication& application, const std::filesystem::path& path, const char* bankName)
 {
     ProgramBank bank(bankName, makeProgram(), &application.getProperties());
-    JSONProgramBankPersistenceManager manager;
+    JSONProgramBankPersistenceManager manager(PlayerFiles::storeOf<PlayerFiles::banks>());
     ASSERT_TRUE(manager.saveToFile(File(String(path.string())), bank).success);
 }
 } // namespace

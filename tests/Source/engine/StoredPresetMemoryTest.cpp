@@ -4,6 +4,7 @@
 #include "ProcessMemory.h"
 #include "TempFolder.h"
 #include "engine/application/KavaroProgramLayout.h"
+#include "engine/application/PlayerFiles.h"
 #include "engine/application/PluginProperties.h"
 #include "pyravin_components/banks/ProgramBank.h"
 #include "pyravin_components/banks/ProgramBankPersistenceManager.h"
@@ -52,7 +53,7 @@ std::unique_ptr<Pyravin::ProgramBank> loadedBank(const std::filesystem::path& pa
 {
     auto loaded =
         std::make_unique<Pyravin::ProgramBank>("Default", prototype, &PluginProperties::getInstance());
-    Pyravin::JSONProgramBankPersistenceManager persistence;
+    Pyravin::JSONProgramBankPersistenceManager persistence(PlayerFiles::storeOf<PlayerFiles::banks>());
     if (!persistence.loadFromFile(Pyravin::File(path.c_str()), *loaded, nullptr).success)
         return nullptr;
     return loaded;
@@ -105,7 +106,7 @@ TEST_F(StoredPresetMemoryFaults, APresetNotPlayingHoldsAtMostTwiceItsBytesInTheF
     {
         Pyravin::ProgramBank bank("Large", prototype, &PluginProperties::getInstance());
         addNumberedPresets(bank, prototype);
-        Pyravin::JSONProgramBankPersistenceManager persistence;
+        Pyravin::JSONProgramBankPersistenceManager persistence(PlayerFiles::storeOf<PlayerFiles::banks>());
         ASSERT_TRUE(persistence.saveToFile(Pyravin::File(path.c_str()), bank).success);
     }
     const auto fileBytes = static_cast<double>(std::filesystem::file_size(path));

@@ -4,6 +4,8 @@
 
 #include "BankFixtures.h"
 
+#include "TestStoredFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,7 +44,7 @@ TEST(BankFile, SaveAndLoadRoundTrip)
     PyravinTest::TempFolder folder;
     const std::string path = folder / "Factory.bank";
     writeFile(path, std::string(20000, ' ')); // a longer old file: nothing of it may remain
-    JSONProgramBankPersistenceManager manager;
+    JSONProgramBankPersistenceManager manager(PyravinTest::testBankFiles());
     const ProgramBank saved = sampleBank();
     const Result r = manager.saveToFile(File(String(path.c_str())), saved);
     ASSERT_TRUE(r.success) << r.message.toStdString();
@@ -76,7 +78,7 @@ TEST(BankFile, SaveAndLoadRoundTrip)
 TEST(BankFile, UnreadableFilesFailAndLeaveTheBankAlone)
 {
     PyravinTest::TempFolder folder;
-    JSONProgramBankPersistenceManager manager;
+    JSONProgramBankPersistenceManager manager(PyravinTest::testBankFiles());
     struct Case
     {
         const char* name;
@@ -109,14 +111,15 @@ TEST(BankFile, SaveIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
     writeFile(path, "previous bank content");
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
     // 0: the failure was reported with a message; 1: the save claimed success; 3: the failure has no message.
-    const int outcome = exitCodeInReadOnlyFolder(folder,
-                                                 [&]
-                                                 {
-                                                     JSONProgramBankPersistenceManager manager;
-                                                     const Result r = manager.saveToFile(
-                                                         File(String(path.c_str())), sampleBank());
-                                                     return r.success ? 1 : r.message.isNullOrEmpty() ? 3 : 0;
-                                                 });
+    const int outcome =
+        exitCodeInReadOnlyFolder(folder,
+                                 [&]
+                                 {
+                                     JSONProgramBankPersistenceManager manager(PyravinTest::testBankFiles());
+                                     const Result r =
+                                         manager.saveToFile(File(String(path.c_str())), sampleBank());
+                                     return r.success ? 1 : r.message.isNullOrEmpty() ? 3 : 0;
+                                 });
     EXPECT_EQ(outcome, 0) << "the save must report its failure, with a message";
     EXPECT_EQ(readFile(path), "previous bank content");
     EXPECT_EQ(countEntries(folder.path().string()), 1);
@@ -127,7 +130,7 @@ TEST(BankFile, ABankNameThatLeavesTheBanksFolderWritesNothing)
     PyravinTest::TempFolder root;
     const std::string banks = root / "Banks";
     std::filesystem::create_directory(banks);
-    JSONProgramBankPersistenceManager manager;
+    JSONProgramBankPersistenceManager manager(PyravinTest::testBankFiles());
     for (const char* name : {"../x", "/tmp/x", "~x", "a/b"})
     {
         ProgramBank bank(String(name), prototype(), &descriptor());

@@ -5,6 +5,7 @@
 #include "FailingWrites.h"
 #include "MidiFixtures.h"
 #include "StoredBankFiles.h"
+#include "TestStoredFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,8 @@ TEST(MidiBindingsFile, GlobalFileHoldsOneLineOfTheFrameworksJSON)
     PyravinTest::TempFolder folder;
     const std::string path = folder / "GlobalMidiBindings.kvmb";
     writeFile(path, std::string(500, 'x')); // longer than what is written: nothing of it may remain
-    MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+    MidiLearnHandler handler(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                             String("MIDI Bindings"));
     EXPECT_FALSE(handler.hasCCBinding(20)) << "an unreadable file leaves the global bindings empty";
 
     learn(handler, MidiBinding::Type::Global, 1, cc, 20);
@@ -51,7 +53,8 @@ TEST(MidiBindingsFile, GlobalFileHoldsOneLineOfTheFrameworksJSON)
                               "\"Data\" : null, \"Tap\" : false } ] }");
 
     // Another handler reads the file back at construction.
-    const MidiLearnHandler reader(prototype(), fileAt(path), String("MIDI Bindings"));
+    const MidiLearnHandler reader(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                                  String("MIDI Bindings"));
     EXPECT_EQ(reader.getBinding(1, cc, 1, 20).parameterId, 1);
     EXPECT_EQ(reader.getBinding(1, cc, 1, 20).type, MidiBinding::Type::Global);
 
@@ -66,7 +69,7 @@ TEST(MidiBindingsFile, ImportAndExport)
 {
     PyravinTest::TempFolder folder;
     MidiLearnHandler handler(prototype(), fileAt(folder / "GlobalMidiBindings.kvmb"),
-                             String("MIDI Bindings"));
+                             PyravinTest::testBindingsFile(), String("MIDI Bindings"));
     learn(handler, MidiBinding::Type::Global, 0, pc, 3);
     const std::string global = readFile(folder / "GlobalMidiBindings.kvmb");
 
@@ -117,12 +120,13 @@ TEST(MidiBindingsFile, ImportAndExport)
 TEST(MidiBindingsFile, AnEmptyExportImportsBackAndEmptiesTheGlobalScope)
 {
     PyravinTest::TempFolder folder;
-    MidiLearnHandler empty(prototype(), fileAt(folder / "none.kvmb"), String("MIDI Bindings"));
+    MidiLearnHandler empty(prototype(), fileAt(folder / "none.kvmb"), PyravinTest::testBindingsFile(),
+                           String("MIDI Bindings"));
     const std::string exported = folder / "empty.kvmb";
     ASSERT_TRUE(empty.exportGlobalBindingsToFile(fileAt(exported)).success);
 
     MidiLearnHandler handler(prototype(), fileAt(folder / "GlobalMidiBindings.kvmb"),
-                             String("MIDI Bindings"));
+                             PyravinTest::testBindingsFile(), String("MIDI Bindings"));
     learn(handler, MidiBinding::Type::Global, 1, cc, 20);
     const Result imported = handler.importGlobalBindingsFromFile(fileAt(exported));
     ASSERT_TRUE(imported.success) << imported.message.toStdString();
@@ -134,9 +138,11 @@ TEST(MidiBindingsFile, SavingCreatesTheMissingFolderOfTheGlobalFile)
 {
     PyravinTest::TempFolder folder;
     const std::string path = folder / "QVN/Veloria/GlobalMidiBindings.kvmb";
-    MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+    MidiLearnHandler handler(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                             String("MIDI Bindings"));
     learn(handler, MidiBinding::Type::Global, 1, cc, 20);
-    const MidiLearnHandler reader(prototype(), fileAt(path), String("MIDI Bindings"));
+    const MidiLearnHandler reader(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                                  String("MIDI Bindings"));
     EXPECT_EQ(reader.getBinding(1, cc, 1, 20).parameterId, 1);
 }
 
@@ -151,7 +157,8 @@ TEST(MidiBindingsFile, SavingIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
         folder,
         [&]
         {
-            MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+            MidiLearnHandler handler(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                                     String("MIDI Bindings"));
             if (!handler.hasPCBinding(1))
                 return 3;
             handler.startLearningLoop(
@@ -196,7 +203,8 @@ TEST(GlobalBindingsSaveFaults, AnUnsavedChangeIsToldOnceWithTheReason)
         SCOPED_TRACE(c.what);
         PyravinTest::TempFolder folder;
         const std::string path = folder / "GlobalMidiBindings.kvmb";
-        MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+        MidiLearnHandler handler(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                                 String("MIDI Bindings"));
         // Two bindings: what remains after a removal is still more than the file size limit lets through.
         learn(handler, MidiBinding::Type::Global, 2, cc, 9);
         learn(handler, MidiBinding::Type::Global, 5, cc, 11);
@@ -232,7 +240,8 @@ TEST(GlobalBindingsFileFaults, TheFileLeftByRemovingTheLastBindingReadsBack)
     const std::string path = folder / "GlobalMidiBindings.kvmb";
     writeFile(path, R"({"CC": [{"7": "Output Level", "Min": 0, "Max": 1}]})");
     {
-        MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+        MidiLearnHandler handler(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                                 String("MIDI Bindings"));
         ASSERT_TRUE(handler.getGlobalFileIssue().isNullOrEmpty())
             << handler.getGlobalFileIssue().toStdString();
         ASSERT_EQ(handler.getBinding(1, cc, 2, 7).parameterId, 2);
@@ -243,14 +252,16 @@ TEST(GlobalBindingsFileFaults, TheFileLeftByRemovingTheLastBindingReadsBack)
     for (int start = 1; start <= 3; ++start)
     {
         SCOPED_TRACE(start);
-        const MidiLearnHandler restarted(prototype(), fileAt(path), String("MIDI Bindings"));
+        const MidiLearnHandler restarted(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                                         String("MIDI Bindings"));
         EXPECT_EQ(restarted.getGlobalFileIssue().toStdString(), "");
         EXPECT_EQ(restarted.getBindingList(true).size(), 0);
         EXPECT_EQ(readFile(path), written) << "a start leaves the file as it is";
     }
 
     // Import offers the file (it has the extension) and takes it: it empties the global scope.
-    MidiLearnHandler other(prototype(), fileAt(folder / "other.kvmb"), String("MIDI Bindings"));
+    MidiLearnHandler other(prototype(), fileAt(folder / "other.kvmb"), PyravinTest::testBindingsFile(),
+                           String("MIDI Bindings"));
     learn(other, MidiBinding::Type::Global, 1, cc, 20);
     const Result imported = other.importGlobalBindingsFromFile(fileAt(path));
     EXPECT_TRUE(imported.success) << imported.message.toStdString();
@@ -260,7 +271,8 @@ TEST(GlobalBindingsFileFaults, TheFileLeftByRemovingTheLastBindingReadsBack)
     writeFile(folder / "unknown.kvmb", R"({ "Bindings" : [  ] })");
     EXPECT_FALSE(other.importGlobalBindingsFromFile(fileAt(folder / "unknown.kvmb")).success);
 
-    MidiLearnHandler again(prototype(), fileAt(path), String("MIDI Bindings"));
+    MidiLearnHandler again(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                           String("MIDI Bindings"));
     learn(again, MidiBinding::Type::Global, 1, cc, 20);
     EXPECT_EQ(readFile(path), "{ \"CC\" : [ { \"20\" : \"AMP P12\", \"Min\" : 0, \"Max\" : 1.000000, "
                               "\"Data\" : null, \"Tap\" : false } ] }");
@@ -294,7 +306,8 @@ TEST(GlobalBindingsFileFaults, AnUnreadableFileIsKeptAsideBeforeANewOneIsWritten
             writeFile(path + ".unreadable", "kept earlier");
         const std::string keptAs = path + (c.earlierKept ? ".unreadable-2" : ".unreadable");
 
-        MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+        MidiLearnHandler handler(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                                 String("MIDI Bindings"));
         EXPECT_FALSE(handler.getGlobalFileIssue().isNullOrEmpty());
         EXPECT_EQ(readFile(path), c.content);
         EXPECT_FALSE(handler.takeGlobalFileNotice());
@@ -306,7 +319,8 @@ TEST(GlobalBindingsFileFaults, AnUnreadableFileIsKeptAsideBeforeANewOneIsWritten
         {
             EXPECT_EQ(readFile(path + ".unreadable"), "kept earlier");
         }
-        const MidiLearnHandler restarted(prototype(), fileAt(path), String("MIDI Bindings"));
+        const MidiLearnHandler restarted(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                                         String("MIDI Bindings"));
         EXPECT_TRUE(restarted.getGlobalFileIssue().isNullOrEmpty());
         EXPECT_EQ(restarted.getBinding(1, cc, 1, 20).parameterId, 1);
 
@@ -338,11 +352,12 @@ TEST(ConcurrentBindingsSavesFaults, TwoInstancesKeepEachOthersChanges)
     writeFile(path,
               R"({"CC": [{"7": "Output Level", "Min": 0, "Max": 1}, {"20": "AMP P12", "Min": 0, "Max": 1}],)"
               R"( "PC": [{"3": "Input Level", "Min": 0, "Max": 1}]})");
-    MidiLearnHandler a(prototype(), fileAt(path), String("MIDI Bindings"));
-    MidiLearnHandler b(prototype(), fileAt(path), String("MIDI Bindings"));
+    MidiLearnHandler a(prototype(), fileAt(path), PyravinTest::testBindingsFile(), String("MIDI Bindings"));
+    MidiLearnHandler b(prototype(), fileAt(path), PyravinTest::testBindingsFile(), String("MIDI Bindings"));
     const auto stored = [&]
     {
-        const MidiLearnHandler reader(prototype(), fileAt(path), String("MIDI Bindings"));
+        const MidiLearnHandler reader(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                                      String("MIDI Bindings"));
         std::string list;
         for (const MidiBinding& binding : reader.getBindingList(true))
             list += (binding.messageType == cc ? " CC" : " PC") + std::to_string(binding.data) + "=" +
@@ -366,7 +381,8 @@ TEST(ConcurrentBindingsSavesFaults, TwoInstancesKeepEachOthersChanges)
         EXPECT_FALSE(handler->takeGlobalSaveFailure());
 
     // An instance alone writes the file in the form it always had.
-    MidiLearnHandler alone(prototype(), fileAt(path), String("MIDI Bindings"));
+    MidiLearnHandler alone(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                           String("MIDI Bindings"));
     learn(alone, MidiBinding::Type::Global, 1, pc, 9);
     alone.removeGlobalBinding(1, {pc, 9});
     EXPECT_EQ(readFile(path),
@@ -382,7 +398,8 @@ TEST(ConcurrentBindingsSavesFaults, ASaveThatCannotHaveTheFolderWritesNothing)
 {
     PyravinTest::TempFolder folder;
     const std::string path = folder / "GlobalMidiBindings.kvmb";
-    MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+    MidiLearnHandler handler(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                             String("MIDI Bindings"));
     learn(handler, MidiBinding::Type::Global, 1, cc, 20);
     const std::string before = readFile(path);
     {
@@ -397,14 +414,16 @@ TEST(ConcurrentBindingsSavesFaults, ASaveThatCannotHaveTheFolderWritesNothing)
     }
     learn(handler, MidiBinding::Type::Global, 0, pc, 4);
     EXPECT_FALSE(handler.takeGlobalSaveFailure());
-    const MidiLearnHandler reader(prototype(), fileAt(path), String("MIDI Bindings"));
+    const MidiLearnHandler reader(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                                  String("MIDI Bindings"));
     EXPECT_EQ(reader.getBindingList(true).size(), 3);
 }
 
 TEST(MidiBindingsFile, PresetBindingsTravelInTheProgram)
 {
     PyravinTest::TempFolder folder;
-    MidiLearnHandler handler(prototype(), fileAt(folder / "g.kvmb"), String("MIDI Bindings"));
+    MidiLearnHandler handler(prototype(), fileAt(folder / "g.kvmb"), PyravinTest::testBindingsFile(),
+                             String("MIDI Bindings"));
     learn(handler, MidiBinding::Type::Preset, 2, cc, 11);
 
     Program program = prototype();
@@ -433,7 +452,7 @@ TEST(MidiBindingsImportFaults, AnImportCountsWhatItTookAndSkipped)
 {
     PyravinTest::TempFolder folder;
     MidiLearnHandler handler(prototype(), fileAt(folder / "GlobalMidiBindings.kvmb"),
-                             String("MIDI Bindings"));
+                             PyravinTest::testBindingsFile(), String("MIDI Bindings"));
     learn(handler, MidiBinding::Type::Global, 0, pc, 3);
     const std::string invalid = "The selected file doesn't contain valid MIDI bindings data";
 
@@ -500,11 +519,14 @@ TEST(MidiBindingsImportFaults, AnImportRefusesWhatIsNotASmallRegularFile)
     if (child == 0)
     {
         ::alarm(30);
-        MidiLearnHandler atStart(prototype(), fileAt(folder / "pipe.kvmb"), String("MIDI Bindings"));
-        MidiLearnHandler atStartHuge(prototype(), fileAt(folder / "huge.kvmb"), String("MIDI Bindings"));
+        MidiLearnHandler atStart(prototype(), fileAt(folder / "pipe.kvmb"), PyravinTest::testBindingsFile(),
+                                 String("MIDI Bindings"));
+        MidiLearnHandler atStartHuge(prototype(), fileAt(folder / "huge.kvmb"),
+                                     PyravinTest::testBindingsFile(), String("MIDI Bindings"));
         if (atStartHuge.getBindingList(true).size() != 0)
             ::_exit(2);
-        MidiLearnHandler handler(prototype(), fileAt(folder / "Global.kvmb"), String("MIDI Bindings"));
+        MidiLearnHandler handler(prototype(), fileAt(folder / "Global.kvmb"), PyravinTest::testBindingsFile(),
+                                 String("MIDI Bindings"));
         learn(handler, MidiBinding::Type::Global, 0, pc, 3);
         const Result fifo = handler.importGlobalBindingsFromFile(fileAt(folder / "pipe.kvmb"));
         const Result huge = handler.importGlobalBindingsFromFile(fileAt(folder / "huge.kvmb"));
@@ -527,7 +549,7 @@ TEST(MidiBindingsImportFaults, TapRangesAreHeldToFiniteValues)
 {
     PyravinTest::TempFolder folder;
     MidiLearnHandler handler(prototype(), fileAt(folder / "GlobalMidiBindings.kvmb"),
-                             String("MIDI Bindings"));
+                             PyravinTest::testBindingsFile(), String("MIDI Bindings"));
     struct Case
     {
         const char* min;
@@ -582,7 +604,8 @@ TEST(GlobalBindingsFileFaults, EntriesTheProgramCannotUseOutliveEverySave)
         return std::system(line.c_str()) == 0;
     };
 
-    MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+    MidiLearnHandler handler(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                             String("MIDI Bindings"));
     EXPECT_EQ(handler.getGlobalFileIssue().toStdString(),
               "Global MIDI bindings file " + path +
                   ": skipped 4 entries (the first: CC entry 2 names no known parameter or action: \"A Later "
@@ -631,7 +654,8 @@ TEST(GlobalBindingsFileFaults, EntriesTheProgramCannotUseOutliveEverySave)
     EXPECT_TRUE(keptAsPythonReadsThem(path, "CC=3:2 PC=1:0")) << readFile(path);
 
     // A start after those saves reads the same bindings and keeps the same entries.
-    const MidiLearnHandler restarted(prototype(), fileAt(path), String("MIDI Bindings"));
+    const MidiLearnHandler restarted(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                                     String("MIDI Bindings"));
     EXPECT_EQ(restarted.getBindingList(true).size(), 2);
     EXPECT_NE(restarted.getGlobalFileIssue().toStdString().find("skipped 2 entries"), std::string::npos)
         << restarted.getGlobalFileIssue().toStdString();
@@ -641,7 +665,8 @@ TEST(GlobalBindingsFileFaults, EntriesTheProgramCannotUseOutliveEverySave)
     writeFile(original,
               R"({"CC": [{"9": "A Later Version's Knob", "Min": 0, "Max": 1}], "PC": [{"3": "X"}]})");
     writeFile(path, readFile(original));
-    MidiLearnHandler later(prototype(), fileAt(path), String("MIDI Bindings"));
+    MidiLearnHandler later(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                           String("MIDI Bindings"));
     EXPECT_NE(later.getGlobalFileIssue().toStdString().find("skipped 2 entries"), std::string::npos)
         << later.getGlobalFileIssue().toStdString();
     learn(later, MidiBinding::Type::Global, 1, cc, 20);
@@ -673,7 +698,8 @@ TEST(GlobalBindingsFileFaults, AUsableEntryKeepsWhatTheProgramDidNotChange)
     };
     const std::string seven = R"({"7": "Output Level", "Curve": {"Shape": "log"}, "Max": 1, "Min": 0.1})";
     const std::string nine = R"({"9": "AMP P12", "Max": 0.7, "Min": 0.3, "Tap": false})";
-    MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+    MidiLearnHandler handler(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                             String("MIDI Bindings"));
     ASSERT_EQ(handler.getBindingList(true).size(), 2);
 
     learn(handler, MidiBinding::Type::Global, 1, cc, 20);
@@ -698,7 +724,7 @@ TEST(BindingsFileWordingFaults, AFailedExportLeadsWithTheSystemsReason)
 {
     PyravinTest::TempFolder folder;
     MidiLearnHandler handler(prototype(), fileAt(folder / "GlobalMidiBindings.kvmb"),
-                             String("MIDI Bindings"));
+                             PyravinTest::testBindingsFile(), String("MIDI Bindings"));
     learn(handler, MidiBinding::Type::Global, 1, cc, 20);
     const std::string exported = folder / "exported.kvmb";
     {
@@ -763,9 +789,11 @@ TEST(BindingsFileWordingFaults, TheStartAndAnImportSayWhatIsWrongWithTheFile)
                 text.replace(at, 6, path);
             return text;
         };
-        MidiLearnHandler handler(prototype(), fileAt(path), String("MIDI Bindings"));
+        MidiLearnHandler handler(prototype(), fileAt(path), PyravinTest::testBindingsFile(),
+                                 String("MIDI Bindings"));
         EXPECT_EQ(handler.getGlobalFileIssue().toStdString(), withPath(c.atStart));
-        MidiLearnHandler other(prototype(), fileAt(folder / "other.kvmb"), String("MIDI Bindings"));
+        MidiLearnHandler other(prototype(), fileAt(folder / "other.kvmb"), PyravinTest::testBindingsFile(),
+                               String("MIDI Bindings"));
         EXPECT_EQ(other.importGlobalBindingsFromFile(fileAt(path)).message.toStdString(),
                   withPath(c.onImport));
     }

@@ -8,6 +8,8 @@
 
 #include "BankFixtures.h"
 
+#include "TestStoredFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -52,7 +54,7 @@ std::string savedTextOf(const ProgramBank& bank)
 {
     const PyravinTest::TempFolder folder;
     const std::filesystem::path path = folder.path() / "Saved.bank";
-    JSONProgramBankPersistenceManager persistence;
+    JSONProgramBankPersistenceManager persistence(PyravinTest::testBankFiles());
     EXPECT_TRUE(persistence.saveToFile(File(path.c_str()), bank).success);
     return readFile(path.string());
 }

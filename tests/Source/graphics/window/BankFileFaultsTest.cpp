@@ -6,6 +6,7 @@
 #include "ScriptedDialogs.h"
 #include "StoredBankFiles.h"
 #include "engine/application/KavaroProgramLayout.h"
+#include "engine/application/PlayerFiles.h"
 #include "window/WindowTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ std::filesystem::path inFolder(const std::string& fileName)
 void writeBankAt(const std::string& fileName, const Pyravin::ProgramBank& bank)
 {
     std::filesystem::create_directories(PyravinTest::banksFolder());
-    Pyravin::JSONProgramBankPersistenceManager persistence;
+    Pyravin::JSONProgramBankPersistenceManager persistence(PlayerFiles::storeOf<PlayerFiles::banks>());
     ASSERT_TRUE(persistence.saveToFile(Pyravin::File(inFolder(fileName).c_str()), bank).success);
 }
 

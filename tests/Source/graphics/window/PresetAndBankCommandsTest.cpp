@@ -6,6 +6,7 @@
 #include "KavaroWindowFixture.h"
 #include "ScriptedDialogs.h"
 #include "engine/application/KavaroProgramLayout.h"
+#include "engine/application/PlayerFiles.h"
 #include "window/WindowTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ Pyravin::ProgramBank loadBank(const std::string& name)
 {
     Pyravin::ProgramBank bank(name.c_str(), KavaroProgramLayout::buildPrototype(),
                               &PluginProperties::getInstance());
-    Pyravin::JSONProgramBankPersistenceManager persistence;
+    Pyravin::JSONProgramBankPersistenceManager persistence(PlayerFiles::storeOf<PlayerFiles::banks>());
     EXPECT_TRUE(persistence.loadFromFile(Pyravin::File(bankFile(name).c_str()), bank, nullptr).success)
         << name;
     return bank;
