@@ -113,8 +113,8 @@ const std::filesystem::path& programWrittenBanksFolder(int banks, int presets)
         for (int b = 0; b < loaded.size(); ++b)
             if (const auto written = loaded.getProgramBank(b).getFile().isNull()
                                          ? Pyravin::Result::OK
-                                         : BankFileRewrite::writeBank(loaded.getProgramBank(b).getFile(),
-                                                                      loaded.getProgramBank(b));
+                                         : BankFileRewrite::bankFiles().saveToFile(
+                                               loaded.getProgramBank(b).getFile(), loaded.getProgramBank(b));
                 !written.success)
             {
                 std::fprintf(stderr, "The bank could not be written: %s\n",
