@@ -21,15 +21,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-extern "C"
-{
-    void* __libc_malloc(size_t size);
-    void* __libc_calloc(size_t count, size_t size);
-    void* __libc_realloc(void* pointer, size_t size);
-    void* __libc_memalign(size_t alignment, size_t size);
-    void __libc_free(void* pointer);
-}
-
 namespace
 {
 /** The file's layout; the test reads it as eight little-endian 64-bit integers. */
@@ -127,6 +118,12 @@ inline void countAllocation() noexcept
         counts->allocations.fetch_add(1, std::memory_order_relaxed);
 }
 
+inline void countFree() noexcept
+{
+    if (inCallback)
+        counts->frees.fetch_add(1, std::memory_order_relaxed);
+}
+
 __attribute__((constructor)) void mapCounts()
 {
     const char* path = std::getenv("JACK_CALLBACK_PROBE_FILE");
@@ -175,51 +172,6 @@ extern "C"
         counts->forks.fetch_add(1);
         return real();
     }
-
-    void* malloc(size_t size)
-    {
-        countAllocation();
-        return __libc_malloc(size);
-    }
-
-    void* calloc(size_t count, size_t size)
-    {
-        countAllocation();
-        return __libc_calloc(count, size);
-    }
-
-    void* realloc(void* pointer, size_t size)
-    {
-        countAllocation();
-        return __libc_realloc(pointer, size);
-    }
-
-    void free(void* pointer)
-    {
-        if (pointer != nullptr && inCallback)
-            counts->frees.fetch_add(1, std::memory_order_relaxed);
-        __libc_free(pointer);
-    }
-
-    int posix_memalign(void** result, size_t alignment, size_t size)
-    {
-        countAllocation();
-        void* block = __libc_memalign(alignment, size);
-        if (block == nullptr)
-            return 12; // ENOMEM
-        *result = block;
-        return 0;
-    }
-
-    void* aligned_alloc(size_t alignment, size_t size)
-    {
-        countAllocation();
-        return __libc_memalign(alignment, size);
-    }
-
-    void* memalign(size_t alignment, size_t size)
-    {
-        countAllocation();
-        return __libc_memalign(alignment, size);
-    }
 }
+
+#include "render/AllocatorInterposition.inl"

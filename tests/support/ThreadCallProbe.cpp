@@ -9,11 +9,6 @@
 
 extern "C"
 {
-    void* __libc_malloc(size_t size);
-    void* __libc_calloc(size_t count, size_t size);
-    void* __libc_realloc(void* pointer, size_t size);
-    void* __libc_memalign(size_t alignment, size_t size);
-    void __libc_free(void* pointer);
     int threadProbeRealMutexLock(pthread_mutex_t*);
     int threadProbeRealMutexTryLock(pthread_mutex_t*);
 }
@@ -54,6 +49,12 @@ inline void countAllocation() noexcept
         own->allocations.fetch_add(1, std::memory_order_relaxed);
 }
 
+inline void countFree() noexcept
+{
+    if (ThreadSlot* own = slot())
+        own->frees.fetch_add(1, std::memory_order_relaxed);
+}
+
 int64_t nanoseconds() noexcept
 {
     timespec now{};
@@ -80,56 +81,10 @@ ThreadCallProbe::Counts ThreadCallProbe::of(pthread_t thread) noexcept
 }
 } // namespace PyravinTest
 
+#include "render/AllocatorInterposition.inl"
+
 extern "C"
 {
-    void* malloc(size_t size)
-    {
-        countAllocation();
-        return __libc_malloc(size);
-    }
-
-    void* calloc(size_t count, size_t size)
-    {
-        countAllocation();
-        return __libc_calloc(count, size);
-    }
-
-    void* realloc(void* pointer, size_t size)
-    {
-        countAllocation();
-        return __libc_realloc(pointer, size);
-    }
-
-    void free(void* pointer)
-    {
-        if (pointer != nullptr)
-            if (ThreadSlot* own = slot())
-                own->frees.fetch_add(1, std::memory_order_relaxed);
-        __libc_free(pointer);
-    }
-
-    int posix_memalign(void** result, size_t alignment, size_t size)
-    {
-        countAllocation();
-        void* block = __libc_memalign(alignment, size);
-        if (block == nullptr)
-            return 12; // ENOMEM
-        *result = block;
-        return 0;
-    }
-
-    void* aligned_alloc(size_t alignment, size_t size)
-    {
-        countAllocation();
-        return __libc_memalign(alignment, size);
-    }
-
-    void* memalign(size_t alignment, size_t size)
-    {
-        countAllocation();
-        return __libc_memalign(alignment, size);
-    }
-
     int pthread_mutex_lock(pthread_mutex_t* mutex)
     {
         // Only a mutex that another thread holds makes the caller wait: that wait is timed.

@@ -8,14 +8,10 @@
 #include <cstddef>
 #include <pthread.h>
 
-// The C library's own entry points: the allocator under its internal names, the lock functions under the
-// versioned aliases it keeps for compatibility (no dlsym, which may itself lock or allocate).
+// The C library's own lock functions under the versioned aliases it keeps for compatibility (no dlsym, which
+// may itself lock or allocate).
 extern "C"
 {
-    void* __libc_malloc(size_t size);
-    void* __libc_calloc(size_t count, size_t size);
-    void* __libc_realloc(void* pointer, size_t size);
-    void* __libc_memalign(size_t alignment, size_t size);
     int probeRealMutexLock(pthread_mutex_t*);
     int probeRealMutexTryLock(pthread_mutex_t*);
     int probeRealReadLock(pthread_rwlock_t*);
@@ -38,12 +34,16 @@ inline void countAllocation() noexcept
         allocations.fetch_add(1, std::memory_order_relaxed);
 }
 
+inline void countFree() noexcept {}
+
 inline void countLock() noexcept
 {
     if (audioThread)
         locks.fetch_add(1, std::memory_order_relaxed);
 }
 } // namespace
+
+#include "render/AllocatorInterposition.inl"
 
 namespace Pyravin::Render
 {
@@ -72,46 +72,6 @@ bool AudioThreadProbe::isActive() noexcept
 
 extern "C"
 {
-    void* malloc(size_t size)
-    {
-        countAllocation();
-        return __libc_malloc(size);
-    }
-
-    void* calloc(size_t count, size_t size)
-    {
-        countAllocation();
-        return __libc_calloc(count, size);
-    }
-
-    void* realloc(void* pointer, size_t size)
-    {
-        countAllocation();
-        return __libc_realloc(pointer, size);
-    }
-
-    int posix_memalign(void** result, size_t alignment, size_t size)
-    {
-        countAllocation();
-        void* block = __libc_memalign(alignment, size);
-        if (block == nullptr)
-            return 12; // ENOMEM
-        *result = block;
-        return 0;
-    }
-
-    void* aligned_alloc(size_t alignment, size_t size)
-    {
-        countAllocation();
-        return __libc_memalign(alignment, size);
-    }
-
-    void* memalign(size_t alignment, size_t size)
-    {
-        countAllocation();
-        return __libc_memalign(alignment, size);
-    }
-
     int pthread_mutex_lock(pthread_mutex_t* mutex)
     {
         countLock();
