@@ -7,7 +7,6 @@ reached no control and the preset was called "New Preset".
 Usage: name_dialog_program_test.py MARROWIND_EXECUTABLE
 """
 
-import json
 import os
 import sys
 import tempfile
@@ -15,8 +14,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from program_harness import (BANK_EXTENSION, UserFiles, click, fail, home_environment, photograph_screen,  # noqa: E402
-                             private_display, quit_cleanly, reference_points, start_program, wait_for_settled_window,
-                             xdotool)
+                             preset_names, private_display, quit_cleanly, reference_points, start_program,
+                             wait_for_settled_window, xdotool)
 
 # Places in the window at its reference size (1600 x 900).
 PRESET_SELECTOR = (290, 54)  # in the header
@@ -27,14 +26,6 @@ RENAME_ITEM, MENU_BESIDE_RENAME = (532, 215), (640, 215)  # of the "Current pres
 DIALOG_CENTRE = (800, 450)
 NAME = "Lead Tone"
 RENAMED = "Rhythm Tone"
-
-
-def preset_names(bank):
-    try:
-        with open(bank) as f:
-            return [preset.get("Name") for preset in json.load(f).get("Programs", [])]
-    except (OSError, ValueError):
-        return []
 
 
 def main():

@@ -137,6 +137,15 @@ def write_bank(path, name, presets):
         f.write(head[:-1] + ', "Default Program": 0, "Programs": [\n' + lines + "\n]}\n")
 
 
+def preset_names(bank):
+    """The names of the presets of a bank file in their order; none while the file is missing or half written."""
+    try:
+        with open(bank) as f:
+            return [preset.get("Name") for preset in json.load(f).get("Programs", [])]
+    except (OSError, ValueError):
+        return []
+
+
 def read_log(path):
     """A program's output as it wrote it into the file at path."""
     with open(path, "rb") as f:

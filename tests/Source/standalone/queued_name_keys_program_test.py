@@ -8,7 +8,6 @@ before the menu's item opened the dialog and were lost (a name typed at 30 ms a 
 Usage: queued_name_keys_program_test.py MARROWIND_EXECUTABLE
 """
 
-import json
 import os
 import signal
 import sys
@@ -17,7 +16,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from program_harness import (BANK_EXTENSION, UserFiles, click, fail, home_environment, photograph_screen,  # noqa: E402
-                             private_display, quit_cleanly, reference_points, start_program, wait_for,
+                             preset_names, private_display, quit_cleanly, reference_points, start_program, wait_for,
                              wait_for_settled_window, xdotool)
 
 # Places in the window at its reference size (1600 x 900), as name_dialog_program_test.py has them.
@@ -28,14 +27,6 @@ NAME = "Crunch One"
 # Bound of the menu's opening and of the bank file's new preset on a loaded machine.
 MENU_TIMEOUT_S = 10
 PRESET_TIMEOUT_S = 20
-
-
-def preset_names(bank):
-    try:
-        with open(bank) as f:
-            return [preset.get("Name") for preset in json.load(f).get("Programs", [])]
-    except (OSError, ValueError):
-        return []
 
 
 def main():
