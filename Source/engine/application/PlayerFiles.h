@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 /**
  * Every file the program writes for the player, in one place: the folder it lies in (the product's folder,
@@ -203,11 +204,12 @@ Pyravin::WholeFileWriter::Outcome saveWhole(const PlayerFile& file, const Pyravi
 Pyravin::WholeFileWriter::Outcome saveWhole(const PlayerFile& file, const Pyravin::File& path,
                                             const void* data, std::int64_t size);
 
-/** Whether the file is one of all. */
+/** Whether the file is one of all, by its key (which names one file: the addresses of two constants are not
+    comparable at compile time in every build, the sanitizers' among them). */
 constexpr bool isListed(const PlayerFile& file)
 {
     for (const PlayerFile* listed : all)
-        if (listed == &file)
+        if (std::string_view(listed->key) == std::string_view(file.key))
             return true;
     return false;
 }
