@@ -222,9 +222,9 @@ TEST(StandaloneAudioThreadFaults, TheDeviceThreadNeitherAllocatesNorWaitsFromThe
 }
 
 // MIDI reaches the application through the player's buffers, which are made before the device starts: the
-// first message of the run (it completes a MIDI learn) and bursts of 400 and 2,000 control changes, each
-// pushed at once, neither allocate nor free on the device's thread, and the last value of each
-// burst is the one the learned parameter holds.
+// first message of the run (it completes a MIDI learn) and bursts of 400, 2,000 and 20,000 control changes,
+// each pushed at once, neither allocate nor free on the device's thread, and the last value of each burst is
+// the one the learned parameter holds.
 TEST(StandaloneAudioThreadFaults, MidiBurstsReachTheApplicationWithoutAllocatingOnTheDeviceThread)
 {
     if (!Probe::isActive())
@@ -268,7 +268,8 @@ TEST(StandaloneAudioThreadFaults, MidiBurstsReachTheApplicationWithoutAllocating
         int lastValue;
         float level;
     };
-    for (const Burst burst : {Burst{400, 127, 0.8f}, Burst{2000, 0, 0.2f}})
+    // The last burst is more than the player's queue holds: its newest values are kept.
+    for (const Burst burst : {Burst{400, 127, 0.8f}, Burst{2000, 0, 0.2f}, Burst{20000, 127, 0.8f}})
     {
         SCOPED_TRACE(burst.messages);
         // Other controllers between the learned one's values, which end on lastValue.
