@@ -109,17 +109,19 @@ void MidiInputQueue::takeBlock(juce::MidiBuffer& destination, int numSamples) no
     const bool flushLatest = latestWaiting.exchange(false, std::memory_order_acq_rel);
     const int room = maxMessagesPerBlock - (flushLatest ? latestSlots : 0);
     int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
-    fifo.prepareToRead(room, start1, size1, start2, size2);
+    fifo.prepareToRead(fifo.getNumReady(), start1, size1, start2, size2);
+    int passed = 0, read = 0;
     for (const auto& [first, count] : {std::pair{start1, size1}, std::pair{start2, size2}})
-        for (int i = first; i < first + count; ++i)
+        for (int i = first; i < first + count && passed < room; ++i, ++read)
         {
             const Entry& entry = entries[static_cast<size_t>(i)];
             const int slot = latestSlotOf(entry.bytes, entry.size);
-            if (!isBehindPassedOn(slot, entry.sequence))
-                add(destination, entry.bytes, entry.size, placed(entry.timeStampSeconds), slot,
-                    entry.sequence);
+            if (isBehindPassedOn(slot, entry.sequence))
+                continue; // a newer value of its controller was passed on: it takes no room
+            add(destination, entry.bytes, entry.size, placed(entry.timeStampSeconds), slot, entry.sequence);
+            ++passed;
         }
-    fifo.finishedRead(size1 + size2);
+    fifo.finishedRead(read);
 
     if (!flushLatest)
         return;
