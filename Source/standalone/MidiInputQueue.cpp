@@ -1,7 +1,13 @@
 #include "standalone/MidiInputQueue.h"
 
+#include "juce_ext/AudioApplication.h"
+
 #include <algorithm>
 #include <cmath>
+
+// The application takes every message a block passes on.
+static_assert(MidiInputQueue::maxMessagesPerBlock <=
+              Pyravin::juce_ext::AudioApplication::maxMidiEventsPerBlock);
 
 MidiInputQueue::MidiInputQueue()
     : entries(std::make_unique<Entry[]>(capacity)),
@@ -106,13 +112,37 @@ void MidiInputQueue::takeBlock(juce::MidiBuffer& destination, int numSamples) no
         return position;
     };
 
-    const bool flushLatest = latestWaiting.exchange(false, std::memory_order_acq_rel);
-    const int room = maxMessagesPerBlock - (flushLatest ? latestSlots : 0);
+    int passed = 0;
+    // The newest values a full queue kept go first: what the queue still holds of their controllers is older,
+    // and is left out once they are passed on.
+    if (latestWaiting.exchange(false, std::memory_order_acq_rel))
+        for (int slot = 0; slot < latestSlots; ++slot)
+        {
+            if ((latest[slot].load(std::memory_order_relaxed) & waitingFlag) == 0)
+                continue;
+            if (passed == maxMessagesPerBlock)
+            {
+                latestWaiting.store(true, std::memory_order_release); // the rest in the next block
+                break;
+            }
+            const uint64_t kept = latest[slot].exchange(0, std::memory_order_acq_rel);
+            const uint64_t sequence = kept >> 8;
+            if ((kept & waitingFlag) == 0 || isBehindPassedOn(slot, sequence))
+                continue;
+            const uint8_t value = static_cast<uint8_t>(kept & 0x7F);
+            const bool controller = slot < controllerSlots;
+            const int channel = controller ? slot / 128 : slot - controllerSlots;
+            const uint8_t bytes[3] = {static_cast<uint8_t>((controller ? 0xB0 : 0xC0) | channel),
+                                      controller ? static_cast<uint8_t>(slot % 128) : value, value};
+            add(destination, bytes, controller ? 3 : 2, 0, slot, sequence);
+            ++passed;
+        }
+
     int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
     fifo.prepareToRead(fifo.getNumReady(), start1, size1, start2, size2);
-    int passed = 0, read = 0;
+    int read = 0;
     for (const auto& [first, count] : {std::pair{start1, size1}, std::pair{start2, size2}})
-        for (int i = first; i < first + count && passed < room; ++i, ++read)
+        for (int i = first; i < first + count && passed < maxMessagesPerBlock; ++i, ++read)
         {
             const Entry& entry = entries[static_cast<size_t>(i)];
             const int slot = latestSlotOf(entry.bytes, entry.size);
@@ -122,21 +152,4 @@ void MidiInputQueue::takeBlock(juce::MidiBuffer& destination, int numSamples) no
             ++passed;
         }
     fifo.finishedRead(read);
-
-    if (!flushLatest)
-        return;
-    for (int slot = 0; slot < latestSlots; ++slot)
-    {
-        if ((latest[slot].load(std::memory_order_relaxed) & waitingFlag) == 0)
-            continue;
-        const uint64_t kept = latest[slot].exchange(0, std::memory_order_acq_rel);
-        const uint64_t sequence = kept >> 8;
-        if ((kept & waitingFlag) == 0 || isBehindPassedOn(slot, sequence))
-            continue;
-        const uint8_t value = static_cast<uint8_t>(kept & 0x7F);
-        const int channel = slot < controllerSlots ? slot / 128 : slot - controllerSlots;
-        const uint8_t bytes[3] = {static_cast<uint8_t>((slot < controllerSlots ? 0xB0 : 0xC0) | channel),
-                                  slot < controllerSlots ? static_cast<uint8_t>(slot % 128) : value, value};
-        add(destination, bytes, slot < controllerSlots ? 3 : 2, numSamples - 1, slot, sequence);
-    }
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "juce_ext/AudioApplication.h"
-
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -14,10 +12,10 @@
     with reserveBlock, and neither allocates nor waits for the other.
 
     A block passes on at most maxMessagesPerBlock messages; the rest stay queued for the next blocks, in their
-    order. When the queue itself is full (more than `capacity` messages arrived between blocks), a control
-   change or program change is kept as the newest value of its controller (or program of its channel), which a
-    following block passes on once; other messages that do not fit are dropped. A queued message older than a
-    newer value already passed on for its controller is left out, so that a controller never steps back.
+    order. When the queue itself is full (more than `capacity` messages waiting), a control change or program
+    change is kept as the newest value of its controller (or program of its channel), which the next block
+    passes on first; other messages that do not fit are dropped. A queued message older than a value already
+    passed on for its controller is left out, so that a controller never steps back.
 
     The application reads short messages only: a message of more than three bytes (system exclusive) is not
     queued.
@@ -28,14 +26,15 @@ public:
     /** Messages held between two blocks: a USB MIDI port at its full rate (about 300 messages a millisecond)
         for 50 ms. */
     static constexpr int capacity = 16384;
-    /** Messages one block passes on: what the application takes of one block. */
-    static constexpr int maxMessagesPerBlock = Pyravin::juce_ext::AudioApplication::maxMidiEventsPerBlock;
+    /** Messages one block passes on. JUCE's MidiBuffer looks for each added message's place from its start,
+        so that a block's cost grows with the square of its messages: 512 take about 0.4 ms, 4,096 about
+        20 ms. At 128 samples a block and 48 kHz that is 190 messages a millisecond. */
+    static constexpr int maxMessagesPerBlock = 512;
 
     MidiInputQueue();
     ~MidiInputQueue();
 
-    /** Empties the queue for a device about to start at sampleRate; not while the audio thread takes a block.
-     */
+    /** Empties the queue for a device about to start at sampleRate (not while a block is taken). */
     void reset(double sampleRate);
 
     /** Makes room in buffer for the messages of one block (call it off the audio thread). */

@@ -47,7 +47,7 @@ Delivery takeAll(MidiInputQueue& queue)
     Delivery delivery;
     juce::MidiBuffer block;
     MidiInputQueue::reserveBlock(block);
-    for (int round = 0; round < 100; ++round)
+    for (int round = 0; round < 1000; ++round)
     {
         block.clear();
         queue.takeBlock(block, 256);
@@ -80,10 +80,9 @@ TEST(MidiInputQueue, BurstsPastABlockWaitAndAFullQueueKeepsEachControllersNewest
     struct Case
     {
         int messages;
-        int blocks; // blocks that pass messages on (a full queue's older values of a controller take none)
         bool everyMessageArrives;
     };
-    for (const Case c : {Case{2000, 1, true}, Case{10000, 3, true}, Case{40000, 1, false}})
+    for (const Case c : {Case{400, true}, Case{2000, true}, Case{10000, true}, Case{40000, false}})
     {
         SCOPED_TRACE(c.messages);
         MidiInputQueue queue;
@@ -103,7 +102,6 @@ TEST(MidiInputQueue, BurstsPastABlockWaitAndAFullQueueKeepsEachControllersNewest
         pushed[{2, -1}].push_back(7);
 
         const Delivery delivery = takeAll(queue);
-        EXPECT_EQ(static_cast<int>(delivery.perBlock.size()), c.blocks);
         int total = 0;
         for (const int count : delivery.perBlock)
         {
@@ -111,7 +109,11 @@ TEST(MidiInputQueue, BurstsPastABlockWaitAndAFullQueueKeepsEachControllersNewest
             total += count;
         }
         if (c.everyMessageArrives)
+        {
             EXPECT_EQ(total, c.messages + 2);
+            const int share = MidiInputQueue::maxMessagesPerBlock;
+            EXPECT_EQ(static_cast<int>(delivery.perBlock.size()), (c.messages + 2 + share - 1) / share);
+        }
         else
             EXPECT_LT(total, c.messages);
         for (const auto& [target, values] : pushed)
