@@ -91,6 +91,8 @@ bool dispatchUntil(Condition done)
     return true;
 }
 
+std::atomic<int> serversStarted{0};
+
 /** The program's holder and application (usage reporting and the service layer as the program builds them)
     on a JACK server of the test's own, with the witness among the device manager's callbacks before the
     device opens: the holder is built while the server is not up yet, and opens the device as the settings
@@ -126,6 +128,9 @@ public:
 
     bool isPlaying() const { return holder->deviceManager.getCurrentAudioDevice() != nullptr; }
 
+    /** What the window's strip would say, for a failure's message. */
+    std::string problem() const { return holder->audioDeviceProblem.toString().toStdString(); }
+
     /** Closes the device and opens it again, as a change in the settings dialog does; a JACK client that the
         loaded server does not let in at once is asked again (for up to 60 s). */
     bool restartDevice()
@@ -151,7 +156,10 @@ public:
         return witness.thread.load();
     }
 
-    const std::string serverName = "pyravin-thread-" + std::to_string(::getpid());
+    /** A name of this holder's own, so that a second holder of the process never looks for a server under
+        the name of one that ended. */
+    const std::string serverName =
+        "pyravin-thread-" + std::to_string(::getpid()) + "-" + std::to_string(serversStarted.fetch_add(1));
     juce::ScopedJuceInitialiser_GUI gui;
     juce::PropertySet settings;
     ThreadWitness witness;
@@ -181,7 +189,7 @@ TEST(StandaloneAudioThreadFaults, TheDeviceThreadNeitherAllocatesNorWaitsFromThe
         GTEST_SKIP() << "the probe counts only in builds without sanitizers";
     const TemporaryHome home;
     HolderOnJack jack;
-    ASSERT_TRUE(jack.isPlaying()) << "the JACK device did not open";
+    ASSERT_TRUE(jack.isPlaying()) << "the JACK device did not open: " << jack.problem();
     StandalonePluginHolder& holder = *jack.holder;
 
     for (const char* phase : {"start", "restart"})
@@ -231,7 +239,7 @@ TEST(StandaloneAudioThreadFaults, MidiBurstsReachTheApplicationWithoutAllocating
         GTEST_SKIP() << "the probe counts only in builds without sanitizers";
     const TemporaryHome home;
     HolderOnJack jack;
-    ASSERT_TRUE(jack.isPlaying()) << "the JACK device did not open";
+    ASSERT_TRUE(jack.isPlaying()) << "the JACK device did not open: " << jack.problem();
     StandalonePluginHolder& holder = *jack.holder;
     auto& application =
         dynamic_cast<Pyravin::juce_ext::AudioApplication&>(*holder.processor).getApplication();
