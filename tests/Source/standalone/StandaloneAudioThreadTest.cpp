@@ -116,6 +116,7 @@ public:
                std::chrono::steady_clock::now() < deadline)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            serverRestarts = jack->restartIfEnded();
             holder->reopenAudioDevice();
         }
     }
@@ -129,7 +130,11 @@ public:
     bool isPlaying() const { return holder->deviceManager.getCurrentAudioDevice() != nullptr; }
 
     /** What the window's strip would say, for a failure's message. */
-    std::string problem() const { return holder->audioDeviceProblem.toString().toStdString(); }
+    std::string problem() const
+    {
+        return holder->audioDeviceProblem.toString().toStdString() + " (the server was started again " +
+               std::to_string(serverRestarts) + " times)";
+    }
 
     /** Closes the device and opens it again, as a change in the settings dialog does; a JACK client that the
         loaded server does not let in at once is asked again (for up to 60 s). */
@@ -165,6 +170,7 @@ public:
     ThreadWitness witness;
     std::unique_ptr<StandalonePluginHolder> holder;
     std::unique_ptr<DummyJackServer> jack;
+    int serverRestarts = 0;
 };
 
 /** Sets HOME and the XDG folders to a folder of the test's own. */
