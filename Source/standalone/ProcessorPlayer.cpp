@@ -156,8 +156,8 @@ void ProcessorPlayer::prepareChannels(const float* const* inputs, int numInputs,
                                       int numOutputs, int numSamples)
 {
     // As JUCE's player: the processor's first channels are the device's outputs, holding the inputs (the
-    // last input repeated, or silence without any) and silence past them; inputs beyond the outputs use
-    // extraInputs.
+    // device's inputs in turn when it has fewer, silence when it has none) and silence past them; inputs
+    // beyond the outputs use extraInputs.
     const size_t bytes = static_cast<size_t>(numSamples) * sizeof(float);
     const int ins = actualProcessorChannels.ins, outs = actualProcessorChannels.outs;
     for (int channel = 0; channel < std::max(ins, outs); ++channel)
