@@ -1,5 +1,6 @@
 #pragma once
 
+#include "standalone/ProcessorPlayer.h"
 #include "standalone/ProgramDeviceManager.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -15,9 +16,10 @@ juce::AudioProcessor* createPluginFilter();
 /**
     The audio host of the standalone program: owns the application object, opens the audio interface and the
     MIDI inputs through JUCE's device manager and drives the application from the device callback through a
-    processor player. While input muting is on (a guitar input and monitor speakers on one interface can form
-   a feedback loop) the application receives silence instead of the interface's inputs. The device setup, the
-    muting flag and the application state are kept in the standalone settings file.
+    processor player whose buffers, the MIDI ones too, are made before the device starts. While input muting is
+    on (a guitar input and monitor speakers on one interface can form a feedback loop) the application receives
+    silence instead of the interface's inputs. The device setup, the muting flag and the application state are
+    kept in the standalone settings file.
 
     Everything runs on the message thread except the device callbacks. The muting flag is written on the
     message thread and mirrored into an atomic that the audio thread reads at the start of each block.
@@ -109,7 +111,7 @@ public:
     juce::OptionalScopedPointer<juce::PropertySet> settings;
     std::unique_ptr<juce::AudioProcessor> processor;
     ProgramDeviceManager deviceManager;
-    juce::AudioProcessorPlayer player{false};
+    ProcessorPlayer player;
     juce::Array<PluginInOuts> channelConfigurations;
     bool hasPotentialFeedbackLoop = true;
     juce::Value muteInput{juce::var(true)};

@@ -3,9 +3,11 @@
 
 #include "ThreadCallProbe.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <ctime>
+#include <pthread.h>
 
 extern "C"
 {
@@ -19,7 +21,6 @@ namespace
 {
 struct ThreadSlot
 {
-    std::atomic<pthread_t> thread{0};
     std::atomic<int64_t> allocations{0};
     std::atomic<int64_t> frees{0};
     std::atomic<int64_t> longestWaitNanoseconds{0};
@@ -38,7 +39,6 @@ ThreadSlot* slot() noexcept
         if (index >= maxThreads)
             return nullptr;
         ownSlot = &slots[index];
-        ownSlot->thread.store(pthread_self());
     }
     return ownSlot;
 }
@@ -70,14 +70,18 @@ bool ThreadCallProbe::isActive() noexcept
     return true;
 }
 
-ThreadCallProbe::Counts ThreadCallProbe::of(pthread_t thread) noexcept
+int ThreadCallProbe::callingThread() noexcept
 {
-    const int used = std::min(usedSlots.load(), maxThreads);
-    for (int i = 0; i < used; ++i)
-        if (pthread_equal(slots[i].thread.load(), thread))
-            return {slots[i].allocations.load(), slots[i].frees.load(),
-                    slots[i].longestWaitNanoseconds.load() / 1000};
-    return {};
+    ThreadSlot* own = slot();
+    return own != nullptr ? static_cast<int>(own - slots) : -1;
+}
+
+ThreadCallProbe::Counts ThreadCallProbe::of(int thread) noexcept
+{
+    if (thread < 0 || thread >= std::min(usedSlots.load(), maxThreads))
+        return {};
+    const ThreadSlot& entry = slots[thread];
+    return {entry.allocations.load(), entry.frees.load(), entry.longestWaitNanoseconds.load() / 1000};
 }
 } // namespace PyravinTest
 

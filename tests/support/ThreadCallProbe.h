@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <pthread.h>
 
 namespace PyravinTest
 {
@@ -21,8 +20,12 @@ public:
     };
 
     static bool isActive() noexcept;
-    /** The counts of the thread, zero for a thread that made no such call. */
-    static Counts of(pthread_t thread) noexcept;
+    /** The calling thread's entry, made now if it has none (-1 once the table is full). A thread is named by
+        its entry, not by its pthread_t: a new thread often gets the pthread_t of one that ended (glibc reuses
+        its stack), and that one's counts are not the new thread's. */
+    static int callingThread() noexcept;
+    /** The counts of the thread of an entry callingThread gave; zero for -1. */
+    static Counts of(int thread) noexcept;
 };
 
 } // namespace PyravinTest

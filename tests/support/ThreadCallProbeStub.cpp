@@ -9,7 +9,12 @@ bool ThreadCallProbe::isActive() noexcept
     return false;
 }
 
-ThreadCallProbe::Counts ThreadCallProbe::of(pthread_t) noexcept
+int ThreadCallProbe::callingThread() noexcept
+{
+    return -1;
+}
+
+ThreadCallProbe::Counts ThreadCallProbe::of(int) noexcept
 {
     return {};
 }

@@ -162,7 +162,7 @@ juce::String AudioApplication::valueToText(const Pyravin::ParametricComponent::D
 void AudioApplication::prepareToPlay(double sampleRate, int blockSize)
 {
     // Room for the MIDI of one block, made here so that the block never allocates for it.
-    midiEvents.reserve(4096);
+    midiEvents.reserve(maxMidiEventsPerBlock);
     application->setNumOutputChannels(getTotalNumOutputChannels());
     application->prepareToPlay(sampleRate, blockSize);
 }

@@ -32,6 +32,9 @@ class AudioApplication : public juce::AudioProcessor,
                          private Pyravin::AudioApplication::HostParameterConnection
 {
 public:
+    /** The MIDI messages of one block the application receives; a block's messages past these are left out. */
+    static constexpr int maxMidiEventsPerBlock = 4096;
+
     /** Takes the application over; its host parameters must be registered. */
     explicit AudioApplication(std::unique_ptr<Pyravin::AudioApplication> application);
     ~AudioApplication() override;

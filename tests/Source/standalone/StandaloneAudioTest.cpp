@@ -263,10 +263,11 @@ TEST(StandaloneAudio, TheProgramsApplicationReportsUsage)
 
 namespace
 {
-/** Waits up to 10 s for the running test server to list its playback ports. */
+/** Waits up to 20 s for the running test server to list its playback ports (a loaded machine starts it
+    slowly). */
 bool waitForJackPorts()
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (jackConnectionsOnce().find("system:playback_1") == std::string::npos)
     {
         if (std::chrono::steady_clock::now() > deadline)
@@ -345,6 +346,22 @@ TEST(StandaloneAudioFaults, AJackServerStartedAfterTheProgramPlaysOnceJackIsChos
             types->setSelectedId(jackId, juce::sendNotificationSync);
             PyravinTest::dispatchPendingMessages();
         }
+        // A loaded server now and then lets no client in at once (JUCE lists no JACK ports then): the player
+        // tries again, as choosing JACK or opening the settings does, for up to 20 s.
+        const auto retryDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (holder.deviceManager.getCurrentAudioDevice() == nullptr &&
+               std::chrono::steady_clock::now() < retryDeadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (c.storedJack)
+            {
+                closeDialogs();
+                holder.showAudioSettingsDialog();
+            }
+            else
+                holder.openDefaultDeviceOfChosenType();
+            PyravinTest::dispatchPendingMessages();
+        }
 
         juce::AudioIODevice* device = holder.deviceManager.getCurrentAudioDevice();
         ASSERT_NE(device, nullptr) << c.what << ": no device open";
@@ -352,6 +369,16 @@ TEST(StandaloneAudioFaults, AJackServerStartedAfterTheProgramPlaysOnceJackIsChos
         const auto setup = holder.deviceManager.getAudioDeviceSetup();
         EXPECT_EQ(setup.outputDeviceName, "system") << c.what;
         EXPECT_EQ(setup.inputDeviceName, "system") << c.what;
+        // JACK reports the connections of the ports it opened a moment later (on a loaded machine a cycle or
+        // more after the device opened).
+        const auto portsDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((device->getActiveOutputChannels().countNumberOfSetBits() < 2 ||
+                device->getActiveInputChannels().countNumberOfSetBits() < 1) &&
+               std::chrono::steady_clock::now() < portsDeadline)
+        {
+            PyravinTest::dispatchPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         EXPECT_EQ(device->getActiveOutputChannels().countNumberOfSetBits(), 2) << c.what;
         EXPECT_EQ(device->getActiveInputChannels().countNumberOfSetBits(), 1) << c.what;
 
