@@ -6,10 +6,14 @@
 
 namespace
 {
-/** A device of JUCE's JACK driver whose callback gets the ticked inputs only. JUCE's device restarts its
-    callback (audioDeviceAboutToStart) whenever the set of connected ports changes, before the first block of
-    the new set: the restart works out which of the connected inputs were ticked, so that each block only
-    leaves out the others. */
+/** A device of JUCE's JACK driver whose callback gets the ticked channels only. JUCE's device passes every
+    connected port, ticked or not, and restarts its callback (audioDeviceAboutToStart) whenever the set of
+    connected ports changes, before the first block of the new set: the restart works out which of the
+    connected inputs were ticked, so that each block only leaves out the others, and where each ticked output
+    lies. Every block gets all the ticked outputs, connected or not (an output not connected yet writes into a
+    buffer of this device's own), so the callback's number of outputs stays the same from the first block on
+    (JUCE's device manager sizes its mixing buffer by it, on the audio thread); a connected output that was
+   not ticked gets silence. */
 class TickedInputsDevice : public juce::AudioIODevice, private juce::AudioIODeviceCallback
 {
 public:
@@ -36,6 +40,9 @@ public:
                       double sampleRate, int bufferSizeSamples) override
     {
         tickedInputs = inputChannels;
+        tickedOutputs = outputChannels;
+        tickedOutputs.setRange(jack->getOutputChannelNames().size(), tickedOutputs.getHighestBit() + 1,
+                               false);
         return jack->open(inputChannels, outputChannels, sampleRate, bufferSizeSamples);
     }
 
@@ -64,7 +71,7 @@ public:
     int getCurrentBufferSizeSamples() override { return jack->getCurrentBufferSizeSamples(); }
     double getCurrentSampleRate() override { return jack->getCurrentSampleRate(); }
     int getCurrentBitDepth() override { return jack->getCurrentBitDepth(); }
-    juce::BigInteger getActiveOutputChannels() const override { return jack->getActiveOutputChannels(); }
+    juce::BigInteger getActiveOutputChannels() const override { return tickedOutputs; }
     juce::BigInteger getActiveInputChannels() const override
     {
         return jack->getActiveInputChannels() & tickedInputs;
@@ -84,6 +91,30 @@ private:
         int index = 0;
         for (int port = connected.findNextSetBit(0); port >= 0; port = connected.findNextSetBit(port + 1))
             isTicked[index++] = tickedInputs[port];
+
+        // The JACK device passes its connected outputs in the order of their ports too.
+        const juce::BigInteger connectedOutputPorts = jack->getActiveOutputChannels();
+        connectedOutputs = connectedOutputPorts.countNumberOfSetBits();
+        isTickedOutput.allocate(static_cast<size_t>(std::max(connectedOutputs, 1)), true);
+        index = 0;
+        for (int port = connectedOutputPorts.findNextSetBit(0); port >= 0;
+             port = connectedOutputPorts.findNextSetBit(port + 1))
+            isTickedOutput[index++] = tickedOutputs[port];
+        numTickedOutputs = tickedOutputs.countNumberOfSetBits();
+        outputSource.allocate(static_cast<size_t>(std::max(numTickedOutputs, 1)), true);
+        tickedOutputPointers.allocate(static_cast<size_t>(std::max(numTickedOutputs, 1)), true);
+        int connectedIndex = 0;
+        index = 0;
+        for (int port = 0;
+             port <= std::max(tickedOutputs.getHighestBit(), connectedOutputPorts.getHighestBit()); ++port)
+        {
+            if (tickedOutputs[port])
+                outputSource[index++] = connectedOutputPorts[port] ? connectedIndex : -1;
+            if (connectedOutputPorts[port])
+                ++connectedIndex;
+        }
+        unconnectedOutputs.setSize(std::max(numTickedOutputs, 1),
+                                   std::max(jack->getCurrentBufferSizeSamples(), 1));
         if (callback != nullptr)
             callback->audioDeviceAboutToStart(this);
     }
@@ -111,8 +142,25 @@ private:
         for (int channel = 0; channel < std::min(numInputChannels, connectedInputs); ++channel)
             if (isTicked[channel])
                 tickedPointers[ticked++] = inputChannelData[channel];
-        callback->audioDeviceIOCallbackWithContext(tickedPointers.get(), ticked, outputChannelData,
-                                                   numOutputChannels, numSamples, context);
+        if (numSamples > unconnectedOutputs.getNumSamples())
+        {
+            // (A block longer than the device's: its connected outputs, as the JACK device passes them.)
+            callback->audioDeviceIOCallbackWithContext(tickedPointers.get(), ticked, outputChannelData,
+                                                       numOutputChannels, numSamples, context);
+            return;
+        }
+        for (int output = 0; output < numTickedOutputs; ++output)
+        {
+            const int source = outputSource[output];
+            tickedOutputPointers[output] = source >= 0 && source < numOutputChannels
+                                               ? outputChannelData[source]
+                                               : unconnectedOutputs.getWritePointer(output);
+        }
+        callback->audioDeviceIOCallbackWithContext(tickedPointers.get(), ticked, tickedOutputPointers.get(),
+                                                   numTickedOutputs, numSamples, context);
+        for (int channel = 0; channel < std::min(numOutputChannels, connectedOutputs); ++channel)
+            if (!isTickedOutput[channel])
+                std::fill_n(outputChannelData[channel], numSamples, 0.0f);
     }
 
     std::unique_ptr<juce::AudioIODevice> jack;
@@ -125,6 +173,19 @@ private:
     int connectedInputs = 0;
     /** The ticked inputs of a block. Audio thread. */
     juce::HeapBlock<const float*> tickedPointers;
+    /** The outputs the device was opened with (of those it has). Message thread. */
+    juce::BigInteger tickedOutputs;
+    /** For each connected output, whether it was ticked; for each ticked output, the index among the
+       connected outputs of a block, or -1 when it is not connected; set while the device is stopped, read by
+       the blocks. */
+    juce::HeapBlock<bool> isTickedOutput;
+    juce::HeapBlock<int> outputSource;
+    int connectedOutputs = 0;
+    int numTickedOutputs = 0;
+    /** Where the ticked outputs that are not connected are written, and the outputs of a block. Audio thread.
+     */
+    juce::AudioBuffer<float> unconnectedOutputs;
+    juce::HeapBlock<float*> tickedOutputPointers;
 };
 } // namespace
 

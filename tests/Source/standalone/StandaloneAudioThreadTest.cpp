@@ -191,7 +191,7 @@ struct TemporaryHome
 } // namespace
 
 // The program's holder and application on a JACK server: the JACK thread, from its first block on,
-// allocates and frees nothing (but for the device manager's own mixing buffer) and never waits for the
+// allocates and frees nothing (but for the device manager's own mixing buffer, once) and never waits for the
 // message thread's preparation of the application, at the start and when the device is restarted.
 TEST(StandaloneAudioThreadFaults, TheDeviceThreadNeitherAllocatesNorWaitsFromTheFirstBlock)
 {
@@ -211,11 +211,13 @@ TEST(StandaloneAudioThreadFaults, TheDeviceThreadNeitherAllocatesNorWaitsFromThe
         const Probe::Counts start = Probe::of(thread);
         ASSERT_TRUE(playBlocks(holder, 400)); // about 2 s
         const Probe::Counts play = Probe::of(thread);
-        // JUCE's device manager sizes its mixing buffer in the first block of its life, and sizes it again
-        // (an allocation and a free) when a later block brings more outputs: JACK reports a connection made
-        // at the device's opening a cycle or more later on a loaded machine, and the device then restarts
-        // with the outputs it reports. The program's own code allocates and frees nothing.
+        // JUCE's device manager sizes its mixing buffer in the first block of its life, and would size it
+        // again (an allocation and a free) if a later block brought more outputs: JACK reports a connection
+        // made at the device's opening a cycle or more later on a loaded machine, and the device restarts
+        // then, but every block passes the ticked outputs, connected or not yet. That one allocation is all.
         const int growths = jack.witness.mixingBufferGrowths.exchange(0);
+        EXPECT_LE(growths, std::string(phase) == "start" ? 1 : 0);
+        EXPECT_LE(start.allocations, 1);
         std::printf(
             "%s: the device thread made %lld allocations and %lld frees to the first blocks "
             "(the device manager's mixing buffer grew %d times), %lld and %lld in 400 blocks of play, "
