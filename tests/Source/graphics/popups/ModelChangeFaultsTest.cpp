@@ -36,6 +36,7 @@ protected:
     static constexpr double heardWithinMs = 150.0 - 1000.0 * blockSize / sampleRate;
     /** The window, refreshed at 30 Hz, may skip no more than three frames: no gap over 100 ms. */
     static constexpr double longestFrameGapMs = 100.0;
+    static constexpr int largeWidth = 2560;
 
     void SetUp() override
     {
@@ -43,6 +44,8 @@ protected:
         start(true, 1.0);
         filter->prepareToPlay(sampleRate, blockSize);
         window->setActiveView(KavaroAudioApplicationEditor::View::Amp);
+        // As large as on a 2560 x 1440 display, where every picture is rescaled to the most pixels.
+        window->setSize(largeWidth, largeWidth * 9 / 16);
         tick();
     }
 
@@ -74,8 +77,9 @@ protected:
 
 // The first change to each amplifier, from the window as the program starts it: the press on the selector's
 // row puts the model into the chain within its own work, which holds the message thread no longer than the
-// longest frame gap, and the view then shows the new panel. The panel's pictures used to be inflated and
-// decoded on the press (300 to 800 ms per amplifier, the old model playing on).
+// longest frame gap, and the view then shows the new panel, whose first repaint holds it no longer either. The
+// panel's pictures used to be inflated and decoded on the press (300 to 800 ms per amplifier, the old model
+// playing on), and every picture of the window rescaled on every repaint (120 to 260 ms).
 TEST_F(ModelChangeFaults, TheFirstChangeToEachAmplifierIsHeardAtOnceWithoutHoldingTheWindow)
 {
     // As the standalone program asks for it; the window's first idle step after its first paint starts it.
@@ -118,5 +122,11 @@ TEST_F(ModelChangeFaults, TheFirstChangeToEachAmplifierIsHeardAtOnceWithoutHoldi
         tick();
         EXPECT_NE(view.getAmpEditor(), nullptr);
         EXPECT_EQ(view.getModelButton().getButtonText(), Model::getDescriptor(model)->name.toJuceString());
+
+        // The window's first full repaint with the new panel, which is one message of the message thread.
+        started = threadMilliseconds();
+        (void)window->createComponentSnapshot(window->getLocalBounds());
+        const double repaintMs = threadMilliseconds() - started;
+        EXPECT_LE(repaintMs, longestFrameGapMs) << "the repaint took " << repaintMs << " ms of the message thread";
     }
 }
