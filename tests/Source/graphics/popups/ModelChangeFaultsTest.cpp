@@ -130,3 +130,43 @@ TEST_F(ModelChangeFaults, TheFirstChangeToEachAmplifierIsHeardAtOnceWithoutHoldi
         EXPECT_LE(repaintMs, longestFrameGapMs) << "the repaint took " << repaintMs << " ms of the message thread";
     }
 }
+
+// The desktop hands over every press that waited while the message thread worked before any message that
+// work posted. A choice closes the selector within its own press, so that the press after it reaches the model
+// button under it and opens the selector again; the selector used to close through a posted message, and that
+// press fell on the still open list instead (its first row chosen, or the list closed under the next press).
+TEST_F(ModelChangeFaults, AChoiceClosesTheSelectorWithinItsPressSoThatTheNextPressReachesTheButton)
+{
+    auto& view = amplifierView();
+    auto& selector = view.getModelSelector();
+    const std::vector<Model::Value> listed = selector.getList().getListedModels();
+    std::vector<Model::Value> choices;
+    for (const Model::Value model : listed)
+        if (model != playing() && model != listed.front() && Model::getDescriptor(model)->enabled)
+            choices.push_back(model);
+    choices.push_back(listed.front());
+    ASSERT_GE(choices.size(), 2u);
+
+    PopupTest::pressOn(*window, view.getModelButton());
+    ASSERT_TRUE(selector.isCurrentlyModal());
+    for (const Model::Value model : choices)
+    {
+        SCOPED_TRACE(Model::getDescriptor(model)->name.toJuceString());
+        auto* row = rowOf(model);
+        ASSERT_NE(row, nullptr);
+        PopupTest::pressOn(*window, *row);
+        EXPECT_EQ(playing(), model);
+        EXPECT_FALSE(selector.isVisible());
+        EXPECT_FALSE(selector.isCurrentlyModal());
+        // The next press, before any message: on the model button, which opens the selector again.
+        PopupTest::pressOn(*window, view.getModelButton());
+        EXPECT_EQ(playing(), model);
+        EXPECT_TRUE(selector.isCurrentlyModal());
+    }
+    PyravinTest::dispatchPendingMessages();
+    tick();
+    EXPECT_TRUE(selector.isCurrentlyModal());
+    EXPECT_EQ(view.getModelButton().getButtonText(), Model::getDescriptor(choices.back())->name.toJuceString());
+    PopupTest::pressKey(*window, juce::KeyPress(juce::KeyPress::escapeKey));
+    EXPECT_FALSE(selector.isVisible());
+}
