@@ -7,6 +7,7 @@
 #include "engine/slots/KavaroApplicationWindow.h"
 #include "graphics/popups/UpdatedVersionAvailableComponent.h"
 #include "graphics/resources/ModelArtPrefetch.h"
+#include "graphics/resources/RescaledPicture.h"
 #include "graphics/views/AmplifierComponent.h"
 #include "graphics/views/EffectsComponent.h"
 #include "graphics/views/FooterComponent.h"
@@ -285,6 +286,7 @@ private:
     Pyravin::juce_ext::SystemViewer::Opener documentOpener;
     bool modelArtWanted = false;
     bool painted = false;
+    RescaledPicture backgroundPicture;
     // Last, so that its thread stops before anything else of the window goes.
     ModelArtPrefetch modelArt;
 

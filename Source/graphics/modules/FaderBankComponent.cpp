@@ -12,5 +12,5 @@ FaderBankComponent::~FaderBankComponent() = default;
 
 void FaderBankComponent::paint(juce::Graphics& g)
 {
-    paintCentred(g, panelImage("Background.png"));
+    paintCentred(g, "Background.png");
 }

@@ -319,21 +319,25 @@ void KavaroModuleEditor::onMidiLearn(const Pyravin::MidiLearnRequest& request)
         slotEditing->learnMidi(slotHandle, request.scope, request.data);
 }
 
-void KavaroModuleEditor::paintStretchedWithFade(juce::Graphics& g, const juce::Image& background)
+void KavaroModuleEditor::paintStretchedWithFade(juce::Graphics& g, const char* backgroundName)
 {
-    const juce::Rectangle<float> bounds(0.0f, 0.0f, static_cast<float>(getWidth()),
-                                        static_cast<float>(getHeight()));
-    g.drawImage(background, bounds, juce::RectanglePlacement::stretchToFit, false);
-    g.drawImage(BinaryResources::getImage("BackgroundFade.png"), bounds,
-                juce::RectanglePlacement::stretchToFit, false);
+    backgroundPicture.draw(g, getLocalBounds(), backgroundName, false,
+                    [this, backgroundName](juce::Graphics& picture, juce::Rectangle<float> bounds)
+                    {
+                        picture.drawImage(panelImage(backgroundName), bounds,
+                                          juce::RectanglePlacement::stretchToFit, false);
+                        picture.drawImage(BinaryResources::getImage("BackgroundFade.png"), bounds,
+                                          juce::RectanglePlacement::stretchToFit, false);
+                    });
 }
 
-void KavaroModuleEditor::paintCentred(juce::Graphics& g, const juce::Image& background)
+void KavaroModuleEditor::paintCentred(juce::Graphics& g, const char* backgroundName)
 {
-    g.drawImage(
-        background,
-        juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight())),
-        juce::RectanglePlacement::centred, false);
+    backgroundPicture.draw(g, getLocalBounds(), backgroundName, false,
+                    [this, backgroundName](juce::Graphics& picture, juce::Rectangle<float> bounds) {
+                        picture.drawImage(panelImage(backgroundName), bounds, juce::RectanglePlacement::centred,
+                                          false);
+                    });
 }
 
 void KavaroModuleEditor::setParameterFromButton(int index, float value)

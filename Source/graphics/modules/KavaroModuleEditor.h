@@ -3,6 +3,7 @@
 #include "engine/slots/KavaroSlotEditing.h"
 #include "graphics/modules/PanelControl.h"
 #include "graphics/modules/ParameterAttachment.h"
+#include "graphics/resources/RescaledPicture.h"
 #include "pyravin_gui_basics/controls/KnobListeningValueLabel.h"
 #include "pyravin_gui_basics/editors/AudioProcessorEditor.h"
 
@@ -113,14 +114,17 @@ protected:
     /** An image of the panel's model archive. */
     juce::Image panelImage(const char* name) const;
 
-    /** The amplifier panels' background: the picture stretched over the bounds, the shared fade over it. */
-    void paintStretchedWithFade(juce::Graphics& g, const juce::Image& background);
-    /** The pedal and effect panels' background: centred and fitted, proportions kept. */
-    void paintCentred(juce::Graphics& g, const juce::Image& background);
+    /** The amplifier panels' background: the archive's picture of that name stretched over the bounds, the
+        shared fade over it, rescaled once for each size. */
+    void paintStretchedWithFade(juce::Graphics& g, const char* backgroundName);
+    /** The pedal and effect panels' background: centred and fitted, proportions kept, rescaled once for each
+        size. */
+    void paintCentred(juce::Graphics& g, const char* backgroundName);
     /** Sends the value inside one gesture (the unbound buttons: channels, Tap). */
     void setParameterFromButton(int index, float value);
 
 private:
+    RescaledPicture backgroundPicture;
     /** Attaches a value label to a bound knob; its range is the knob's parameter range, taken again from the
         first processor when it arrives, so a label never keeps a copy of a range. */
     template <typename Knob>

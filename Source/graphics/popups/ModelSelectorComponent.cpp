@@ -97,7 +97,11 @@ void ModelSelectorComponent::onResize()
 
 void ModelSelectorComponent::paint(juce::Graphics& g)
 {
-    g.fillAll(KavaroLookAndFeelImpl::getThemeBackgroundColour());
-    g.drawImage(BinaryResources::getImage("BackgroundFade.png"), getLocalBounds().toFloat(),
-                juce::RectanglePlacement::stretchToFit, false);
+    fadePicture.draw(g, getLocalBounds(), "BackgroundFade.png", true,
+                     [](juce::Graphics& picture, juce::Rectangle<float> bounds)
+                     {
+                         picture.fillAll(KavaroLookAndFeelImpl::getThemeBackgroundColour());
+                         picture.drawImage(BinaryResources::getImage("BackgroundFade.png"), bounds,
+                                           juce::RectanglePlacement::stretchToFit, false);
+                     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/popups/ModelSelectorTableListBox.h"
+#include "graphics/resources/RescaledPicture.h"
 #include "graphics/views/ViewSupport.h"
 #include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
 
@@ -47,6 +48,7 @@ public:
     static constexpr int referenceHeight = 840;
 
 private:
+    RescaledPicture fadePicture;
     const int columns;
     juce::Label notice;
     juce::Label disclaimer;

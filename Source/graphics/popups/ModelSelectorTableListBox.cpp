@@ -101,10 +101,12 @@ void ModelSelectorTableListBox::cellClicked(int row, int columnId, const juce::M
     if (!modelOfCell(row, columnId, model))
         return;
     application.getController().insertModule(model, slot);
-    sendChangeMessage();
+    // At once, within the press: the desktop hands over the presses that waited behind this one before any
+    // posted message, and they belong to what lies under the selector once it is closed.
+    sendSynchronousChangeMessage();
 }
 
 void ModelSelectorTableListBox::backgroundClicked(const juce::MouseEvent&)
 {
-    sendChangeMessage();
+    sendSynchronousChangeMessage();
 }

@@ -13,8 +13,8 @@ class KavaroAudioApplication;
 /** The model list of the model selector: a table without header that is its own model, listing the registered
     models that fit one slot, enabled ones first, then by display name ignoring case. Its cells are filled row
     by row with one ModelSelectorTableItem per model. A press on a model puts it into the slot through the
-    slot controller and then sends a change message; a press on the background below the last row sends one
-    without a choice. Message thread only. */
+    slot controller and then sends a change message at once, within the press (the selector closes on it); a
+    press on the background below the last row sends one without a choice. Message thread only. */
 class ModelSelectorTableListBox : public juce::TableListBoxModel,
                                   public juce::TableListBox,
                                   public juce::ChangeBroadcaster

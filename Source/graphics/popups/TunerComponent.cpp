@@ -140,8 +140,11 @@ void TunerComponent::applyReferenceEntry()
 
 void TunerComponent::paint(juce::Graphics& g)
 {
-    g.drawImage(BinaryResources::getImage("TunerView.png"), getLocalBounds().toFloat(),
-                juce::RectanglePlacement::stretchToFit, false);
+    viewPicture.draw(g, getLocalBounds(), "TunerView.png", false,
+                     [](juce::Graphics& picture, juce::Rectangle<float> bounds) {
+                         picture.drawImage(BinaryResources::getImage("TunerView.png"), bounds,
+                                           juce::RectanglePlacement::stretchToFit, false);
+                     });
 }
 
 void TunerComponent::onVisibilityChanged()

@@ -2,6 +2,7 @@
 
 #include "graphics/popups/BasePopupComponent.h"
 #include "graphics/popups/TunerNoteLabel.h"
+#include "graphics/resources/RescaledPicture.h"
 #include "graphics/views/ViewSupport.h"
 #include "models/tuner/GuitarTuner.h"
 #include "pyravin_gui_basics/controls/FilmStripButtons.h"
@@ -57,6 +58,7 @@ public:
     KnobListeningValueLabel sensitivityValueLabel;
 
 private:
+    RescaledPicture viewPicture;
     void setMute(bool on);
     void showReference();
     /** The reference digits keep their 28 pixels while three of them fit the field; on a small window they

@@ -37,8 +37,11 @@ EffectsComponent::~EffectsComponent()
 
 void EffectsComponent::paint(juce::Graphics& g)
 {
-    g.drawImage(BinaryResources::getImage("BackgroundFade.png"), getLocalBounds().toFloat(),
-                juce::RectanglePlacement::stretchToFit, false);
+    fadePicture.draw(g, getLocalBounds(), "BackgroundFade.png", false,
+                     [](juce::Graphics& picture, juce::Rectangle<float> bounds) {
+                         picture.drawImage(BinaryResources::getImage("BackgroundFade.png"), bounds,
+                                           juce::RectanglePlacement::stretchToFit, false);
+                     });
 }
 
 void EffectsComponent::onResize()

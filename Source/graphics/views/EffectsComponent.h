@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/popups/ModelSelectorComponent.h"
+#include "graphics/resources/RescaledPicture.h"
 #include "graphics/views/ModuleEditorContainer.h"
 #include "graphics/views/ViewSupport.h"
 #include "pyravin_gui_basics/controls/IconButtons.h"
@@ -35,6 +36,7 @@ public:
     int getPendingSwapSlot() const noexcept { return pendingSwapSlot; }
 
 private:
+    RescaledPicture fadePicture;
     void selectClicked(int column);
     void swapClicked(int column);
     void removeClicked(int column);

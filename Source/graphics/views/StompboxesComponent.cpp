@@ -20,8 +20,11 @@ void StompboxesComponent::refreshAllViews()
 
 void StompboxesComponent::paint(juce::Graphics& g)
 {
-    g.drawImage(BinaryResources::getImage("BackgroundFade.png"), getLocalBounds().toFloat(),
-                juce::RectanglePlacement::stretchToFit, false);
+    fadePicture.draw(g, getLocalBounds(), "BackgroundFade.png", false,
+                     [](juce::Graphics& picture, juce::Rectangle<float> bounds) {
+                         picture.drawImage(BinaryResources::getImage("BackgroundFade.png"), bounds,
+                                           juce::RectanglePlacement::stretchToFit, false);
+                     });
 }
 
 void StompboxesComponent::onIdle()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/views/ModuleEditorContainer.h"
+#include "graphics/resources/RescaledPicture.h"
 #include "graphics/views/ViewSupport.h"
 #include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
 
@@ -24,5 +25,6 @@ public:
     static constexpr int numSlots = 3;
 
 private:
+    RescaledPicture fadePicture;
     KavaroModuleEditor* slotEditors[numSlots] = {nullptr, nullptr, nullptr};
 };

@@ -8,11 +8,16 @@
 void KavaroAudioApplicationEditor::paint(juce::Graphics& g)
 {
     painted = true;
-    const juce::Image background = BinaryResources::getImage("Background.png");
-    if (background.isValid())
-        g.drawImage(background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, false);
-    else
-        g.fillAll(KavaroLookAndFeelImpl::getThemeBackgroundColour());
+    backgroundPicture.draw(g, getLocalBounds(), "Background.png", false,
+                           [](juce::Graphics& picture, juce::Rectangle<float> bounds)
+                           {
+                               const juce::Image background = BinaryResources::getImage("Background.png");
+                               if (background.isValid())
+                                   picture.drawImage(background, bounds, juce::RectanglePlacement::stretchToFit,
+                                                     false);
+                               else
+                                   picture.fillAll(KavaroLookAndFeelImpl::getThemeBackgroundColour());
+                           });
 }
 
 void KavaroAudioApplicationEditor::onResize()

@@ -134,7 +134,7 @@ void DidurarivOvizudAvurazoroComponent::flipStyle()
 
 void DidurarivOvizudAvurazoroComponent::paint(juce::Graphics& g)
 {
-    paintStretchedWithFade(g, panelImage(isGreenStyle() ? "BackgroundGreen.png" : "BackgroundPurple.png"));
+    paintStretchedWithFade(g, isGreenStyle() ? "BackgroundGreen.png" : "BackgroundPurple.png");
 }
 
 void DidurarivOvizudAvurazoroComponent::onIdle()

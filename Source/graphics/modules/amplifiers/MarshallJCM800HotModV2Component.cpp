@@ -60,5 +60,5 @@ MarshallJCM800HotModV2Component::~MarshallJCM800HotModV2Component() = default;
 
 void MarshallJCM800HotModV2Component::paint(juce::Graphics& g)
 {
-    paintStretchedWithFade(g, panelImage("Background.png"));
+    paintStretchedWithFade(g, "Background.png");
 }

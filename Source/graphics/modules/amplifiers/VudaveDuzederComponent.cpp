@@ -103,7 +103,7 @@ int VudaveDuzederComponent::channelOf(float value) noexcept
 
 void VudaveDuzederComponent::paint(juce::Graphics& g)
 {
-    paintStretchedWithFade(g, panelImage("Background.png"));
+    paintStretchedWithFade(g, "Background.png");
 }
 
 void VudaveDuzederComponent::onIdle()

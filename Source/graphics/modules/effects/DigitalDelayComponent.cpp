@@ -139,7 +139,7 @@ void DigitalDelayComponent::applyTapRate(bool accepted, double rateMillis)
 
 void DigitalDelayComponent::paint(juce::Graphics& g)
 {
-    paintCentred(g, panelImage("Background.png"));
+    paintCentred(g, "Background.png");
 }
 
 void DigitalDelayComponent::onIdle()

@@ -56,5 +56,5 @@ DigitalReverbComponent::~DigitalReverbComponent() = default;
 
 void DigitalReverbComponent::paint(juce::Graphics& g)
 {
-    paintCentred(g, panelImage("Background.png"));
+    paintCentred(g, "Background.png");
 }

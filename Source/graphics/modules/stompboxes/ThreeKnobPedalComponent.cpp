@@ -11,5 +11,5 @@ ThreeKnobPedalComponent::~ThreeKnobPedalComponent() = default;
 
 void ThreeKnobPedalComponent::paint(juce::Graphics& g)
 {
-    paintCentred(g, panelImage("Background.png"));
+    paintCentred(g, "Background.png");
 }

@@ -225,27 +225,44 @@ void CabinetComponent::onResize()
 
 void CabinetComponent::paint(juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    g.drawImage(BinaryResources::getImage("CabinetView.png"), bounds, juce::RectanglePlacement(32), false);
+    // What chooses the pictures: each cabinet's picture, and whether it is drawn faded.
+    juce::String key;
     for (const auto& half : halves)
-        drawCabinetPicture(g, half);
-    g.drawImage(BinaryResources::getImage("BackgroundFade.png"), bounds,
-                juce::RectanglePlacement::stretchToFit, false);
+        key << pictureNameOf(half) << (half.isInternal() ? ";" : " faded;");
+    viewPicture.draw(g, getLocalBounds(), key, false,
+                     [this](juce::Graphics& picture, juce::Rectangle<float> bounds)
+                     {
+                         picture.drawImage(BinaryResources::getImage("CabinetView.png"), bounds,
+                                           juce::RectanglePlacement(32), false);
+                         for (const auto& half : halves)
+                             drawCabinetPicture(picture, half, bounds);
+                         picture.drawImage(BinaryResources::getImage("BackgroundFade.png"), bounds,
+                                           juce::RectanglePlacement::stretchToFit, false);
+                     });
 }
 
-void CabinetComponent::drawCabinetPicture(juce::Graphics& g, const CabinetHalf& half)
+juce::String CabinetComponent::pictureNameOf(const CabinetHalf& half) const
 {
     const auto& value = application.getMetadataValue(half.modelKey);
     const auto name =
         value.isString() ? Pyravin::juce_ext::toJuceString(value.stringValue()) : juce::String();
     if (name.isEmpty())
-        return;
+        return {};
     const auto cut = name.indexOf(" -");
     const auto model = cut >= 0 ? name.substring(0, cut) : name;
     const auto found = cabinetImageNames.find(model);
     if (found == cabinetImageNames.end())
+        return {};
+    return found->second + (half.cabinet == 0 ? "Left.png" : "Right.png");
+}
+
+void CabinetComponent::drawCabinetPicture(juce::Graphics& g, const CabinetHalf& half,
+                                          juce::Rectangle<float> bounds) const
+{
+    const auto name = pictureNameOf(half);
+    if (name.isEmpty())
         return;
-    auto picture = BinaryResources::getImage(found->second + (half.cabinet == 0 ? "Left.png" : "Right.png"));
+    auto picture = BinaryResources::getImage(name);
     if (!picture.isValid())
         return;
     if (!half.isInternal())
@@ -254,7 +271,7 @@ void CabinetComponent::drawCabinetPicture(juce::Graphics& g, const CabinetHalf& 
         picture = picture.createCopy();
         picture.multiplyAllAlphas(0.4f);
     }
-    g.drawImage(picture, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, false);
+    g.drawImage(picture, bounds, juce::RectanglePlacement::stretchToFit, false);
 }
 
 //======================================================================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/modules/ParameterAttachment.h"
+#include "graphics/resources/RescaledPicture.h"
 #include "graphics/views/cabinet/CabinetHalf.h"
 #include "pyravin_gui_basics/editors/AudioApplicationEditor.h"
 
@@ -79,11 +80,14 @@ private:
         source's drag (or one of its own when no drag is running). */
     void copyToPartner(int partnerParameter, float value, bool dragging);
     void endPartnerGestures();
-    void drawCabinetPicture(juce::Graphics& g, const CabinetHalf& half);
+    /** The name of the cabinet's picture, or empty. */
+    juce::String pictureNameOf(const CabinetHalf& half) const;
+    void drawCabinetPicture(juce::Graphics& g, const CabinetHalf& half, juce::Rectangle<float> bounds) const;
 
     KavaroAudioApplication& application;
     juce::AudioProcessor& processor;
     KavaroCabinetManager& cabinetManager;
+    RescaledPicture viewPicture;
     CabinetHalf halves[2];
     CabinetHalf::ShownSlider shownBlend;
     int shownShare = -1;

@@ -36,6 +36,7 @@ protected:
     static constexpr double heardWithinMs = 150.0 - 1000.0 * blockSize / sampleRate;
     /** The window, refreshed at 30 Hz, may skip no more than three frames: no gap over 100 ms. */
     static constexpr double longestFrameGapMs = 100.0;
+    static constexpr int largeWidth = 2560;
 
     void SetUp() override
     {
@@ -43,6 +44,8 @@ protected:
         start(true, 1.0);
         filter->prepareToPlay(sampleRate, blockSize);
         window->setActiveView(KavaroAudioApplicationEditor::View::Amp);
+        // As large as on a 2560 x 1440 display, where every picture is rescaled to the most pixels.
+        window->setSize(largeWidth, largeWidth * 9 / 16);
         tick();
     }
 
@@ -74,8 +77,9 @@ protected:
 
 // The first change to each amplifier, from the window as the program starts it: the press on the selector's
 // row puts the model into the chain within its own work, which holds the message thread no longer than the
-// longest frame gap, and the view then shows the new panel. The panel's pictures used to be inflated and
-// decoded on the press (300 to 800 ms per amplifier, the old model playing on).
+// longest frame gap, and the view then shows the new panel, whose first repaint holds it no longer either. The
+// panel's pictures used to be inflated and decoded on the press (300 to 800 ms per amplifier, the old model
+// playing on), and every picture of the window rescaled on every repaint (120 to 260 ms).
 TEST_F(ModelChangeFaults, TheFirstChangeToEachAmplifierIsHeardAtOnceWithoutHoldingTheWindow)
 {
     // As the standalone program asks for it; the window's first idle step after its first paint starts it.
@@ -118,5 +122,51 @@ TEST_F(ModelChangeFaults, TheFirstChangeToEachAmplifierIsHeardAtOnceWithoutHoldi
         tick();
         EXPECT_NE(view.getAmpEditor(), nullptr);
         EXPECT_EQ(view.getModelButton().getButtonText(), Model::getDescriptor(model)->name.toJuceString());
+
+        // The window's first full repaint with the new panel, which is one message of the message thread.
+        started = threadMilliseconds();
+        (void)window->createComponentSnapshot(window->getLocalBounds());
+        const double repaintMs = threadMilliseconds() - started;
+        EXPECT_LE(repaintMs, longestFrameGapMs) << "the repaint took " << repaintMs << " ms of the message thread";
     }
+}
+
+// The desktop hands over every press that waited while the message thread worked before any message that
+// work posted. A choice closes the selector within its own press, so that the press after it reaches the model
+// button under it and opens the selector again; the selector used to close through a posted message, and that
+// press fell on the still open list instead (its first row chosen, or the list closed under the next press).
+TEST_F(ModelChangeFaults, AChoiceClosesTheSelectorWithinItsPressSoThatTheNextPressReachesTheButton)
+{
+    auto& view = amplifierView();
+    auto& selector = view.getModelSelector();
+    const std::vector<Model::Value> listed = selector.getList().getListedModels();
+    std::vector<Model::Value> choices;
+    for (const Model::Value model : listed)
+        if (model != playing() && model != listed.front() && Model::getDescriptor(model)->enabled)
+            choices.push_back(model);
+    choices.push_back(listed.front());
+    ASSERT_GE(choices.size(), 2u);
+
+    PopupTest::pressOn(*window, view.getModelButton());
+    ASSERT_TRUE(selector.isCurrentlyModal());
+    for (const Model::Value model : choices)
+    {
+        SCOPED_TRACE(Model::getDescriptor(model)->name.toJuceString());
+        auto* row = rowOf(model);
+        ASSERT_NE(row, nullptr);
+        PopupTest::pressOn(*window, *row);
+        EXPECT_EQ(playing(), model);
+        EXPECT_FALSE(selector.isVisible());
+        EXPECT_FALSE(selector.isCurrentlyModal());
+        // The next press, before any message: on the model button, which opens the selector again.
+        PopupTest::pressOn(*window, view.getModelButton());
+        EXPECT_EQ(playing(), model);
+        EXPECT_TRUE(selector.isCurrentlyModal());
+    }
+    PyravinTest::dispatchPendingMessages();
+    tick();
+    EXPECT_TRUE(selector.isCurrentlyModal());
+    EXPECT_EQ(view.getModelButton().getButtonText(), Model::getDescriptor(choices.back())->name.toJuceString());
+    PopupTest::pressKey(*window, juce::KeyPress(juce::KeyPress::escapeKey));
+    EXPECT_FALSE(selector.isVisible());
 }
