@@ -171,6 +171,7 @@ KavaroModule::Instance* KavaroController::insertModule(Model::Value model, int s
     {
         current->getProcessor(0).resetToPrototypeProgram();
         current->getProcessor(1).resetToPrototypeProgram();
+        synchronizeAutomatableParameters(slot, *current);
     }
     else
     {

@@ -331,6 +331,20 @@ TEST_F(ControllerWithEditors, ADefaultsRequestResetsBothProcessorsAndBringsTheHo
     EXPECT_FLOAT_EQ(application->getHostParameterValue(53 + 1), 0.6f);
 }
 
+TEST_F(ControllerWithEditorsFaults, ChoosingTheModelASlotHoldsAgainBringsTheHostParametersAlong)
+{
+    // Chosen again, the model starts from its slot defaults, as a defaults request does; the host parameters
+    // and the preset used to keep the turned value.
+    auto& controller = application->getController();
+    KavaroModule::Instance* instance = controller.insertModule(Model::MarshallJCM800HotModV2, 4);
+    editorOf(4).drag(7, 1.0f);
+    ASSERT_EQ(controller.insertModule(Model::MarshallJCM800HotModV2, 4), instance);
+    EXPECT_EQ(instance->getProcessor(0).getParameterValue(7), 0.0f);
+    EXPECT_EQ(instance->getProcessor(1).getParameterValue(7), 0.0f);
+    EXPECT_EQ(application->getHostParameterValue(53 + 7), 0.0f);
+    EXPECT_EQ(application->getCurrentProgram().getParameterValue(53 + 7), 0.0f);
+}
+
 TEST_F(ControllerWithEditors, LearnRequestsArmTheMappedHostParameter)
 {
     application->getController().insertModule(Model::BossGE7, 0);
