@@ -104,8 +104,7 @@ void KavaroAudioApplication::parameterValueChanged(int index, float value)
 {
     // Whoever moved a slot parameter (a panel, MIDI inside a block, automation, undo), the slot's processors
     // answer first; the host parameter and the preset keep only a value they took.
-    if (index >= Layout::Index::firstStompbox && index <= Layout::Index::lastSlotParameter &&
-        controller.isForwardingSlotParameters())
+    if (index >= Layout::Index::firstStompbox && index <= Layout::Index::lastSlotParameter)
     {
         SlotParameterChange change{index, value};
         broadcast(Message::SlotParameterChanged, Message::getCategory(), &change);

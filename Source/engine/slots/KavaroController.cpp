@@ -171,6 +171,7 @@ KavaroModule::Instance* KavaroController::insertModule(Model::Value model, int s
     {
         current->getProcessor(0).resetToPrototypeProgram();
         current->getProcessor(1).resetToPrototypeProgram();
+        synchronizeAutomatableParameters(slot, *current);
     }
     else
     {
@@ -233,17 +234,17 @@ void KavaroController::synchronizeModules()
     if (application == nullptr || !application->hasCurrentProgram())
         return;
     for (int slot = 0; slot < numSlots; ++slot)
-        rebuildSlot(slot, true);
+        rebuildSlot(slot);
     if (window != nullptr)
         window->refreshAllViews();
 }
 
 void KavaroController::synchronizeSlot(int slot)
 {
-    rebuildSlot(slot, false);
+    rebuildSlot(slot);
 }
 
-void KavaroController::rebuildSlot(int slot, bool programLoad)
+void KavaroController::rebuildSlot(int slot)
 {
     if (application == nullptr || !application->hasCurrentProgram() || slot < 0 || slot >= numSlots)
         return;
@@ -276,18 +277,18 @@ void KavaroController::rebuildSlot(int slot, bool programLoad)
 
     if (current != nullptr && module != nullptr && current->getModel() == module->model && usable)
     {
+        // The instance stays: each processor takes the stored values it allows, in the stored order, and the
+        // slot's host parameters and the preset follow what they took.
         const Pyravin::Program stored = Pyravin::Program::buildFromJSON(value);
         current->getProcessor(0).setProgram(stored, true);
         current->getProcessor(1).setProgram(stored, true);
-        // Outside a program load (whose host parameters come from the program) the slot's host parameters
-        // follow the module: an undone change of a module's settings.
-        if (!programLoad)
-            synchronizeAutomatableParameters(slot, *current);
+        synchronizeAutomatableParameters(slot, *current);
         return;
     }
     KavaroModule::Instance* instance = usable ? createModule(module->model) : nullptr;
     if (instance != nullptr)
     {
+        // A new instance takes the stored program whole (placeInstance brings the host parameters along).
         const Pyravin::Program stored = Pyravin::Program::buildFromJSON(value);
         instance->getProcessor(0).setProgram(stored, false);
         instance->getProcessor(1).setProgram(stored, false);
@@ -332,11 +333,16 @@ void KavaroController::synchronizeAutomatableParameters(int slot, KavaroModule::
         return;
     const auto& processor = instance.getProcessor(0);
     const int count = std::min(processor.getNumParameters(), Layout::getSlotBlockSize(slot));
-    slotParameterForwarding.store(false);
     for (int i = 0; i < count; ++i)
-        application->setHostParameterValueNotifyingHost(Layout::getSlotBlockStart(slot) + i,
-                                                        processor.getParameterValue(i));
-    slotParameterForwarding.store(true);
+    {
+        // The processors hold the value already: the host parameter and the preset take it without asking
+        // them. A MIDI change that a block applied between the read and the write is read again.
+        const int index = Layout::getSlotBlockStart(slot) + i;
+        const float played = processor.getParameterValue(i);
+        application->setHostParameterValueAsPlayed(index, played);
+        if (const float now = processor.getParameterValue(i); now != played)
+            application->setHostParameterValueAsPlayed(index, now);
+    }
 }
 
 String KavaroController::resolveParameterName(int index) const

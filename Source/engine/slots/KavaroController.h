@@ -26,9 +26,15 @@ class AudioApplication;
  *
  * Message thread, except application message 6 (a host parameter of a slot is changing: a panel, MIDI,
  * automation, undo), which also arrives on the audio thread when MIDI moves a host parameter: it only reads
- * the slot table (single atomic pointers) and sets two processor parameters. Every change of a slot
- * parameter's value reaches setSlotParameter once, and the host parameter and the preset keep it only when
- * the processors took it. The slots' panels report to it (KavaroSlotEditing): values, the gestures that frame
+ * the slot table (single atomic pointers) and sets two processor parameters.
+ *
+ * One write rule for a slot parameter's value: each of the slot's processors is written once, and the host
+ * parameter and the preset keep only what the processors took. A single value (a panel, MIDI, automation,
+ * undo) reaches setSlotParameter through message 6. A whole module program (a preset load, an undone slot
+ * change) is installed into each processor once (rebuildSlot), a model placed, reset or moved keeps what its
+ * processors hold; then synchronizeAutomatableParameters writes what they play into the slot's host
+ * parameters and the preset, by a call that asks the processors nothing (no message 6), so that no flag
+ * decides who writes. The slots' panels report to it (KavaroSlotEditing): values, the gestures that frame
  * a drag (so the undo history records it), MIDI learn and a reset to the defaults reach the slot's host
  * parameters; values, metadata changes and a reset mark the preset modified. Every rearrangement of the chain
  * runs with the application's processing suspended.
@@ -47,9 +53,6 @@ public:
     {
         this->application = application;
     }
-    /** Whether a host parameter of a slot's block that changes reaches the controller (message 6): not while
-       it brings the host parameters up to what a slot's processors hold. Any thread. */
-    bool isForwardingSlotParameters() const noexcept { return slotParameterForwarding.load(); }
     void setAudioProcessor(KavaroAudioProcessor* processor);
     /** Listens to the window's messages and refreshes its views; null forgets the window. The window's
        closing message (type 3) makes the controller forget it as well. */
@@ -108,9 +111,15 @@ private:
     void moveInstanceToCache(int slot);
     void placeInstance(int slot, KavaroModule::Instance* instance);
     void emptySlot(int slot);
-    /** A program load takes the slot's host parameters from the program; any other rebuild writes the
-        module's values into them. */
-    void rebuildSlot(int slot, bool programLoad);
+    /** Installs the slot's module program from the current program's slot metadata, each processor once, as
+        a whole: a new instance takes it over (no lock or veto is asked, every parameter's hook runs once),
+        an instance of the same model takes each stored value it allows, in the stored order. The program
+        also holds what no host parameter has (the module's metadata, parameters beyond the slot's block).
+        Then the slot's host parameters and the preset follow what the processors took. */
+    void rebuildSlot(int slot);
+    /** The slot's host parameters and the preset take the first processor's values, which the processors
+        play already: not through message 6, so the processors are not asked again and a value a lock would
+        refuse is copied all the same. Message thread. */
     void synchronizeAutomatableParameters(int slot, KavaroModule::Instance& instance);
     /** Whether a slot metadata write is an undo step (a change the user made) or not (the program brought up
         to the modules). */
@@ -122,10 +131,10 @@ private:
     void writeSlotMetadata(int slot, Record record);
     /** Message 6: a host parameter of a slot's block is changing; the answer goes back in the change. */
     void onSlotParameterChanged(KavaroApplicationMessage::SlotParameterChange& change);
-    /** The one write of a slot parameter's value, whichever way it came (a panel, MIDI, automation, undo):
-        each processor once, through KavaroModule::setOnBothProcessors, so that neither keeps a value one of
-        them refuses (its lock or its veto); false then. An empty slot refuses nothing. Any thread: it reads
-        the slot table only. */
+    /** The one write of a single slot parameter's value, whichever way it came (a panel, MIDI, automation,
+        undo): each processor once, through KavaroModule::setOnBothProcessors, so that neither keeps a value
+        one of them refuses (its lock or its veto); false then, and the host parameter and the preset keep
+        their value. An empty slot refuses nothing. Any thread: it reads the slot table only. */
     bool setSlotParameter(int slot, int parameter, float value);
     /** A panel's value: through the slot's host parameter when the parameter has one (its change reaches
         setSlotParameter as every other one does), else straight to setSlotParameter. */
@@ -147,5 +156,4 @@ private:
     std::atomic<KavaroModule::Instance*> instances[numSlots] = {};
     std::vector<std::unique_ptr<KavaroModule::Instance>> instanceCache;
     Pyravin::String unavailableModels[numSlots];
-    std::atomic<bool> slotParameterForwarding{false};
 };

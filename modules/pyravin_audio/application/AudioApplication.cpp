@@ -335,6 +335,19 @@ void AudioApplication::setHostParameterValueNotifyingHost(int index, float value
     parameterValueChanged(index, value);
 }
 
+void AudioApplication::setHostParameterValueAsPlayed(int index, float played)
+{
+    if (index < 0 || index >= numHostParameters)
+        return;
+    const float value = heldParameterValue(index, played);
+    setHostParameterValue(index, value);
+    if (hasCurrentProgram() && index < getCurrentProgram().getNumParameters())
+        getCurrentProgram().setParameterValue(index, value);
+    onParameterValueChanged(index, value);
+    if (hostConnection != nullptr)
+        hostConnection->notifyHost(index, value);
+}
+
 void AudioApplication::keepHostParameterValue(int index) noexcept
 {
     if (index < 0 || index >= numHostParameters || hostConnection == nullptr)

@@ -172,6 +172,10 @@ public:
        MIDI binding) the host's parameter object only stores the value; its listeners hear of it on the
        message thread, when the hand-overs are dispatched (their notification may lock). */
     virtual void setHostParameterValueNotifyingHost(int index, float value);
+    /** Message thread: a value the application plays already (its processors hold it) reaches the host
+       parameter, the current program and the host's listeners, and onParameterValueChanged runs; the
+       application is not asked again (no parameterValueChanged), so nothing can refuse it. */
+    void setHostParameterValueAsPlayed(int index, float value);
     virtual void beginHostParameterGesture(int index);
     virtual void endHostParameterGesture(int index);
     /** Routes the host-parameter operations to the host's parameter objects (null: the plain store here). */

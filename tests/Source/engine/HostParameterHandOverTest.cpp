@@ -90,6 +90,43 @@ struct ConnectedApplication
     std::vector<float> left = std::vector<float>(64), right = std::vector<float>(64);
 };
 
+/** Plays a MIDI change inside a block once, at the moment the message thread tells the host of a value of
+    the trigger index (the controller bringing a slot's host parameters up to a model just placed). */
+class InterruptingHostConnection : public RecordingHostConnection
+{
+public:
+    InterruptingHostConnection(KavaroAudioApplication& application, int triggerIndex,
+                               Pyravin::MidiEvent change)
+        : RecordingHostConnection(application), application(application), triggerIndex(triggerIndex),
+          change(change)
+    {
+    }
+    void setValueNotifyingHost(int index, float value) override
+    {
+        RecordingHostConnection::setValueNotifyingHost(index, value);
+        interruptAt(index);
+    }
+    void notifyHost(int index, float value) override
+    {
+        RecordingHostConnection::notifyHost(index, value);
+        interruptAt(index);
+    }
+
+private:
+    void interruptAt(int index)
+    {
+        if (index != triggerIndex || Pyravin::AudioThread::isCurrent() || std::exchange(played, true))
+            return;
+        const Pyravin::AudioThread::Scope block;
+        application.onMidiMessage(change);
+    }
+
+    KavaroAudioApplication& application;
+    int triggerIndex;
+    Pyravin::MidiEvent change;
+    bool played = false;
+};
+
 float outputGainOf(float value)
 {
     return std::pow(10.0f, (48.0f * value - 24.0f) * 0.05f);
@@ -183,4 +220,32 @@ TEST(HostParameterHandOverFaults, ThreadSafetyOfBlockValuesAndMessageThreadNotif
     EXPECT_EQ(host.notifications, expected);
     EXPECT_EQ(rig.application->getCurrentProgram().getParameterValue(Layout::Index::outputLevel), 1.0f);
     EXPECT_FLOAT_EQ(rig.application->getOutputGain(), outputGainOf(1.0f));
+}
+
+// A controller bound to a parameter of a slot moves while the controller copies what a model just placed
+// plays into the slot's host parameters: the change reaches both processors, and the host parameter and the
+// preset end with it.
+TEST(HostParameterHandOverFaults, AMidiChangeDuringAModelPlacementReachesTheProcessors)
+{
+    constexpr int slot = 6;
+    const int trigger = Layout::getSlotBlockStart(slot), bound = trigger + 1;
+    ConnectedApplication rig;
+    rig.learnController(bound, 42);
+    const std::unique_ptr<KavaroModule::Instance> fresh(
+        rig.application->getController().getModule(Kavaro::Model::DigitalDelay)->createInstance());
+    ASSERT_EQ(fresh->getProcessor(0).getParameterFlags(1) & Pyravin::ParametricComponent::Flags::Locked, 0u);
+    const float placed = fresh->getProcessor(0).getParameterValue(1);
+    const float moved = placed > 0.5f ? 0.0f : 1.0f;
+    InterruptingHostConnection host(*rig.application, trigger,
+                                    MidiEvent::controller(1, 42, moved > 0.5f ? 127 : 0));
+
+    KavaroModule::Instance* instance =
+        rig.application->getController().insertModule(Kavaro::Model::DigitalDelay, slot);
+    ASSERT_NE(instance, nullptr);
+    rig.application->dispatchHandOvers();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(instance->getProcessor(i).getParameterValue(1), moved);
+    EXPECT_EQ(host.getValue(bound), moved);
+    EXPECT_EQ(rig.application->getHostParameterValue(bound), moved);
+    EXPECT_EQ(rig.application->getCurrentProgram().getParameterValue(bound), moved);
 }

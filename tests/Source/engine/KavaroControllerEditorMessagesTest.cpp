@@ -263,6 +263,44 @@ TEST_F(ControllerWithEditorsFaults, AValueTheProcessorsRefuseFromAnySourceLeaves
     }
 }
 
+TEST_F(ControllerWithEditorsFaults, APresetLoadLeavesTheSlotsHostParametersAtWhatItsProcessorsPlay)
+{
+    // A preset whose "Early Reflections" (6) of the reverb in slot 7 holds a value the first processor's lock
+    // never lets in (a file edited by hand): the load plays what it played before, and the host parameter and
+    // the preset follow the processors, whether the reverb stays in its slot or comes new into it.
+    constexpr int slot = 7, parameter = 6;
+    const int host = Layout::getSlotBlockStart(slot) + parameter;
+    const Pyravin::String& key = Layout::Metadata::Slot::forSlot(slot);
+    auto& controller = application->getController();
+    ASSERT_NE(controller.insertModule(Model::DigitalReverb, slot), nullptr);
+    const Pyravin::Variant reverb = application->getCurrentProgram().getMetadataValue(key);
+    const float played[2] = {controller.getInstance(slot)->getProcessor(0).getParameterValue(parameter),
+                             controller.getInstance(slot)->getProcessor(1).getParameterValue(parameter)};
+    const float stored = played[0] > 0.5f ? 0.1f : 0.9f;
+
+    for (const bool stays : {true, false})
+    {
+        SCOPED_TRACE(stays ? "the reverb stays" : "a new reverb");
+        if (!stays)
+        {
+            ASSERT_NE(controller.insertModule(Model::DigitalDelay, slot), nullptr);
+            application->setMetadataValueInternal(key, reverb);
+        }
+        application->getCurrentProgram().setParameterValue(host, stored);
+        application->getCurrentProgram().clearModified();
+        application->reloadCurrentProgram();
+
+        KavaroModule::Instance* instance = controller.getInstance(slot);
+        ASSERT_NE(instance, nullptr);
+        ASSERT_EQ(instance->getModel(), Model::DigitalReverb);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(instance->getProcessor(i).getParameterValue(parameter), played[i]);
+        EXPECT_EQ(application->getHostParameterValue(host), played[0]);
+        EXPECT_EQ(application->getCurrentProgram().getParameterValue(host), played[0]);
+        EXPECT_FALSE(application->getCurrentProgram().isModified());
+    }
+}
+
 TEST_F(ControllerWithEditors, IndexesBeyondTheRowAndCachedEditorsStayOutside)
 {
     auto& controller = application->getController();
@@ -291,6 +329,20 @@ TEST_F(ControllerWithEditors, ADefaultsRequestResetsBothProcessorsAndBringsTheHo
     EXPECT_EQ(instance->getProcessor(1).getParameterValue(7), 0.0f);
     EXPECT_EQ(application->getHostParameterValue(53 + 7), 0.0f);
     EXPECT_FLOAT_EQ(application->getHostParameterValue(53 + 1), 0.6f);
+}
+
+TEST_F(ControllerWithEditorsFaults, ChoosingTheModelASlotHoldsAgainBringsTheHostParametersAlong)
+{
+    // Chosen again, the model starts from its slot defaults, as a defaults request does; the host parameters
+    // and the preset used to keep the turned value.
+    auto& controller = application->getController();
+    KavaroModule::Instance* instance = controller.insertModule(Model::MarshallJCM800HotModV2, 4);
+    editorOf(4).drag(7, 1.0f);
+    ASSERT_EQ(controller.insertModule(Model::MarshallJCM800HotModV2, 4), instance);
+    EXPECT_EQ(instance->getProcessor(0).getParameterValue(7), 0.0f);
+    EXPECT_EQ(instance->getProcessor(1).getParameterValue(7), 0.0f);
+    EXPECT_EQ(application->getHostParameterValue(53 + 7), 0.0f);
+    EXPECT_EQ(application->getCurrentProgram().getParameterValue(53 + 7), 0.0f);
 }
 
 TEST_F(ControllerWithEditors, LearnRequestsArmTheMappedHostParameter)
