@@ -175,7 +175,9 @@ TEST_F(ControllerWithEditors, APanelsValueReachesEachProcessorOnceWhicheverWayIt
             instance->getProcessor(i).detachParameterChangeListener(&counters[i]);
         }
         if (c.index < Layout::getSlotBlockSize(c.slot))
+        {
             EXPECT_FLOAT_EQ(application->getHostParameterValue(host), value);
+        }
     }
 }
 
