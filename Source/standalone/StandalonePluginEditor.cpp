@@ -58,8 +58,9 @@ void StandalonePluginEditor::keepOnPresentDisplay()
     for (const auto& display : displays.displays)
         if (!areas.contains(display.userArea))
             areas.add(display.userArea);
-    const juce::BorderSize<int> frame =
-        getPeer() != nullptr ? getPeer()->getFrameSize() : juce::BorderSize<int>();
+    const auto frameIfKnown = getPeer() != nullptr ? getPeer()->getFrameSizeIfPresent()
+                                                   : juce::ComponentPeer::OptionalBorderSize();
+    const juce::BorderSize<int> frame = frameIfKnown ? *frameIfKnown : juce::BorderSize<int>();
     const auto outer = frame.addedTo(getBounds());
     const auto placed = WindowPlacement::keepOnDisplays(outer, areas);
     if (placed != outer)

@@ -43,8 +43,9 @@ juce::Rectangle<int> screenArea()
 /** The window's outer bounds, frame included. */
 juce::Rectangle<int> outerBounds(StandalonePluginEditor& window)
 {
-    const auto frame =
-        window.getPeer() != nullptr ? window.getPeer()->getFrameSize() : juce::BorderSize<int>();
+    const auto frameIfKnown = window.getPeer() != nullptr ? window.getPeer()->getFrameSizeIfPresent()
+                                                          : juce::ComponentPeer::OptionalBorderSize();
+    const juce::BorderSize<int> frame = frameIfKnown ? *frameIfKnown : juce::BorderSize<int>();
     return frame.addedTo(window.getBounds());
 }
 } // namespace

@@ -34,7 +34,7 @@ std::vector<float> noise(size_t length)
     return PyravinTest::makeConvolutionCases(21, static_cast<int>(length) - 1, {1}).at(0).input;
 }
 
-std::vector<float> impulseAt(size_t length, size_t position)
+std::vector<float> delayedImpulse(size_t length, size_t position)
 {
     std::vector<float> signal(length, 0.0f);
     signal[position] = 1.0f;
@@ -79,8 +79,8 @@ TEST(IRCabinetProcessor, ANewKernelTakesOverAtTheNextBlockAndTheLastOneWins)
     std::vector<float> out(64);
     channel.processMono(input.data(), out.data(), 64);
 
-    const auto delayed = impulseAt(200, 100);
-    const auto unit = impulseAt(200, 0);
+    const auto delayed = delayedImpulse(200, 100);
+    const auto unit = delayedImpulse(200, 0);
     channel.setKernel(unit.data(), 200);
     channel.setKernel(delayed.data(), 200); // the second kernel before any block: it is the one in use
     std::vector<float> output = run(channel, input, 64);
@@ -130,7 +130,7 @@ TEST(IRCabinetProcessor, LevelsPhaseAndResonanceFollowTheirSetters)
 {
     const auto reference = PyravinTest::runPythonScript(
         "tests/pyravin_audio/convolution/reference/convolution_reference.py", "resonance 48000 4096");
-    const auto input = impulseAt(4096, 0);
+    const auto input = delayedImpulse(4096, 0);
     struct Case
     {
         float level;
@@ -164,7 +164,7 @@ TEST(IRCabinetProcessor, LevelsPhaseAndResonanceFollowTheirSetters)
 TEST(IRCabinetProcessor, BlockSizeChangesRepartitionTheKernelAndOnlyGrowBuffers)
 {
     Channel channel(48000.0f);
-    const auto kernel = impulseAt(3000, 2500);
+    const auto kernel = delayedImpulse(3000, 2500);
     channel.setKernel(kernel.data(), 3000);
     struct Case
     {
@@ -191,11 +191,11 @@ TEST(IRCabinetProcessor, MemoryResetSilencesDelayAndFiltersButTheConvolverRingsO
 {
     Channel channel(48000.0f);
     channel.setBlockSize(64);
-    const auto kernel = impulseAt(200, 100);
+    const auto kernel = delayedImpulse(200, 100);
     channel.setKernel(kernel.data(), 200);
     channel.setDelayCrossfading(false);
     channel.setDelayInMillis(1.0f); // 48 samples
-    const auto input = impulseAt(64, 0);
+    const auto input = delayedImpulse(64, 0);
     std::vector<float> out(64);
     channel.processMono(input.data(), out.data(), 64);
     channel.resetMemory();

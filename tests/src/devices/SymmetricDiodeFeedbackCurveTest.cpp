@@ -136,7 +136,9 @@ TEST(SymmetricDiodeFeedbackCurve, CheckRejectsAVoltageOffTheCurve)
                                                      moved[static_cast<size_t>(wrong)]));
                     // A pair past count is not read.
                     if (count < static_cast<int>(voltages.size()))
+                    {
                         EXPECT_TRUE((curve.*check)(currents.data(), moved.data(), wrong)) << wrong;
+                    }
                 }
             }
         }

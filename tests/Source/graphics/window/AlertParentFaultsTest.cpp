@@ -107,7 +107,9 @@ TEST_F(AlertParentFaults, EveryBoxOpensWithoutAParent)
         EXPECT_EQ(modalBox(), box);
         EXPECT_EQ(&box->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
         if (custom != nullptr)
+        {
             EXPECT_TRUE(box->isParentOf(custom));
+        }
 
         juce::Button* button = buttonOf(*box, c.pressed);
         ASSERT_NE(button, nullptr);
