@@ -2,14 +2,17 @@
 // without holding the window.
 
 #include "KavaroWindowFixture.h"
+#include "engine/application/KavaroProgramLayout.h"
 #include "engine/chain/KavaroAudioProcessor.h"
 #include "graphics/popups/ModelSelectorTableItem.h"
 #include "popups/PopupInput.h"
 #include "pyravin_core/text/JuceStringBridge.h"
 #include "window/WindowTestAccess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <thread>
 
 using Kavaro::Model;
@@ -54,10 +57,25 @@ protected:
         return dynamic_cast<AmplifierComponent&>(Access::amplifierView(*window));
     }
 
-    /** The row of a listed model, or null. */
+    /** The row of a model listed by the amplifier view's selector, or null. */
     ModelSelectorTableItem* rowOf(Model::Value model)
     {
-        auto& list = amplifierView().getModelSelector().getList();
+        return rowOf(amplifierView().getModelSelector(), model);
+    }
+
+    EffectsComponent& effectsView()
+    {
+        return *dynamic_cast<EffectsComponent*>(Access::effectsViewport(*window).getViewedComponent());
+    }
+    StompboxesComponent& stompboxesView()
+    {
+        return *dynamic_cast<StompboxesComponent*>(Access::stompboxesViewport(*window).getViewedComponent());
+    }
+
+    /** The row of a listed model, or null. */
+    static ModelSelectorTableItem* rowOf(ModelSelectorComponent& selector, Model::Value model)
+    {
+        auto& list = selector.getList();
         for (int row = 0; row < list.getNumRows(); ++row)
             if (auto* item = dynamic_cast<ModelSelectorTableItem*>(list.getCellComponent(1, row)))
                 if (item->getModel() == model)
@@ -65,21 +83,88 @@ protected:
         return nullptr;
     }
 
-    /** The model the chain plays in the amplifier slot (what the next block sounds like). */
-    Model::Value playing()
+    /** The model the chain plays in a slot (what the next block sounds like). */
+    Model::Value playing(int slot = KavaroAudioProcessor::amplifierSlot)
     {
-        const auto* instance =
-            application().getChainProcessor().getInstance(KavaroAudioProcessor::amplifierSlot);
+        const auto* instance = application().getChainProcessor().getInstance(slot);
         return instance != nullptr ? instance->getModel() : static_cast<Model::Value>(-1);
+    }
+
+    /** Shows a view and lets the window paint it for the first time. */
+    void showView(KavaroAudioApplicationEditor::View::Value view)
+    {
+        window->setActiveView(view);
+        (void)window->createComponentSnapshot(window->getLocalBounds());
+        PyravinTest::dispatchPendingMessages();
+        tick();
+    }
+
+    /** The message thread's time for one step of work. */
+    static double timed(const std::function<void()>& work)
+    {
+        const double started = threadMilliseconds();
+        work();
+        return threadMilliseconds() - started;
+    }
+
+    /** A press that changes the slot's model: it plays once the press is over, and the press held the
+        message thread for no longer than a change may take to be heard, nor than the longest frame gap. */
+    void expectHeardAtOnce(const std::function<void()>& press, int slot, Model::Value model)
+    {
+        const double pressMs = timed(press);
+        EXPECT_EQ(playing(slot), model);
+        EXPECT_LE(pressMs, heardWithinMs) << "the press took " << pressMs << " ms of the message thread";
+        EXPECT_LE(pressMs, longestFrameGapMs);
+    }
+
+    /** Whether the first paint of a panel is measured against the frame gap too. */
+    enum class FirstPaint
+    {
+        measured,
+        notMeasured
+    };
+
+    /** Runs the window's messages and idle steps, one at a time, until the view shows a panel: none of them
+        holds the message thread longer than a frame gap while the pictures are decoded (the message that
+        brings the panel also paints it for the first time). Then the window's full repaint with the panel. */
+    void expectPanelWithoutHoldingTheWindow(const std::function<KavaroModuleEditor*()>& panel,
+                                            FirstPaint firstPaint)
+    {
+        double longestMs = 0.0;
+        const auto before = std::chrono::steady_clock::now();
+        while (panel() == nullptr && std::chrono::steady_clock::now() - before < std::chrono::minutes(2))
+        {
+            bool dispatched = true;
+            while (dispatched && panel() == nullptr)
+            {
+                const double ms = timed([&] { dispatched = juce::dispatchNextMessageOnSystemQueue(true); });
+                if (panel() == nullptr)
+                    longestMs = std::max(longestMs, ms);
+            }
+            if (panel() == nullptr)
+            {
+                longestMs = std::max(longestMs, timed([&] { tick(); }));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        ASSERT_NE(panel(), nullptr);
+        EXPECT_LE(longestMs, longestFrameGapMs)
+            << "a message took " << longestMs << " ms of the message thread";
+        tick();
+        const double repaintMs =
+            timed([&] { (void)window->createComponentSnapshot(window->getLocalBounds()); });
+        if (firstPaint == FirstPaint::measured)
+            EXPECT_LE(repaintMs, longestFrameGapMs)
+                << "the repaint took " << repaintMs << " ms of the message thread";
     }
 };
 } // namespace
 
 // The first change to each amplifier, from the window as the program starts it: the press on the selector's
 // row puts the model into the chain within its own work, which holds the message thread no longer than the
-// longest frame gap, and the view then shows the new panel, whose first repaint holds it no longer either. The
-// panel's pictures used to be inflated and decoded on the press (300 to 800 ms per amplifier, the old model
-// playing on), and every picture of the window rescaled on every repaint (120 to 260 ms).
+// longest frame gap, and the view then shows the new panel, whose first repaint holds it no longer either.
+// The panel's pictures used to be inflated and decoded on the press (300 to 800 ms per amplifier, the old
+// model playing on), and every picture of the window rescaled on every repaint (120 to 260 ms).
 TEST_F(ModelChangeFaults, TheFirstChangeToEachAmplifierIsHeardAtOnceWithoutHoldingTheWindow)
 {
     // As the standalone program asks for it; the window's first idle step after its first paint starts it.
@@ -127,14 +212,105 @@ TEST_F(ModelChangeFaults, TheFirstChangeToEachAmplifierIsHeardAtOnceWithoutHoldi
         started = threadMilliseconds();
         (void)window->createComponentSnapshot(window->getLocalBounds());
         const double repaintMs = threadMilliseconds() - started;
-        EXPECT_LE(repaintMs, longestFrameGapMs) << "the repaint took " << repaintMs << " ms of the message thread";
+        EXPECT_LE(repaintMs, longestFrameGapMs)
+            << "the repaint took " << repaintMs << " ms of the message thread";
+    }
+}
+
+// The first change of each kind of slot straight after the window's first paint, before the pictures of any
+// model are decoded ahead: each amplifier and an effect through their selectors, a pedal through the next
+// preset. The model plays once the press is over, which holds the message thread no longer than the longest
+// frame gap; its panel's pictures are decoded beside the window, which keeps painting, and the panel shows
+// when they are in. The press used to decode them itself (300 to 800 ms, the old model playing on). The first
+// paint of a new pedal or effect panel at this size, its background rescaled once, takes 90 to 120 ms still
+// and is not held to the frame gap here.
+TEST_F(ModelChangeFaults, AFirstChangeOfAnySlotStraightAfterTheFirstPaintIsHeardAtOnceWhileTheWindowPaints)
+{
+    using Layout = KavaroProgramLayout;
+    constexpr int pedalSlot = 0;
+    constexpr int effectSlot = EffectsComponent::firstSlot;
+    // A model of the kind that no slot plays (whose pictures nothing decoded yet) when there is one.
+    const auto otherThan = [this](Model::Value current, uint64_t kind)
+    {
+        Model::Value found = current;
+        for (int id = Model::numModels - 1; id >= 0; --id)
+        {
+            const auto model = static_cast<Model::Value>(id);
+            if (model == current || !Model::getDescriptor(model)->enabled ||
+                !Model::getDescriptor(model)->fits(kind))
+                continue;
+            bool played = false;
+            for (int slot = 0; slot < KavaroController::numSlots; ++slot)
+                played = played || playing(slot) == model;
+            if (!played || found == current)
+                found = model;
+        }
+        return found;
+    };
+    const Model::Value pedal = otherThan(playing(pedalSlot), Model::Kind::Stompbox);
+    const Model::Value effect = otherThan(playing(effectSlot), Model::Kind::Effect);
+    ASSERT_NE(pedal, playing(pedalSlot));
+    ASSERT_NE(effect, playing(effectSlot));
+    // The next preset: the current one with another pedal in the first slot.
+    Pyravin::Program next = Pyravin::Program::buildFromPrototype("Other Pedal", currentPreset());
+    Pyravin::Variant slotValue{Pyravin::NamedVariantSet()};
+    slotValue.objectValue().set("Model", Pyravin::Variant(Model::getDescriptor(pedal)->name));
+    next.setMetadataValue(Layout::Metadata::Slot::forSlot(pedalSlot), slotValue);
+    currentBank().addProgram(next, false);
+
+    window->prefetchModelArt();
+    (void)window->createComponentSnapshot(window->getLocalBounds());
+    tick();
+    ASSERT_TRUE(window->getModelArtPrefetch().isStarted());
+
+    auto& amplifiers = amplifierView();
+    const Model::Value first = playing();
+    for (const Model::Value model : amplifiers.getModelSelector().getList().getListedModels())
+    {
+        if (model == first || !Model::getDescriptor(model)->enabled)
+            continue;
+        SCOPED_TRACE(Model::getDescriptor(model)->name.toJuceString());
+        PopupTest::pressOn(*window, amplifiers.getModelButton());
+        ASSERT_TRUE(amplifiers.getModelSelector().isCurrentlyModal());
+        auto* row = rowOf(model);
+        ASSERT_NE(row, nullptr);
+        expectHeardAtOnce([&] { PopupTest::pressOn(*window, *row); }, KavaroAudioProcessor::amplifierSlot,
+                          model);
+        expectPanelWithoutHoldingTheWindow([&] { return amplifiers.getAmpEditor(); }, FirstPaint::measured);
+        EXPECT_EQ(amplifiers.getModelButton().getButtonText(),
+                  Model::getDescriptor(model)->name.toJuceString());
+    }
+
+    {
+        SCOPED_TRACE(Model::getDescriptor(effect)->name.toJuceString());
+        showView(KavaroAudioApplicationEditor::View::Effects);
+        auto& effects = effectsView();
+        PopupTest::pressOn(*window, effects.getSelectButton(0));
+        ASSERT_TRUE(effects.getModelSelector().isCurrentlyModal());
+        auto* row = rowOf(effects.getModelSelector(), effect);
+        ASSERT_NE(row, nullptr);
+        expectHeardAtOnce([&] { PopupTest::pressOn(*window, *row); }, effectSlot, effect);
+        expectPanelWithoutHoldingTheWindow([&] { return effects.getSlotEditor(0); }, FirstPaint::notMeasured);
+        EXPECT_EQ(effects.getSelectButton(0).getButtonText(),
+                  Model::getDescriptor(effect)->name.toJuceString());
+    }
+
+    {
+        SCOPED_TRACE(Model::getDescriptor(pedal)->name.toJuceString());
+        showView(KavaroAudioApplicationEditor::View::Stomps);
+        auto& pedals = stompboxesView();
+        expectHeardAtOnce([&] { PopupTest::pressOn(*window, Access::nextPresetButton(*window)); }, pedalSlot,
+                          pedal);
+        expectPanelWithoutHoldingTheWindow([&] { return pedals.getSlotEditor(pedalSlot); },
+                                           FirstPaint::notMeasured);
     }
 }
 
 // The desktop hands over every press that waited while the message thread worked before any message that
-// work posted. A choice closes the selector within its own press, so that the press after it reaches the model
-// button under it and opens the selector again; the selector used to close through a posted message, and that
-// press fell on the still open list instead (its first row chosen, or the list closed under the next press).
+// work posted. A choice closes the selector within its own press, so that the press after it reaches the
+// model button under it and opens the selector again; the selector used to close through a posted message,
+// and that press fell on the still open list instead (its first row chosen, or the list closed under the next
+// press).
 TEST_F(ModelChangeFaults, AChoiceClosesTheSelectorWithinItsPressSoThatTheNextPressReachesTheButton)
 {
     auto& view = amplifierView();
@@ -166,7 +342,8 @@ TEST_F(ModelChangeFaults, AChoiceClosesTheSelectorWithinItsPressSoThatTheNextPre
     PyravinTest::dispatchPendingMessages();
     tick();
     EXPECT_TRUE(selector.isCurrentlyModal());
-    EXPECT_EQ(view.getModelButton().getButtonText(), Model::getDescriptor(choices.back())->name.toJuceString());
+    EXPECT_EQ(view.getModelButton().getButtonText(),
+              Model::getDescriptor(choices.back())->name.toJuceString());
     PopupTest::pressKey(*window, juce::KeyPress(juce::KeyPress::escapeKey));
     EXPECT_FALSE(selector.isVisible());
 }
