@@ -44,6 +44,7 @@ protected:
     void SetUp() override
     {
         KavaroWindowFixture::SetUp();
+        writeBanks();
         start(true, 1.0);
         filter->prepareToPlay(sampleRate, blockSize);
         window->setActiveView(KavaroAudioApplicationEditor::View::Amp);
@@ -51,6 +52,9 @@ protected:
         window->setSize(largeWidth, largeWidth * 9 / 16);
         tick();
     }
+
+    /** The banks the program starts with: none (it makes the factory bank) unless a test says otherwise. */
+    virtual void writeBanks() {}
 
     AmplifierComponent& amplifierView()
     {
@@ -217,6 +221,47 @@ TEST_F(ModelChangeFaults, TheFirstChangeToEachAmplifierIsHeardAtOnceWithoutHoldi
     }
 }
 
+namespace
+{
+/** A session that starts with one pedal and one effect, so that the others are used first in it. */
+class FirstModelUseFaults : public ModelChangeFaults
+{
+protected:
+    static constexpr int pedalSlot = 0;
+    static constexpr int effectSlot = EffectsComponent::firstSlot;
+    static constexpr Model::Value pedalAtStart = Model::BossGE7;
+    static constexpr Model::Value effectAtStart = Model::MarrowindGEQ10;
+    static constexpr Model::Value pedal = Model::MaxonApex;
+    static constexpr Model::Value effect = Model::DigitalReverb;
+
+    /** A bank of two presets: the amplifier, a pedal and an effect, the other slots empty; the next preset
+        with another pedal. */
+    void writeBanks() override
+    {
+        using Slot = KavaroProgramLayout::Metadata::Slot;
+        const auto holding = [](Model::Value model)
+        {
+            Pyravin::Variant value{Pyravin::NamedVariantSet()};
+            value.objectValue().set("Model", Pyravin::Variant(Model::getDescriptor(model)->name));
+            return value;
+        };
+        Pyravin::ProgramBank bank = PyravinTest::makeBank("Default", {"Start", "Other Pedal"});
+        for (int preset = 0; preset < 2; ++preset)
+        {
+            Pyravin::Program& program = bank.getProgram(preset);
+            for (int slot = 0; slot < KavaroController::numSlots; ++slot)
+                if (slot != KavaroAudioProcessor::cabinetSlot)
+                    program.setMetadataValue(Slot::forSlot(slot), Pyravin::Variant());
+            program.setMetadataValue(Slot::forSlot(KavaroAudioProcessor::amplifierSlot),
+                                     holding(Model::DidurarivOvizudAvurazoro));
+            program.setMetadataValue(Slot::forSlot(pedalSlot), holding(preset == 0 ? pedalAtStart : pedal));
+            program.setMetadataValue(Slot::forSlot(effectSlot), holding(effectAtStart));
+        }
+        PyravinTest::writeBankFile(bank);
+    }
+};
+} // namespace
+
 // The first change of each kind of slot straight after the window's first paint, before the pictures of any
 // model are decoded ahead: each amplifier and an effect through their selectors, a pedal through the next
 // preset. The model plays once the press is over, which holds the message thread no longer than the longest
@@ -224,39 +269,12 @@ TEST_F(ModelChangeFaults, TheFirstChangeToEachAmplifierIsHeardAtOnceWithoutHoldi
 // when they are in. The press used to decode them itself (300 to 800 ms, the old model playing on). The first
 // paint of a new pedal or effect panel at this size, its background rescaled once, takes 90 to 120 ms still
 // and is not held to the frame gap here.
-TEST_F(ModelChangeFaults, AFirstChangeOfAnySlotStraightAfterTheFirstPaintIsHeardAtOnceWhileTheWindowPaints)
+TEST_F(FirstModelUseFaults, AFirstChangeOfAnySlotStraightAfterTheFirstPaintIsHeardAtOnceWhileTheWindowPaints)
 {
-    using Layout = KavaroProgramLayout;
-    constexpr int pedalSlot = 0;
-    constexpr int effectSlot = EffectsComponent::firstSlot;
-    // A model of the kind that no slot plays (whose pictures nothing decoded yet) when there is one.
-    const auto otherThan = [this](Model::Value current, uint64_t kind)
-    {
-        Model::Value found = current;
-        for (int id = Model::numModels - 1; id >= 0; --id)
-        {
-            const auto model = static_cast<Model::Value>(id);
-            if (model == current || !Model::getDescriptor(model)->enabled ||
-                !Model::getDescriptor(model)->fits(kind))
-                continue;
-            bool played = false;
-            for (int slot = 0; slot < KavaroController::numSlots; ++slot)
-                played = played || playing(slot) == model;
-            if (!played || found == current)
-                found = model;
-        }
-        return found;
-    };
-    const Model::Value pedal = otherThan(playing(pedalSlot), Model::Kind::Stompbox);
-    const Model::Value effect = otherThan(playing(effectSlot), Model::Kind::Effect);
-    ASSERT_NE(pedal, playing(pedalSlot));
-    ASSERT_NE(effect, playing(effectSlot));
-    // The next preset: the current one with another pedal in the first slot.
-    Pyravin::Program next = Pyravin::Program::buildFromPrototype("Other Pedal", currentPreset());
-    Pyravin::Variant slotValue{Pyravin::NamedVariantSet()};
-    slotValue.objectValue().set("Model", Pyravin::Variant(Model::getDescriptor(pedal)->name));
-    next.setMetadataValue(Layout::Metadata::Slot::forSlot(pedalSlot), slotValue);
-    currentBank().addProgram(next, false);
+    ASSERT_EQ(playing(pedalSlot), pedalAtStart);
+    ASSERT_EQ(playing(effectSlot), effectAtStart);
+    for (int slot = 0; slot < KavaroController::numSlots; ++slot)
+        ASSERT_TRUE(playing(slot) != pedal && playing(slot) != effect) << slot;
 
     window->prefetchModelArt();
     (void)window->createComponentSnapshot(window->getLocalBounds());
