@@ -40,7 +40,8 @@ void AmplifierComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
 void AmplifierComponent::onIdle()
 {
     // The model plays, and is named, while its panel still waits for its pictures.
-    if (auto* instance = getController().getInstance(slot))
+    const auto* instance = getController().getInstance(slot);
+    if (instance != nullptr && (ampEditor != nullptr || isPanelWaiting(slot)))
         modelButton.setButtonText(Pyravin::juce_ext::toJuceString(instance->getProcessor(0).getName()));
     else
         modelButton.setButtonText("Select...");

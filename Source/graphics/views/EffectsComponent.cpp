@@ -74,7 +74,8 @@ void EffectsComponent::onIdle()
     {
         // A slot plays, and is named, while its panel still waits for its pictures.
         const auto* instance = getController().getInstance(firstSlot + i);
-        const bool filled = instance != nullptr;
+        const bool filled =
+            instance != nullptr && (slotEditors[i] != nullptr || isPanelWaiting(firstSlot + i));
         auto& swap = swapButtons[i];
         if (pendingSwapSlot == -1)
         {

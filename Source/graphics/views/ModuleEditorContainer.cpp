@@ -33,7 +33,8 @@ void ModuleEditorContainer::hostSlotEditors(juce::Component& view, const int* sl
         }
     for (int i = 0; i < count; ++i)
     {
-        editors[i] = waitsForPictures(view, slots[i]) ? nullptr : getSlotEditorOf(slots[i]);
+        panelWaiting[slots[i]] = waitsForPictures(view, slots[i]);
+        editors[i] = panelWaiting[slots[i]] ? nullptr : getSlotEditorOf(slots[i]);
         if (editors[i] != nullptr)
         {
             editors[i]->resizeToReferenceSize();

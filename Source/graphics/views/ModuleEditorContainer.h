@@ -41,6 +41,12 @@ protected:
         waiting for its pictures (setModelArt) stays out; the view refreshes again when they are decoded. */
     void hostSlotEditors(juce::Component& view, const int* slots, KavaroModuleEditor** editors, int count);
 
+    /** Whether the slot's instance plays while its panel waits for its pictures (shown as a filled slot). */
+    bool isPanelWaiting(int slot) const noexcept
+    {
+        return slot >= 0 && slot < KavaroController::numSlots && panelWaiting[slot];
+    }
+
 private:
     /** Whether the slot's panel is not made yet and waits for its pictures, which the decoder was asked for.
      */
@@ -49,4 +55,5 @@ private:
     KavaroController& controller;
     juce::Viewport* viewport = nullptr;
     ModelArtPrefetch* modelArt = nullptr;
+    bool panelWaiting[KavaroController::numSlots] = {};
 };

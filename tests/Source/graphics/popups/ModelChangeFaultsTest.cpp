@@ -158,8 +158,10 @@ protected:
         const double repaintMs =
             timed([&] { (void)window->createComponentSnapshot(window->getLocalBounds()); });
         if (firstPaint == FirstPaint::measured)
+        {
             EXPECT_LE(repaintMs, longestFrameGapMs)
                 << "the repaint took " << repaintMs << " ms of the message thread";
+        }
     }
 };
 } // namespace
