@@ -5,6 +5,7 @@
 #include "engine/application/KavaroProgramLayout.h"
 #include "engine/chain/KavaroAudioProcessor.h"
 #include "graphics/popups/ModelSelectorTableItem.h"
+#include "graphics/views/ViewSupport.h"
 #include "popups/PopupInput.h"
 #include "pyravin_core/text/JuceStringBridge.h"
 #include "window/WindowTestAccess.h"
@@ -324,6 +325,58 @@ TEST_F(FirstModelUseFaults, AFirstChangeOfAnySlotStraightAfterTheFirstPaintIsHea
         expectPanelWithoutHoldingTheWindow([&] { return pedals.getSlotEditor(pedalSlot); },
                                            FirstPaint::notMeasured);
     }
+}
+
+// Choices that follow each other before the first one's pictures are in: the last choice plays and its panel
+// is the one shown, whatever answer of the decoder comes first, a model chosen again while it waits included;
+// the window then closes with the decoder's thread still at work on the amplifiers.
+TEST_F(ModelChangeFaults, ChoicesInQuickSuccessionShowTheLastChoicesPanel)
+{
+    window->prefetchModelArt();
+    (void)window->createComponentSnapshot(window->getLocalBounds());
+    tick();
+    ASSERT_TRUE(window->getModelArtPrefetch().isStarted());
+    auto& view = amplifierView();
+    const Model::Value first = playing();
+    std::vector<Model::Value> others;
+    for (const Model::Value model : view.getModelSelector().getList().getListedModels())
+        if (model != first && Model::getDescriptor(model)->enabled)
+            others.push_back(model);
+    ASSERT_GE(others.size(), 2u);
+    const auto choose = [&](Model::Value model)
+    {
+        PopupTest::pressOn(*window, view.getModelButton());
+        ASSERT_TRUE(view.getModelSelector().isCurrentlyModal());
+        auto* row = rowOf(model);
+        ASSERT_NE(row, nullptr);
+        PopupTest::pressOn(*window, *row);
+        EXPECT_EQ(playing(), model);
+    };
+    // The second again, and back to the first, all before any answer.
+    const std::vector<Model::Value> choices = {others[0], others[1], others[0], others[1], first};
+    for (const Model::Value model : choices)
+        choose(model);
+    EXPECT_EQ(view.getAmpEditor(), KavaroViews::editorOf(application().getController().getInstance(
+                                       KavaroAudioProcessor::amplifierSlot)));
+    // Once both waited-for models are decoded and their answers delivered: the last choice's panel.
+    choose(others[1]);
+    const auto& art = window->getModelArtPrefetch();
+    const auto before = std::chrono::steady_clock::now();
+    while (!(art.isDecoded(others[0]) && art.isDecoded(others[1])) &&
+           std::chrono::steady_clock::now() - before < std::chrono::minutes(2))
+    {
+        PyravinTest::dispatchPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(art.isDecoded(others[0]) && art.isDecoded(others[1]));
+    PyravinTest::dispatchPendingMessages();
+    tick();
+    EXPECT_EQ(playing(), others[1]);
+    ASSERT_NE(view.getAmpEditor(), nullptr);
+    EXPECT_EQ(view.getAmpEditor(), KavaroViews::editorOf(application().getController().getInstance(
+                                       KavaroAudioProcessor::amplifierSlot)));
+    EXPECT_EQ(view.getAmpEditor()->getParentComponent(), &view);
+    EXPECT_EQ(view.getModelButton().getButtonText(), Model::getDescriptor(others[1])->name.toJuceString());
 }
 
 // The desktop hands over every press that waited while the message thread worked before any message that
