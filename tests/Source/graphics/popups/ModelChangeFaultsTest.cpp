@@ -134,7 +134,7 @@ protected:
 
     /** Runs the window's messages and idle steps, one at a time, until the view shows the slot's panel: none
         of them holds the message thread longer than a frame gap while the pictures are decoded (the message
-        that brings the panel, which also paints it for the first time, is not counted). */
+        that brings the panel and the panel's first paint are not counted). */
     void expectPanelWithoutHoldingTheWindow(const std::function<KavaroModuleEditor*()>& panel)
     {
         double longestMs = 0.0;
@@ -157,6 +157,8 @@ protected:
         ASSERT_NE(panel(), nullptr);
         EXPECT_LE(longestMs, longestFrameGapMs)
             << "a message took " << longestMs << " ms of the message thread";
+        // The panel's first paint, not counted either.
+        PyravinTest::dispatchPendingMessages();
         tick();
     }
 };
@@ -266,8 +268,8 @@ protected:
 // frame gap; its panel's pictures are decoded beside the window, which keeps painting, and the panel shows
 // when they are in. The press used to decode them itself (300 to 800 ms, the old model playing on). The first
 // paint of a new panel at this size, its background rescaled once, is not held to the frame gap here: while
-// the decoder works beside it, it takes 60 to 120 ms, once 250 ms (the test above holds an amplifier's, its
-// pictures decoded ahead, to it).
+// the decoder works beside it, it takes 60 to 120 ms alone and up to 250 ms six tests to a core (the test
+// above holds an amplifier's, its pictures decoded ahead, to it).
 TEST_F(FirstModelUseFaults, AFirstChangeOfAnySlotStraightAfterTheFirstPaintIsHeardAtOnceWhileTheWindowPaints)
 {
     ASSERT_EQ(playing(pedalSlot), pedalAtStart);
