@@ -114,6 +114,9 @@ KavaroAudioApplicationEditor::KavaroAudioApplicationEditor(KavaroAudioApplicatio
       effectsView(app, "EffectsView"), footer(app, "Footer"),
       updateNotice(app, "UpdatedVersionAvailableView"), resizer(this, &constrainer)
 {
+    for (ModuleEditorContainer* view :
+         std::initializer_list<ModuleEditorContainer*>{&stompboxesView, &amplifierView, &effectsView})
+        view->setModelArt(&modelArt);
     buildViews();
     buildHeader();
     setActiveView(viewOf(application.getSessionMetadataValue(Metadata::Session::ActiveView)));

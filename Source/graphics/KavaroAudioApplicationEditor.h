@@ -172,10 +172,11 @@ public:
 
     KavaroAudioApplication& getApplication() const noexcept { return application; }
 
-    /** Has the amplifiers' pictures decoded on a thread of the window's own (ModelArtPrefetch), started by
-        the first idle step after the window's first paint, so that the first choice of an amplifier in a
-        session neither waits for its panel's pictures nor holds the window; the standalone program asks for
-        it with its window. */
+    /** Has models' pictures decoded on a thread of the window's own (ModelArtPrefetch), started by the first
+        idle step after the window's first paint: from then on a panel shown for the first time is made once
+        its pictures are decoded there (the model plays at once), and the amplifiers' pictures are decoded
+        ahead, so that the first choice of a model in a session holds the window no longer than its
+        processors' building; the standalone program asks for it with its window. */
     void prefetchModelArt() noexcept { modelArtWanted = true; }
     const ModelArtPrefetch& getModelArtPrefetch() const noexcept { return modelArt; }
 

@@ -59,7 +59,7 @@ std::unique_ptr<KavaroModuleEditorHandle> make(Kavaro::Model::Value model)
     const auto id = static_cast<uint32_t>(model);
     if (id >= std::size(panels))
         return nullptr;
-    return std::make_unique<ModuleEditorHandle>(panels[id].make());
+    return std::make_unique<ModuleEditorHandle>(model, panels[id].make);
 }
 
 PanelTable tableOf(Kavaro::Model::Value model)

@@ -9,7 +9,8 @@
 /** The panel of each model, as the model factory asks for it. */
 namespace ModuleEditors
 {
-/** A new panel of the model inside its handle; null for a model without a panel. */
+/** The handle of a new panel of the model (the panel made when first asked for); null for a model without a
+    panel. */
 std::unique_ptr<KavaroModuleEditorHandle> make(Kavaro::Model::Value model);
 
 /** The table of the model's panel: its controls with their captions and the manual's sentences; no controls

@@ -39,14 +39,14 @@ void AmplifierComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
 
 void AmplifierComponent::onIdle()
 {
-    if (ampEditor != nullptr)
-    {
-        if (auto* instance = getController().getInstance(slot))
-            modelButton.setButtonText(Pyravin::juce_ext::toJuceString(instance->getProcessor(0).getName()));
-        ampEditor->idle(false);
-    }
+    // The model plays, and is named, while its panel still waits for its pictures.
+    const auto* instance = getController().getInstance(slot);
+    if (instance != nullptr && (ampEditor != nullptr || isPanelWaiting(slot)))
+        modelButton.setButtonText(Pyravin::juce_ext::toJuceString(instance->getProcessor(0).getName()));
     else
         modelButton.setButtonText("Select...");
+    if (ampEditor != nullptr)
+        ampEditor->idle(false);
     modelSelector.idle(false);
 }
 

@@ -72,7 +72,10 @@ void EffectsComponent::onIdle()
 {
     for (int i = 0; i < numColumns; ++i)
     {
-        const bool filled = slotEditors[i] != nullptr;
+        // A slot plays, and is named, while its panel still waits for its pictures.
+        const auto* instance = getController().getInstance(firstSlot + i);
+        const bool filled =
+            instance != nullptr && (slotEditors[i] != nullptr || isPanelWaiting(firstSlot + i));
         auto& swap = swapButtons[i];
         if (pendingSwapSlot == -1)
         {
@@ -91,14 +94,12 @@ void EffectsComponent::onIdle()
                                .withAlpha(0.4f));
         }
         if (filled)
-        {
-            if (auto* instance = getController().getInstance(firstSlot + i))
-                selectButtons[i].setButtonText(
-                    Pyravin::juce_ext::toJuceString(instance->getProcessor(0).getName()));
-            slotEditors[i]->idle(false);
-        }
+            selectButtons[i].setButtonText(
+                Pyravin::juce_ext::toJuceString(instance->getProcessor(0).getName()));
         else
             selectButtons[i].setButtonText("Select...");
+        if (slotEditors[i] != nullptr)
+            slotEditors[i]->idle(false);
         removeButtons[i].setEnabled(filled);
         removeButtons[i].setAlpha(filled ? 1.0f : 0.4f);
     }

@@ -1,5 +1,6 @@
 #include "graphics/views/ModuleEditorContainer.h"
 
+#include "graphics/modules/ModuleEditorHandle.h"
 #include "graphics/views/ViewSupport.h"
 
 ModuleEditorContainer::~ModuleEditorContainer()
@@ -32,11 +33,28 @@ void ModuleEditorContainer::hostSlotEditors(juce::Component& view, const int* sl
         }
     for (int i = 0; i < count; ++i)
     {
-        editors[i] = getSlotEditorOf(slots[i]);
+        panelWaiting[slots[i]] = waitsForPictures(view, slots[i]);
+        editors[i] = panelWaiting[slots[i]] ? nullptr : getSlotEditorOf(slots[i]);
         if (editors[i] != nullptr)
         {
             editors[i]->resizeToReferenceSize();
             view.addAndMakeVisible(editors[i], 0);
         }
     }
+}
+
+bool ModuleEditorContainer::waitsForPictures(juce::Component& view, int slot)
+{
+    const KavaroModule::Instance* instance = controller.getInstance(slot);
+    const auto* handle =
+        instance != nullptr ? dynamic_cast<const ModuleEditorHandle*>(instance->getEditor()) : nullptr;
+    if (handle == nullptr || handle->hasEditor() || modelArt == nullptr)
+        return false;
+    // Whatever the slot holds by then is shown: a later choice wins.
+    return modelArt->request(handle->getModel(),
+                             [this, shown = juce::Component::SafePointer<juce::Component>(&view)]
+                             {
+                                 if (shown != nullptr)
+                                     refreshAllViews();
+                             });
 }

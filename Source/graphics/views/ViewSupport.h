@@ -20,7 +20,8 @@ inline const juce::Colour captionColour{0xffd4dde1};
     application is not wrapped (a program error: the window is only ever built by the processor). */
 juce::AudioProcessor& processorOf(KavaroAudioApplication& application);
 
-/** The model editor of a slot instance, or null for no instance or an instance without an editor. */
+/** The model editor of a slot instance (made now if it was not yet), or null for no instance or an instance
+    without an editor. */
 KavaroModuleEditor* editorOf(const KavaroModule::Instance* instance);
 
 /** The learn data of a control bound to a target (a host parameter index or a special action id). */
