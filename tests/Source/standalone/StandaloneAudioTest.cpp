@@ -45,6 +45,10 @@ const auto* const environment =
 using PyravinTest::DummyJackServer;
 using PyravinTest::jackSetup;
 
+/** How long a test's JACK server may take to come up and be reached: long on a loaded machine, where a server
+    starting beside another one's start or end also gives up now and then and is started again. */
+constexpr auto jackStartLimit = std::chrono::seconds(60);
+
 /** This test's JACK server name, which no other process uses. */
 std::string testServerName()
 {
@@ -60,9 +64,11 @@ TEST(StandaloneAudio, BlocksRunThroughTheChainWhileTheWindowIsUp)
     juce::PropertySet settings;
     settings.setValue("audioSetup", jackSetup().get());
 
-    // The server needs a moment to come up; the window's holder opens the device when it is built.
+    // The server needs a moment to come up (and, beside other servers starting, now and then a second start);
+    // the window's holder opens the device when it is built.
     std::unique_ptr<StandalonePluginEditor> window;
-    for (int attempt = 0; attempt < 50; ++attempt)
+    for (const auto deadline = std::chrono::steady_clock::now() + jackStartLimit;
+         std::chrono::steady_clock::now() < deadline;)
     {
         window = std::make_unique<StandalonePluginEditor>(
             "QVN Veloria - Marrowind", juce::Colours::black, &settings, false, juce::String(),
@@ -72,6 +78,7 @@ TEST(StandaloneAudio, BlocksRunThroughTheChainWhileTheWindowIsUp)
             break;
         window.reset();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        jack.restartIfEnded();
     }
     ASSERT_NE(window, nullptr) << "the JACK device did not open";
     window->setVisible(true);
@@ -170,7 +177,8 @@ TEST(StandaloneAudio, AFirstStartUnderJackPlaysOnTwoOutputsAsTheProgram)
     // sound card would start on ALSA; choosing JACK then opens JACK's default device the same way.)
     juce::PropertySet settings;
     std::unique_ptr<StandalonePluginEditor> window;
-    for (int attempt = 0; attempt < 50; ++attempt)
+    for (const auto deadline = std::chrono::steady_clock::now() + jackStartLimit;
+         std::chrono::steady_clock::now() < deadline;)
     {
         window = openWindow(settings);
         auto& manager = window->getPluginHolder()->deviceManager;
@@ -180,6 +188,7 @@ TEST(StandaloneAudio, AFirstStartUnderJackPlaysOnTwoOutputsAsTheProgram)
             break;
         window.reset();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        jack.restartIfEnded();
     }
     ASSERT_NE(window, nullptr) << "the JACK device did not open";
     StandalonePluginHolder& holder = *window->getPluginHolder();
@@ -265,14 +274,15 @@ namespace
 {
 /** Waits up to 20 s for the running test server to list its playback ports (a loaded machine starts it
     slowly). */
-bool waitForJackPorts()
+bool waitForJackPorts(DummyJackServer& jack)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + jackStartLimit;
     while (jackConnectionsOnce().find("system:playback_1") == std::string::npos)
     {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        jack.restartIfEnded();
     }
     return true;
 }
@@ -318,7 +328,7 @@ TEST(StandaloneAudioFaults, AJackServerStartedAfterTheProgramPlaysOnceJackIsChos
 
         DummyJackServer jack(server);
         ASSERT_TRUE(jack.started());
-        ASSERT_TRUE(waitForJackPorts()) << "the JACK server did not come up";
+        ASSERT_TRUE(waitForJackPorts(jack)) << "the JACK server did not come up";
 
         if (c.storedJack)
         {
@@ -521,7 +531,7 @@ TEST(StandaloneAudioFaults, OnlyTheTickedJackInputReachesTheProgram)
 {
     DummyJackServer jack(testServerName());
     ASSERT_TRUE(jack.started());
-    ASSERT_TRUE(waitForJackPorts()) << "the JACK server did not come up";
+    ASSERT_TRUE(waitForJackPorts(jack)) << "the JACK server did not come up";
 
     juce::PropertySet settings;
     auto setup = jackSetup();
