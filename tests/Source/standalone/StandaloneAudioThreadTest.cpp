@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -188,25 +189,38 @@ struct TemporaryHome
     }
     PyravinTest::TempFolder home;
 };
+
+/** The program's holder on a JACK server of the test's own, in a home of the test's own, in builds whose probe
+    counts. */
+class StandaloneAudioThreadFaults : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Probe::isActive())
+            GTEST_SKIP() << "the probe counts only in builds without sanitizers";
+        home.emplace();
+        jack.emplace();
+        ASSERT_TRUE(jack->isPlaying()) << "the JACK device did not open: " << jack->problem();
+    }
+
+    std::optional<TemporaryHome> home;
+    std::optional<HolderOnJack> jack; // ends before the home
+};
 } // namespace
 
 // The program's holder and application on a JACK server: the JACK thread, from its first block on,
 // allocates and frees nothing (but for the device manager's own mixing buffer, once) and never waits for the
 // message thread's preparation of the application, at the start and when the device is restarted.
-TEST(StandaloneAudioThreadFaults, TheDeviceThreadNeitherAllocatesNorWaitsFromTheFirstBlock)
+TEST_F(StandaloneAudioThreadFaults, TheDeviceThreadNeitherAllocatesNorWaitsFromTheFirstBlock)
 {
-    if (!Probe::isActive())
-        GTEST_SKIP() << "the probe counts only in builds without sanitizers";
-    const TemporaryHome home;
-    HolderOnJack jack;
-    ASSERT_TRUE(jack.isPlaying()) << "the JACK device did not open: " << jack.problem();
-    StandalonePluginHolder& holder = *jack.holder;
+    StandalonePluginHolder& holder = *jack->holder;
 
     for (const char* phase : {"start", "restart"})
     {
         SCOPED_TRACE(phase);
         ASSERT_TRUE(playBlocks(holder, 60));
-        const int thread = jack.deviceThread();
+        const int thread = jack->deviceThread();
         ASSERT_GE(thread, 0);
         const Probe::Counts start = Probe::of(thread);
         ASSERT_TRUE(playBlocks(holder, 400)); // about 2 s
@@ -215,7 +229,7 @@ TEST(StandaloneAudioThreadFaults, TheDeviceThreadNeitherAllocatesNorWaitsFromThe
         // again (an allocation and a free) if a later block brought more outputs: JACK reports a connection
         // made at the device's opening a cycle or more later on a loaded machine, and the device restarts
         // then, but every block passes the ticked outputs, connected or not yet. That one allocation is all.
-        const int growths = jack.witness.mixingBufferGrowths.exchange(0);
+        const int growths = jack->witness.mixingBufferGrowths.exchange(0);
         EXPECT_LE(growths, std::string(phase) == "start" ? 1 : 0);
         EXPECT_LE(start.allocations, 1);
         std::printf(
@@ -236,7 +250,7 @@ TEST(StandaloneAudioThreadFaults, TheDeviceThreadNeitherAllocatesNorWaitsFromThe
 
         if (std::string(phase) == "start")
         {
-            ASSERT_TRUE(jack.restartDevice()) << "the JACK device did not open again";
+            ASSERT_TRUE(jack->restartDevice()) << "the JACK device did not open again";
         }
     }
 }
@@ -245,14 +259,9 @@ TEST(StandaloneAudioThreadFaults, TheDeviceThreadNeitherAllocatesNorWaitsFromThe
 // first message of the run (it completes a MIDI learn) and bursts of 400, 2,000 and 20,000 control changes,
 // each pushed at once, neither allocate nor free on the device's thread, and the last value of each burst is
 // the one the learned parameter holds.
-TEST(StandaloneAudioThreadFaults, MidiBurstsReachTheApplicationWithoutAllocatingOnTheDeviceThread)
+TEST_F(StandaloneAudioThreadFaults, MidiBurstsReachTheApplicationWithoutAllocatingOnTheDeviceThread)
 {
-    if (!Probe::isActive())
-        GTEST_SKIP() << "the probe counts only in builds without sanitizers";
-    const TemporaryHome home;
-    HolderOnJack jack;
-    ASSERT_TRUE(jack.isPlaying()) << "the JACK device did not open: " << jack.problem();
-    StandalonePluginHolder& holder = *jack.holder;
+    StandalonePluginHolder& holder = *jack->holder;
     auto& application =
         dynamic_cast<Pyravin::juce_ext::AudioApplication&>(*holder.processor).getApplication();
     ASSERT_NE(application.getMidiLearnHandler(), nullptr);
@@ -263,7 +272,7 @@ TEST(StandaloneAudioThreadFaults, MidiBurstsReachTheApplicationWithoutAllocating
     ASSERT_TRUE(
         dispatchUntil([device] { return device->getActiveOutputChannels().countNumberOfSetBits() == 2; }));
     ASSERT_TRUE(playBlocks(holder, 60));
-    const int thread = jack.deviceThread();
+    const int thread = jack->deviceThread();
     ASSERT_GE(thread, 0);
     // "Output Level" of the preset, learned from the first control change, from 0.2 to 0.8.
     constexpr int outputLevel = 192;

@@ -5,8 +5,8 @@
 #include "engine/application/KavaroProgramLayout.h"
 #include "engine/chain/KavaroAudioProcessor.h"
 #include "graphics/modules/ModuleEditorHandle.h"
-#include "graphics/popups/ModelSelectorTableItem.h"
 #include "graphics/views/ViewSupport.h"
+#include "popups/ModelSelectorRows.h"
 #include "popups/PopupInput.h"
 #include "pyravin_core/text/JuceStringBridge.h"
 #include "window/WindowTestAccess.h"
@@ -66,28 +66,11 @@ protected:
     /** The row of a model listed by the amplifier view's selector, or null. */
     ModelSelectorTableItem* rowOf(Model::Value model)
     {
-        return rowOf(amplifierView().getModelSelector(), model);
+        return PopupTest::rowOf(amplifierView().getModelSelector(), model);
     }
 
-    EffectsComponent& effectsView()
-    {
-        return *dynamic_cast<EffectsComponent*>(Access::effectsViewport(*window).getViewedComponent());
-    }
-    StompboxesComponent& stompboxesView()
-    {
-        return *dynamic_cast<StompboxesComponent*>(Access::stompboxesViewport(*window).getViewedComponent());
-    }
-
-    /** The row of a listed model, or null. */
-    static ModelSelectorTableItem* rowOf(ModelSelectorComponent& selector, Model::Value model)
-    {
-        auto& list = selector.getList();
-        for (int row = 0; row < list.getNumRows(); ++row)
-            if (auto* item = dynamic_cast<ModelSelectorTableItem*>(list.getCellComponent(1, row)))
-                if (item->getModel() == model)
-                    return item;
-        return nullptr;
-    }
+    EffectsComponent& effectsView() { return Access::effectsView(*window); }
+    StompboxesComponent& stompboxesView() { return Access::stompboxesView(*window); }
 
     /** The model the chain plays in a slot (what the next block sounds like). */
     Model::Value playing(int slot = KavaroAudioProcessor::amplifierSlot)
@@ -307,7 +290,7 @@ TEST_F(FirstModelUseFaults, AFirstChangeOfAnySlotStraightAfterTheFirstPaintIsHea
         auto& effects = effectsView();
         PopupTest::pressOn(*window, effects.getSelectButton(0));
         ASSERT_TRUE(effects.getModelSelector().isCurrentlyModal());
-        auto* row = rowOf(effects.getModelSelector(), effect);
+        auto* row = PopupTest::rowOf(effects.getModelSelector(), effect);
         ASSERT_NE(row, nullptr);
         expectHeardAtOnce([&] { PopupTest::pressOn(*window, *row); }, effectSlot, effect);
         expectPanelWithoutHoldingTheWindow([&] { return slotPanel(effectSlot, effects.getSlotEditor(0)); });

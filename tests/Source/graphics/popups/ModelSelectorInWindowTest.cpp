@@ -3,7 +3,7 @@
 // in the effects view that then plays.
 
 #include "KavaroWindowFixture.h"
-#include "graphics/popups/ModelSelectorTableItem.h"
+#include "popups/ModelSelectorRows.h"
 #include "popups/PopupInput.h"
 #include "pyravin_core/text/JuceStringBridge.h"
 #include "window/WindowTestAccess.h"
@@ -25,21 +25,7 @@ protected:
     {
         return dynamic_cast<AmplifierComponent&>(Access::amplifierView(*window));
     }
-    EffectsComponent& effectsView()
-    {
-        return *dynamic_cast<EffectsComponent*>(Access::effectsViewport(*window).getViewedComponent());
-    }
-
-    /** The row component of a listed model, or null. */
-    static ModelSelectorTableItem* rowOf(ModelSelectorComponent& selector, Model::Value model)
-    {
-        auto& list = selector.getList();
-        for (int row = 0; row < list.getNumRows(); ++row)
-            if (auto* item = dynamic_cast<ModelSelectorTableItem*>(list.getCellComponent(1, row)))
-                if (item->getModel() == model)
-                    return item;
-        return nullptr;
-    }
+    EffectsComponent& effectsView() { return Access::effectsView(*window); }
 
     /** The first output channel of the whole chain for a short burst and 1.3 s after it, from a reset chain.
      */
@@ -123,7 +109,7 @@ TEST_F(ModelSelectorInWindow, ClosingsFromTheAmplifierView)
         {"press on a row",
          [&]
          {
-             auto* row = rowOf(selector, Model::MarshallJCM800HotModV2);
+             auto* row = PopupTest::rowOf(selector, Model::MarshallJCM800HotModV2);
              ASSERT_NE(row, nullptr);
              PopupTest::pressOn(*window, *row);
          },
@@ -131,7 +117,7 @@ TEST_F(ModelSelectorInWindow, ClosingsFromTheAmplifierView)
         {"press on the row of the model in the slot",
          [&]
          {
-             auto* row = rowOf(selector, Model::VudaveDuzeder);
+             auto* row = PopupTest::rowOf(selector, Model::VudaveDuzeder);
              ASSERT_NE(row, nullptr);
              PopupTest::pressOn(*window, *row);
          },
@@ -185,7 +171,7 @@ TEST_F(ModelSelectorInWindow, AChoiceGoesToTheSlotSetLast)
     controller.removeModule(1);
     PopupTest::pressOn(*window, amplifierView().getModelButton());
     selector.setSlotId(1);
-    auto* row = rowOf(selector, Model::MaxonApex);
+    auto* row = PopupTest::rowOf(selector, Model::MaxonApex);
     ASSERT_NE(row, nullptr);
     PopupTest::pressOn(*window, *row);
     PyravinTest::dispatchPendingMessages();
@@ -224,7 +210,7 @@ TEST_F(ModelSelectorInWindow, AModelChosenInTheEffectsViewPlays)
     EXPECT_EQ(shown.getCentreX(), 800);
     EXPECT_EQ(shown.getY(), 120);
     EXPECT_LT(shown.getY(), window->getLocalArea(&view, view.getSelectButton(0).getBounds()).getY());
-    auto* row = rowOf(selector, Model::DigitalDelay);
+    auto* row = PopupTest::rowOf(selector, Model::DigitalDelay);
     ASSERT_NE(row, nullptr);
     PopupTest::pressOn(*window, *row);
     PyravinTest::dispatchPendingMessages();

@@ -37,8 +37,7 @@ TEST_F(SelectorAndNoticeScreenshots, BothPopupsAtBothSizes)
                               [] { return juce::String("https://downloads.qvn.example/mac/x.pkg"); }});
     using View = KavaroAudioApplicationEditor::View;
     auto& amplifierView = dynamic_cast<AmplifierComponent&>(Access::amplifierView(*window));
-    auto& effectsView =
-        *dynamic_cast<EffectsComponent*>(Access::effectsViewport(*window).getViewedComponent());
+    auto& effectsView = Access::effectsView(*window);
     for (const int height : {900, 450})
     {
         window->setSize(height * 16 / 9, height);

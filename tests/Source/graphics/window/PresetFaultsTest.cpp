@@ -60,10 +60,7 @@ protected:
     {
         return static_cast<AmplifierComponent&>(Access::amplifierView(*window));
     }
-    EffectsComponent& effectsView()
-    {
-        return *static_cast<EffectsComponent*>(Access::effectsViewport(*window).getViewedComponent());
-    }
+    EffectsComponent& effectsView() { return Access::effectsView(*window); }
     KavaroController& controller() { return application().getController(); }
     juce::AudioProcessorParameter& hostParameter(int index) { return *filter->getParameters()[index]; }
     Pyravin::AudioApplication::UndoRedoHandler& history() { return application().getUndoRedoHandler(); }

@@ -25,6 +25,15 @@ struct KavaroAudioApplicationEditorAccess
     static ComboBoxWithClickCallback& routingSelector(Editor& w) { return w.routingSelector; }
     static juce::Viewport& stompboxesViewport(Editor& w) { return w.stompboxesViewport; }
     static juce::Viewport& effectsViewport(Editor& w) { return w.effectsViewport; }
+    /** The views the two viewports show. */
+    static StompboxesComponent& stompboxesView(Editor& w)
+    {
+        return dynamic_cast<StompboxesComponent&>(*w.stompboxesViewport.getViewedComponent());
+    }
+    static EffectsComponent& effectsView(Editor& w)
+    {
+        return dynamic_cast<EffectsComponent&>(*w.effectsViewport.getViewedComponent());
+    }
     static juce::Component& amplifierView(Editor& w) { return w.amplifierView; }
     static juce::Component& cabinetView(Editor& w) { return w.cabinetView; }
     static juce::Component& footer(Editor& w) { return w.footer; }
