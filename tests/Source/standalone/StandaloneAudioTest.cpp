@@ -54,12 +54,16 @@ std::string testServerName()
 {
     return "pyravin-test-" + std::to_string(::getpid());
 }
+
+/** Waits until the test's server lists its ports, starting it again if it ended; false after jackStartLimit. */
+bool waitForJackPorts(DummyJackServer& jack);
 } // namespace
 
 TEST(StandaloneAudio, BlocksRunThroughTheChainWhileTheWindowIsUp)
 {
     DummyJackServer jack(testServerName());
     ASSERT_TRUE(jack.started());
+    ASSERT_TRUE(waitForJackPorts(jack)) << "the JACK server did not come up";
 
     juce::PropertySet settings;
     settings.setValue("audioSetup", jackSetup().get());
@@ -172,6 +176,8 @@ TEST(StandaloneAudio, AFirstStartUnderJackPlaysOnTwoOutputsAsTheProgram)
 {
     DummyJackServer jack(testServerName());
     ASSERT_TRUE(jack.started());
+    // A first start under JACK finds the server running: the program's first look is after it came up.
+    ASSERT_TRUE(waitForJackPorts(jack)) << "the JACK server did not come up";
 
     // No stored setup: the driver's default device with the channels of a first start. (A machine with a
     // sound card would start on ALSA; choosing JACK then opens JACK's default device the same way.)
