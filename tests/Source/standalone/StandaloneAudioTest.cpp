@@ -118,11 +118,12 @@ TEST(StandaloneAudio, BlocksRunThroughTheChainWhileTheWindowIsUp)
 
 namespace
 {
-/** What jack_lsp -c prints for the running test server: each port, then its connections indented. */
+/** What jack_lsp -c prints for the running test server: each port, then its connections indented. A jack_lsp
+    that hangs (a JACK client now and then never returns on a loaded machine) is ended after 10 s. */
 std::string jackConnectionsOnce()
 {
     std::string text;
-    if (FILE* pipe = ::popen("jack_lsp -c 2>/dev/null", "r"))
+    if (FILE* pipe = ::popen("timeout 10 jack_lsp -c 2>/dev/null", "r"))
     {
         char buffer[256];
         while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
@@ -467,7 +468,7 @@ private:
     10 s while the ports come up. */
 bool jackPatch(const char* tool, const std::string& from, const std::string& to)
 {
-    const std::string command = std::string(tool) + " '" + from + "' '" + to + "' >/dev/null 2>&1";
+    const std::string command = "timeout 10 " + std::string(tool) + " '" + from + "' '" + to + "' >/dev/null 2>&1";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::system(command.c_str()) != 0)
     {

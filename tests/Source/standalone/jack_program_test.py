@@ -35,9 +35,18 @@ def jack_environment(server):
     return environment
 
 
+LISTING_TIMEOUT_S = 10
+
+
 def connections(server):
-    """jack_lsp -c's listing: each port, then its connections indented."""
-    listed = subprocess.run(["jack_lsp", "-c"], env=jack_environment(server), capture_output=True, text=True)
+    """jack_lsp -c's listing: each port, then its connections indented; empty when jack_lsp failed or hung
+    (a JACK client now and then never returns on a loaded machine: the callers ask again until their own
+    deadline)."""
+    try:
+        listed = subprocess.run(["jack_lsp", "-c"], env=jack_environment(server), capture_output=True, text=True,
+                                timeout=LISTING_TIMEOUT_S)
+    except subprocess.TimeoutExpired:
+        return ""
     return listed.stdout if listed.returncode == 0 else ""
 
 
